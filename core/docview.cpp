@@ -1,0 +1,193 @@
+// Documents, views and templates.
+#include "core/docview.h"
+
+#include <QtCore/QFileInfo>
+
+#include "platform/messageservice.h"
+
+CView::~CView() {
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument() {
+  for (CView *v : m_viewList) v->m_pDocument = nullptr;
+  if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+}
+
+void CDocument::SetTitle(const QString &title) {
+  m_strTitle = title;
+  emit titleChanged(title);
+}
+
+void CDocument::SetPathName(const QString &path, bool addToRecent) {
+  m_strPathName = QFileInfo(path).absoluteFilePath();
+  SetTitle(QFileInfo(path).fileName());
+  if (addToRecent && TheDocManager().addToRecentFiles) TheDocManager().addToRecentFiles(m_strPathName);
+}
+
+void CDocument::SetModifiedFlag(bool modified) {
+  if (m_bModified == modified) return;
+  m_bModified = modified;
+  emit modifiedChanged(modified);
+}
+
+void CDocument::AddView(CView *view) {
+  if (!view || m_viewList.contains(view)) return;
+  m_viewList.append(view);
+  view->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView *view) {
+  if (m_viewList.removeOne(view)) view->m_pDocument = nullptr;
+}
+
+void CDocument::UpdateAllViews(CView *sender, std::intptr_t hint, void *hintObject) {
+  // A view may close another while handling the update: walk a copy and skip the departed.
+  const QList<CView *> views = m_viewList;
+  for (CView *v : views) {
+    if (v != sender && m_viewList.contains(v)) v->OnUpdate(sender, hint, hintObject);
+  }
+}
+
+bool CDocument::OnNewDocument() {
+  DeleteContents();
+  m_strPathName.clear();
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool CDocument::OnOpenDocument(const QString &path) {
+  DeleteContents();
+  SetModifiedFlag(false);
+  return QFileInfo::exists(path);
+}
+
+bool CDocument::OnSaveDocument(const QString &) {
+  SetModifiedFlag(false);
+  return true;
+}
+
+void CDocument::OnCloseDocument() {
+  emit closing();
+  const QList<CView *> views = m_viewList;
+  for (CView *v : views) v->OnDocumentClosing();
+  for (CView *v : views) RemoveView(v);
+  DeleteContents();
+  if (m_bAutoDelete) deleteLater();
+}
+
+bool CDocument::SaveModified() {
+  if (!IsModified()) return true;
+  const QString name = m_strTitle.isEmpty() ? QStringLiteral("Untitled") : m_strTitle;
+  const int answer = MessageService::show(QStringLiteral("Save changes to %1?").arg(name), QStringLiteral("Quirvel"),
+                                          mb::MB_YESNOCANCEL | mb::MB_ICONQUESTION);
+  if (answer == mb::IDCANCEL) return false;
+  if (answer == mb::IDNO) return true;
+  return DoFileSave();
+}
+
+bool CDocument::DoSave(const QString &path, bool replace) {
+  QString target = path;
+  if (target.isEmpty()) {
+    if (!TheDocManager().askSavePath) return false;
+    target = TheDocManager().askSavePath(*this);
+    if (target.isEmpty()) return false;
+  }
+  if (!OnSaveDocument(target)) return false;
+  if (replace) SetPathName(target);
+  return true;
+}
+
+bool CDocument::DoFileSave() { return DoSave(m_strPathName); }
+
+CDocTemplate::CDocTemplate(int resourceId, QString name, QStringList extensions, DocumentFactory makeDocument)
+    : m_nResourceId(resourceId), m_strName(std::move(name)), m_extensions(std::move(extensions)),
+      m_makeDocument(std::move(makeDocument)) {}
+
+CDocTemplate::~CDocTemplate() {
+  const QList<CDocument *> docs = m_docList;
+  for (CDocument *d : docs) d->m_pDocTemplate = nullptr;
+}
+
+CDocument *CDocTemplate::CreateNewDocument() {
+  if (!m_makeDocument) return nullptr;
+  CDocument *doc = m_makeDocument();
+  if (doc) AddDocument(doc);
+  return doc;
+}
+
+bool CDocTemplate::CreateNewFrame(CDocument &doc) { return m_makeFrame ? m_makeFrame(*this, doc) : true; }
+
+void CDocTemplate::AddDocument(CDocument *doc) {
+  if (!doc || m_docList.contains(doc)) return;
+  m_docList.append(doc);
+  doc->m_pDocTemplate = this;
+}
+
+void CDocTemplate::RemoveDocument(CDocument *doc) {
+  if (m_docList.removeOne(doc)) doc->m_pDocTemplate = nullptr;
+}
+
+bool CDocTemplate::MatchesFile(const QString &path) const {
+  const QString suffix = QFileInfo(path).suffix();
+  for (const QString &ext : m_extensions)
+    if (suffix.compare(ext, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+CDocument *CDocTemplate::OpenDocumentFile(const QString &path, bool makeVisible) {
+  CDocument *doc = CreateNewDocument();
+  if (!doc) return nullptr;
+  const bool ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+  if (!ok) {
+    RemoveDocument(doc);
+    delete doc;
+    return nullptr;
+  }
+  if (!path.isEmpty()) doc->SetPathName(path);
+  if (makeVisible && !CreateNewFrame(*doc)) {
+    RemoveDocument(doc);
+    delete doc;
+    return nullptr;
+  }
+  return doc;
+}
+
+CDocManager::~CDocManager() { qDeleteAll(m_templates); }
+
+void CDocManager::AddDocTemplate(CDocTemplate *tmpl) {
+  if (tmpl && !m_templates.contains(tmpl)) m_templates.append(tmpl);
+}
+
+CDocument *CDocManager::OpenDocumentFile(const QString &path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  for (CDocTemplate *t : m_templates)
+    for (CDocument *d : t->GetDocuments())
+      if (!d->GetPathName().isEmpty() && d->GetPathName() == absolute) return d;
+  for (CDocTemplate *t : m_templates)
+    if (t->MatchesFile(path)) return t->OpenDocumentFile(absolute);
+  return nullptr;
+}
+
+QList<CDocument *> CDocManager::GetAllDocuments() const {
+  QList<CDocument *> all;
+  for (CDocTemplate *t : m_templates) all += t->GetDocuments();
+  return all;
+}
+
+bool CDocManager::SaveAllModified() {
+  for (CDocument *d : GetAllDocuments())
+    if (!d->SaveModified()) return false;
+  return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+  for (CDocument *d : GetAllDocuments()) d->OnCloseDocument();
+}
+
+CDocManager &TheDocManager() {
+  static CDocManager manager;
+  return manager;
+}

@@ -1,0 +1,153 @@
+// What the album core needs of the layers above it: the main window, the plug-in host, the script
+// host, the settings and export dialogs, the automation server and the stereo display. The core
+// declares these small interfaces; the program installs the implementations at start-up, and tests
+// install fakes. Until something is installed each service behaves as "not available".
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/globalmem.h"
+
+class CDocTemplate;
+class CDocument;
+class CQuirvelDoc;
+class CView;
+class MyPicture;
+class QDialog;
+class QEvent;
+class QObject;
+class QWidget;
+using HDIB = HGLOBAL;
+
+// The main window as the rest of the program uses it: parent for dialogs, status texts, progress,
+// posted commands and the active album window.
+class MainFrameHost {
+ public:
+  virtual ~MainFrameHost() = default;
+  virtual QWidget *GetWindow() = 0;
+  // The object that posted application messages for the main window go to.
+  virtual QObject *GetMessageTarget() = 0;
+  // The message pane of the status bar.
+  virtual void SetMessageText(const QString &text) = 0;
+  // The picture status text (control 1063 of the dialog bar).
+  virtual void SetStatusInfoText(const QString &text) = 0;
+  virtual void BeginProgress(int range) = 0;
+  virtual void StepProgress(int delta) = 0;
+  virtual void EndProgress() = 0;
+  // The active album window's view, or null.
+  virtual CView *GetActiveView() = 0;
+  virtual void Show(bool maximised) = 0;
+  virtual void Close() = 0;
+  // Rebuilds the custom-tool entries of the menus.
+  virtual void UpdateToolsMenus() {}
+  // Localises the frame's menu from the language library (popup titles from base).
+  virtual void LocalizeMenus() {}
+  virtual void AcceptDroppedFiles(bool) {}
+};
+
+extern MainFrameHost *g_pMainFrame;
+
+// One loaded plug-in, as the core calls it.
+class QuirvelXtension {
+ public:
+  enum : std::uint32_t { kPostLoad = 0x1, kProcessPicture = 0x10, kBeforeShow = 0x20 };
+  virtual ~QuirvelXtension() = default;
+  QString m_strName;          // the plug-in's name
+  std::uint32_t m_nFlags = 0; // which calls it asks for
+  virtual bool IsLoaded() const = 0;
+  // -1 when the plug-in is not loaded or has no post-load entry.
+  virtual int PostLoadFile(CQuirvelDoc *album, MyPicture *picture, const QString &path) { return -1; }
+  // A new bitmap that replaces the picture's bits, or null; the block passed in stays the caller's.
+  virtual HDIB ProcessPicture(CQuirvelDoc *album, MyPicture *picture, const QString &storedPath, HDIB bits) { return nullptr; }
+  virtual int BeforeShow(CQuirvelDoc *album, MyPicture *picture, const QString &path, std::uint32_t flags) { return 0; }
+  virtual int Execute(const QString &command) { return 0; }
+  virtual std::optional<QString> GetResultText() { return std::nullopt; }
+  // Non-zero when the plug-in consumed the event.
+  virtual int FilterMessage(QObject *receiver, QEvent *event) { return 0; }
+  virtual void ProcessIdle() {}
+};
+
+// The script host: runs script text and calls one function of a script.
+class ScriptHost {
+ public:
+  struct CallResult {
+    bool ok = false;
+    QString text;   // the function's result as text, or the error text
+  };
+  virtual ~ScriptHost() = default;
+  // Whether a script engine of that language id exists (2 VBScript, 3 JScript, 100 + n extra).
+  virtual bool IsEngineInstalled(int language) const = 0;
+  // Calls a function of a script with (album, picture, number) and returns its result as text.
+  virtual CallResult CallScriptFunction(const QString &script, const QString &function, CQuirvelDoc *album,
+                                        MyPicture *picture, long number, int language) = 0;
+  // Opens or runs a script file or text in the script window.
+  virtual bool RunScript(const QString &scriptOrPath, int language, bool show, bool post, bool editOnly) = 0;
+};
+
+// The settings and information dialogs.
+class SettingsDialogs {
+ public:
+  virtual ~SettingsDialogs() = default;
+  virtual void RunSetupSheet(QWidget *parent, int firstPage) = 0;
+  // Returns the dialog result (QDialog::Accepted / Rejected); rebuildTabs tells the caller to
+  // refresh with hint 2 instead of 1.
+  virtual int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool wizard,
+                                bool *rebuildTabs) = 0;
+  virtual int RunPictureInfo(CView *view, MyPicture *picture, bool allSelected) = 0;
+  virtual void RunDebugDialog(QWidget *parent) = 0;
+  virtual void RunAbout(QWidget *parent) = 0;
+};
+
+// The export and publishing dialogs.
+class ExportDialogs {
+ public:
+  virtual ~ExportDialogs() = default;
+  virtual void RunExportAlbum(CView *view, CQuirvelDoc &album) = 0;
+  virtual void RunConvert(CView *view, CQuirvelDoc &album) = 0;
+  virtual int RunWebPublishing(CView *view, const QString &text) = 0;
+  virtual void RunPublish(CView *view) = 0;
+  // Asks to save a modified sheet layout: true to go on closing, false to cancel.
+  virtual bool SaveModifiedLayouts() { return true; }
+};
+
+// The automation server (other programs reach the application object through it).
+class AutomationServer {
+ public:
+  virtual ~AutomationServer() = default;
+  // Registers the server; false when that failed (the program goes on without it).
+  virtual bool Connect() = 0;
+  virtual void UpdateRegistration() {}
+  virtual void Disconnect() {}
+};
+
+// The stereo display driver.
+class StereoDisplayClient {
+ public:
+  virtual ~StereoDisplayClient() = default;
+  // 0 when the driver answered.
+  virtual int Open() = 0;
+  virtual std::uint32_t Query() = 0;
+  virtual void Close() = 0;
+};
+
+// The installed services; every pointer may be null.
+struct ProgramServices {
+  std::function<int(QList<QuirvelXtension *> &)> loadXtensions;
+  ScriptHost *scriptHost = nullptr;
+  SettingsDialogs *settingsDialogs = nullptr;
+  ExportDialogs *exportDialogs = nullptr;
+  AutomationServer *automationServer = nullptr;
+  StereoDisplayClient *stereoDisplay = nullptr;
+  // Creates the main window (the application keeps it in g_pMainFrame).
+  std::function<MainFrameHost *()> createMainFrame;
+  // Gives each document template the function that opens a frame and view for it: called once the
+  // templates exist, in their order (album thumbnails, album list, sheet layout).
+  std::function<void(const QList<CDocTemplate *> &)> setupDocTemplates;
+};
+
+ProgramServices &Services();

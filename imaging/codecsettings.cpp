@@ -1,0 +1,7 @@
+// The program's codec settings record.
+#include "imaging/codecsettings.h"
+
+CodecSettings &codecSettings() {
+  static CodecSettings settings;
+  return settings;
+}

@@ -1,0 +1,43 @@
+// Run-time libraries through dlopen.
+#include "platform/dynlib.h"
+
+#include <QtCore/QFileInfo>
+#include <dlfcn.h>
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+bool DynamicLibrary::open(const QString &absolutePath) {
+  close();
+  m_error.clear();
+  if (!QFileInfo(absolutePath).isAbsolute()) {
+    m_error = QStringLiteral("Not an absolute library path: %1").arg(absolutePath);
+    return false;
+  }
+  dlerror();
+  m_handle = dlopen(QFile::encodeName(absolutePath).constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!m_handle) {
+    const char *e = dlerror();
+    m_error = e ? QString::fromLocal8Bit(e) : QStringLiteral("cannot load %1").arg(absolutePath);
+    return false;
+  }
+  m_path = absolutePath;
+  return true;
+}
+
+void DynamicLibrary::close() {
+  if (m_handle) dlclose(m_handle);
+  m_handle = nullptr;
+  m_path.clear();
+}
+
+void *DynamicLibrary::symbol(const char *name) const {
+  if (!m_handle || !name) return nullptr;
+  return dlsym(m_handle, name);
+}
+
+void *DynamicLibrary::programSymbol(const char *name) {
+  void *self = dlopen(nullptr, RTLD_NOW);
+  void *sym = self ? dlsym(self, name) : nullptr;
+  if (self) dlclose(self);
+  return sym;
+}

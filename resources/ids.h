@@ -1,0 +1,5 @@
+// Numeric ids of commands, strings and dialogs. They are contracts with scripts, plug-ins, the
+// language file and the profile: never renumber one. Each area keeps its ids in its own file.
+#pragma once
+
+#include "resources/ids/app_ids.h"

@@ -1,0 +1,101 @@
+// Movable memory blocks, the language-file reader and the message service.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QDialog>
+
+#include "platform/globalmem.h"
+#include "platform/langfile.h"
+#include "platform/messageservice.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+TEST(GlobalMemory, ZeroInitGrowAndFree) {
+  HGLOBAL h = GlobalAlloc(GHND, 10);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GlobalSize(h), 10u);
+  {
+    GlobalLocker<unsigned char> p(h);
+    ASSERT_TRUE(p);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(p.get()[i], 0);
+    std::memset(p.get(), 0xAB, 10);
+  }
+  HGLOBAL g = GlobalReAlloc(h, 20, GMEM_ZEROINIT);
+  ASSERT_NE(g, nullptr);
+  GlobalLocker<unsigned char> p(g);
+  EXPECT_EQ(p.get()[9], 0xAB);
+  EXPECT_EQ(p.get()[10], 0);
+  EXPECT_EQ(GlobalFree(g), nullptr);
+}
+
+TEST(GlobalMemory, RefusesAbsurdSizesAndForeignHandles) {
+  EXPECT_EQ(GlobalAlloc(GHND, kGlobalMaxBlock + 1), nullptr);
+  EXPECT_EQ(GlobalLock(nullptr), nullptr);
+  EXPECT_EQ(GlobalSize(nullptr), 0u);
+  int notABlock[16] = {};
+  EXPECT_EQ(GlobalSize(reinterpret_cast<HGLOBAL>(notABlock)), 0u);
+  HGLOBAL zero = GlobalAlloc(GHND, 0);
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(GlobalSize(zero), 0u);
+  GlobalFree(zero);
+}
+
+TEST(LanguageTable, ReadsSectionsAndEscapes) {
+  LanguageTable t;
+  QString error;
+  ASSERT_TRUE(t.load("\xEF\xBB\xBFQuirvelLanguage 1\n# c\n[Strings]\n40151=Erreur !\n5=a\\nb\\t\\\\c\n"
+                     "[Dialog 137]\n0=Caption\n1000=&Print\n[Text]\n7=text\n",
+                     &error))
+      << qPrintable(error);
+  EXPECT_EQ(t.string(40151).value_or(QString()), QStringLiteral("Erreur !"));
+  EXPECT_EQ(t.string(5).value_or(QString()), QStringLiteral("a\nb\t\\c"));
+  EXPECT_EQ(t.dialogText(137, 1000).value_or(QString()), QStringLiteral("&Print"));
+  EXPECT_EQ(t.dialogTexts(137).size(), 2);
+  EXPECT_EQ(t.text(7).value_or(QString()), QStringLiteral("text"));
+  EXPECT_FALSE(t.string(6).has_value());
+  EXPECT_EQ(t.damagedLines(), 0);
+}
+
+TEST(LanguageTable, DamageIsContained) {
+  struct Case { const char *name; QByteArray data; bool loads; int damaged; } cases[] = {
+      {"no header", "[Strings]\n1=a\n", false, 0},
+      {"binary", QByteArray("\x00\x01\x02\xff", 4), false, 0},
+      {"wrong version", "QuirvelLanguage 2\n[Strings]\n1=a\n", false, 0},
+      {"bad lines skipped", "QuirvelLanguage 1\n[Strings]\n1=a\nnonsense\nx=1\n2=b\n[Bogus]\n3=c\n", true, 4},
+      {"bad utf8 line", "QuirvelLanguage 1\n[Strings]\n1=\xff\xfe\n2=b\n", true, 1},
+  };
+  for (const Case &c : cases) {
+    LanguageTable t;
+    t.load("QuirvelLanguage 1\n[Strings]\n99=kept\n");
+    QString error;
+    EXPECT_EQ(t.load(c.data, &error), c.loads) << c.name;
+    if (!c.loads) {
+      EXPECT_FALSE(error.isEmpty()) << c.name;
+      EXPECT_EQ(t.string(99).value_or(QString()), QStringLiteral("kept")) << c.name << ": a refused file changes nothing";
+    } else {
+      EXPECT_EQ(t.damagedLines(), c.damaged) << c.name;
+      EXPECT_EQ(t.string(2).value_or(QString()), QStringLiteral("b")) << c.name;
+    }
+  }
+}
+
+TEST(MessageService, HandlerAnswersAndHeadlessTakesTheDefault) {
+  EXPECT_EQ(MessageService::defaultAnswer(mb::MB_YESNOCANCEL), mb::IDYES);
+  EXPECT_EQ(MessageService::defaultAnswer(mb::MB_YESNOCANCEL | mb::MB_DEFBUTTON3), mb::IDCANCEL);
+  EXPECT_EQ(MessageService::defaultAnswer(mb::MB_OKCANCEL | mb::MB_DEFBUTTON2), mb::IDCANCEL);
+  EXPECT_TRUE(MessageService::isHeadless());
+  EXPECT_EQ(MessageService::show(QStringLiteral("t"), QStringLiteral("c"), mb::MB_YESNO | mb::MB_DEFBUTTON2), mb::IDNO);
+  {
+    testing_support::MessageRecorder rec;
+    rec.answers = {mb::IDRETRY};
+    EXPECT_EQ(MessageService::show(QStringLiteral("disk full"), QStringLiteral("Error !"), mb::MB_RETRYCANCEL), mb::IDRETRY);
+    ASSERT_EQ(rec.shown.size(), 1);
+    EXPECT_EQ(rec.shown[0].text, QStringLiteral("disk full"));
+  }
+  QDialog dialog;
+  EXPECT_EQ(MessageService::runModal(dialog), int(QDialog::Rejected));
+  ScopedDialogHandler accept([](QDialog &) { return int(QDialog::Accepted); });
+  EXPECT_EQ(MessageService::runModal(dialog), int(QDialog::Accepted));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The settings profile: names without case, values kept byte for byte, damaged lines kept,
+// changes by other processes seen, concurrent writers losing nothing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/profilestore.h"
+#include "tests/support/testsupport.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+TEST(ProfileStore, NamesMatchWithoutCaseAndKeepTheirFirstSpelling) {
+  TempDir dir;
+  ProfileStore p(dir.file(QStringLiteral("Corvantis/Quirvel.ini")));
+  ASSERT_TRUE(p.writeString(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), QStringLiteral("120")));
+  EXPECT_EQ(p.readString(QStringLiteral("SETTINGS"), QStringLiteral("thumbsize")), QStringLiteral("120"));
+  ASSERT_TRUE(p.writeString(QStringLiteral("settings"), QStringLiteral("THUMBSIZE"), QStringLiteral("64")));
+  EXPECT_EQ(p.keys(QStringLiteral("Settings")), QStringList{QStringLiteral("ThumbSize")});
+  EXPECT_EQ(p.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 64);
+  EXPECT_TRUE(dir.read(QStringLiteral("Corvantis/Quirvel.ini")).contains("[Settings]\nThumbSize=64\n"));
+}
+
+TEST(ProfileStore, ValuesRoundTripWhateverTheyHold) {
+  const QStringList values = {
+      QString(), QStringLiteral(" leading and trailing "), QStringLiteral("a=b=c"), QStringLiteral("line\nbreak\r\n"),
+      QStringLiteral("back\\slash\\n"), QStringLiteral("[not a section]"), QStringLiteral("; not a comment"),
+      QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xe2\x82\xac"), QString(70000, QLatin1Char('x'))};
+  TempDir dir;
+  const QString path = dir.file(QStringLiteral("p.ini"));
+  {
+    ProfileStore p(path);
+    for (int i = 0; i < values.size(); ++i)
+      ASSERT_TRUE(p.writeString(QStringLiteral("S"), QStringLiteral("k%1").arg(i), values[i]));
+  }
+  ProfileStore fresh(path);
+  for (int i = 0; i < values.size(); ++i) EXPECT_EQ(fresh.readString(QStringLiteral("S"), QStringLiteral("k%1").arg(i)), values[i]) << i;
+  // Names with the characters the format uses survive too.
+  ASSERT_TRUE(fresh.writeString(QStringLiteral("Odd]Sec"), QStringLiteral("a=b"), QStringLiteral("v")));
+  EXPECT_EQ(ProfileStore(path).readString(QStringLiteral("odd]sec"), QStringLiteral("A=B")), QStringLiteral("v"));
+}
+
+TEST(ProfileStore, NumberFormReadsLeadingDigits) {
+  struct Case { const char *text; int expected; } cases[] = {
+      {"42", 42}, {"  -7", -7}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"+5", 5},
+      {"2147484158", int(2147484158u)}, {"4294967295", -1}, {"-1", -1}};
+  for (const Case &c : cases) EXPECT_EQ(ProfileStore::parseInt(QString::fromLatin1(c.text)), c.expected) << c.text;
+  TempDir dir;
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  EXPECT_EQ(p.readInt(QStringLiteral("Settings"), QStringLiteral("Missing"), 17), 17);
+}
+
+TEST(ProfileStore, DamagedLinesAreKeptAndTheRestStillReads) {
+  TempDir dir;
+  const char raw[] = "; comment\n[Settings]\nThumbSize=99\ngarbage without equals\n\xff\xfe\x00" "binary\n[Broken\nDebug=1\n";
+  const QByteArray damaged(raw, sizeof(raw) - 1);
+  ASSERT_TRUE(dir.write(QStringLiteral("p.ini"), damaged));
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  EXPECT_TRUE(p.hadDamagedLines());
+  EXPECT_EQ(p.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 99);
+  EXPECT_EQ(p.readInt(QStringLiteral("Settings"), QStringLiteral("Debug"), 0), 1);
+  ASSERT_TRUE(p.writeString(QStringLiteral("Settings"), QStringLiteral("New"), QStringLiteral("1")));
+  const QByteArray after = dir.read(QStringLiteral("p.ini"));
+  EXPECT_TRUE(after.contains("garbage without equals\n"));
+  EXPECT_TRUE(after.contains(QByteArray("\xff\xfe\x00" "binary\n", 10)));
+  EXPECT_TRUE(after.contains("; comment\n"));
+  EXPECT_EQ(ProfileStore(dir.file(QStringLiteral("p.ini"))).readInt(QStringLiteral("Settings"), QStringLiteral("New"), 0), 1);
+}
+
+TEST(ProfileStore, ChangesByAnotherWriterAreSeenByTheNextRead) {
+  TempDir dir;
+  const QString path = dir.file(QStringLiteral("p.ini"));
+  ProfileStore reader(path);
+  ProfileStore writer(path);
+  EXPECT_FALSE(reader.contains(QStringLiteral("S"), QStringLiteral("k")));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(writer.writeInt(QStringLiteral("S"), QStringLiteral("k"), i));
+    EXPECT_EQ(reader.readInt(QStringLiteral("S"), QStringLiteral("k"), -1), i);
+  }
+  ASSERT_TRUE(writer.removeKey(QStringLiteral("S"), QStringLiteral("k")));
+  EXPECT_FALSE(reader.contains(QStringLiteral("S"), QStringLiteral("k")));
+}
+
+TEST(ProfileStore, RemovingSectionsAndKeys) {
+  TempDir dir;
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  ASSERT_TRUE(p.apply({{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")},
+                       {QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2")},
+                       {QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("3")}}));
+  ASSERT_TRUE(p.removeKey(QStringLiteral("a"), QStringLiteral("X")));
+  EXPECT_EQ(p.keys(QStringLiteral("A")), QStringList{QStringLiteral("y")});
+  ASSERT_TRUE(p.removeSection(QStringLiteral("a")));
+  EXPECT_EQ(p.sections(), QStringList{QStringLiteral("B")});
+  EXPECT_FALSE(p.writeString(QString(), QStringLiteral("k"), QStringLiteral("v")));
+}
+
+TEST(ProfileStore, UnwritableFolderFailsWithAReason) {
+  TempDir dir;
+  // A file where the folder should be: no write can succeed, whoever runs the test.
+  ASSERT_TRUE(dir.write(QStringLiteral("sub"), "not a folder"));
+  ProfileStore p(dir.file(QStringLiteral("sub/p.ini")));
+  EXPECT_FALSE(p.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_FALSE(p.lastError().isEmpty());
+  EXPECT_EQ(p.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("default")), QStringLiteral("default"));
+}
+
+TEST(ProfileStore, TwoProcessesWritingAtOnceLoseNoKey) {
+  TempDir dir;
+  const QString path = dir.file(QStringLiteral("Corvantis/Quirvel.ini"));
+  constexpr int kPerProcess = 150;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      ProfileStore p(path);
+      bool ok = true;
+      for (int i = 0; i < kPerProcess; ++i)
+        ok = p.writeInt(QStringLiteral("Race"), QStringLiteral("p%1_%2").arg(c).arg(i), i) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ProfileStore p(path);
+  EXPECT_EQ(p.keys(QStringLiteral("Race")).size(), 2 * kPerProcess);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kPerProcess; ++i)
+      EXPECT_EQ(p.readInt(QStringLiteral("Race"), QStringLiteral("p%1_%2").arg(c).arg(i), -1), i);
+  EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Test helpers.
+#include "tests/support/testsupport.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include "platform/profilestore.h"
+
+namespace testing_support {
+
+TempDir::TempDir() { m_dir.setAutoRemove(true); }
+
+bool TempDir::write(const QString &name, const QByteArray &data) const {
+  QFile f(file(name));
+  QDir().mkpath(QFileInfo(f.fileName()).absolutePath());
+  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray TempDir::read(const QString &name) const {
+  QFile f(file(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ScopedProfile::ScopedProfile() : m_oldXdg(qgetenv("XDG_CONFIG_HOME")), m_hadXdg(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+  ProfileStore::resetInstance(ProfileStore::defaultPath());
+}
+
+ScopedProfile::~ScopedProfile() {
+  if (m_hadXdg) qputenv("XDG_CONFIG_HOME", m_oldXdg);
+  else qunsetenv("XDG_CONFIG_HOME");
+  ProfileStore::resetInstance(ProfileStore::defaultPath());
+}
+
+QString ScopedProfile::iniPath() const { return ProfileStore::defaultPath(); }
+
+MessageRecorder::MessageRecorder() {
+  m_scope = std::make_unique<ScopedMessageHandler>([this](const MessageRequest &r) {
+    shown.append(r);
+    if (!answers.isEmpty()) return answers.takeFirst();
+    return MessageService::defaultAnswer(r.type);
+  });
+}
+
+QString testOutputDir() {
+  QString dir = qEnvironmentVariable("QUIRVEL_TEST_OUTPUT");
+  if (dir.isEmpty()) dir = QStringLiteral(QUIRVEL_TEST_BINARY_DIR "/test-output");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+}  // namespace testing_support

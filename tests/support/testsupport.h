@@ -1,0 +1,57 @@
+// Helpers shared by the tests: a private profile and working folder per test, recorded message
+// boxes, and byte-level helpers for building fixtures in memory.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "platform/messageservice.h"
+
+namespace testing_support {
+
+// A temporary folder removed when the object goes. path() has no trailing slash.
+class TempDir {
+ public:
+  TempDir();
+  QString path() const { return m_dir.path(); }
+  QString file(const QString &name) const { return m_dir.filePath(name); }
+  bool write(const QString &name, const QByteArray &data) const;
+  QByteArray read(const QString &name) const;
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// Points XDG_CONFIG_HOME at a fresh folder and the shared profile at the file inside it, for the
+// length of a scope.
+class ScopedProfile {
+ public:
+  ScopedProfile();
+  ~ScopedProfile();
+  QString iniPath() const;
+  const TempDir &dir() const { return m_dir; }
+
+ private:
+  TempDir m_dir;
+  QByteArray m_oldXdg;
+  bool m_hadXdg;
+};
+
+// Records every message box and answers from a queue (the default button when it is empty).
+class MessageRecorder {
+ public:
+  MessageRecorder();
+  QList<MessageRequest> shown;
+  QList<int> answers;
+
+ private:
+  std::unique_ptr<ScopedMessageHandler> m_scope;
+};
+
+// Where a test may leave output worth keeping (screenshots): $QUIRVEL_TEST_OUTPUT or the build folder.
+QString testOutputDir();
+
+}  // namespace testing_support

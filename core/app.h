@@ -235,6 +235,13 @@ class CQuirvelApp : public QObject {
 
 extern CQuirvelApp theApp;
 
+// Points the codec report sinks at the application: the last warning and error are kept for the
+// user interface and both are logged (tags "W" and "E").
+void InstallCodecReportSinks();
+// The program's own texts, skipping the language file.
+QString LoadBuiltinString(int id);
+const LanguageTable &BuiltinStringTable();
+
 // Index of the first argument (from the second on) equal to the switch without case, after one
 // leading "-" or "/"; 0 when there is none.
 int FindCommandLineSwitch(const QStringList &arguments, const QString &name);

@@ -3,3 +3,5 @@
 #pragma once
 
 #include "resources/ids/app_ids.h"
+#include "resources/ids/command_ids.h"
+#include "resources/ids/windows_ids.h"

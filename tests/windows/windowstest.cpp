@@ -1,0 +1,46 @@
+// Helpers of the album-window tests.
+#include "tests/windows/windowstest.h"
+
+#include <QtCore/QFileInfo>
+
+#include "core/app.h"
+#include "windows/helpservice.h"
+
+namespace windows_test {
+
+ScopedLanguage::ScopedLanguage(const QByteArray &body) {
+  auto table = std::make_unique<LanguageTable>();
+  table->load(QByteArray("QuirvelLanguage 1\n") + body);
+  theApp.m_hLangDll = std::move(table);
+}
+
+ScopedLanguage::~ScopedLanguage() { theApp.m_hLangDll.reset(); }
+
+StatusRecorder::StatusRecorder() : m_previous(InstallStatusProgressSink(this)) {}
+StatusRecorder::~StatusRecorder() { InstallStatusProgressSink(m_previous); }
+
+ScopedHelp::ScopedHelp(const QList<int> &topics, bool installed, const QByteArray &popups) {
+  if (installed) {
+    m_dir.write(QStringLiteral("help/index.html"), "<html>index</html>");
+    for (int t : topics) m_dir.write(QStringLiteral("help/%1.html").arg(t), "<html>topic</html>");
+    if (!popups.isEmpty()) m_dir.write(QStringLiteral("help/popups.lang"), "QuirvelLanguage 1\n[Strings]\n" + popups);
+  }
+  help::SetHelpFolder(m_dir.file(QStringLiteral("help")));
+  help::SetUrlOpener([this](const QUrl &url) {
+    opened << url;
+    return true;
+  });
+}
+
+ScopedHelp::~ScopedHelp() {
+  help::SetHelpFolder(QString());
+  help::SetUrlOpener({});
+}
+
+QStringList ScopedHelp::openedPages() const {
+  QStringList names;
+  for (const QUrl &u : opened) names << QFileInfo(u.toLocalFile()).fileName();
+  return names;
+}
+
+}  // namespace windows_test

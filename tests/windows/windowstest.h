@@ -1,0 +1,47 @@
+// Helpers of the album-window tests: a language file for the length of a test, a recorder of
+// status-bar texts, and help pages in a temporary folder with a recording URL opener.
+#pragma once
+
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include "platform/langfile.h"
+#include "platform/progress.h"
+#include "tests/support/testsupport.h"
+
+namespace windows_test {
+
+// Loads a language file from text into theApp for the scope; none afterwards.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const QByteArray &body);
+  ~ScopedLanguage();
+};
+
+class StatusRecorder : public StatusProgressSink {
+ public:
+  StatusRecorder();
+  ~StatusRecorder() override;
+  void beginProgress(int) override {}
+  void stepProgress(int) override {}
+  void endProgress() override {}
+  void setMessageText(const QString &text) override { texts << text; }
+  QStringList texts;
+
+ private:
+  StatusProgressSink *m_previous;
+};
+
+// A help folder with index.html and the given topic pages; URLs opened are recorded.
+class ScopedHelp {
+ public:
+  explicit ScopedHelp(const QList<int> &topics, bool installed = true, const QByteArray &popups = {});
+  ~ScopedHelp();
+  QStringList openedPages() const;  // file names of the opened pages
+  QList<QUrl> opened;
+
+ private:
+  testing_support::TempDir m_dir;
+};
+
+}  // namespace windows_test

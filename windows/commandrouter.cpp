@@ -144,6 +144,15 @@ bool CommandRouter::HandleMessage(QEvent *event) {
   }
 }
 
+void CommandRouter::ForwardMessagesOf(QObject *target) {
+  if (target && target != this) target->installEventFilter(this);
+}
+
+bool CommandRouter::eventFilter(QObject *watched, QEvent *event) {
+  if (HandleMessage(event)) return true;
+  return QObject::eventFilter(watched, event);
+}
+
 bool CommandRouter::event(QEvent *event) {
   if (HandleMessage(event)) return true;
   return QObject::event(event);

@@ -58,6 +58,9 @@ class CommandRouter : public QObject {
   bool PostPostCommand(int id);
   // Handles a WM_COMMAND or WM_POSTCOMMAND event that a frame received; false for other events.
   bool HandleMessage(QEvent *event);
+  // Takes the WM_COMMAND and WM_POSTCOMMAND messages posted to another object (the main frame's
+  // message target, which the core posts commands to) and runs them here.
+  void ForwardMessagesOf(QObject *target);
 
  signals:
   // A command ran (menus and tool bars refresh their state after it).
@@ -65,6 +68,7 @@ class CommandRouter : public QObject {
 
  protected:
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   CommandTarget *MainFrameTarget() const;

@@ -14,7 +14,8 @@ class CMyPropSheet;
 class CMyPropPage : public QWidget {
   Q_OBJECT
  public:
-  explicit CMyPropPage(int templateId, QWidget *parent = nullptr);
+  // Creatable by class name through the meta-object (template id 0).
+  Q_INVOKABLE explicit CMyPropPage(int templateId = 0, QWidget *parent = nullptr);
   ~CMyPropPage() override;
 
   int GetTemplateId() const { return m_nTemplateId; }

@@ -267,6 +267,17 @@ TEST_F(CommandChain, PostedCommandsRunLaterOnTheInterfaceThread) {
   EXPECT_FALSE(router.HandleMessage(&other));
 }
 
+TEST_F(CommandChain, CommandsPostedToTheFrameReachTheRouter) {
+  // The core posts to the main frame's message target; the router takes those messages over.
+  main.Handle(ids::ID_ALBUM_INFORMATION);
+  router.ForwardMessagesOf(main.GetMessageTarget());
+  PostCommandMessage(main.GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
+  PostAppMessage(main.GetMessageTarget(), msg::WM_POSTCOMMAND, 0, ids::ID_ALBUM_INFORMATION);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 2; }, 2000));
+  EXPECT_EQ(log, (QStringList{QStringLiteral("main:%1").arg(ids::ID_ALBUM_INFORMATION),
+                              QStringLiteral("main:%1").arg(ids::ID_ALBUM_INFORMATION)}));
+}
+
 TEST(CommandMessages, SentCommandReachesATargetWindow) {
   class TargetWindow : public QWidget, public CommandMapTarget {
    public:

@@ -319,6 +319,21 @@ TEST(ReportList, LinesAreDrawnInTheirColours) {
   EXPECT_GT(count(second, RGB(255, 255, 0)), 20);    // selected: the highlighted-text colour
   EXPECT_GT(count(second, RGB(0, 0, 128)), 20);      // on the highlight
   EXPECT_EQ(count(second, RGB(200, 0, 0)), 0);
+  // An icon sits 1 pixel in, vertically centred; the text moves past it.
+  QImage strip(16, 8, QImage::Format_RGB32);
+  strip.fill(QColor(0, 160, 0));
+  strip.setPixel(0, 0, qRgb(255, 0, 255));  // the mask colour: transparent
+  ASSERT_TRUE(list.LoadIcons(16, strip, RGB(255, 0, 255)));
+  const int withIcon = list.AddLine(QStringLiteral("x"), CLR_NONE, 0);
+  const QRect third = list.visualItemRect(list.item(withIcon));
+  const QImage icons = list.viewport()->grab().toImage();
+  const int iconTop = third.top() + (third.height() - 8) / 2;
+  EXPECT_TRUE(SameRgb(icons.pixel(third.left() + 8, iconTop + 4), RGB(0, 160, 0)));
+  EXPECT_TRUE(SameRgb(icons.pixel(third.left() + 1, iconTop), RGB(255, 255, 255)));
+  EXPECT_TRUE(SameRgb(icons.pixel(third.left(), iconTop + 4), RGB(255, 255, 255)));
+  list.ShowIcons(false);
+  const QImage hidden = list.viewport()->grab().toImage();
+  EXPECT_TRUE(SameRgb(hidden.pixel(third.left() + 12, iconTop + 4), RGB(255, 255, 255)));
   list.SetHighlightSelection(false);
   const QImage plain = list.viewport()->grab().toImage();
   int red = 0;

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QWhatsThis>
 
 #include "core/app.h"
 #include "platform/logfont.h"
@@ -139,6 +140,15 @@ TEST(MyDialog, ContextHelpNamesTheControl) {
     EXPECT_EQ(dialog.requests[0].controlId, c.id);
     EXPECT_EQ(e.isAccepted(), c.handled);
   }
+}
+
+TEST(MyDialog, ShiftF1AsksWhichControl) {
+  TestDialog dialog;
+  dialog.EnsureInitialized();
+  QTest::keyClick(dialog.label, Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  EXPECT_TRUE(dialog.requests.isEmpty());
+  QWhatsThis::leaveWhatsThisMode();
 }
 
 TEST(MyDialog, ChooseFontWorksInPointsAndKeepsTheDirection) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -245,6 +246,31 @@ TEST(PropertySheet, F1OnAPageOpensTheSheetsHelp) {
   EXPECT_TRUE(help.opened.isEmpty());  // posted to the sheet: nothing yet
   EXPECT_TRUE(QTest::qWaitFor([&] { return !help.opened.isEmpty(); }, 2000));
   EXPECT_EQ(help.openedPages(), QStringList{QStringLiteral("900.html")});
+}
+
+TEST(PropertySheet, ContextHelpOnAPageShowsTheControlsPopup) {
+  ScopedHelp help({}, true, "1150=What the label means\n");
+  Sheet s(false);
+  s.sheet.resize(400, 300);
+  s.sheet.show();
+  s.p1->label->setGeometry(10, 10, 100, 20);
+  const QPoint global = s.p1->label->mapToGlobal(QPoint(5, 5));
+  QHelpEvent e(QEvent::WhatsThis, s.p1->label->mapTo(s.p1, QPoint(5, 5)), global);
+  QCoreApplication::sendEvent(s.p1, &e);
+  EXPECT_TRUE(e.isAccepted());
+  EXPECT_TRUE(help.opened.isEmpty());  // a popup, not the help pages
+  bool popupShown = false;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    popupShown = popupShown || (w->isVisible() && w->inherits("QWhatsThat"));
+  EXPECT_TRUE(popupShown);
+}
+
+TEST(PropertySheet, PageIsCreatableByClassName) {
+  QObject *made = CMyPropPage::staticMetaObject.newInstance(Q_ARG(int, 0), Q_ARG(QWidget *, nullptr));
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->metaObject()->className(), "CMyPropPage");
+  EXPECT_EQ(qobject_cast<CMyPropPage *>(made)->GetTemplateId(), 0);
+  delete made;
 }
 
 TEST(PropertySheet, PagesAreLocalisedWhenOpenedAndTheirTabsFollow) {

@@ -64,6 +64,16 @@ TEST(SplitterBar, ShapeFollowsThePlaceholder) {
   }
 }
 
+TEST(SplitterBar, PaintsAFramedPanel) {
+  Dialog d(QRect(100, 10, 3, 60));
+  const QImage img = d.bar->grab().toImage();
+  EXPECT_EQ(QColor(img.pixel(2, 30)), QColor(200, 220, 220));  // inside
+  EXPECT_EQ(QColor(img.pixel(1, 30)), QColor(200, 200, 200));  // the panel's outline
+  EXPECT_EQ(QColor(img.pixel(3, 30)), QColor(200, 200, 200));
+  EXPECT_EQ(img.pixel(0, 30), d.bar->palette().color(QPalette::Light).rgb());
+  EXPECT_EQ(img.pixel(4, 30), d.bar->palette().color(QPalette::Dark).rgb());
+}
+
 TEST(SplitterBar, DragTellsNewPositionAndDistance) {
   struct Case {
     const char *name;

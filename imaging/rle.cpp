@@ -69,8 +69,10 @@ BmpRleResult DecodeBmpRle(const unsigned char *data, std::size_t size, int bits,
       }
     }
   }
-  // A stream that fills the last row without the end code is complete too.
+  // A stream that fills the last row without the end code is complete too; an end code right
+  // behind the last row belongs to the stream.
   result.complete = y >= height;
+  if (result.complete && i + 1 < size && data[i] == 0 && data[i + 1] == 1) i += 2;
   result.used = std::min(i, size);
   return result;
 }

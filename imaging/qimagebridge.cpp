@@ -183,8 +183,15 @@ HDIB QImageToDIB(const QImage &image, int bitCount) {
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     for (int y = 0; y < h; ++y) std::memcpy(d.row(h - 1 - y), bgr.constScanLine(y), std::size_t(w) * 3);
   } else if (bitCount == 32) {
+    // The fourth byte carries the alpha of images that have one, and is 0 otherwise.
+    const bool alpha = image.hasAlphaChannel();
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y) std::memcpy(d.row(h - 1 - y), argb.constScanLine(y), std::size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+      unsigned char *o = d.row(h - 1 - y);
+      std::memcpy(o, argb.constScanLine(y), std::size_t(w) * 4);
+      if (!alpha)
+        for (int x = 0; x < w; ++x) o[4 * x + 3] = 0;
+    }
   } else {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {

@@ -15,6 +15,6 @@ QImage DIBToQImage(HDIB dib);
 // A packed bitmap of the given bit count (1, 4, 8, 16, 24 or 32; 0 picks 1 or 8 for indexed
 // images, 32 for images with alpha and 24 otherwise). Indexed images keep their indices and
 // colours when they fit; other images going to 8 bits or fewer are reduced exactly when they have
-// few enough colours, and by Qt's colour conversion otherwise. 32-bit pictures carry the alpha in
-// their fourth byte. NULL for a null image or when memory runs out.
+// few enough colours, and by Qt's colour conversion otherwise. 32-bit pictures carry the alpha of
+// images that have one in their fourth byte (0 otherwise). NULL for a null image or when memory runs out.
 HDIB QImageToDIB(const QImage &image, int bitCount = 0);

@@ -247,15 +247,7 @@ HDIB ReadBmp(ByteReader &in, const QString &path) {
 }
 
 HDIB ReadBmpFile(const QString &path, std::int64_t offset) {
-  ByteReader in(path, offset);
-  if (!in.ok()) {
-    ReportReaderError(path, QStringLiteral("The BMP file cannot be opened."));
-    return nullptr;
-  }
-  return ReadBmp(in, path);
+  return ReadPictureFile(path, offset, QStringLiteral("The BMP file cannot be opened."), ReadBmp);
 }
 
-HDIB ReadBmpMemory(const unsigned char *data, std::size_t size) {
-  ByteReader in(data, size);
-  return ReadBmp(in, QString());
-}
+HDIB ReadBmpMemory(const unsigned char *data, std::size_t size) { return ReadPictureMemory(data, size, ReadBmp); }

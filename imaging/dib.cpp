@@ -78,11 +78,13 @@ bool DIBSizeIsSane(std::int64_t width, std::int64_t height, int bitCount, std::u
   return true;
 }
 
-HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount) {
-  std::uint64_t row = 0, pixels = 0;
-  if (!DIBSizeIsSane(width, height, bitCount, &row, &pixels)) return nullptr;
-  const std::size_t colors = bitCount <= 8 ? (std::size_t(1) << bitCount) : 0;
-  HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD) + pixels);
+namespace {
+
+// A zero-filled block with a 40-byte header, tableBytes of colour table (or masks) and the rows.
+HDIB allocateWithTable(std::int64_t width, std::int64_t height, int bitCount, std::size_t tableBytes, DWORD compression) {
+  std::uint64_t pixels = 0;
+  if (!DIBSizeIsSane(width, height, bitCount, nullptr, &pixels)) return nullptr;
+  HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + tableBytes + pixels);
   if (!dib) return nullptr;
   auto *bi = static_cast<BITMAPINFOHEADER *>(GlobalLock(dib));
   bi->biSize = sizeof(BITMAPINFOHEADER);
@@ -90,10 +92,17 @@ HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount) {
   bi->biHeight = LONG(height);
   bi->biPlanes = 1;
   bi->biBitCount = WORD(bitCount);
-  bi->biCompression = BI_RGB;
+  bi->biCompression = compression;
   bi->biSizeImage = DWORD(pixels);
   GlobalUnlock(dib);
   return dib;
+}
+
+}  // namespace
+
+HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount) {
+  const std::size_t colors = bitCount > 0 && bitCount <= 8 ? (std::size_t(1) << bitCount) : 0;
+  return allocateWithTable(width, height, bitCount, colors * sizeof(RGBQUAD), BI_RGB);
 }
 
 std::uint64_t DIBExpectedSize(const BITMAPINFOHEADER &header) {
@@ -198,21 +207,11 @@ void LockedDIB::masks(DWORD *red, DWORD *green, DWORD *blue) const {
 
 HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height) {
   if (!src.valid()) return nullptr;
-  std::uint64_t pixels = 0;
-  if (!DIBSizeIsSane(width, height, src.bitCount(), nullptr, &pixels)) return nullptr;
   const bool masks = src.compression() == BI_BITFIELDS;
   const std::size_t table = masks ? 12 : std::size_t(src.colorCount()) * sizeof(RGBQUAD);
-  HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + table + pixels);
+  HDIB dib = allocateWithTable(width, height, src.bitCount(), table, masks ? BI_BITFIELDS : BI_RGB);
   if (!dib) return nullptr;
-  auto *bi = static_cast<BITMAPINFOHEADER *>(GlobalLock(dib));
-  bi->biSize = sizeof(BITMAPINFOHEADER);
-  bi->biWidth = LONG(width);
-  bi->biHeight = LONG(height);
-  bi->biPlanes = 1;
-  bi->biBitCount = WORD(src.bitCount());
-  bi->biCompression = masks ? BI_BITFIELDS : BI_RGB;
-  bi->biSizeImage = DWORD(pixels);
-  unsigned char *colors = reinterpret_cast<unsigned char *>(bi) + sizeof(BITMAPINFOHEADER);
+  unsigned char *colors = static_cast<unsigned char *>(GlobalLock(dib)) + sizeof(BITMAPINFOHEADER);
   if (masks) {
     std::memcpy(colors, src.colorTable(), 12);
   } else {

@@ -149,7 +149,9 @@ ImageResult GifReader::readImage(HDIB *result) {
     return ImageResult::Failed;
   }
   const LzwDecodeResult lzw = DecodeGifLzw(data.data(), data.size(), minCodeSize, flat.get(), std::size_t(pixels));
-  std::memset(flat.get() + lzw.produced, 0, std::size_t(pixels) - lzw.produced);
+  // Only rows that received pixels are packed; the block's other rows are zero already.
+  const int rowsDone = int((lzw.produced + std::size_t(width) - 1) / std::size_t(width));
+  std::memset(flat.get() + lzw.produced, 0, std::size_t(rowsDone) * std::size_t(width) - lzw.produced);
 
   {
     LockedDIB out(dib.get());
@@ -166,9 +168,9 @@ ImageResult GifReader::readImage(HDIB *result) {
     const bool interlaced = (packed & 0x40) != 0;
     static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
     int k = 0;
-    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+    for (int pass = 0; pass < (interlaced ? 4 : 1) && k < rowsDone; ++pass) {
       const int start = interlaced ? kStart[pass] : 0, step = interlaced ? kStep[pass] : 1;
-      for (int y = start; y < height; y += step, ++k)
+      for (int y = start; y < height && k < rowsDone; y += step, ++k)
         PackIndexRow(flat.get() + std::size_t(k) * std::size_t(width), width, g, out.row(height - 1 - y));
     }
   }

@@ -131,15 +131,7 @@ HDIB ReadPcx(ByteReader &in, const QString &path) {
 }
 
 HDIB ReadPcxFile(const QString &path, std::int64_t offset) {
-  ByteReader in(path, offset);
-  if (!in.ok()) {
-    ReportReaderError(path, QStringLiteral("The PCX file cannot be opened."));
-    return nullptr;
-  }
-  return ReadPcx(in, path);
+  return ReadPictureFile(path, offset, QStringLiteral("The PCX file cannot be opened."), ReadPcx);
 }
 
-HDIB ReadPcxMemory(const unsigned char *data, std::size_t size) {
-  ByteReader in(data, size);
-  return ReadPcx(in, QString());
-}
+HDIB ReadPcxMemory(const unsigned char *data, std::size_t size) { return ReadPictureMemory(data, size, ReadPcx); }

@@ -1,6 +1,7 @@
 // Shared pieces of the picture readers.
 #include "imaging/readerkit.h"
 
+#include "imaging/bytereader.h"
 #include "imaging/codecreport.h"
 
 namespace {
@@ -60,4 +61,18 @@ void PackIndexRow(const unsigned char *values, int width, int bits, unsigned cha
     default:
       return;
   }
+}
+
+HDIB ReadPictureFile(const QString &path, std::int64_t offset, const QString &openError, PictureReadFunction read) {
+  ByteReader in(path, offset);
+  if (!in.ok()) {
+    ReportReaderError(path, openError);
+    return nullptr;
+  }
+  return read(in, path);
+}
+
+HDIB ReadPictureMemory(const unsigned char *data, std::size_t size, PictureReadFunction read) {
+  ByteReader in(data, size);
+  return read(in, QString());
 }

@@ -18,6 +18,15 @@ void ReportReaderWarning(const QString &path, const QString &text);
 HDIB AllocateReaderDIB(const QString &path, std::int64_t width, std::int64_t height, int bitCount,
                        std::uint64_t inputBytes, std::uint64_t maxExpansion);
 
+class ByteReader;
+using PictureReadFunction = HDIB (*)(ByteReader &in, const QString &path);
+
+// Runs read on the picture that starts offset bytes into path; reports openError when the file
+// cannot be opened.
+HDIB ReadPictureFile(const QString &path, std::int64_t offset, const QString &openError, PictureReadFunction read);
+// Runs read on bytes in memory (no path in the messages).
+HDIB ReadPictureMemory(const unsigned char *data, std::size_t size, PictureReadFunction read);
+
 // Copies width pixels of `bits` bits each (leftmost pixel in the high bits) from values[] into a
 // packed row; used by the readers that produce one index per pixel.
 void PackIndexRow(const unsigned char *values, int width, int bits, unsigned char *row);

@@ -125,15 +125,7 @@ HDIB ReadTga(ByteReader &in, const QString &path) {
 }
 
 HDIB ReadTgaFile(const QString &path, std::int64_t offset) {
-  ByteReader in(path, offset);
-  if (!in.ok()) {
-    ReportReaderError(path, QStringLiteral("Cannot open Targa file"));
-    return nullptr;
-  }
-  return ReadTga(in, path);
+  return ReadPictureFile(path, offset, QStringLiteral("Cannot open Targa file"), ReadTga);
 }
 
-HDIB ReadTgaMemory(const unsigned char *data, std::size_t size) {
-  ByteReader in(data, size);
-  return ReadTga(in, QString());
-}
+HDIB ReadTgaMemory(const unsigned char *data, std::size_t size) { return ReadPictureMemory(data, size, ReadTga); }

@@ -51,7 +51,7 @@ HDIB ReadPcx(ByteReader &in, const QString &path) {
   const int P = bitsPerPlane * planes;
   const bool supported = (bitsPerPlane == 1 && (planes == 1 || planes == 4)) || (bitsPerPlane == 2 && planes == 1) ||
                          (bitsPerPlane == 8 && (planes == 1 || planes == 3));
-  if (!supported) {
+  if (!supported || bytesPerLine == 0) {
     ReportReaderError(path, kDamaged);
     return nullptr;
   }

@@ -78,7 +78,7 @@ HDIB ReadTga(ByteReader &in, const QString &path) {
       map.resize(std::size_t(mapLength));
       bool badEntries = false;
       for (RGBQUAD &q : map) {
-        unsigned char e[4] = {};
+        unsigned char e[32] = {};  // an entry size byte of up to 255 bits
         if (entryBytes > 0 && !in.readExact(e, std::size_t(entryBytes))) {
           ReportReaderError(path, kPrematureEnd);
           return nullptr;

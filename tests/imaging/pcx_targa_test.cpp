@@ -380,3 +380,32 @@ TEST(TargaReader, AbsurdSizesAndBackToBack) {
   ASSERT_TRUE(fromFile);
   EXPECT_TRUE(SamePicture(fromFile.dib, two.dib));
 }
+
+// Inputs that once crashed a reader under the fuzzer; each must now be refused or read safely.
+TEST(PcxTargaFuzzFinds, ReplayWithoutHarm) {
+  struct Case {
+    const char *name;
+    bool targa;
+    QByteArray bytes;
+  } cases[] = {
+      {"PCX with zero bytes per line copied from a null line", false, QByteArray::fromHex(
+          "0a0501080000000006000400070005000000000000000000000000bf4ab928970675c1e40978c1e756c1c533a32e9d0c"
+          "7bc1ea59c1c8000001010000000000000000000000000000000000000000000000000000000000000000000003070001"
+          "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000009b"
+          "0000000000000000000000006fc1de4dbc2b9a25940372c1e150bf4ab928970675c1e40978c1e756c1c533a32e9d0c7b"
+          "c1ea59c1c853c1c231a00f7ec1ed1281c1f05fc1ce3dac37a61584c1f362c1d15cc1cb3aa91887c1f61b8ac1f968c1d7"
+          "46b540af1e8dc1fc6bc1da65c1d443b22190c1ff24930271c1e04fbe49b827960574c1e36ec1dd4cbb2a9908")},
+      {"Targa colour map entries of 35 bits overran the entry buffer", true, QByteArray::fromHex(
+          "020201000201002300000000090004000800000000000000000000000000000000000000000000000000000000000000"
+          "00000000000000000000000000000000030000000000000000007333000000c8c8c8ffffffffffffffff020100020100"
+          "000201000201010201420201000201")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportRecorder reports;
+    DibHolder read(c.targa ? Tga(c.bytes) : Pcx(c.bytes));
+    if (!read) {
+      EXPECT_FALSE(reports.errors.isEmpty());
+    }
+  }
+}

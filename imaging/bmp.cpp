@@ -227,8 +227,10 @@ HDIB ReadBmp(ByteReader &in, const QString &path) {
     const std::size_t got = in.read(pixels, std::size_t(pixelBytes));
     truncated = got < pixelBytes;
     if (topDown) {
+      // Rows past those read are zero on both sides of the turn, so only the rows read move.
+      const std::int64_t rowsRead = std::int64_t((got + rowBytes - 1) / rowBytes);
       std::vector<unsigned char> tmp(static_cast<std::size_t>(rowBytes));
-      for (std::int64_t y = 0; y < height / 2; ++y) {
+      for (std::int64_t y = 0; y < std::min(height / 2, rowsRead); ++y) {
         unsigned char *a = pixels + std::size_t(y) * rowBytes;
         unsigned char *b = pixels + std::size_t(height - 1 - y) * rowBytes;
         std::memcpy(tmp.data(), a, rowBytes);

@@ -384,6 +384,22 @@ TEST(BmpReader, EveryPrefixIsAPartialPictureOrARefusal) {
   }
 }
 
+TEST(BmpReader, CutTopDownFileKeepsItsTopRows) {
+  DibHolder source(SourceFor(8, 8, 6));
+  const QByteArray file = BuildBmp(source.dib, {"", 40, 8, BI_RGB, true, true});
+  // The file holds the top row first: cut it after two and a half rows.
+  const int headers = 14 + 40 + 1024;
+  ReportRecorder reports;
+  DibHolder read(ReadBytes(file.left(headers + 8 * 2 + 4)));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(reports.warnings.size(), 1);
+  LockedDIB d(read.dib), s(source.dib);
+  EXPECT_EQ(0, std::memcmp(d.row(5), s.row(5), 8));
+  EXPECT_EQ(0, std::memcmp(d.row(4), s.row(4), 8));
+  EXPECT_EQ(0, std::memcmp(d.row(3), s.row(3), 4));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(d.row(0)), 8), QByteArray(8, 0));
+}
+
 TEST(BmpReader, FlippedBytesNeverCrash) {
   DibHolder source(SourceFor(4, 11, 5));
   const QByteArray file = BuildBmp(source.dib, {"RLE4", 40, 4, BI_RLE4, false, true});

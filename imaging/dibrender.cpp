@@ -10,13 +10,11 @@
 int RenderDIB(QPainter *painter, const RECT &dest, HDIB dib, const RECT &source, const QList<QRgb> &palette,
               int stretchMode) {
   if (!dib || !painter) return 0;
-  QImage img = DIBToQImage(dib);
+  // A palette only matters on palette displays; Qt draws in true colour, so the picture's own
+  // colour table decides.
+  Q_UNUSED(palette);
+  const QImage img = DIBToQImage(dib);
   if (img.isNull()) return 0;
-  if (!palette.isEmpty() && img.colorCount() > 0) {
-    QList<QRgb> colors = img.colorTable();
-    for (int i = 0; i < colors.size() && i < palette.size(); ++i) colors[i] = palette[i];
-    img.setColorTable(colors);
-  }
   const QRect src(source.left, source.top, source.width(), source.height());
   const QRect dst(dest.left, dest.top, dest.width(), dest.height());
   if (src.isEmpty() || dst.isEmpty()) return 0;

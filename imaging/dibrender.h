@@ -14,9 +14,9 @@ class QPainter;
 enum StretchMode : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 
 // Draws the source rectangle of the picture (top-down picture coordinates) into the destination
-// rectangle of the painter, 1:1 when both have the same size and scaled otherwise. palette, when
-// not empty, replaces the picture's colour table for this drawing. Returns the number of rows
-// drawn, 0 for a NULL or invalid picture.
+// rectangle of the painter, 1:1 when both have the same size and scaled otherwise. palette is the
+// display palette of palette devices and has no effect on Qt's true-colour painting. Returns the
+// number of rows drawn, 0 for a NULL or invalid picture.
 int RenderDIB(QPainter *painter, const RECT &dest, HDIB dib, const RECT &source, const QList<QRgb> &palette,
               int stretchMode);
 

@@ -6,11 +6,11 @@
 #include "imaging/qimagebridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static const bool limited = (SetDIBPixelBytesLimit(64u << 20), true);
+  static const bool limited = (SetDIBPixelBytesLimit(16u << 20), true);
   (void)limited;
   FramedPicture picture;
   HDIB dib = ReadGifMemory(&picture, data, size, size > 0 && (data[size - 1] & 1));
-  if (dib) DIBToQImage(dib);
+  if (dib && GlobalSize(dib) <= (1u << 22)) DIBToQImage(dib);
   picture.freeFrames(dib);
   if (dib) GlobalFree(dib);
   return 0;

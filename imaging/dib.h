@@ -16,6 +16,17 @@ using HDIB = HGLOBAL;
 // Limits every reader checks a header against before anything is allocated.
 constexpr std::int64_t kMaxDibDimension = 65535;           // pixels across or down
 constexpr std::uint64_t kMaxDibPixelBytes = 1ull << 31;    // 2 GiB of rows
+// A picture larger than this must be backed by the input: a reader allocates it only when the
+// bytes present could hold that many pixels at the format's best compression, so that a few
+// bytes claiming a huge picture fail before anything is allocated.
+constexpr std::uint64_t kMaxDibUnbackedPixelBytes = 256ull << 20;
+
+// The pixel-byte ceiling the readers apply (kMaxDibPixelBytes unless lowered, as the fuzz targets do).
+std::uint64_t DIBPixelBytesLimit();
+void SetDIBPixelBytesLimit(std::uint64_t bytes);
+// Whether a reader may allocate pixelBytes of rows for an input of inputBytes whose format turns
+// one input byte into at most maxExpansion pixel bytes.
+bool DIBPixelBytesBacked(std::uint64_t pixelBytes, std::uint64_t inputBytes, std::uint64_t maxExpansion);
 
 // Bytes of the colour table that follows the header (12- or 40-byte header).
 std::size_t DIBColorTableSize(const void *header);
@@ -36,6 +47,60 @@ bool DIBSizeIsSane(std::int64_t width, std::int64_t height, int bitCount, std::u
 // zeroed colour table of 2^bits entries for up to 8 bits; NULL when the size is not sane or memory
 // runs out. bitCount is 1, 4, 8, 16, 24 or 32.
 HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount);
+
+// A locked packed bitmap with its parts found and checked against the block's size: the
+// operations read their input through it. A 12-byte header is understood (colours are then
+// RGBTRIPLEs); a negative height (rows top-down, as plug-ins may hand over) is understood too.
+class LockedDIB {
+ public:
+  explicit LockedDIB(HDIB dib);
+  ~LockedDIB();
+  LockedDIB(const LockedDIB &) = delete;
+  LockedDIB &operator=(const LockedDIB &) = delete;
+
+  // The block holds a sane header, its colour table and (when uncompressed) every row.
+  bool valid() const { return m_valid; }
+  bool compressed() const { return m_compression != BI_RGB && m_compression != BI_BITFIELDS; }
+  bool coreHeader() const { return m_core; }
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  int bitCount() const { return m_bitCount; }
+  DWORD compression() const { return m_compression; }
+  std::size_t rowBytes() const { return m_rowBytes; }
+  int colorCount() const { return m_colorCount; }
+  // Colour i of the table as 0x00RRGGBB (0 past the table).
+  std::uint32_t color(int i) const;
+  // The three masks of a BI_BITFIELDS picture (red, green, blue); for BI_RGB the defaults.
+  void masks(DWORD *red, DWORD *green, DWORD *blue) const;
+  BITMAPINFOHEADER *header() const { return m_info; }
+  unsigned char *colorTable() const { return m_colors; }
+  std::size_t colorTableBytes() const { return m_colorBytes; }
+  unsigned char *bits() const { return m_bits; }
+  // Pixel bytes present after the colour table.
+  std::size_t bitsBytes() const { return m_bitsBytes; }
+  // Row y counted from the bottom of the picture.
+  unsigned char *row(int y) const {
+    return m_bits + std::size_t(m_topDown ? m_height - 1 - y : y) * m_rowBytes;
+  }
+
+ private:
+  HDIB m_dib;
+  unsigned char *m_base = nullptr;
+  BITMAPINFOHEADER *m_info = nullptr;
+  unsigned char *m_colors = nullptr;
+  unsigned char *m_bits = nullptr;
+  std::size_t m_colorBytes = 0;
+  std::size_t m_bitsBytes = 0;
+  std::size_t m_rowBytes = 0;
+  int m_width = 0, m_height = 0, m_bitCount = 0, m_colorCount = 0;
+  DWORD m_compression = BI_RGB;
+  bool m_core = false, m_topDown = false, m_valid = false;
+};
+
+// A new zero-filled picture of the given size with the bit count of src and a copy of its colour
+// table (as RGBQUADs), or of its three masks when src is a BI_BITFIELDS picture, so that the
+// pixels keep their meaning; NULL when the size is not sane or memory runs out.
+HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height);
 
 // Total size a picture with this header needs (header, colour table and pixel rows by the
 // rule above), or 0 when the header is not one this program builds.

@@ -1,0 +1,152 @@
+// Rotation, mirroring, flipping and placement of packed bitmaps.
+#include "imaging/dibgeometry.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A new picture of the given size with the source's bit count and colour table (or masks).
+HDIB newLike(const LockedDIB &src, int width, int height) { return AllocateDIBLike(src, width, height); }
+
+// Index of pixel x of a 1-, 4- or 8-bit row.
+inline unsigned getIndex(const unsigned char *row, int x, int bits) {
+  switch (bits) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    default: return row[x];
+  }
+}
+
+inline void setIndex(unsigned char *row, int x, int bits, unsigned v) {
+  switch (bits) {
+    case 1: {
+      const int shift = 7 - (x & 7);
+      row[x >> 3] = std::uint8_t((row[x >> 3] & ~(1u << shift)) | ((v & 1) << shift));
+      return;
+    }
+    case 4:
+      if (x & 1) row[x >> 1] = std::uint8_t((row[x >> 1] & 0xF0) | (v & 0x0F));
+      else row[x >> 1] = std::uint8_t((row[x >> 1] & 0x0F) | (v << 4));
+      return;
+    default:
+      row[x] = std::uint8_t(v);
+  }
+}
+
+// Moves every pixel: dest(x', y') = src(x, y) with map(x, y) -> (x', y'), y counted from the top.
+template <typename Map>
+void movePixels(const LockedDIB &src, const LockedDIB &dst, Map map) {
+  const int bits = src.bitCount();
+  const int w = src.width(), h = src.height();
+  const int dh = dst.height();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char *s = src.row(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      int dx, dy;
+      map(x, y, &dx, &dy);
+      unsigned char *d = dst.row(dh - 1 - dy);
+      if (bits >= 8) {
+        const int bytes = bits / 8;
+        std::memcpy(d + std::size_t(dx) * bytes, s + std::size_t(x) * bytes, std::size_t(bytes));
+      } else {
+        setIndex(d, dx, bits, getIndex(s, x, bits));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+HDIB RotateDIB(HDIB dib, int angle) {
+  LockedDIB src(dib);
+  if (!src.valid() || src.compressed()) return nullptr;
+  const int w = src.width(), h = src.height();
+  if (angle != 90 && angle != 180 && angle != 270) return nullptr;
+  const bool swap = angle != 180;
+  HDIB out = newLike(src, swap ? h : w, swap ? w : h);
+  if (!out) return nullptr;
+  {
+    LockedDIB dst(out);
+    if (angle == 90) {
+      // The top row, read left to right, becomes the right column read top to bottom.
+      movePixels(src, dst, [h](int x, int y, int *dx, int *dy) { *dx = h - 1 - y; *dy = x; });
+    } else if (angle == 270) {
+      // The top row becomes the left column read bottom to top.
+      movePixels(src, dst, [w](int x, int y, int *dx, int *dy) { *dx = y; *dy = w - 1 - x; });
+    } else {
+      movePixels(src, dst, [w, h](int x, int y, int *dx, int *dy) { *dx = w - 1 - x; *dy = h - 1 - y; });
+    }
+  }
+  return out;
+}
+
+HDIB MirrorDIB(HDIB dib) {
+  LockedDIB src(dib);
+  if (!src.valid() || src.compressed()) return nullptr;
+  const int w = src.width();
+  HDIB out = newLike(src, w, src.height());
+  if (!out) return nullptr;
+  {
+    LockedDIB dst(out);
+    movePixels(src, dst, [w](int x, int y, int *dx, int *dy) { *dx = w - 1 - x; *dy = y; });
+  }
+  return out;
+}
+
+HDIB FlipDIB(HDIB dib) {
+  LockedDIB src(dib);
+  if (!src.valid() || src.compressed()) return nullptr;
+  const int h = src.height();
+  HDIB out = newLike(src, src.width(), h);
+  if (!out) return nullptr;
+  {
+    LockedDIB dst(out);
+    for (int y = 0; y < h; ++y) std::memcpy(dst.row(h - 1 - y), src.row(y), src.rowBytes());
+  }
+  return out;
+}
+
+void FitSizeInFrame(int w, int h, int frameW, int frameH, int *outX, int *outY, int *outW, int *outH, int mode) {
+  bool fitWidth = mode == kFitWidth;
+  if (mode == kFitWhole) {
+    const double pictureAspect = double(w) / double(h);
+    const double frameAspect = double(frameW) / double(frameH);
+    fitWidth = pictureAspect > frameAspect;
+  }
+  if (fitWidth) {
+    *outW = frameW;
+    *outH = w == 0 ? 1 : int((std::int64_t(h) * frameW * 10 / w + 5) / 10);
+    *outX = 0;
+    *outY = (frameH - *outH) / 2;
+  } else {
+    *outH = frameH;
+    *outW = h == 0 ? 1 : int((std::int64_t(w) * frameH * 10 / h + 5) / 10);
+    *outY = 0;
+    *outX = (frameW - *outW) / 2;
+  }
+}
+
+void FitRectInRect(RECT *source, RECT *frame, int mode) {
+  if (!source || !frame) return;
+  const std::int64_t w = source->width(), h = source->height();
+  const std::int64_t fw = frame->width(), fh = frame->height();
+  if (mode == kFitCropSource) {
+    if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0) return;
+    if (fw * h > w * fh) {  // the frame is wider: keep the width, cut the height
+      const std::int64_t nh = fh * w / fw;
+      source->top += LONG((h - nh) / 2);
+      source->bottom = LONG(source->top + nh);
+    } else {
+      const std::int64_t nw = fw * h / fh;
+      source->left += LONG((w - nw) / 2);
+      source->right = LONG(source->left + nw);
+    }
+    return;
+  }
+  int x, y, ow, oh;
+  FitSizeInFrame(int(w), int(h), int(fw), int(fh), &x, &y, &ow, &oh, mode);
+  const LONG left = frame->left + x, top = frame->top + y;
+  *frame = RECT{left, top, left + ow, top + oh};
+}

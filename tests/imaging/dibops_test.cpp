@@ -1,0 +1,273 @@
+// Operations on packed bitmaps: grey tables, reduction to a palette and to 16 bits, filled
+// pictures, rotation, mirroring and flipping at every depth (checked against QImage's own
+// transformations), anaglyphs, brightness and contrast, placement in a frame, the QImage bridge
+// and drawing.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTransform>
+#include <cstring>
+
+#include "imaging/dibconvert.h"
+#include "imaging/dibeffects.h"
+#include "imaging/dibgeometry.h"
+#include "imaging/dibrender.h"
+#include "imaging/qimagebridge.h"
+#include "imaging/rle.h"
+#include "tests/imaging/imagingtestkit.h"
+
+using namespace imaging_test;
+
+namespace {
+
+HDIB Picture(int bits, int w = 11, int h = 7) {
+  if (bits <= 8) return MakeDIB(w, h, bits, [bits](int x, int y) { return Pattern(x, y, 1 << bits); });
+  return MakeDIB(w, h, bits, [](int x, int y) { return std::uint32_t(((x * 23) & 255) << 16 | ((y * 41) & 255) << 8 | (x * y * 7 & 255)); });
+}
+
+std::vector<std::uint8_t> Grey(int entries, bool inverted) {
+  DibHolder d(AllocateDIB(1, 1, 8));
+  GlobalLocker<unsigned char> lock(d.dib);
+  SetGreyColorTable(lock.get(), entries, inverted);
+  std::vector<std::uint8_t> out;
+  for (int i = 0; i < entries; ++i) out.push_back(lock.get()[40 + 4 * i]);
+  return out;
+}
+
+}  // namespace
+
+TEST(DibConvert, GreyRampsEndExactlyAtWhite) {
+  EXPECT_EQ(Grey(2, false), (std::vector<std::uint8_t>{0, 255}));
+  EXPECT_EQ(Grey(2, true), (std::vector<std::uint8_t>{255, 0}));
+  EXPECT_EQ(Grey(3, false), (std::vector<std::uint8_t>{0, 128, 255}));
+  const auto sixteen = Grey(16, false);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(sixteen[std::size_t(i)], 0x11 * i);
+  const auto all = Grey(256, false);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(all[std::size_t(i)], i);
+}
+
+TEST(DibConvert, PaletteReductionKeepsFirstAppearanceOrderAndStopsAt255) {
+  struct Case {
+    int colors, bits;
+  } cases[] = {{2, 1}, {3, 4}, {16, 4}, {17, 8}, {255, 8}, {256, 0}};
+  for (const int depth : {16, 24, 32}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 colours at %2 bits").arg(c.colors).arg(depth).toStdString());
+      // Colour k is made of k in every component's top bits, so 16 bits keep them apart.
+      DibHolder src(MakeDIB(32, 9, depth, [&](int x, int y) {
+        const std::uint32_t k = std::uint32_t((x + 32 * (8 - y)) % c.colors);
+        return (k & 7) << 21 | ((k >> 3) & 7) << 13 | ((k >> 6) & 7) << 5;
+      }));
+      DibHolder reduced(ReduceDIBToPalette(src.dib));
+      if (c.bits == 0) {
+        EXPECT_FALSE(reduced);
+        continue;
+      }
+      ASSERT_TRUE(reduced);
+      LockedDIB d(reduced.dib);
+      EXPECT_EQ(d.bitCount(), c.bits);
+      // A 16-bit colour becomes its 5-bit components shifted up (31 gives 248).
+      EXPECT_TRUE(SameColors(DIBToQImage(reduced.dib), DIBToQImage(src.dib), nullptr, depth == 16 ? 7 : 0));
+      // The bottom row's first pixel was met first: it is entry 0.
+      EXPECT_EQ(d.color(0), 0u);
+      EXPECT_EQ(d.row(0)[0] >> (8 - c.bits), 0);
+      for (int i = c.colors; i < d.colorCount(); ++i) EXPECT_EQ(d.color(i), 0u);
+    }
+  }
+  // Three pixels of two colours pack into the high bits of each row's first byte.
+  DibHolder three(MakeDIB(3, 2, 24, [](int x, int) { return x == 1 ? 0xFFFFFFu : 0x102030u; }));
+  DibHolder one(ReduceDIBToPalette(three.dib));
+  ASSERT_TRUE(one);
+  LockedDIB d(one.dib);
+  EXPECT_EQ(d.bitCount(), 1);
+  EXPECT_EQ(d.row(0)[0], 0x40);
+  EXPECT_EQ(d.row(1)[0], 0x40);
+  EXPECT_EQ(d.color(0), 0x102030u);
+  EXPECT_FALSE(ReduceDIBToPalette(DibHolder(Picture(8)).dib));
+}
+
+TEST(DibConvert, SixteenBitsAndFilledPictures) {
+  DibHolder src(Picture(24));
+  DibHolder reduced(ReduceDIBTo16Bit(src.dib, 16));
+  ASSERT_TRUE(reduced);
+  EXPECT_EQ(LockedDIB(reduced.dib).bitCount(), 16);
+  EXPECT_TRUE(SameColors(DIBToQImage(reduced.dib), DIBToQImage(src.dib), nullptr, 8));
+  EXPECT_FALSE(ReduceDIBTo16Bit(src.dib, 8));
+  EXPECT_FALSE(ReduceDIBTo16Bit(reduced.dib, 16));
+
+  for (const int bits : {16, 24, 32}) {
+    DibHolder filled(CreateFilledDIB(5, 3, bits, RGB(255, 128, 8)));
+    ASSERT_TRUE(filled);
+    const QImage img = DIBToQImage(filled.dib);
+    EXPECT_EQ(img.pixel(4, 2) & 0xFFFFFF, bits == 16 ? 0xFF8408u : 0xFF8008u) << bits;
+  }
+  DibHolder indexed(CreateFilledDIB(5, 3, 8, RGB(1, 2, 3)));
+  EXPECT_EQ(LockedDIB(indexed.dib).color(0), 0u);
+  EXPECT_EQ(LockedDIB(indexed.dib).row(2)[4], 0);
+  EXPECT_FALSE(CreateFilledDIB(0, 3, 24, CLR_NONE));
+}
+
+TEST(DibGeometry, RotationMirrorAndFlipMatchQImageAtEveryDepth) {
+  for (const int bits : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    DibHolder src(Picture(bits, 13, 5));
+    const QImage image = DIBToQImage(src.dib);
+    for (const int angle : {90, 180, 270}) {
+      DibHolder rotated(RotateDIB(src.dib, angle));
+      ASSERT_TRUE(rotated);
+      EXPECT_EQ(LockedDIB(rotated.dib).bitCount(), bits);
+      QString why;
+      EXPECT_TRUE(SameColors(DIBToQImage(rotated.dib), image.transformed(QTransform().rotate(angle)), &why))
+          << angle << " " << why.toStdString();
+    }
+    DibHolder mirrored(MirrorDIB(src.dib)), flipped(FlipDIB(src.dib));
+    EXPECT_TRUE(SameColors(DIBToQImage(mirrored.dib), image.mirrored(true, false)));
+    EXPECT_TRUE(SameColors(DIBToQImage(flipped.dib), image.mirrored(false, true)));
+    // A quarter turn and back gives the same picture.
+    DibHolder there(RotateDIB(src.dib, 90));
+    DibHolder back(RotateDIB(there.dib, 270));
+    EXPECT_TRUE(SamePicture(back.dib, src.dib));
+  }
+  DibHolder small(Picture(24, 3, 2));
+  EXPECT_FALSE(RotateDIB(small.dib, 45));
+  EXPECT_FALSE(RotateDIB(nullptr, 90));
+}
+
+TEST(DibGeometry, PlacementInAFrame) {
+  struct Case {
+    int w, h, fw, fh, mode, x, y, ow, oh;
+  } cases[] = {
+      {400, 300, 200, 200, 1, 0, 25, 200, 150}, {300, 400, 200, 200, 1, 25, 0, 150, 200},
+      {400, 300, 200, 200, 8, -33, 0, 267, 200}, {300, 400, 200, 200, 9, 0, -33, 200, 267},
+      {0, 0, 100, 50, 9, 0, 24, 100, 1},         {10, 10, 100, 50, 3, 25, 0, 50, 50},
+  };
+  for (const Case &c : cases) {
+    int x, y, ow, oh;
+    FitSizeInFrame(c.w, c.h, c.fw, c.fh, &x, &y, &ow, &oh, c.mode);
+    EXPECT_EQ((std::vector<int>{x, y, ow, oh}), (std::vector<int>{c.x, c.y, c.ow, c.oh})) << c.w << "x" << c.h << " mode " << c.mode;
+  }
+  RECT source{0, 0, 400, 300}, frame{10, 20, 210, 220};
+  FitRectInRect(&source, &frame, 1);
+  EXPECT_EQ(frame, (RECT{10, 45, 210, 195}));
+  RECT crop{0, 0, 400, 300}, wide{0, 0, 200, 100};
+  FitRectInRect(&crop, &wide, 11);
+  EXPECT_EQ(crop, (RECT{0, 50, 400, 250}));
+  EXPECT_EQ(wide, (RECT{0, 0, 200, 100}));
+  RECT crop2{0, 0, 400, 300}, tall{0, 0, 100, 200};
+  FitRectInRect(&crop2, &tall, 11);
+  EXPECT_EQ(crop2, (RECT{125, 0, 275, 300}));
+}
+
+TEST(DibEffects, AnaglyphKindsAndOverlap) {
+  DibHolder left(MakeDIB(6, 4, 24, [](int x, int y) { return std::uint32_t(0x406080 + x * 0x010000 + y); }));
+  DibHolder right(MakeDIB(6, 4, 24, [](int x, int y) { return std::uint32_t(0x20A010 + x + y * 0x000100); }));
+  DibHolder plain(MakeAnaglyphDIB(left.dib, right.dib, 2, POINT{0, 0}));
+  ASSERT_TRUE(plain);
+  const QImage l = DIBToQImage(left.dib), r = DIBToQImage(right.dib), a = DIBToQImage(plain.dib);
+  EXPECT_EQ(qRed(a.pixel(3, 1)), qRed(l.pixel(3, 1)));
+  EXPECT_EQ(qGreen(a.pixel(3, 1)), qGreen(r.pixel(3, 1)));
+  EXPECT_EQ(qBlue(a.pixel(3, 1)), qBlue(r.pixel(3, 1)));
+  DibHolder grey(MakeAnaglyphDIB(left.dib, right.dib, 0, POINT{0, 0}));
+  const QImage g = DIBToQImage(grey.dib);
+  const QRgb lp = l.pixel(2, 2), rp = r.pixel(2, 2);
+  EXPECT_EQ(qRed(g.pixel(2, 2)), (59 * qGreen(lp) + 11 * qBlue(lp) + 30 * qRed(lp)) / 100);
+  EXPECT_EQ(qGreen(g.pixel(2, 2)), (59 * qGreen(rp) + 11 * qBlue(rp) + 30 * qRed(rp)) / 100);
+  EXPECT_EQ(qBlue(g.pixel(2, 2)), 0);
+  // Rows interlaced from the bottom: the bottom row is the left picture's.
+  DibHolder rows(MakeAnaglyphDIB(left.dib, right.dib, 3, POINT{0, 0}));
+  const QImage ri = DIBToQImage(rows.dib);
+  EXPECT_EQ(ri.pixel(0, 3), l.pixel(0, 3));
+  EXPECT_EQ(ri.pixel(0, 2), r.pixel(0, 2));
+  // Shifting the right picture 2 right and 1 down leaves the overlap.
+  DibHolder shifted(MakeAnaglyphDIB(left.dib, right.dib, 8, POINT{2, 1}));
+  ASSERT_TRUE(shifted);
+  LockedDIB s(shifted.dib);
+  EXPECT_EQ(s.width(), 4);
+  EXPECT_EQ(s.height(), 3);
+  const QImage si = DIBToQImage(shifted.dib);
+  // The overlap's top row is the left picture's second row; column 1 comes from the right one,
+  // whose top row meets it.
+  EXPECT_EQ(si.pixel(0, 0), l.pixel(2, 1));
+  EXPECT_EQ(si.pixel(1, 0), r.pixel(1, 0));
+  EXPECT_FALSE(MakeAnaglyphDIB(left.dib, DibHolder(Picture(8)).dib, 0, POINT{}));
+  EXPECT_FALSE(MakeAnaglyphDIB(left.dib, right.dib, 0, POINT{6, 0}));
+}
+
+TEST(DibEffects, BrightnessAndContrast) {
+  for (const int bits : {24, 32}) {
+    DibHolder src(Picture(bits));
+    DibHolder same(AdjustDIBBrightnessContrast(src.dib, 0, 0));
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(SamePicture(same.dib, src.dib));
+    DibHolder brighter(AdjustDIBBrightnessContrast(src.dib, 50, 0));
+    const QImage a = DIBToQImage(src.dib), b = DIBToQImage(brighter.dib);
+    EXPECT_EQ(qRed(b.pixel(1, 1)), std::min(255, qRed(a.pixel(1, 1)) + 63));
+    DibHolder flat(AdjustDIBBrightnessContrast(src.dib, 0, -100));
+    EXPECT_EQ(DIBToQImage(flat.dib).pixel(3, 3) & 0xFFFFFF, 0x7F7F7Fu);
+  }
+  EXPECT_FALSE(AdjustDIBBrightnessContrast(DibHolder(Picture(16)).dib, 0, 0));
+}
+
+TEST(QImageBridge, RoundTripsAtEveryDepth) {
+  for (const int bits : {1, 4, 8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    DibHolder src(Picture(bits, 17, 6));
+    const QImage image = DIBToQImage(src.dib);
+    DibHolder back(QImageToDIB(image, bits));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(SamePicture(back.dib, src.dib));
+  }
+  // A colour picture of few colours goes to an indexed picture exactly.
+  QImage rgb(5, 5, QImage::Format_RGB32);
+  rgb.fill(qRgb(10, 200, 30));
+  rgb.setPixel(2, 2, qRgb(250, 0, 5));
+  DibHolder mono(QImageToDIB(rgb, 1));
+  EXPECT_TRUE(SameColors(DIBToQImage(mono.dib), rgb));
+  // Run-length pictures (as plug-ins may hand over) are decoded for drawing.
+  DibHolder rle(GlobalAlloc(GHND, 40 + 1024 + 8));
+  {
+    GlobalLocker<unsigned char> p(rle.dib);
+    BITMAPINFOHEADER bi{40, 4, 2, 1, 8, BI_RLE8, 8, 0, 0, 0, 0};
+    std::memcpy(p.get(), &bi, 40);
+    p.get()[40 + 4 * 3 + 2] = 0xFF;  // entry 3 red
+    std::memcpy(p.get() + 40 + 1024, "\x04\x03\x00\x00\x02\x03\x00\x01", 8);
+  }
+  const QImage fromRle = DIBToQImage(rle.dib);
+  ASSERT_FALSE(fromRle.isNull());
+  EXPECT_EQ(fromRle.pixel(0, 1), 0xFFFF0000u);
+  EXPECT_EQ(fromRle.pixel(2, 0), 0xFF000000u);
+  DibHolder plain(DecompressDIB(rle.dib));
+  EXPECT_EQ(LockedDIB(plain.dib).compression(), BI_RGB);
+  // A damaged block gives nothing.
+  DibHolder bad(GlobalAlloc(GHND, 20));
+  EXPECT_TRUE(DIBToQImage(bad.dib).isNull());
+}
+
+TEST(DibRender, DrawsOneToOneAndScaled) {
+  DibHolder src(Picture(24, 8, 6));
+  const QImage image = DIBToQImage(src.dib);
+  QImage canvas(20, 20, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    QPainter p(&canvas);
+    EXPECT_EQ(RenderDIB(&p, RECT{2, 3, 10, 9}, src.dib, RECT{0, 0, 8, 6}, {}, COLORONCOLOR), 6);
+    EXPECT_EQ(RenderDIB(&p, RECT{0, 10, 16, 20}, src.dib, RECT{4, 0, 8, 5}, {}, COLORONCOLOR), 5);
+    EXPECT_EQ(RenderDIB(&p, RECT{}, nullptr, RECT{}, {}, HALFTONE), 0);
+  }
+  EXPECT_TRUE(SameColors(canvas.copy(2, 3, 8, 6), image));
+  EXPECT_EQ(canvas.pixel(0, 10), image.pixel(4, 0));
+  EXPECT_EQ(canvas.pixel(15, 19), image.pixel(7, 4));
+
+  // BitmapToDIB: a QImage with masks, and with a given palette.
+  DibHolder fields(BitmapToDIB(image, BI_BITFIELDS, 32, {}));
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(LockedDIB(fields.dib).compression(), BI_BITFIELDS);
+  EXPECT_TRUE(SameColors(DIBToQImage(fields.dib), image));
+  DibHolder paletted(BitmapToDIB(image, BI_RGB, 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+  ASSERT_TRUE(paletted);
+  EXPECT_EQ(LockedDIB(paletted.dib).color(1), 0xFFFFFFu);
+  EXPECT_FALSE(BitmapToDIB(QImage(), BI_RGB, 0, {}));
+  const QList<QRgb> pal = PaletteFromDIB(GlobalLocker<unsigned char>(paletted.dib).get());
+  EXPECT_EQ(pal.size(), 2);
+}

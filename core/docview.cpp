@@ -75,7 +75,11 @@ void CDocument::OnCloseDocument() {
   for (CView *v : views) v->OnDocumentClosing();
   for (CView *v : views) RemoveView(v);
   DeleteContents();
-  if (m_bAutoDelete) deleteLater();
+  if (m_bAutoDelete) {
+    // Closed is gone: the document leaves its template now, not when the deletion comes round.
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    deleteLater();
+  }
 }
 
 bool CDocument::SaveModified() {

@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/docview.h"
 #include "core/shellregistration.h"
+#include "core/valueforms.h"
 #include "platform/appevents.h"
 #include "platform/profilestore.h"
 #include "resources/ids.h"
@@ -42,6 +43,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   m_cmdInfo.Parse(arguments);
 
   // 5. The language file, unless "nolang".
+  m_hLangDll.reset();
   if (!m_cmdInfo.HasSwitch(QStringLiteral("nolang"))) LoadLanguageLibrary();
   for (const QString &s : m_cmdInfo.m_unknownSwitches) tellUser(LoadString(ids::IDS_UNKNOWN_SWITCH).arg(s));
   for (const QString &s : m_cmdInfo.m_extraArguments) tellUser(LoadString(ids::IDS_EXTRA_ARGUMENT).arg(s));
@@ -67,6 +69,9 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   WriteLog(QStringLiteral("Quirvel %1 starting; texts from %2")
                .arg(m_strVersion, m_hLangDll ? LanguageFilePath() : QStringLiteral("the program")),
            QStringLiteral("APP"));
+  QStringList monitors;
+  for (int i = 0; i < m_nMonitors; ++i) monitors << RectToString(m_pMonitorRects[std::size_t(i)]);
+  WriteLog(QStringLiteral("Monitors: ") + monitors.join(QStringLiteral("; ")), QStringLiteral("APP"));
   if (ProfileStore::instance().hadDamagedLines())
     m_startupNotes << LoadString(ids::IDS_PROFILE_DAMAGED).arg(ProfileStore::instance().filePath());
   ReportStartupNotes();

@@ -48,6 +48,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+  // The album windows go with the area; what they announce on the way out is no longer news.
+  disconnect(m_mdi, nullptr, this, nullptr);
   if (CurrentStatusProgressSink() == this) InstallStatusProgressSink(m_previousSink);
 }
 

@@ -20,8 +20,8 @@ extern "C" {
 // The application's automation object, with a reference added when addRef is non-zero; null while
 // the program has no automation server.
 void *GetAppDispatch(int addRef);
-// The main window, and the active view with its album and current picture (each null when there
-// is none). Returns 1.
+// The main window (its QWidget), and the active view with its album and current picture (each
+// null when there is none). Returns 1.
 int GetContext(void **mainWindow, CQuirvelDoc **album, CView **view, MyPicture **picture);
 
 // The profile: a text (its default when absent), a number (its default when absent; leading

@@ -30,6 +30,10 @@ bool GetShellOpenCommand(const QString &typeName, QString *command);
 int RunProgram(const QString &commandLine, int showState = 1);
 // Starts a program with its arguments without waiting; false when it could not start.
 bool StartDetached(const QString &program, const QStringList &arguments);
+// Starts a short helper program that stays the program's child: the exit waits for it
+// (WaitForChildPrograms), so that nothing it writes is left half done.
+bool StartChildProgram(const QString &program, const QStringList &arguments);
+void WaitForChildPrograms(int timeoutMs);
 // Splits a desktop Exec command into program and arguments and puts the path in place of "%1"
 // and of the field codes %f %F %u %U (as one argument each); other field codes are dropped. The
 // path is appended when the command names no place for it.

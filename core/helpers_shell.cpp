@@ -171,6 +171,43 @@ ProgramStarter SetProgramStarter(ProgramStarter starter) {
 
 bool StartDetached(const QString &program, const QStringList &arguments) { return startProgram(program, arguments); }
 
+namespace {
+QList<QProcess *> &childPrograms() {
+  static QList<QProcess *> children;
+  return children;
+}
+}  // namespace
+
+bool StartChildProgram(const QString &program, const QStringList &arguments) {
+  {
+    QMutexLocker lock(&g_lock);
+    if (g_starter) {
+      const ProgramStarter starter = g_starter;
+      lock.unlock();
+      return starter(program, arguments);
+    }
+  }
+  auto *process = new QProcess;
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->start(program, arguments);
+  if (!process->waitForStarted(5000)) {
+    delete process;
+    return false;
+  }
+  childPrograms() << process;
+  return true;
+}
+
+void WaitForChildPrograms(int timeoutMs) {
+  for (QProcess *process : std::as_const(childPrograms())) {
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs)) process->kill();
+    process->waitForFinished(1000);
+    delete process;
+  }
+  childPrograms().clear();
+}
+
 bool GetShellOpenCommand(const QString &typeName, QString *command) {
   QString exec = defaultExecFor(typeName);
   if (exec.isEmpty()) return false;

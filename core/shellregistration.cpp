@@ -84,7 +84,7 @@ bool RegisterDesktopIntegration(const QString &programPath, QString *error) {
   if (!QFileInfo::exists(typePath)) {
     if (writeFile(typePath, AlbumMimeInfoText().toUtf8(), error)) {
       const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-      if (!tool.isEmpty()) StartDetached(tool, {mime});
+      if (!tool.isEmpty()) StartChildProgram(tool, {mime});
     } else {
       ok = false;
     }
@@ -92,7 +92,7 @@ bool RegisterDesktopIntegration(const QString &programPath, QString *error) {
   if (needsWriting(entryPath)) {
     if (writeFile(entryPath, DesktopEntryText(programPath).toUtf8(), error)) {
       const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-      if (!tool.isEmpty()) StartDetached(tool, {applications});
+      if (!tool.isEmpty()) StartChildProgram(tool, {applications});
     } else {
       ok = false;
     }

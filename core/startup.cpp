@@ -8,6 +8,7 @@
 
 #include "core/app.h"
 #include "core/docview.h"
+#include "core/helpers.h"
 #include "core/shellregistration.h"
 #include "core/valueforms.h"
 #include "platform/appevents.h"
@@ -212,6 +213,7 @@ int CQuirvelApp::ExitInstance() {
   TheDocManager().addToRecentFiles = nullptr;
   m_pAlbumTemplate = m_pListTemplate = m_pLayoutTemplate = nullptr;
   if (Services().automationServer) Services().automationServer->Disconnect();
+  WaitForChildPrograms(10000);  // the desktop's cache tools, started at registration
   if (m_bInitDone) WriteLog(QStringLiteral("Exit"), QStringLiteral("APP"));
   MainFrameHost *frame = g_pMainFrame;
   g_pMainFrame = nullptr;

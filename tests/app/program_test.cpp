@@ -195,6 +195,15 @@ TEST(Program, AnUnwritableLogIsToldOnceAndTheProgramRuns) {
   EXPECT_TRUE(run.root.read("data/applications/quirvel.desktop").contains("Exec="));
 }
 
+TEST(Program, AProfileThatCannotBeWrittenIsToldAndTheProgramRuns) {
+  ProgramRun run{QByteArray()};  // no profile written: the folder is a file instead
+  ASSERT_TRUE(run.root.write("config/Corvantis", "a file where the folder should be"));
+  run.Start({QStringLiteral("null")});
+  ASSERT_TRUE(run.WaitForErrors(QStringLiteral("The settings cannot be saved"))) << run.Errors().toStdString();
+  EXPECT_EQ(run.Terminate(), 0) << run.Errors().toStdString();
+  EXPECT_EQ(run.root.read("config/Corvantis"), QByteArray("a file where the folder should be"));
+}
+
 TEST(Program, AFileThatDoesNotOpenEndsTheStartWithAReason) {
   ProgramRun run;
   run.Start({QStringLiteral("-tab"), QStringLiteral("3"), QStringLiteral("missing.alb")});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtWidgets/QFileDialog>
 
 #include "core/app.h"
 #include "core/docview.h"
@@ -289,6 +291,68 @@ TEST_F(StartupTest, ExitWritesTheLayoutListAndUpdatesReachEveryDocument) {
   EXPECT_EQ(ProfileStore::instance().readString("Recent Layout List", "SheetLayout1"), dir.file("sheet.slt"));
   EXPECT_EQ(g_pMainFrame, nullptr);
   EXPECT_TRUE(TheDocManager().GetTemplates().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, FileOpenOffersAlbumsAndOpensTheChoice) {
+  ASSERT_TRUE(app.InitInstance(args({"null"})));
+  const QString album = dir.file("chosen.alb");
+  dir.write("chosen.alb", "x");
+  QStringList filters;
+  ScopedDialogHandler answer([&](QDialog &d) {
+    auto &chooser = dynamic_cast<QFileDialog &>(d);
+    filters = chooser.nameFilters();
+    chooser.selectFile(album);
+    return int(QDialog::Accepted);
+  });
+  app.OnCommand(ids::ID_FILE_OPEN);
+  EXPECT_EQ(filters, (QStringList{"Quirvel albums (*.alb)", "All files (*)"}));
+  ASSERT_EQ(documents().size(), 1);
+  EXPECT_EQ(documents().first()->GetPathName(), album);
+}
+
+TEST_F(StartupTest, PrintSetupAndAboutGoThroughTheDialogService) {
+  ASSERT_TRUE(app.InitInstance(args({"null"})));
+  int printDialogs = 0;
+  bool setUpOnly = false;
+  {
+    ScopedDialogHandler answer([&](QDialog &d) {
+      auto &print = dynamic_cast<QPrintDialog &>(d);
+      ++printDialogs;
+      setUpOnly = !print.testOption(QAbstractPrintDialog::PrintToFile) &&
+                  !print.testOption(QAbstractPrintDialog::PrintSelection) &&
+                  !print.testOption(QAbstractPrintDialog::PrintPageRange);
+      return int(QDialog::Rejected);
+    });
+    app.m_strPrinterName = QStringLiteral("kept");
+    app.OnCommand(ids::ID_FILE_PRINT_SETUP);
+  }
+  EXPECT_EQ(printDialogs, 1);
+  EXPECT_TRUE(setUpOnly);
+  EXPECT_EQ(app.m_strPrinterName, QStringLiteral("kept"));  // cancelled: nothing changes
+
+  // About: the settings part's dialog when there is one, else a box with the version.
+  {
+    testing_support::MessageRecorder boxes;
+    app.OnCommand(ids::ID_APP_ABOUT);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Quirvel ") + app.m_strVersion);
+  }
+  struct Dialogs : SettingsDialogs {
+    void RunSetupSheet(QWidget *, int) override {}
+    int RunAlbumInfoSheet(CQuirvelDoc &, const QString &, CView *, bool, bool *) override { return 0; }
+    int RunPictureInfo(CView *, MyPicture *, bool) override { return 0; }
+    void RunDebugDialog(QWidget *) override {}
+    void RunAbout(QWidget *) override { ++about; }
+    int about = 0;
+  } dialogs;
+  Services().settingsDialogs = &dialogs;
+  app.OnCommand(ids::ID_HELP_ABOUT);
+  EXPECT_EQ(dialogs.about, 1);
+  EXPECT_FALSE(app.OnCommand(4711));  // not the application's
 }
 
 }  // namespace

@@ -39,7 +39,12 @@ CQuirvelApp::CQuirvelApp() {
   m_lfScriptFont = StringToLogFont(QStringLiteral("Courier New,16,0,400,0,0,0"));
 }
 
-CQuirvelApp::~CQuirvelApp() { ReleaseAll(); }
+CQuirvelApp::~CQuirvelApp() {
+  // The exit has normally released everything. Without it (a failed start of a test), the
+  // program's services may already be gone at this point: the stereo display is not touched.
+  m_bStereoDisplay = false;
+  ReleaseAll();
+}
 
 // What the application owns, released at its end (and by tests that start it more than once).
 void CQuirvelApp::ReleaseAll() {

@@ -219,5 +219,8 @@ int CQuirvelApp::ExitInstance() {
   g_pMainFrame = nullptr;
   delete frame;
   m_bInitDone = false;
+  // What the application owns goes now, while the toolkit still runs: plug-ins close their
+  // libraries, the stereo display its connection.
+  ReleaseAll();
   return 0;
 }

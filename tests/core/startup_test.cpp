@@ -249,6 +249,8 @@ TEST_F(StartupTest, ServicesAreCalledInTheirPlaces) {
   app.ExitInstance();
   EXPECT_EQ(app.m_pTransitions, nullptr);
   EXPECT_EQ(server.disconnected, 1);
+  EXPECT_EQ(stereo.closed, 1);
+  EXPECT_TRUE(app.m_plugins.isEmpty());
 }
 
 TEST_F(StartupTest, ScriptFilesOpenForEditingWithAnAlbum) {

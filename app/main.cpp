@@ -1,11 +1,32 @@
-// Entry point of the main program.
+// Entry point of the main program: the toolkit, the services the program installs, the start-up,
+// the message loop and the exit.
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMainWindow>
+#include <cstdio>
+
+#include "app/closesignals.h"
+#include "app/hostexports.h"
+#include "core/app.h"
+#include "windows/mainframe.h"
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle(QStringLiteral("Quirvel"));
-  w.show();
-  return app.exec();
+  QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
+  QGuiApplication::setDesktopFileName(QStringLiteral("quirvel"));
+  // The window is closed through the program's exit path, which ends the loop itself.
+  app.setQuitOnLastWindowClosed(false);
+
+  // Every exported function stays in the program for the plug-ins.
+  std::size_t exportCount = 0;
+  if (!HostExports(&exportCount) || exportCount == 0) return 1;
+
+  InstallMainFrameServices();
+  InstallCodecReportSinks();
+  if (!InstallCloseSignalHandlers([] { theApp.OnCloseRequest(); }))
+    std::fprintf(stderr, "Quirvel: cannot watch for close requests; SIGTERM ends the program at once\n");
+
+  if (!theApp.InitInstance(QCoreApplication::arguments())) {
+    theApp.ExitInstance();
+    return 1;
+  }
+  app.exec();
+  return theApp.ExitInstance();
 }

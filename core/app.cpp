@@ -1,7 +1,20 @@
-// The application object: construction, destruction and the program-wide instances.
+// The application object: construction and destruction, the program-wide instances, opening
+// files by kind and the application's own commands.
 #include "core/app.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QFileDialog>
+
 #include "core/docview.h"
+#include "core/listviewcolumn.h"
+#include "core/valueforms.h"
+#include "imaging/codecsettings.h"
+#include "platform/appevents.h"
+#include "platform/messageservice.h"
+#include "resources/ids.h"
 
 CQuirvelApp theApp;
 MainFrameHost *g_pMainFrame = nullptr;
@@ -11,18 +24,199 @@ ProgramServices &Services() {
   return services;
 }
 
-CQuirvelApp::CQuirvelApp() = default;
+namespace {
+// Kinds of files that open through the application.
+constexpr int kKindVBScript = 12;
+constexpr int kKindJScript = 13;
+constexpr int kKindAlbum = 30;
+}  // namespace
 
-CQuirvelApp::~CQuirvelApp() {
-  qDeleteAll(m_plugins);
-  m_plugins.clear();
+CQuirvelApp::CQuirvelApp() {
+  // Start values of the font settings; LoadSettings overwrites them.
+  m_lfFontPrtTh = StringToLogFont(QStringLiteral("Arial,8,0,400,0,0,0"));
+  m_lfFontPrtCmt = StringToLogFont(QStringLiteral("Arial,24,0,400,0,0,0"));
+  m_lfFontPrtFooter = StringToLogFont(QStringLiteral("Arial,8,0,400,0,0,0"));
+  m_lfScriptFont = StringToLogFont(QStringLiteral("Courier New,16,0,400,0,0,0"));
 }
 
-int FindCommandLineSwitch(const QStringList &arguments, const QString &name) {
-  for (int i = 1; i < arguments.size(); ++i) {
-    QString a = arguments[i];
-    if (a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'))) a.remove(0, 1);
-    if (a.compare(name, Qt::CaseInsensitive) == 0) return i;
+CQuirvelApp::~CQuirvelApp() {
+  // The exit has normally released everything. Without it (a failed start of a test), the
+  // program's services may already be gone at this point: the stereo display is not touched.
+  m_bStereoDisplay = false;
+  ReleaseAll();
+}
+
+// What the application owns, released at its end (and by tests that start it more than once).
+void CQuirvelApp::ReleaseAll() {
+  RemoveLoopHooks();
+  qDeleteAll(m_plugins);
+  m_plugins.clear();
+  qDeleteAll(m_listColumns);
+  m_listColumns.clear();
+  m_pJoyCommands.clear();
+  m_nJoyCommands = 0;
+  m_pRecentFileList.reset();
+  m_pLayoutMRU.reset();
+  m_pFavorites.reset();
+  m_pMonitorRects.clear();
+  m_nMonitors = 0;
+  m_pTransitions.reset();
+  if (m_bStereoDisplay && Services().stereoDisplay) Services().stereoDisplay->Close();
+  m_bStereoDisplay = false;
+  m_pAlbumTemplate = m_pListTemplate = m_pLayoutTemplate = nullptr;
+}
+
+QString CQuirvelApp::ProgramPath() const {
+  const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+  return path.isEmpty() ? QStringLiteral("Quirvel") : path;
+}
+
+QString CQuirvelApp::ProgramDirectory() const { return QFileInfo(ProgramPath()).absolutePath(); }
+
+QString CQuirvelApp::LanguageFilePath() const {
+  const QFileInfo program(ProgramPath());
+  return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".lang");
+}
+
+bool CQuirvelApp::HasSwitch(const QString &name) const { return m_cmdInfo.HasSwitch(name); }
+
+CDocument *CQuirvelApp::OpenDocumentFile(const QString &path) {
+  int kind = 0;
+  if (Services().fileKindFromExtension) {
+    kind = Services().fileKindFromExtension(path);
+  } else {
+    for (CDocTemplate *t : TheDocManager().GetTemplates())
+      if (t->MatchesFile(path)) kind = kKindAlbum;
   }
-  return 0;
+  if (kind == kKindAlbum) return TheDocManager().OpenDocumentFile(path);
+  if (kind == kKindVBScript || kind == kKindJScript) {
+    // A script file opens in a visible script window for editing; an album must be open for it.
+    if (Services().scriptHost) Services().scriptHost->RunScript(path, -1, true, true, true);
+    auto firstAlbum = [] {
+      const QList<CDocTemplate *> &templates = TheDocManager().GetTemplates();
+      if (templates.isEmpty() || templates.first()->GetDocuments().isEmpty()) return static_cast<CDocument *>(nullptr);
+      return templates.first()->GetDocuments().first();
+    };
+    if (CDocument *doc = firstAlbum()) return doc;
+    OnCommand(ids::ID_FILE_NEW);
+    return firstAlbum();
+  }
+  return nullptr;
+}
+
+void CQuirvelApp::OnFileNew() {
+  if (!m_pAlbumTemplate) return;
+  if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
+  if (m_bFromAutomation) return;
+  // Until the user says otherwise for this version, a new album is completed in the wizard.
+  if (GetProfileString(QStringLiteral("Settings"), QStringLiteral("NoWizNewFile"), QStringLiteral("0")) != m_strVersion) {
+    m_bWizardMode = true;
+    if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
+  }
+}
+
+void CQuirvelApp::OnFileNewWizard() {
+  if (!m_pAlbumTemplate) return;
+  if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
+  m_bWizardMode = true;
+  if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
+}
+
+void CQuirvelApp::OnFileOpen() {
+  QFileDialog dialog(g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr, LoadString(ids::IDS_APP_NAME));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  QStringList filters;
+  for (CDocTemplate *t : TheDocManager().GetTemplates()) {
+    if (t->GetExtensions().isEmpty()) continue;
+    QString filter = t->GetDocString(CDocTemplate::filterName);
+    if (filter.isEmpty()) {
+      QStringList globs;
+      for (const QString &ext : t->GetExtensions()) globs << QStringLiteral("*.") + ext;
+      filter = t->GetName() + QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    if (!filters.contains(filter)) filters << filter;
+  }
+  filters << LoadString(ids::IDS_ALL_FILES_FILTER);
+  dialog.setNameFilters(filters);
+  if (MessageService::runModal(dialog) != QDialog::Accepted) return;
+  const QStringList files = dialog.selectedFiles();
+  if (!files.isEmpty()) OpenDocumentFile(files.first());
+}
+
+void CQuirvelApp::OnFilePrintSetup() {
+  QPrinter printer;
+  if (!m_strPrinterName.isEmpty()) printer.setPrinterName(m_strPrinterName);
+  QPrintDialog dialog(&printer, g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
+  // Set-up only: no selection, no page numbers, no printing to a file.
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  if (MessageService::runModal(dialog) != QDialog::Accepted) return;
+  m_strPrinterName = printer.printerName();
+}
+
+void CQuirvelApp::OnAppExit() {
+  if (m_pFullScreenWnd) return;  // File Exit does nothing while a slideshow runs
+  if (g_pMainFrame) g_pMainFrame->Close();
+  else QCoreApplication::quit();
+}
+
+void CQuirvelApp::OnCloseRequest() {
+  if (m_pFullScreenWnd) m_pFullScreenWnd->close();
+  m_pFullScreenWnd = nullptr;
+  OnAppExit();
+}
+
+void CQuirvelApp::OnAppAbout() {
+  QWidget *parent = g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr;
+  if (Services().settingsDialogs) {
+    Services().settingsDialogs->RunAbout(parent);
+    return;
+  }
+  MessageService::show(QStringLiteral("%1 %2").arg(LoadString(ids::IDS_APP_NAME), m_strVersion),
+                       LoadString(ids::IDS_APP_NAME), mb::MB_OK | mb::MB_ICONINFORMATION, parent);
+}
+
+bool CQuirvelApp::OnCommand(int id) {
+  switch (id) {
+    case ids::ID_APP_ABOUT:
+    case ids::ID_HELP_ABOUT: OnAppAbout(); return true;
+    case ids::ID_FILE_NEW: OnFileNew(); return true;
+    case ids::ID_FILE_NEW_WIZARD: OnFileNewWizard(); return true;
+    case ids::ID_FILE_PRINT_SETUP: OnFilePrintSetup(); return true;
+    case ids::ID_APP_EXIT: OnAppExit(); return true;
+    case ids::ID_FILE_OPEN: OnFileOpen(); return true;
+  }
+  return false;
+}
+
+bool CQuirvelApp::IsCommandEnabled(int id) const {
+  if (id == ids::ID_FAVORITE_ALBUMS) return m_pFavorites != nullptr;
+  if (id == ids::ID_FILE_MRU_FILE1) return m_pRecentFileList != nullptr;
+  return true;
+}
+
+void CQuirvelApp::UpdateAllDocuments(std::intptr_t hint, void *hintObject) {
+  for (CDocument *doc : TheDocManager().GetAllDocuments()) doc->UpdateAllViews(nullptr, hint, hintObject);
+}
+
+void CQuirvelApp::SetJPEGNoChromaSubsampling(bool value) {
+  m_nJPEGNoChromaSubsampling = value ? 1 : 0;
+  codecSettings().jpegNoChromaSubsampling = value;
+}
+
+std::uint32_t CQuirvelApp::GetMonitors() const {
+  return m_nUseMonitorType == 1 ? std::uint32_t(m_nUseTheseMonitors) : 0u;
+}
+
+void CQuirvelApp::SetMonitors(std::uint32_t mask) {
+  if (mask != 0) {
+    m_nUseMonitorType = 1;
+    m_nUseTheseMonitors = int(mask);
+  } else {
+    m_nUseMonitorType = 0;
+  }
+  ApplyMonitorSelection(true);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/commandline.h"
 #include "core/services.h"
 #include "platform/dibtypes.h"
 #include "platform/langfile.h"
@@ -21,25 +22,32 @@
 
 class CDocTemplate;
 class CDocument;
+class QEvent;
 class QWidget;
 struct ListViewColumn;
 
-// A recent-file list kept in one profile section ("File1".. or "SheetLayout%d"...).
+// A recent-file list kept in one profile section: entry names from a format ("File%d" numbered
+// from 1, "SheetLayout%d", "FA_%02d"), newest first, no duplicates, at most its size.
 class RecentFileList {
  public:
   RecentFileList(QString section, QString entryFormat, int size, int displayLength);
   void ReadList();
-  void WriteList() const;
+  // Replaces the section with the list's entries (empty entries are not written).
+  bool WriteList() const;
   void Add(const QString &path);
   void Remove(int index);
   int GetSize() const { return m_nSize; }
   const QStringList &Files() const { return m_files; }
+  QString operator[](int index) const { return m_files.value(index); }
+  // The entry shortened for a menu: the whole path when it fits the display length, otherwise
+  // its first folder, "..." and the file name, or the file name alone.
   QString DisplayName(int index) const;
   const QString &Section() const { return m_section; }
+  QString EntryName(int index) const;
 
  private:
   QString m_section;
-  QString m_entryFormat;  // "File%d", "SheetLayout%d", "FA_%02d"
+  QString m_entryFormat;
   int m_nSize;
   int m_nDisplayLength;
   QStringList m_files;
@@ -49,6 +57,18 @@ class RecentFileList {
 struct JoyCommand {
   std::int32_t nCommand = 0;
   std::uint32_t dwButtons = 0;
+  friend bool operator==(const JoyCommand &, const JoyCommand &) = default;
+};
+
+// What the optional system features of this machine allow; decided once at start-up by
+// LoadOptionalEntryPoints. A feature that is off falls back or is not offered.
+struct OptionalFeatures {
+  bool monitorEnumeration = false;  // the monitor table lists every screen
+  bool translucentWindows = false;  // windows can be drawn translucent
+  bool fullScreenSurfaces = false;  // the full-screen window draws through back buffers
+  bool mediaErrorTexts = false;     // media errors have texts for the log
+  bool specialFolders = false;      // the user's special folders are known
+  bool colorManagement = false;     // colour profiles and transforms
 };
 
 class CQuirvelApp : public QObject {
@@ -57,11 +77,14 @@ class CQuirvelApp : public QObject {
   CQuirvelApp();
   ~CQuirvelApp() override;
 
-  // Start-up; argv as the program received it. False ends the program.
+  // Start-up; arguments as the program received them (the program's path first). False ends the
+  // program.
   bool InitInstance(const QStringList &arguments);
+  // The orderly exit after the message loop; returns the program's exit code.
   int ExitInstance();
   CDocument *OpenDocumentFile(const QString &path);
-  // Message-loop hooks: the plug-ins' message filters and idle entries.
+  // Message-loop hooks: the plug-ins' message filters and idle entries. PreTranslateMessage is
+  // true when the event was consumed; OnIdle is true when it wants another idle call.
   bool PreTranslateMessage(QObject *receiver, QEvent *event);
   bool OnIdle(long count);
 
@@ -76,8 +99,17 @@ class CQuirvelApp : public QObject {
   bool OnCommand(int id);
   // Whether a command of the application is enabled.
   bool IsCommandEnabled(int id) const;
+  // A request to end the program from outside (SIGTERM at a desktop logout): any full-screen
+  // window is closed, then the main window, through the same path as File Exit.
+  void OnCloseRequest();
 
   void UpdateAllDocuments(std::intptr_t hint, void *hintObject = nullptr);
+
+  // Automation properties whose behaviour lies here.
+  bool GetJPEGNoChromaSubsampling() const { return m_nJPEGNoChromaSubsampling != 0; }
+  void SetJPEGNoChromaSubsampling(bool value);
+  std::uint32_t GetMonitors() const;
+  void SetMonitors(std::uint32_t mask);
 
   // Settings profile.
   void LoadSettings();
@@ -85,6 +117,9 @@ class CQuirvelApp : public QObject {
   void GetFullScreenRect(RECT *rect) const;
   void ApplyMonitorSelection(bool force);
   int LoadJoystickCommandMap(int joystick);
+  // The monitor table from the screens the system reports (or from the given rectangles).
+  void BuildMonitorTable();
+  void BuildMonitorTable(const QList<QRect> &screens);
   void LoadListViewCols();
   bool ParseListViewColumn(const QString &text);
   void SaveListViewCols() const;
@@ -96,19 +131,20 @@ class CQuirvelApp : public QObject {
   // Language texts.
   QString LoadString(int id) const;
   bool HasLanguageLibrary() const { return m_hLangDll != nullptr; }
-  // Forgets the language library (the built-in texts are used from then on).
+  // Reads the language file beside the program; false (and the built-in texts) when it is
+  // missing or not a language file. The reason goes to the start-up report.
+  bool LoadLanguageLibrary();
+  // Forgets the language file: the captions and the menus come from the program's own texts
+  // from then on.
   void UnloadLanguageLibrary();
+  void LoadCaptions();
 
   // Log.
   void WriteLog(const QString &message, const QString &module = QString(), std::uint32_t errorCode = 0,
                 int errorKind = 0) const;
-  void LoadOptionalEntryPoints();
+  int LoadOptionalEntryPoints();
   void LoadVersionString();
   QString GetOSVersionText();
-
-  // Custom tools, favourites and script engines are loaded by their own parts.
-  void LoadCustomTools();
-  void LoadScriptEngines();
 
   // The program file's folder (plug-ins, the language file and the screen saver lie there).
   QString ProgramDirectory() const;
@@ -119,19 +155,24 @@ class CQuirvelApp : public QObject {
   // Whether a switch is on the command line (see FindCommandLineSwitch).
   bool HasSwitch(const QString &name) const;
 
-  // --- state (see the members' comments) ---
+  // --- state ---
   QStringList m_arguments;
+  CommandLineInfo m_cmdInfo;
   QString m_strFullScreenClass = QStringLiteral("QuirvelPro Full-screen Window Class");
   QString m_strPopupClass;
   QString m_strVersion;
   QString m_strOSVersion;
   std::unique_ptr<LanguageTable> m_hLangDll;  // the language file's texts, or none
-  LanguageTable m_builtinStrings;             // the program's own texts
   CDocTemplate *m_pAlbumTemplate = nullptr;
   CDocTemplate *m_pListTemplate = nullptr;
   CDocTemplate *m_pLayoutTemplate = nullptr;
+  OptionalFeatures m_features;
   bool m_bICMAvailable = false;
   QString m_strColorDirectory;
+  std::unique_ptr<TransitionEngine> m_pTransitions;
+  // The printer chosen in Print setup (empty: the system's default); colour management uses it as
+  // its printer.
+  QString m_strPrinterName;
   bool m_bWizardMode = false;
   bool m_bFromAutomation = false;
   bool m_bOpeningFavorite = false;
@@ -142,8 +183,8 @@ class CQuirvelApp : public QObject {
   QString m_strCaptionCaution = QStringLiteral("Caution !!!");
   QString m_strLastWarning;
   QString m_strLastError;
-  QList<QuirvelXtension *> m_plugins;
-  QList<ListViewColumn *> m_listColumns;
+  QList<QuirvelXtension *> m_plugins;   // owned
+  QList<ListViewColumn *> m_listColumns;  // owned
   int m_nMonitors = 0;
   std::vector<RECT> m_pMonitorRects;  // m_nMonitors entries plus one spare zeroed entry
   std::vector<JoyCommand> m_pJoyCommands;
@@ -151,7 +192,8 @@ class CQuirvelApp : public QObject {
   std::unique_ptr<RecentFileList> m_pRecentFileList;
   std::unique_ptr<RecentFileList> m_pLayoutMRU;
   std::unique_ptr<RecentFileList> m_pFavorites;
-  QString m_cfPicture = QStringLiteral("application/x-quirvel-clipboard");  // "QuirvelClipBoardFormat"
+  // The picture clipboard format "QuirvelClipBoardFormat", as a MIME type of the clipboard.
+  QString m_cfPicture = QStringLiteral("application/x-quirvel-clipboard");
   bool m_bStereoDisplay = false;
   std::uint32_t m_nStereoDisplayValue = 0;
   bool m_bAlbumBusy = false;
@@ -162,12 +204,18 @@ class CQuirvelApp : public QObject {
   bool m_bPosterMirror = false;
   bool m_bPosterFlip = false;
   void *m_pPrintInfo = nullptr;
+  void *m_hStereoAttach = nullptr;
+  void *m_pStereoObject = nullptr;
   void *m_pInfoPopup = nullptr;
   QString m_strInfo;
   int m_nRenameCounter = 0;
   int m_nCounterDigits = 0;
+  // Started by an automation client (switch "automation" or "embedding"): no window is shown.
   bool m_bStartedByAutomation = false;
   bool m_bInitDone = false;
+  // What start-up found worth telling (a refused language file, a damaged profile); written to
+  // the log once the settings say whether the log is on, and to the error output.
+  QStringList m_startupNotes;
 
   // Settings (section "Settings"), with their defaults.
   int m_nFirstStarted = 1;
@@ -231,6 +279,23 @@ class CQuirvelApp : public QObject {
   int m_nTrackRectInfoType = 0;
   int m_nTrackRectInfoSize = -75;
   int m_nSmartFactor = 3;
+
+ signals:
+  // The idle step of the message loop: menus and tool bars bring their commands' states up to
+  // date.
+  void idleUpdateCommandUi();
+
+ private:
+  bool ProcessShellCommand();
+  void ProcessOwnSwitches();
+  void InstallLoopHooks();
+  void RemoveLoopHooks();
+  void ReportStartupNotes();
+  void ReleaseAll();
+
+  QObject *m_pLoopFilter = nullptr;
+  QMetaObject::Connection m_idleConnection;
+  bool m_bInIdle = false;
 };
 
 extern CQuirvelApp theApp;
@@ -241,7 +306,3 @@ void InstallCodecReportSinks();
 // The program's own texts, skipping the language file.
 QString LoadBuiltinString(int id);
 const LanguageTable &BuiltinStringTable();
-
-// Index of the first argument (from the second on) equal to the switch without case, after one
-// leading "-" or "/"; 0 when there is none.
-int FindCommandLineSwitch(const QStringList &arguments, const QString &name);

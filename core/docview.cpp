@@ -75,7 +75,11 @@ void CDocument::OnCloseDocument() {
   for (CView *v : views) v->OnDocumentClosing();
   for (CView *v : views) RemoveView(v);
   DeleteContents();
-  if (m_bAutoDelete) deleteLater();
+  if (m_bAutoDelete) {
+    // Closed is gone: the document leaves its template now, not when the deletion comes round.
+    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
+    deleteLater();
+  }
 }
 
 bool CDocument::SaveModified() {
@@ -105,6 +109,22 @@ bool CDocument::DoFileSave() { return DoSave(m_strPathName); }
 CDocTemplate::CDocTemplate(int resourceId, QString name, QStringList extensions, DocumentFactory makeDocument)
     : m_nResourceId(resourceId), m_strName(std::move(name)), m_extensions(std::move(extensions)),
       m_makeDocument(std::move(makeDocument)) {}
+
+CDocTemplate::CDocTemplate(int resourceId, DocumentFactory makeDocument)
+    : m_nResourceId(resourceId), m_makeDocument(std::move(makeDocument)) {}
+
+void CDocTemplate::SetDocString(const QString &docString) {
+  m_docStrings = docString.split(QLatin1Char('\n'));
+  m_strName = GetDocString(docName);
+  m_extensions.clear();
+  for (QString ext : GetDocString(filterExt).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    ext = ext.trimmed();
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (!ext.isEmpty()) m_extensions << ext;
+  }
+}
+
+QString CDocTemplate::GetDocString(DocStringIndex index) const { return m_docStrings.value(int(index)); }
 
 CDocTemplate::~CDocTemplate() {
   const QList<CDocument *> docs = m_docList;
@@ -146,7 +166,13 @@ CDocument *CDocTemplate::OpenDocumentFile(const QString &path, bool makeVisible)
     delete doc;
     return nullptr;
   }
-  if (!path.isEmpty()) doc->SetPathName(path);
+  if (!path.isEmpty()) {
+    doc->SetPathName(path);
+  } else {
+    // A new document is called after the template, numbered: "Album1", "Album2", ...
+    const QString base = GetDocString(fileNewName).isEmpty() ? m_strName : GetDocString(fileNewName);
+    doc->SetTitle(base + QString::number(++m_nUntitledCount));
+  }
   if (makeVisible && !CreateNewFrame(*doc)) {
     RemoveDocument(doc);
     delete doc;
@@ -185,6 +211,18 @@ bool CDocManager::SaveAllModified() {
 
 void CDocManager::CloseAllDocuments() {
   for (CDocument *d : GetAllDocuments()) d->OnCloseDocument();
+}
+
+void CDocManager::RemoveAllTemplates() {
+  // A closed document normally deletes itself later, through the event loop; at the end of the
+  // program there is no loop any more, so what is still there is deleted here.
+  for (CDocument *d : GetAllDocuments()) {
+    QPointer<CDocument> guard(d);
+    d->OnCloseDocument();
+    delete guard.data();
+  }
+  qDeleteAll(m_templates);
+  m_templates.clear();
 }
 
 CDocManager &TheDocManager() {

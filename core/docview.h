@@ -15,6 +15,8 @@
 
 class CDocTemplate;
 class CDocument;
+class CQuirvelDoc;
+class MyPicture;
 class QWidget;
 
 // Hints of the album update.
@@ -36,6 +38,10 @@ class CView {
   virtual QWidget *GetWidget() { return nullptr; }
   // Called before the document closes; the view forgets it.
   virtual void OnDocumentClosing() {}
+  // The view's current picture, or null (plug-ins ask for it through GetContext).
+  virtual MyPicture *GetCurrentPicture() { return nullptr; }
+  // Runs a menu command in the view; false when the view has no handler for it.
+  virtual bool OnCommand(int id) { return false; }
 
  protected:
   friend class CDocument;
@@ -78,6 +84,11 @@ class CDocument : public QObject {
   // Whether the document can close now (asks to save when modified).
   virtual bool CanCloseFrame() { return SaveModified(); }
 
+  // The album behind this document, or null for a document that is not an album.
+  virtual CQuirvelDoc *AsAlbum() { return nullptr; }
+  // Makes the keyword tab with that keyword id active in the album's view (albums only).
+  virtual void SetNActiveTab(int keywordId) {}
+
  signals:
   void titleChanged(const QString &title);
   void modifiedChanged(bool modified);
@@ -99,12 +110,20 @@ class CDocTemplate {
   // Creates a frame with its view for the document and shows it; false when that fails.
   using FrameFactory = std::function<bool(CDocTemplate &, CDocument &)>;
 
+  // The fields of a template's document string, separated by line breaks in that order.
+  enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+
   CDocTemplate(int resourceId, QString name, QStringList extensions, DocumentFactory makeDocument);
+  CDocTemplate(int resourceId, DocumentFactory makeDocument);
   ~CDocTemplate();
 
   int GetResourceId() const { return m_nResourceId; }
   const QString &GetName() const { return m_strName; }
   const QStringList &GetExtensions() const { return m_extensions; }
+  // Sets the document string ("\nAlbum\nAlbum\nAlbums (*.alb)\n.alb\n..."): the name and the
+  // extensions (";"-separated in the extension field) come from it.
+  void SetDocString(const QString &docString);
+  QString GetDocString(DocStringIndex index) const;
   void SetFrameFactory(FrameFactory factory) { m_makeFrame = std::move(factory); }
   bool HasFrameFactory() const { return bool(m_makeFrame); }
 
@@ -120,7 +139,9 @@ class CDocTemplate {
 
  private:
   int m_nResourceId;
+  int m_nUntitledCount = 0;
   QString m_strName;
+  QStringList m_docStrings;
   QStringList m_extensions;
   DocumentFactory m_makeDocument;
   FrameFactory m_makeFrame;
@@ -140,6 +161,8 @@ class CDocManager {
   // Asks every modified document whether to save; false when one was cancelled.
   bool SaveAllModified();
   void CloseAllDocuments();
+  // Closes every document and deletes every template (the end of the program).
+  void RemoveAllTemplates();
 
   // The recent-file list that SetPathName adds to (installed by the application).
   std::function<void(const QString &)> addToRecentFiles;

@@ -1,35 +1,50 @@
 // The diagnostic log "Quirvel.log" and the codec report sinks that feed it.
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
-#include <cstring>
+#include <QtCore/QFileInfo>
+#include <atomic>
+#include <cstdio>
 
 #include "core/app.h"
 #include "imaging/codecreport.h"
 #include "platform/progress.h"
+#include "resources/ids.h"
 
 namespace {
 
-// The text of an error code from the source its kind names: 0 the system's error texts; other
-// kinds have their own sources, filled in by the media layer (none here gives no text).
+std::atomic_bool g_toldLogFailure{false};
+
+// The text of an error code from the source its kind names: 0 the system's error texts (with a
+// line break of their own, as system texts have); 1 multimedia and 2 media texts have no source
+// on this system; other kinds have none.
 QString errorText(std::uint32_t code, int kind) {
-  if (kind == 0) return QString::fromLocal8Bit(std::strerror(int(code))) + QStringLiteral("\r\n");
+  if (kind == 0) return qt_error_string(int(code)) + QStringLiteral("\r\n");
   return QString();
 }
 
 }  // namespace
 
-void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::uint32_t errorCode, int errorKind) const {
-  if (!(m_nDebug & 1)) return;
-  QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss "));
+QString FormatLogLine(const QDateTime &when, const QString &message, const QString &module, std::uint32_t errorCode,
+                      int errorKind) {
+  QString line = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss "));
   if (!module.isEmpty()) line += QLatin1Char('[') + module + QStringLiteral("]\t");
   line += message;
   if (errorCode != 0) line += QStringLiteral(": [%1] ").arg(errorCode, 0, 16) + errorText(errorCode, errorKind);
   line += QStringLiteral("\r\n");
-  // Opened by its bare name (the current folder), appended to and closed again per line; any
-  // failure loses the line and nothing else.
+  return line;
+}
+
+void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::uint32_t errorCode, int errorKind) const {
+  if (!(m_nDebug & 1)) return;
+  const QByteArray line = FormatLogLine(QDateTime::currentDateTime(), message, module, errorCode, errorKind).toUtf8();
+  // Opened by its bare name (the current folder), appended to and closed again per line, so that
+  // any thread may write. A failure loses the line and nothing else; the user hears of it once.
   QFile f(QStringLiteral("Quirvel.log"));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  f.write(line.toUtf8());
+  if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size()) return;
+  if (!g_toldLogFailure.exchange(true)) {
+    const QString text = LoadString(ids::IDS_LOG_UNWRITABLE).arg(QFileInfo(f.fileName()).absoluteFilePath(), f.errorString());
+    std::fprintf(stderr, "Quirvel: %s\n", qPrintable(text));
+  }
 }
 
 void InstallCodecReportSinks() {

@@ -45,8 +45,12 @@ class MainFrameHost {
   virtual void Close() = 0;
   // Rebuilds the custom-tool entries of the menus.
   virtual void UpdateToolsMenus() {}
-  // Localises the frame's menu from the language library (popup titles from base).
+  // Localises the frame's menus from the language file: the main menu with popup titles from
+  // 5000, the album menus from 5100, the sheet-layout menus from 5130.
   virtual void LocalizeMenus() {}
+  // Rebuilds the menus from the program's own texts (after the language file was dropped).
+  virtual void ReloadMenus() {}
+  // Lets the user drop files on the window to open them.
   virtual void AcceptDroppedFiles(bool) {}
 };
 
@@ -123,6 +127,15 @@ class AutomationServer {
   virtual bool Connect() = 0;
   virtual void UpdateRegistration() {}
   virtual void Disconnect() {}
+  // The application's automation object for plug-ins, with a reference added when asked; null
+  // while there is none.
+  virtual void *GetAppDispatch(bool addReference) { return nullptr; }
+};
+
+// The transition engine of the slideshows: created at start-up, deleted at exit.
+class TransitionEngine {
+ public:
+  virtual ~TransitionEngine() = default;
 };
 
 // The stereo display driver.
@@ -137,7 +150,20 @@ class StereoDisplayClient {
 
 // The installed services; every pointer may be null.
 struct ProgramServices {
+  // Fills the plug-in list at start-up; returns the number loaded.
   std::function<int(QList<QuirvelXtension *> &)> loadXtensions;
+  // Creates the document that the three templates share (the album). Without it the templates
+  // create plain documents.
+  std::function<CDocument *()> createAlbumDocument;
+  // The kind of a file from its extension, all kinds admitted (30 album, 12 VBScript, 13 JScript,
+  // ...). Without it a file is an album when a template claims its extension, and nothing else.
+  std::function<int(const QString &path)> fileKindFromExtension;
+  // Reads the custom tools, the extra script engines and the colour-management settings from the
+  // profile into the application; each stays empty until its part installs it.
+  std::function<void()> loadCustomTools;
+  std::function<void()> loadScriptEngines;
+  std::function<void()> loadColorSettings;
+  std::function<TransitionEngine *()> createTransitionEngine;
   ScriptHost *scriptHost = nullptr;
   SettingsDialogs *settingsDialogs = nullptr;
   ExportDialogs *exportDialogs = nullptr;

@@ -1,5 +1,13 @@
-// Localised texts: the language file first, then the program's own tables.
+// Localised texts: the language file beside the program first, then the program's own tables;
+// the localisation of menus and text resources.
+#include <QtCore/QFileInfo>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
 #include "core/app.h"
+#include "core/localize.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 namespace {
@@ -23,6 +31,26 @@ const LanguageTable &builtinTable() {
   return table;
 }
 
+const char *const kCommandIdProperty = "quirvelCommandId";
+int g_menuStringCounter = 0;
+
+// Localises the entries of one menu (a menu bar or a popup).
+void localizeEntries(const LanguageTable *library, QWidget *menu) {
+  for (QAction *action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    if (QMenu *popup = action->menu()) {
+      const int id = g_menuStringCounter++;
+      if (library)
+        if (std::optional<QString> title = library->string(id)) action->setText(title->left(254));
+      localizeEntries(library, popup);
+      continue;
+    }
+    const int id = CommandIdOf(action);
+    if (id != 0 && library)
+      if (std::optional<QString> text = library->string(id)) action->setText(text->left(254));
+  }
+}
+
 }  // namespace
 
 QString CQuirvelApp::LoadString(int id) const {
@@ -32,8 +60,55 @@ QString CQuirvelApp::LoadString(int id) const {
   return builtinTable().string(id).value_or(QString());
 }
 
-void CQuirvelApp::UnloadLanguageLibrary() { m_hLangDll.reset(); }
+bool CQuirvelApp::LoadLanguageLibrary() {
+  m_hLangDll.reset();
+  const QString path = LanguageFilePath();
+  if (!QFileInfo::exists(path)) return false;  // no language file: the program's own texts
+  auto table = std::make_unique<LanguageTable>();
+  QString error;
+  if (!table->loadFile(path, &error)) {
+    m_startupNotes << LoadString(ids::IDS_LANGFILE_REFUSED).arg(path, error);
+    return false;
+  }
+  if (table->damagedLines() > 0) {
+    m_startupNotes << LoadString(ids::IDS_LANGFILE_DAMAGED).arg(path, QString::number(table->damagedLines()));
+    for (const QString &p : table->problems()) m_startupNotes << QStringLiteral("  %1: %2").arg(path, p);
+  }
+  m_hLangDll = std::move(table);
+  return true;
+}
+
+void CQuirvelApp::LoadCaptions() {
+  m_strCaptionWait = LoadString(ids::IDS_CAPTION_WAIT);
+  m_strCaptionError = LoadString(ids::IDS_CAPTION_ERROR);
+  m_strCaptionCaution = LoadString(ids::IDS_CAPTION_CAUTION);
+}
+
+void CQuirvelApp::UnloadLanguageLibrary() {
+  m_hLangDll.reset();
+  LoadCaptions();
+  if (g_pMainFrame) g_pMainFrame->ReloadMenus();
+}
 
 // The program's own texts, for callers that must skip the language file.
 QString LoadBuiltinString(int id) { return builtinTable().string(id).value_or(QString()); }
 const LanguageTable &BuiltinStringTable() { return builtinTable(); }
+
+void SetCommandId(QAction *action, int id) {
+  if (action) action->setProperty(kCommandIdProperty, id);
+}
+
+int CommandIdOf(const QAction *action) { return action ? action->property(kCommandIdProperty).toInt() : 0; }
+
+int LocalizeMenu(const LanguageTable *library, QWidget *menu, int base) {
+  if (base != 0) g_menuStringCounter = base;
+  if (menu) localizeEntries(library, menu);
+  return 1;
+}
+
+int NextMenuStringId() { return g_menuStringCounter; }
+
+std::optional<QString> LoadTextResource(int id, bool fromLanguageLibrary) {
+  if (fromLanguageLibrary && theApp.m_hLangDll) return theApp.m_hLangDll->text(id);
+  return builtinTable().text(id);
+}

@@ -3,6 +3,12 @@
 
 namespace ids {
 
+// Resources: the main frame, the album templates (thumbnails and list), the sheet-layout template.
+// The string of a template's id is its document string.
+constexpr int IDR_MAINFRAME = 128;
+constexpr int IDR_ALBUMTYPE = 129;
+constexpr int IDR_LAYOUTTYPE = 162;
+
 // Commands handled by the application object.
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_FILE_NEW = 57600;
@@ -27,6 +33,16 @@ constexpr int IDS_CAPTION_WAIT = 40150;
 constexpr int IDS_CAPTION_ERROR = 40151;
 constexpr int IDS_CAPTION_CAUTION = 40152;
 constexpr int IDS_APP_NAME = 57344;
+// Start-up reports (the error output and the log).
+constexpr int IDS_UNKNOWN_SWITCH = 41000;
+constexpr int IDS_EXTRA_ARGUMENT = 41001;
+constexpr int IDS_CANNOT_OPEN_FILE = 41002;
+constexpr int IDS_LANGFILE_REFUSED = 41003;
+constexpr int IDS_LANGFILE_DAMAGED = 41004;
+constexpr int IDS_PROFILE_DAMAGED = 41005;
+constexpr int IDS_LOG_UNWRITABLE = 41006;
+constexpr int IDS_ALL_FILES_FILTER = 41007;
+constexpr int IDS_PROFILE_UNWRITABLE = 41008;
 
 // Popup-title bases of the localised menus.
 constexpr int MENU_BASE_MAIN = 5000;

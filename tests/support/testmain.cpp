@@ -1,5 +1,6 @@
 // Entry point of every test program: a widget application on the offscreen platform, with the
-// profile pointed at a private folder so no test touches the user's settings.
+// profile and the desktop's data folder pointed at private folders, so that no test touches the
+// user's settings or desktop.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -12,6 +13,8 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+  // Whatever a test registers with the desktop stays in its own folder too.
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
   ProfileStore::resetInstance(ProfileStore::defaultPath());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,24 @@
+// The table of exported host functions.
+#include "app/hostexports.h"
+
+#include "core/exports.h"
+#include "platform/globalmem.h"
+
+namespace {
+
+#define QUIRVEL_EXPORT(fn) {#fn, reinterpret_cast<void *>(&fn)}
+const HostExport kExports[] = {
+    QUIRVEL_EXPORT(GetAppDispatch),     QUIRVEL_EXPORT(GetContext),     QUIRVEL_EXPORT(GetMyProfileString),
+    QUIRVEL_EXPORT(GetMyProfileInt),    QUIRVEL_EXPORT(WriteMyProfileString), QUIRVEL_EXPORT(MyLoadString),
+    QUIRVEL_EXPORT(Trace),              QUIRVEL_EXPORT(GlobalAlloc),    QUIRVEL_EXPORT(GlobalReAlloc),
+    QUIRVEL_EXPORT(GlobalLock),         QUIRVEL_EXPORT(GlobalUnlock),   QUIRVEL_EXPORT(GlobalSize),
+    QUIRVEL_EXPORT(GlobalFree),
+};
+#undef QUIRVEL_EXPORT
+
+}  // namespace
+
+const HostExport *HostExports(std::size_t *count) {
+  if (count) *count = sizeof kExports / sizeof kExports[0];
+  return kExports;
+}

@@ -1,0 +1,78 @@
+// Parsing of the program's command line.
+#include "core/commandline.h"
+
+const QStringList &CommandLineInfo::OwnSwitches() {
+  static const QStringList names{QStringLiteral("nolang"), QStringLiteral("loadlastalbum"), QStringLiteral("maxwnd"),
+                                 QStringLiteral("auto"),   QStringLiteral("multi"),         QStringLiteral("tab"),
+                                 QStringLiteral("play"),   QStringLiteral("playrnd"),       QStringLiteral("script")};
+  return names;
+}
+
+const QStringList &CommandLineInfo::FrameworkSwitches() {
+  static const QStringList names{QStringLiteral("automation"), QStringLiteral("embedding")};
+  return names;
+}
+
+namespace {
+
+// The switch name an argument stands for (lower case), or empty for a plain argument.
+QString switchName(const QString &a) {
+  if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) return a.mid(1).toLower();
+  if (a.size() > 1 && a.startsWith(QLatin1Char('/'))) {
+    const QString rest = a.mid(1).toLower();
+    if (CommandLineInfo::OwnSwitches().contains(rest) || CommandLineInfo::FrameworkSwitches().contains(rest)) return rest;
+    return QString();
+  }
+  if (CommandLineInfo::OwnSwitches().contains(a.toLower())) return a.toLower();
+  return QString();
+}
+
+}  // namespace
+
+void CommandLineInfo::Parse(const QStringList &arguments) {
+  *this = CommandLineInfo();
+  m_arguments = arguments;
+  bool haveFile = false;
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString &a = arguments[i];
+    const QString name = switchName(a);
+    if (name.isEmpty()) {
+      if (!haveFile) {
+        haveFile = true;
+        m_strFileName = a;
+        m_nShellCommand = a == QLatin1String("null") ? FileNothing : FileOpen;
+      } else {
+        m_extraArguments << a;
+      }
+      continue;
+    }
+    if (!OwnSwitches().contains(name) && !FrameworkSwitches().contains(name)) {
+      m_unknownSwitches << a;
+      continue;
+    }
+    const bool first = !m_switches.contains(name);
+    if (first) m_switches.insert(name, i);
+    if (name == QLatin1String("automation")) m_bRunAutomated = true;
+    if (name == QLatin1String("embedding")) m_bRunEmbedded = true;
+    // The value of a switch that takes one belongs to it and is not a file to open; another
+    // switch is never a value.
+    if (i + 1 >= arguments.size() || !switchName(arguments[i + 1]).isEmpty()) continue;
+    const QString &next = arguments[i + 1];
+    const bool takes = name == QLatin1String("tab") || name == QLatin1String("script") ||
+                       (name == QLatin1String("multi") && !next.isEmpty() && next[0].isDigit());
+    if (!takes) continue;
+    if (first) m_values.insert(name, next);
+    ++i;
+  }
+}
+
+QString CommandLineInfo::SwitchValue(const QString &name) const { return m_values.value(name.toLower()); }
+
+int FindCommandLineSwitch(const QStringList &arguments, const QString &name) {
+  for (int i = 1; i < arguments.size(); ++i) {
+    QString a = arguments[i];
+    if (a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'))) a.remove(0, 1);
+    if (a.compare(name, Qt::CaseInsensitive) == 0) return i;
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+// The functions exported to plug-ins (see exports.h for the buffer rule).
+#include "core/exports.h"
+
+#include <QtCore/QString>
+
+#include "core/app.h"
+#include "core/docview.h"
+#include "platform/profilestore.h"
+
+namespace {
+
+QString fromUtf16(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
+
+// Copies a text into the caller's buffer under the buffer rule; returns the text's length.
+int copyOut(const QString &text, char16_t *buffer, int bufferSize) {
+  const int length = int(std::min<qsizetype>(text.size(), INT32_MAX));
+  if (!buffer || bufferSize <= 0) return length;
+  int n = std::min(length, bufferSize - 1);
+  if (n > 0 && n < length && text[n - 1].isHighSurrogate()) --n;  // never split a surrogate pair
+  for (int i = 0; i < n; ++i) buffer[i] = text[i].unicode();
+  buffer[n] = 0;
+  return length;
+}
+
+}  // namespace
+
+extern "C" {
+
+void *GetAppDispatch(int addRef) {
+  AutomationServer *server = Services().automationServer;
+  return server ? server->GetAppDispatch(addRef != 0) : nullptr;
+}
+
+int GetContext(void **mainWindow, CQuirvelDoc **album, CView **view, MyPicture **picture) {
+  if (mainWindow) *mainWindow = g_pMainFrame ? static_cast<void *>(g_pMainFrame->GetWindow()) : nullptr;
+  if (album) *album = nullptr;
+  if (view) *view = nullptr;
+  if (picture) *picture = nullptr;
+  CView *active = g_pMainFrame ? g_pMainFrame->GetActiveView() : nullptr;
+  if (!active) return 1;
+  if (view) *view = active;
+  if (CDocument *doc = active->GetDocument()) {
+    if (album) *album = doc->AsAlbum();
+    if (picture) *picture = active->GetCurrentPicture();
+  }
+  return 1;
+}
+
+int GetMyProfileString(const char16_t *section, const char16_t *key, const char16_t *defaultValue, char16_t *buffer,
+                       int bufferSize) {
+  const QString value = theApp.GetProfileString(fromUtf16(section), fromUtf16(key), fromUtf16(defaultValue));
+  return copyOut(value, buffer, bufferSize);
+}
+
+int GetMyProfileInt(const char16_t *section, const char16_t *key, int defaultValue) {
+  return theApp.GetProfileInt(fromUtf16(section), fromUtf16(key), defaultValue);
+}
+
+int WriteMyProfileString(const char16_t *section, const char16_t *key, const char16_t *value) {
+  if (!section || !*section) return 0;
+  ProfileStore &store = ProfileStore::instance();
+  if (!key) return store.removeSection(fromUtf16(section)) ? 1 : 0;
+  if (!value) return store.removeKey(fromUtf16(section), fromUtf16(key)) ? 1 : 0;
+  return store.writeString(fromUtf16(section), fromUtf16(key), fromUtf16(value)) ? 1 : 0;
+}
+
+int MyLoadString(unsigned id, char16_t *buffer, int bufferSize) {
+  return copyOut(id <= unsigned(INT32_MAX) ? theApp.LoadString(int(id)) : QString(), buffer, bufferSize);
+}
+
+void Trace(const char16_t *message, const char16_t *module, std::uint32_t errorCode, int errorKind) {
+  theApp.WriteLog(fromUtf16(message), fromUtf16(module), errorCode, errorKind);
+}
+
+}  // extern "C"

@@ -1,0 +1,173 @@
+// The main window in the program: album windows for the templates, commands, posted messages,
+// the status bar's progress and texts, menus in the user's language, and closing with the
+// question about modified albums.
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtGui/QDropEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QStatusBar>
+
+#include "core/app.h"
+#include "core/docview.h"
+#include "core/helpers.h"
+#include "platform/appevents.h"
+#include "platform/progress.h"
+#include "resources/ids.h"
+#include "tests/support/testsupport.h"
+#include "windows/mainframe.h"
+#include "windows/plainchildview.h"
+
+namespace {
+
+using testing_support::MessageRecorder;
+using testing_support::ScopedProfile;
+using testing_support::TempDir;
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_savedServices = Services();
+    m_previousStarter = SetProgramStarter([](const QString &, const QStringList &) { return true; });
+    InstallMainFrameServices();
+  }
+  void TearDown() override {
+    if (theApp.m_bInitDone || g_pMainFrame) theApp.ExitInstance();
+    theApp.m_hLangDll.reset();
+    SetProgramStarter(m_previousStarter);
+    Services() = m_savedServices;
+  }
+  CMainFrame *Frame() const { return dynamic_cast<CMainFrame *>(g_pMainFrame); }
+  QList<QMdiSubWindow *> Windows() const { return Frame()->MdiArea()->subWindowList(); }
+
+  ScopedProfile profile;
+  TempDir dir;
+
+ private:
+  ProgramServices m_savedServices;
+  ProgramStarter m_previousStarter;
+};
+
+TEST_F(MainFrameTest, StartsWithANewAlbumWindow) {
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel")}));
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_TRUE(Frame()->isVisible());
+  ASSERT_EQ(Windows().size(), 1);
+  EXPECT_EQ(Windows()[0]->windowTitle(), QStringLiteral("Album1"));
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1"));
+  auto *view = dynamic_cast<PlainChildView *>(Windows()[0]->widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Frame()->GetActiveView(), view);
+  EXPECT_TRUE(view->text().contains(QStringLiteral("Album1")));
+}
+
+TEST_F(MainFrameTest, CommandsFromTheMenuAndFromPostedMessages) {
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+  EXPECT_TRUE(Windows().isEmpty());
+  // File New from the menu.
+  QAction *newAction = nullptr;
+  for (QAction *top : Frame()->menuBar()->actions())
+    for (QAction *a : top->menu()->actions())
+      if (a->text() == QStringLiteral("&New")) newAction = a;
+  ASSERT_NE(newAction, nullptr);
+  newAction->trigger();
+  EXPECT_EQ(Windows().size(), 1);
+  // A command posted from anywhere, and one posted to be posted later.
+  PostCommandMessage(Frame(), ids::ID_FILE_NEW);
+  PostAppMessage(Frame(), msg::WM_POSTCOMMAND, 0, ids::ID_FILE_NEW);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Windows().size() == 3; }, 5000));
+  EXPECT_EQ(Windows().last()->windowTitle(), QStringLiteral("Album3"));
+  // The list and sheet-layout templates open their own kinds of window.
+  CDocument *doc = theApp.m_pListTemplate->OpenDocumentFile(QString());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(dynamic_cast<QLabel *>(Windows().last()->widget())->text().startsWith(QStringLiteral("Album list")));
+}
+
+TEST_F(MainFrameTest, StatusBarProgressAndTexts) {
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+  QProgressBar *bar = Frame()->ProgressBar();
+  EXPECT_FALSE(bar->isVisible());
+  BeginStatusProgress(10);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->maximum(), 10);
+  StepStatusProgress(3);
+  StepStatusProgress(4);
+  EXPECT_EQ(bar->value(), 7);
+  StepStatusProgress(100);  // never beyond the end
+  EXPECT_EQ(bar->value(), 10);
+  EndStatusProgress();
+  EXPECT_FALSE(bar->isVisible());
+
+  SetStatusMessageText(QStringLiteral("Reading album..."));
+  EXPECT_EQ(Frame()->statusBar()->currentMessage(), QStringLiteral("Reading album..."));
+  g_pMainFrame->SetStatusInfoText(QStringLiteral("3 of 12"));
+  EXPECT_EQ(Frame()->StatusInfoLabel()->text(), QStringLiteral("3 of 12"));
+}
+
+TEST_F(MainFrameTest, MenusInTheUsersLanguage) {
+  auto table = std::make_unique<LanguageTable>();
+  ASSERT_TRUE(table->load("QuirvelLanguage 1\n[Strings]\n5000=&Fichier\n57665=&Quitter\n"));
+  theApp.m_hLangDll = std::move(table);
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null"), QStringLiteral("nolang")}));
+  const QList<QAction *> top = Frame()->menuBar()->actions();
+  ASSERT_GE(top.size(), 2);
+  // "nolang" kept the language file away, so the built-in texts stay.
+  EXPECT_EQ(top[0]->text(), QStringLiteral("&File"));
+  theApp.m_hLangDll = std::make_unique<LanguageTable>();
+  theApp.m_hLangDll->load("QuirvelLanguage 1\n[Strings]\n5000=&Fichier\n57665=&Quitter\n");
+  g_pMainFrame->LocalizeMenus();
+  EXPECT_EQ(top[0]->text(), QStringLiteral("&Fichier"));
+  EXPECT_EQ(top[1]->text(), QStringLiteral("&Help"));
+  EXPECT_EQ(top[0]->menu()->actions().last()->text(), QStringLiteral("&Quitter"));
+  theApp.UnloadLanguageLibrary();  // back to the program's own menus
+  EXPECT_EQ(Frame()->menuBar()->actions()[0]->text(), QStringLiteral("&File"));
+}
+
+TEST_F(MainFrameTest, ClosingAsksForModifiedAlbumsAndACancelKeepsTheProgram) {
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel")}));
+  ASSERT_EQ(Windows().size(), 1);
+  TheDocManager().GetAllDocuments().first()->SetModifiedFlag(true);
+  {
+    MessageRecorder answers;
+    answers.answers << mb::IDCANCEL;
+    theApp.OnCommand(ids::ID_APP_EXIT);
+    ASSERT_EQ(answers.shown.size(), 1);
+    EXPECT_TRUE(answers.shown[0].text.contains(QStringLiteral("Album1")));
+    EXPECT_TRUE(Frame()->isVisible());
+  }
+  // Closing one album window asks too; "No" closes it without saving.
+  {
+    MessageRecorder answers;
+    answers.answers << mb::IDNO;
+    Windows()[0]->close();
+    EXPECT_EQ(answers.shown.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Windows().isEmpty(); }, 5000));
+    EXPECT_TRUE(TheDocManager().GetAllDocuments().isEmpty());
+  }
+  MessageRecorder none;
+  theApp.OnCommand(ids::ID_APP_EXIT);
+  EXPECT_TRUE(none.shown.isEmpty());
+  EXPECT_FALSE(Frame()->isVisible());
+}
+
+TEST_F(MainFrameTest, DroppedAlbumsOpen) {
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+  EXPECT_TRUE(Frame()->acceptDrops());
+  ASSERT_TRUE(dir.write("dropped.alb", "x"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(dir.file("dropped.alb")), QUrl::fromLocalFile(dir.file("picture.jpg"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Frame(), &drop);
+  ASSERT_EQ(Windows().size(), 1);
+  EXPECT_EQ(Windows()[0]->windowTitle(), QStringLiteral("dropped.alb"));
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The real program, started as the desktop would start it, offscreen, with a private profile,
+// data folder and working folder: it reaches its message loop, takes SIGTERM as a close request,
+// and leaves its log and profile as they should be; bad input gets a clear answer and the program
+// still runs.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtTest/QTest>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+const QString kProgram = QStringLiteral(QUIRVEL_BINARY_DIR "/bin/Quirvel");
+constexpr int kStartTimeoutMs = 30000;
+
+// One run of the program in its own folders: root/config (profile), root/data (desktop data),
+// root/work (current folder, where the log goes), root/bin (a copy of the program, when asked).
+class ProgramRun {
+ public:
+  explicit ProgramRun(const QByteArray &settings = "[Settings]\nDebug=1\n") {
+    QDir(root.path()).mkpath(QStringLiteral("work"));
+    QDir(root.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(root.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!settings.isNull()) root.write("config/Corvantis/Quirvel.ini", settings);
+  }
+
+  // A copy of the program in root/bin, so that a language file can lie beside it.
+  QString CopyProgram() {
+    QDir(root.path()).mkpath(QStringLiteral("bin"));
+    const QString copy = root.file("bin/Quirvel");
+    EXPECT_TRUE(QFile::copy(kProgram, copy));
+    m_program = copy;
+    return copy;
+  }
+
+  void Start(const QStringList &arguments, const QString &platform = QStringLiteral("offscreen")) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.file("config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.file("data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.file("runtime"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(root.file("work"));
+    process.start(m_program, arguments);
+    ASSERT_TRUE(process.waitForStarted(kStartTimeoutMs)) << process.errorString().toStdString();
+  }
+
+  QString Log() const { return QString::fromUtf8(root.read("work/Quirvel.log")); }
+  QString Profile() const { return QString::fromUtf8(root.read("config/Corvantis/Quirvel.ini")); }
+  QString Errors() {
+    m_errors += QString::fromLocal8Bit(process.readAllStandardError());
+    return m_errors;
+  }
+
+  bool WaitForLog(const QString &text) {
+    return QTest::qWaitFor([&] { return Log().contains(text) || process.state() == QProcess::NotRunning; },
+                           kStartTimeoutMs) &&
+           Log().contains(text);
+  }
+  bool WaitForErrors(const QString &text) {
+    return QTest::qWaitFor([&] { return Errors().contains(text) || process.state() == QProcess::NotRunning; },
+                           kStartTimeoutMs) &&
+           Errors().contains(text);
+  }
+  // Sends SIGTERM and returns the exit code of a normal exit (-1 for a crash or a time-out).
+  int Terminate() {
+    process.terminate();
+    if (!process.waitForFinished(kStartTimeoutMs)) {
+      process.kill();
+      process.waitForFinished();
+      return -1;
+    }
+    Errors();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+  int WaitForExit() {
+    if (!process.waitForFinished(kStartTimeoutMs)) return -1;
+    Errors();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  TempDir root;
+  QProcess process;
+
+ private:
+  QString m_program = kProgram;
+  QString m_errors;
+};
+
+// Every line of the log: "yyyy/MM/dd HH:mm:ss ", an optional "[tag]" and tab, the text, CR LF.
+void ExpectWellFormedLog(const QString &log) {
+  static const QRegularExpression line(
+      QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d (\\[[^\\]\\t]+\\]\\t)?[^\\r\\n]*$"));
+  ASSERT_TRUE(log.endsWith(QStringLiteral("\r\n")));
+  const QStringList lines = log.left(log.size() - 2).split(QStringLiteral("\r\n"));
+  for (const QString &l : lines) EXPECT_TRUE(line.match(l).hasMatch()) << "log line: " << l.toStdString();
+}
+
+TEST(Program, ReachesItsLoopAndEndsOnSIGTERMThroughItsExit) {
+  ProgramRun run;
+  ASSERT_TRUE(run.root.write("work/Holiday Pictures.alb", "album"));
+  run.Start({QStringLiteral("Holiday Pictures.alb")});
+  ASSERT_TRUE(run.WaitForLog(QStringLiteral("[APP]\tMessage loop running\r\n"))) << run.Errors().toStdString();
+  EXPECT_EQ(run.Terminate(), 0) << run.Errors().toStdString();
+
+  const QString log = run.Log();
+  ExpectWellFormedLog(log);
+  EXPECT_TRUE(log.contains(QStringLiteral("[APP]\tQuirvel 1.0 starting; texts from the program\r\n")));
+  EXPECT_TRUE(log.contains(QStringLiteral("[APP]\tMonitors: ")));
+  EXPECT_TRUE(log.endsWith(QStringLiteral("[APP]\tExit\r\n")));  // the exit ran after the loop
+
+  // The profile: the first start is over, the recent list was written at exit.
+  const QString profile = run.Profile();
+  EXPECT_TRUE(profile.contains(QStringLiteral("FirstStarted=0"))) << profile.toStdString();
+  EXPECT_TRUE(profile.contains(QStringLiteral("[Recent File List]\nFile1=") + run.root.file("work/Holiday Pictures.alb")))
+      << profile.toStdString();
+  // Opening album files from the desktop starts this program.
+  const QByteArray entry = run.root.read("data/applications/quirvel.desktop");
+  EXPECT_TRUE(entry.contains("Exec=" + kProgram.toUtf8() + " %f")) << entry.toStdString();
+  EXPECT_TRUE(run.root.read("data/mime/packages/quirvel.xml").contains("*.alb"));
+}
+
+TEST(Program, LanguageFileBesideTheProgramUnlessNolang) {
+  const QByteArray lang = "QuirvelLanguage 1\n[Strings]\n41000=Option inconnue \xc2\xab%1\xc2\xbb : ignor\xc3\xa9" "e.\n";
+  struct Case { QStringList arguments; bool translated; } cases[] = {
+      {{QStringLiteral("-bogus"), QStringLiteral("null")}, true},
+      {{QStringLiteral("-bogus"), QStringLiteral("nolang"), QStringLiteral("null")}, false},
+  };
+  for (const Case &c : cases) {
+    ProgramRun run;
+    const QString program = run.CopyProgram();
+    ASSERT_TRUE(run.root.write("bin/Quirvel.lang", lang));
+    run.Start(c.arguments);
+    ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
+    EXPECT_EQ(run.Terminate(), 0);
+    const std::string what = c.arguments.join(' ').toStdString();
+    if (c.translated) {
+      EXPECT_TRUE(run.Errors().contains(QStringLiteral("Quirvel: Option inconnue «-bogus» : ignorée."))) << what << run.Errors().toStdString();
+      EXPECT_TRUE(run.Log().contains(QStringLiteral("texts from ") + program + QStringLiteral(".lang"))) << what;
+    } else {
+      EXPECT_TRUE(run.Errors().contains(QStringLiteral("Quirvel: Unknown command-line switch \"-bogus\": it is ignored.")))
+          << what << run.Errors().toStdString();
+      EXPECT_TRUE(run.Log().contains(QStringLiteral("texts from the program"))) << what;
+    }
+  }
+}
+
+TEST(Program, DamagedLanguageFilesAreRefusedOrReadInPart) {
+  struct Case { QByteArray lang; const char *errorText; bool translated; } cases[] = {
+      {QByteArray("\x7f" "ELF\x02\x01\x01\0\0garbage", 16), "cannot be used (not a language file", false},
+      {"QuirvelLanguage 1\n[Strings]\n41000=Switch %1?\nnot a line\n[Broken\n", "has 2 damaged lines", true},
+  };
+  for (const Case &c : cases) {
+    ProgramRun run;
+    run.CopyProgram();
+    ASSERT_TRUE(run.root.write("bin/Quirvel.lang", c.lang));
+    run.Start({QStringLiteral("-bogus"), QStringLiteral("null")});
+    ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
+    EXPECT_EQ(run.Terminate(), 0);
+    EXPECT_TRUE(run.Errors().contains(QString::fromUtf8(c.errorText))) << run.Errors().toStdString();
+    EXPECT_TRUE(run.Log().contains(QString::fromUtf8(c.errorText)));  // also in the log
+    EXPECT_EQ(run.Errors().contains(QStringLiteral("Switch -bogus?")), c.translated) << run.Errors().toStdString();
+  }
+}
+
+TEST(Program, ADamagedProfileLosesNothing) {
+  const QByteArray damaged = "[Settings]\nDebug=1\nThumbSize=abc\n\x01\x02 binary junk \xff\xfe\nno equals sign\n"
+                             "[Other]\nKeep=me\n";
+  ProgramRun run(damaged);
+  run.Start({QStringLiteral("null")});
+  ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
+  EXPECT_EQ(run.Terminate(), 0);
+  EXPECT_TRUE(run.Errors().contains(QStringLiteral("holds lines that cannot be read"))) << run.Errors().toStdString();
+  const QByteArray after = run.root.read("config/Corvantis/Quirvel.ini");
+  EXPECT_TRUE(after.contains("\x01\x02 binary junk \xff\xfe\n"));
+  EXPECT_TRUE(after.contains("no equals sign\n"));
+  EXPECT_TRUE(after.contains("Keep=me"));
+  EXPECT_TRUE(after.contains("FirstStarted=0"));
+}
+
+TEST(Program, AnUnwritableLogIsToldOnceAndTheProgramRuns) {
+  ProgramRun run;
+  QDir(run.root.file("work")).mkdir(QStringLiteral("Quirvel.log"));  // a folder where the log goes
+  run.Start({QStringLiteral("null")});
+  ASSERT_TRUE(run.WaitForErrors(QStringLiteral("Quirvel.log cannot be written"))) << run.Errors().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.Profile().contains(QStringLiteral("FirstStarted=0")); }, kStartTimeoutMs));
+  EXPECT_EQ(run.Terminate(), 0);
+  EXPECT_EQ(run.Errors().count(QStringLiteral("cannot be written")), 1);
+  EXPECT_TRUE(run.root.read("data/applications/quirvel.desktop").contains("Exec="));
+}
+
+TEST(Program, AProfileThatCannotBeWrittenIsToldAndTheProgramRuns) {
+  ProgramRun run{QByteArray()};  // no profile written: the folder is a file instead
+  ASSERT_TRUE(run.root.write("config/Corvantis", "a file where the folder should be"));
+  run.Start({QStringLiteral("null")});
+  ASSERT_TRUE(run.WaitForErrors(QStringLiteral("The settings cannot be saved"))) << run.Errors().toStdString();
+  EXPECT_EQ(run.Terminate(), 0) << run.Errors().toStdString();
+  EXPECT_EQ(run.root.read("config/Corvantis"), QByteArray("a file where the folder should be"));
+}
+
+TEST(Program, AFileThatDoesNotOpenEndsTheStartWithAReason) {
+  ProgramRun run;
+  run.Start({QStringLiteral("-tab"), QStringLiteral("3"), QStringLiteral("missing.alb")});
+  EXPECT_EQ(run.WaitForExit(), 1);
+  EXPECT_TRUE(run.Errors().contains(QStringLiteral("Cannot open \"missing.alb\"."))) << run.Errors().toStdString();
+  EXPECT_FALSE(run.Errors().contains(QStringLiteral("\"3\"")));  // the tab's value is no file
+  EXPECT_TRUE(run.Log().endsWith(QStringLiteral("[APP]\tExit\r\n")));
+}
+
+TEST(Program, MonitorTableFromTheScreensTheSystemReports) {
+  ProgramRun run;
+  ASSERT_TRUE(run.root.write(
+      "screens.json",
+      R"({"screens": [{"name": "left", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                      {"name": "right", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"));
+  run.Start({QStringLiteral("null")}, QStringLiteral("offscreen:configfile=") + run.root.file("screens.json"));
+  ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
+  EXPECT_EQ(run.Terminate(), 0);
+  EXPECT_TRUE(run.Log().contains(QStringLiteral("[APP]\tMonitors: 0,0,1280,1024; 1280,0,3200,1080\r\n"))) << run.Log().toStdString();
+}
+
+TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
+  QProcess nm;
+  nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kProgram});
+  ASSERT_TRUE(nm.waitForFinished(60000));
+  ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+  const QString symbols = QString::fromLocal8Bit(nm.readAllStandardOutput());
+  for (const char *name : {"GetAppDispatch", "GetContext", "GetMyProfileString", "GetMyProfileInt",
+                           "WriteMyProfileString", "MyLoadString", "Trace", "GlobalAlloc", "GlobalFree",
+                           "GlobalLock", "GlobalUnlock", "GlobalSize", "GlobalReAlloc"}) {
+    const QRegularExpression exported(QStringLiteral(" T %1\\n").arg(QLatin1String(name)));
+    EXPECT_TRUE(exported.match(symbols).hasMatch()) << name << " is not exported by its plain name";
+  }
+}
+
+}  // namespace

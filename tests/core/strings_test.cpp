@@ -1,0 +1,104 @@
+// Localised texts: the language file first, the program's own texts behind it, menus localised
+// by position, text resources, and the exported string lookup.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+#include "core/app.h"
+#include "core/exports.h"
+#include "core/localize.h"
+#include "resources/ids.h"
+
+namespace {
+
+// Gives theApp a language table for the length of a scope.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const QByteArray &data) {
+    auto table = std::make_unique<LanguageTable>();
+    EXPECT_TRUE(table->load(data));
+    theApp.m_hLangDll = std::move(table);
+  }
+  ~ScopedLanguage() { theApp.m_hLangDll.reset(); }
+};
+
+QString load(unsigned id, int size = 256) {
+  std::vector<char16_t> buffer(std::size_t(std::max(size, 1)), u'#');
+  MyLoadString(id, buffer.data(), size);
+  return QString::fromUtf16(buffer.data());
+}
+
+TEST(Strings, LanguageFileFirstThenTheProgramsOwnText) {
+  EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
+  EXPECT_EQ(load(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
+  EXPECT_EQ(theApp.LoadString(999999), QString());
+  {
+    ScopedLanguage lang("QuirvelLanguage 1\n[Strings]\n40151=Erreur !\n");
+    EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_ERROR), QStringLiteral("Erreur !"));
+    EXPECT_EQ(load(ids::IDS_CAPTION_ERROR), QStringLiteral("Erreur !"));
+    // A text the language file lacks comes from the program, for that text only.
+    EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_WAIT), QStringLiteral("Wait..."));
+    EXPECT_EQ(LoadBuiltinString(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
+    theApp.LoadCaptions();
+    EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Erreur !"));
+    // Back to the built-in texts: the captions follow.
+    theApp.UnloadLanguageLibrary();
+    EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Error !"));
+  }
+}
+
+TEST(Strings, MyLoadStringAlwaysTerminatesAndReportsTheFullLength) {
+  std::vector<char16_t> buffer(8, u'#');
+  EXPECT_EQ(MyLoadString(ids::IDS_APP_NAME, buffer.data(), 8), 7);  // "Quirvel" fits with its zero
+  EXPECT_EQ(QString::fromUtf16(buffer.data()), QStringLiteral("Quirvel"));
+  EXPECT_EQ(MyLoadString(ids::IDS_APP_NAME, buffer.data(), 4), 7);  // cut: the result says so
+  EXPECT_EQ(QString::fromUtf16(buffer.data()), QStringLiteral("Qui"));
+  EXPECT_EQ(MyLoadString(ids::IDS_APP_NAME, nullptr, 0), 7);
+  buffer[0] = u'#';
+  EXPECT_EQ(MyLoadString(999999, buffer.data(), 8), 0);
+  EXPECT_EQ(buffer[0], 0);
+}
+
+TEST(Strings, MenusAreLocalisedByPositionAndCommandId) {
+  QMenuBar bar;
+  QMenu *file = bar.addMenu(QStringLiteral("&File"));
+  QAction *open = file->addAction(QStringLiteral("&Open"));
+  SetCommandId(open, ids::ID_FILE_OPEN);
+  file->addSeparator();
+  QMenu *recent = file->addMenu(QStringLiteral("Recent"));
+  QAction *unnamed = recent->addAction(QStringLiteral("none"));
+  QMenu *help = bar.addMenu(QStringLiteral("&Help"));
+  QAction *about = help->addAction(QStringLiteral("&About"));
+  SetCommandId(about, ids::ID_APP_ABOUT);
+
+  // 5000 File, 5001 Recent (nested popups count in order), 5002 Help (missing: kept).
+  const LanguageTable lang = [] {
+    LanguageTable t;
+    t.load("QuirvelLanguage 1\n[Strings]\n5000=&Fichier\n5001=R\xc3\xa9" "cents\n57601=&Ouvrir\\tCtrl+O\n");
+    return t;
+  }();
+  EXPECT_EQ(LocalizeMenu(&lang, &bar, ids::MENU_BASE_MAIN), 1);
+  EXPECT_EQ(file->title(), QStringLiteral("&Fichier"));
+  EXPECT_EQ(recent->title(), QStringLiteral("Récents"));
+  EXPECT_EQ(help->title(), QStringLiteral("&Help"));
+  EXPECT_EQ(open->text(), QStringLiteral("&Ouvrir\tCtrl+O"));
+  EXPECT_EQ(about->text(), QStringLiteral("&About"));
+  EXPECT_EQ(unnamed->text(), QStringLiteral("none"));
+  EXPECT_EQ(NextMenuStringId(), 5003);
+
+  // Base 0 continues where the last call stopped.
+  QMenu context;
+  context.addMenu(QStringLiteral("Sub"));
+  LocalizeMenu(&lang, &context, 0);
+  EXPECT_EQ(NextMenuStringId(), 5004);
+}
+
+TEST(Strings, TextResourcesComeFromTheProgramWhenNoLanguageFileIsLoaded) {
+  EXPECT_FALSE(LoadTextResource(12345, true).has_value());
+  ScopedLanguage lang("QuirvelLanguage 1\n[Text]\n12345=translated\n");
+  EXPECT_EQ(LoadTextResource(12345, true).value_or(QString()), QStringLiteral("translated"));
+  EXPECT_FALSE(LoadTextResource(12345, false).has_value());
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-// The album windows library.

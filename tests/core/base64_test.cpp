@@ -140,6 +140,23 @@ TEST(Base64Codec, TextCutAnywhereNeverDecodesWithSuccess) {
   }
 }
 
+// The fuzz target's checks on a few inputs of each kind, so that they hold in the ordinary run too;
+// inputs the fuzz target fails on are added here, bytes inline.
+TEST(Base64Codec, FuzzChecksHold) {
+  const QByteArray inputs[] = {
+      QByteArray(),
+      QByteArray("Y\0W\0J\0j\0\r\0\n\0=\0", 14),  // "YWJj\r\n=" as 16-bit characters
+      QByteArray("Y\0W\0J\0j\0", 8),                // no "=": bytes kept, no success
+      QByteArray("Y\0\x3d\x01J\0j\0=\0", 10),     // a wide character whose low byte is "="
+      QByteArray("YWFhYWFhYWFh\r\nYQ=="),
+      QByteArray(300, '\xff'),
+  };
+  for (const QByteArray &in : inputs) {
+    const QString failure = base64_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
+    EXPECT_TRUE(failure.isEmpty()) << in.toHex().constData() << ": " << qPrintable(failure);
+  }
+}
+
 class Base64File : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,4 +2,5 @@
 // language file and the profile: never renumber one. Each area keeps its ids in its own file.
 #pragma once
 
+#include "resources/ids/album_ids.h"
 #include "resources/ids/app_ids.h"

@@ -184,6 +184,7 @@ std::unique_ptr<CQuirvelDoc> MakeRichAlbum(bool compressedThumbnails) {
 std::unique_ptr<CQuirvelDoc> MakeLargeAlbum(const QString &title, int n, int thumbSide) {
   auto doc = std::make_unique<CQuirvelDoc>();
   doc->sAlbumTitle = title;
+  doc->dateCreated = 1300000000;
   for (int i = 0; i < n; ++i) {
     auto *p = new MyPicture(doc.get(), QString(), PictureKind::Jpeg);
     p->setFilePath(QStringLiteral("/photos/%1/img%2.jpg").arg(title).arg(i));

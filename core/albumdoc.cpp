@@ -169,7 +169,7 @@ ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
 
 ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {
   SafeSaveFile file(path);
-  if (ArchiveError e = file.open(); e.isError()) return e;
+  if (ArchiveError e = file.create(); e.isError()) return e;
   ArchiveWriter writer(file);
   ArchiveError error = Serialize(writer);
   if (!error.isError() && !writer.flush()) error = writer.error();

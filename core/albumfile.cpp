@@ -339,8 +339,8 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   llAlbumFlags = ar.readU32();
   if ((llAlbumFlags & AlbumFlag::AutoFlip) && !theApp.m_bReadingSummary) theApp.m_nSlideshowMode |= 0x10000;
   nDelaySlideshow = ar.readI32();
-  // Older files keep the delay in seconds.
-  if (V < 279) nDelaySlideshow *= 10;
+  // Older files keep the delay in seconds; a damaged value wraps as a 32-bit number would.
+  if (V < 279) nDelaySlideshow = std::int32_t(std::uint32_t(nDelaySlideshow) * 10u);
   SerializeLogFont(ar, fontThumbnail);
   SerializeLogFont(ar, fontComment);
   if (V >= 278)

@@ -230,17 +230,18 @@ int CQuirvelDoc::RemoveMissingPictures() {
 MyPicture *CQuirvelDoc::PictureAtPoint(CView *view, QPoint point, const QRect &client, bool wrap, bool *pastEnd) {
   if (pastEnd) *pastEnd = false;
   auto *access = dynamic_cast<AlbumViewAccess *>(view);
-  const int cell = nSlideSize + nMarginSize;
+  // Sizes come from the album file: computed wide so that damaged ones cannot overflow.
+  const std::int64_t cell = std::int64_t(nSlideSize) + nMarginSize;
   if (!access || cell <= 0 || point.x() < 0 || point.y() < 0) return nullptr;
-  const int columns = (client.x() + client.width()) / cell;
-  int column = point.x() / cell;
-  int row = point.y() / cell;
+  const std::int64_t columns = (std::int64_t(client.x()) + client.width()) / cell;
+  std::int64_t column = point.x() / cell;
+  std::int64_t row = point.y() / cell;
   if (column >= columns) {
     if (!wrap || columns <= 0) return nullptr;
     column = 0;
     ++row;
   }
-  const std::int64_t index = std::int64_t(columns) * row + column;
+  const std::int64_t index = columns * row + column;
   if (index > INT32_MAX) return nullptr;
   MyPicture *picture = access->GetVisiblePicture(int(index));
   if (!picture && pastEnd && index >= access->GetVisiblePictureCount()) *pastEnd = true;

@@ -41,7 +41,7 @@ SafeSaveFile::SafeSaveFile(QString targetPath) : m_target(resolvedTarget(targetP
 
 SafeSaveFile::~SafeSaveFile() { cancel(); }
 
-ArchiveError SafeSaveFile::open() {
+ArchiveError SafeSaveFile::create() {
   const QFileInfo info(m_target);
   if (info.exists() && !info.isFile())
     return ArchiveError::make(ArchiveError::IO, QStringLiteral("\"%1\" is not a file.").arg(m_target));

@@ -22,7 +22,7 @@ class SafeSaveFile : public QIODevice {
   ~SafeSaveFile() override;
 
   // Creates the temporary file; the error says why it could not be.
-  ArchiveError open();
+  ArchiveError create();
   // Synchronises and renames the temporary file over the target.
   ArchiveError commit();
   // Drops the temporary file (also done by the destructor when commit did not succeed).

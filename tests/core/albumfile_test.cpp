@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QtEndian>
 #include <zlib.h>
 
@@ -625,4 +626,37 @@ TEST(AlbumFile, ThumbnailsAreSkippedWhileASummaryIsRead) {
   ASSERT_FALSE(error.isError());
   for (const MyPicture *p = read.pFirstPicture; p; p = p->pNext) EXPECT_EQ(p->hThumbnail, nullptr);
   EXPECT_EQ(read.nbPicture, 4);
+}
+
+// Writes the fuzzer's starting inputs (albums of every version) into the folder named by
+// QUIRVEL_WRITE_FUZZ_SEEDS; skipped in the ordinary run.
+TEST(AlbumFuzzSeeds, WrittenOnRequest) {
+  const QString folder = qEnvironmentVariable("QUIRVEL_WRITE_FUZZ_SEEDS");
+  if (folder.isEmpty()) GTEST_SKIP() << "set QUIRVEL_WRITE_FUZZ_SEEDS to a folder to write the seeds";
+  QDir().mkpath(folder);
+  auto write = [&](const QString &name, const QByteArray &bytes) {
+    QFile f(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  for (bool compressed : {false, true}) {
+    auto album = MakeRichAlbum(compressed);
+    for (std::uint32_t v : {256u, 257u, 273u, 274u, 275u, 276u, 277u, 278u, 279u, 280u, 281u, 288u, 289u})
+      write(QStringLiteral("v%1%2.alb").arg(v).arg(compressed ? "z" : ""), WriteOldAlbum(*album, v));
+    write(QStringLiteral("current%1.alb").arg(compressed ? "z" : ""), WriteAlbumBytes(*album));
+  }
+}
+
+TEST(AlbumFile, HugeDelayOfAnOldFileWrapsAsA32BitNumber) {
+  // Found by the fuzzer: the seconds of a version-278 file multiplied past 32 bits.
+  CQuirvelDoc empty;
+  empty.sAlbumTitle.clear();
+  empty.sAlbumComment.clear();
+  QByteArray bytes = WriteOldAlbum(empty, 278);
+  QByteArray delay;
+  PutU32(delay, 0x30000000);
+  bytes.replace(40, 4, delay);  // after the header, two empty texts and six numbers
+  CQuirvelDoc read;
+  ASSERT_FALSE(ReadAlbumBytes(read, bytes).isError());
+  EXPECT_EQ(read.nDelaySlideshow, std::int32_t(0x30000000u * 10u));
 }

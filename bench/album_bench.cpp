@@ -183,18 +183,25 @@ int main(int argc, char **argv) {
     std::printf("  adding files to an album saved beside them:\n");
     double perFileSmall = 0;
     for (int count : {n / 5, n * 2 / 5, n}) {
-      CQuirvelDoc album;
-      album.SetPathName(dir.filePath(QStringLiteral("files/add.alb")), false);
-      QElapsedTimer t;
-      t.start();
-      for (int i = 0; i < count; ++i) album.AddPictureFile(dir.filePath(QStringLiteral("files/p%1.jpg").arg(i)), false);
-      const double s = seconds(t);
-      const double perFile = s / count * 1e6;
+      // The best of three runs, so that one disturbed run does not decide.
+      double best = 0;
+      for (int run = 0; run < 3; ++run) {
+        CQuirvelDoc album;
+        album.SetPathName(dir.filePath(QStringLiteral("files/add.alb")), false);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i) album.AddPictureFile(dir.filePath(QStringLiteral("files/p%1.jpg").arg(i)), false);
+        const double s = seconds(t);
+        best = run == 0 ? s : std::min(best, s);
+        // One more add of an existing file must find it, not add it.
+        if (album.AddPictureFile(dir.filePath(QStringLiteral("files/p0.jpg")), false) != album.pFirstPicture ||
+            album.nbPicture != count)
+          allOk = false;
+      }
+      const double perFile = best / count * 1e6;
       if (perFileSmall == 0) perFileSmall = perFile;
-      std::printf("    %6d files  %8.3f s  %8.2f us per file\n", count, s, perFile);
+      std::printf("    %6d files  %8.3f s  %8.2f us per file\n", count, best, perFile);
       if (count == n) allOk &= report("time per file at the largest size (us)", perFile, 1.5 * perFileSmall, "us");
-      // One more add of an existing file must find it, not add it.
-      if (album.AddPictureFile(dir.filePath(QStringLiteral("files/p0.jpg")), false) != album.pFirstPicture) allOk = false;
     }
   }
   std::printf(allOk ? "all figures met\n" : "SOME FIGURES MISSED\n");

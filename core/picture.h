@@ -4,6 +4,7 @@
 // (AlbumLinkPicture) that also carries a summary of the album it points to.
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <cstdint>
@@ -116,6 +117,10 @@ class MyPicture {
   void freeThumbnail();
   void freeBits();
 
+  // The picture XML form (picturexml.cpp): a UTF-8 text, and reading one into this record.
+  QByteArray xmlEncode(int flags);
+  bool xmlDecode(const QByteArray &utf8, const QString &folder);
+
   // The archive form inside album files (version = the album's file version).
   virtual void store(ArchiveWriter &ar, bool compressThumbnail) const;
   virtual void load(ArchiveReader &ar, std::uint32_t version, bool compressedThumbnail, bool skipThumbnail);
@@ -194,6 +199,12 @@ class AlbumLinkPicture : public MyPicture {
   FieldDefList listLinkCustomFields;
   std::int32_t nLinkPictures = 0;
 };
+
+// Largest thumbnail block an album or a picture XML text may carry: far above any thumbnail size
+// the program makes, far below what would exhaust memory.
+constexpr std::uint32_t kMaxThumbnailBytes = 64u << 20;
+// Whether a block holds the packed bitmap its header describes (anything else is no thumbnail).
+bool IsPlausibleThumbnail(HDIB block);
 
 // Writes the empty summary that an album-link entry without one carries.
 void StoreEmptyAlbumSummary(ArchiveWriter &ar);

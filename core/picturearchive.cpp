@@ -10,9 +10,6 @@
 
 namespace {
 
-// Largest thumbnail block an entry may claim: far above any thumbnail size the program makes, far
-// below what would exhaust memory.
-constexpr std::uint32_t kMaxThumbnailBytes = 64u << 20;
 // zlib's deflate cannot expand data by more than about 1032 to 1; a claim beyond that is damage.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kMinValueBytes = 4;
@@ -21,16 +18,6 @@ constexpr std::uint64_t kMinValueBytes = 4;
 std::vector<unsigned char> &scratch() {
   thread_local std::vector<unsigned char> buffer;
   return buffer;
-}
-
-// Whether the block holds the packed bitmap its header describes; anything else is no thumbnail.
-bool plausibleThumbnail(HDIB block) {
-  GlobalLocker<const unsigned char> lock(block);
-  if (!lock || lock.size() < sizeof(BITMAPINFOHEADER)) return false;
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, lock.get(), sizeof header);
-  const std::uint64_t expected = DIBExpectedSize(header);
-  return expected != 0 && expected <= lock.size();
 }
 
 void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) {
@@ -82,7 +69,7 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
       }
     }
   }
-  if (drop || !plausibleThumbnail(block.get())) return;  // a damaged thumbnail is simply rebuilt later
+  if (drop || !IsPlausibleThumbnail(block.get())) return;  // a damaged thumbnail is simply rebuilt later
   p.freeThumbnail();
   p.hThumbnail = block.release();
 }
@@ -115,6 +102,15 @@ void writeThumbnail(ArchiveWriter &ar, HDIB thumbnail, bool compressed) {
 }
 
 }  // namespace
+
+bool IsPlausibleThumbnail(HDIB block) {
+  GlobalLocker<const unsigned char> lock(block);
+  if (!lock || lock.size() < sizeof(BITMAPINFOHEADER)) return false;
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, lock.get(), sizeof header);
+  const std::uint64_t expected = DIBExpectedSize(header);
+  return expected != 0 && expected <= lock.size();
+}
 
 void MyPicture::store(ArchiveWriter &ar, bool compressThumbnail) const {
   ar.writeU32(lStatus);

@@ -5,10 +5,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
+#include <QtWidgets/QWidget>
 #include <cstdio>
 
 #include "core/albumdoc.h"
+#include "core/albumservices.h"
 #include "core/app.h"
 #include "core/safesavefile.h"
 #include "platform/progress.h"
@@ -198,4 +201,77 @@ TEST(AlbumSave, KilledSaverLeavesOldOrNewAlbum) {
     for (const QString &f : filesIn(dir.path()))
       if (f != QStringLiteral("album.alb")) QFile::remove(dir.file(f));
   }
+}
+
+namespace {
+
+class FakeWatcher : public AlbumFolderWatcher {
+ public:
+  explicit FakeWatcher(int *stops) : m_stops(stops) {}
+  void Stop() override { ++*m_stops; }
+
+ private:
+  int *m_stops;
+};
+
+}  // namespace
+
+TEST(AlbumDocument, OpeningAWatchedAlbumStartsItsWatcherAndEmptyingStopsIt) {
+  testing_support::TempDir dir;
+  int made = 0, stops = 0;
+  TheAlbumServices().createFolderWatcher = [&](CQuirvelDoc &) {
+    ++made;
+    return new FakeWatcher(&stops);
+  };
+  for (bool watched : {false, true}) {
+    CQuirvelDoc source;
+    if (watched) source.llAlbumFlags |= AlbumFlag::WatchFolder;
+    ASSERT_FALSE(source.WriteAlbumFile(dir.file(QStringLiteral("w.alb"))).isError());
+    CQuirvelDoc album;
+    ASSERT_TRUE(album.OnOpenDocument(dir.file(QStringLiteral("w.alb"))));
+    EXPECT_EQ(album.pFolderWatcher != nullptr, watched);
+    album.DeleteContents();
+    EXPECT_EQ(album.pFolderWatcher, nullptr);
+  }
+  TheAlbumServices().createFolderWatcher = nullptr;
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(stops, 1);
+}
+
+TEST(AlbumDocument, RecentFileListSkipsAlbumsOpenedByScriptsOrFavourites) {
+  QStringList recent;
+  TheDocManager().addToRecentFiles = [&](const QString &path) { recent << path; };
+  struct Case {
+    bool automation, favourite;
+    const char *noRecentTag;
+    bool added;
+  };
+  for (Case c : {Case{false, false, "", true}, Case{true, false, "", false}, Case{false, true, "", false},
+                 Case{false, false, "viewer", false}}) {
+    recent.clear();
+    theApp.m_bFromAutomation = c.automation;
+    theApp.m_bOpeningFavorite = c.favourite;
+    CQuirvelDoc album;
+    album.sNoRecentTag = QString::fromLatin1(c.noRecentTag);
+    album.SetPathName(QStringLiteral("/albums/a.alb"));
+    EXPECT_EQ(album.GetPathName(), QStringLiteral("/albums/a.alb"));
+    EXPECT_EQ(recent.size(), c.added ? 1 : 0);
+  }
+  theApp.m_bFromAutomation = theApp.m_bOpeningFavorite = false;
+  TheDocManager().addToRecentFiles = nullptr;
+}
+
+TEST(AlbumDocument, ClosingWaitsForTheFullScreenWindow) {
+  QPointer<CQuirvelDoc> album = new CQuirvelDoc;
+  auto *screen = new QWidget;
+  theApp.m_pFullScreenWnd = screen;
+  int closing = 0;
+  QObject::connect(album.data(), &CDocument::closing, [&] { ++closing; });
+  album->OnCloseDocument();
+  EXPECT_EQ(closing, 0);
+  delete screen;
+  album->OnCloseDocument();
+  EXPECT_EQ(closing, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(album.isNull());
 }

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <cstdint>
 
@@ -149,7 +150,9 @@ class MyPicture {
   std::int32_t nCurrentFrame = 0;
   std::int32_t bAnimated = 0;
   std::int32_t nTransparentIndex = -1;
-  CQuirvelDoc *pAlbum = nullptr;
+  // The owning album, null for a temporary record. A guarded pointer: an entry that outlives its
+  // album (taken out of the list and kept) never reaches back into a destroyed album.
+  QPointer<CQuirvelDoc> pAlbum;
   MyPicture *pNext = nullptr;
   MyPicture *pPrev = nullptr;
   QList<std::uint16_t> keywords;

@@ -327,6 +327,9 @@ QString CQuirvelDoc::ResolvePicturePath(const MyPicture *picture) const {
   // A stored path written on Windows cannot be opened here as it stands: relocating it is its only
   // chance, so it is relocated even when the album is not marked relocatable.
   if (albumPath.isEmpty() || (!(llAlbumFlags & AlbumFlag::Relocatable) && !isWindowsPath(stored))) return stored;
+  // A stored path that exists is the picture itself: looking beside the album first could take an
+  // unrelated file that only shares its name (and show, rename or delete the wrong one).
+  if (!isWindowsPath(stored) && QFileInfo::exists(stored)) return stored;
   const qsizetype albumSep = std::max(albumPath.lastIndexOf(QLatin1Char('/')), albumPath.lastIndexOf(QLatin1Char('\\')));
   const QString albumFolder = albumPath.left(albumSep + 1);
   const int nameOffset = FileNameOffset(stored);

@@ -292,6 +292,8 @@ TEST(PictureList, RelocatableAlbumLooksForPicturesBesideItself) {
       // when the album is not marked relocatable.
       {"D:\\Pics\\w.jpg", "w.jpg", "w.jpg", false},
       {"bare.jpg", "bare.jpg", nullptr, true},
+      // A stored path that exists is kept, whatever lies beside the album under its name.
+      {"STORED/s.jpg", "s.jpg", "STORED", true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stored);
@@ -307,8 +309,14 @@ TEST(PictureList, RelocatableAlbumLooksForPicturesBesideItself) {
       album.llAlbumFlags |= AlbumFlag::Relocatable;
     else
       album.llAlbumFlags &= ~AlbumFlag::Relocatable;
-    const QString stored = QString::fromLatin1(c.stored);
-    const QString expected = c.expected ? albums + QLatin1Char('/') + QString::fromLatin1(c.expected) : stored;
+    QString stored = QString::fromLatin1(c.stored);
+    QString expected = c.expected ? albums + QLatin1Char('/') + QString::fromLatin1(c.expected) : stored;
+    if (stored.startsWith(QStringLiteral("STORED"))) {
+      stored = dir.file(QStringLiteral("elsewhere/s.jpg"));
+      QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+      dir.write(QStringLiteral("elsewhere/s.jpg"), "x");
+      expected = stored;
+    }
     EXPECT_EQ(album.ResolveFilePath(stored), expected);
   }
   // Without a path of its own, an album resolves nothing.
@@ -416,4 +424,17 @@ TEST(PictureList, DynamicKeywordMembersNeverHoldADepartedPicture) {
   EXPECT_TRUE(k->members.isEmpty());
   EXPECT_FALSE(k->bMembersValid);
   delete a;
+}
+
+TEST(PictureList, AnEntryTakenOutOfItsAlbumMayOutliveIt) {
+  MyPicture *kept = nullptr;
+  {
+    CQuirvelDoc album;
+    kept = plain(album, QStringLiteral("/p/kept.jpg"));
+    album.UnlinkPicture(kept);
+    EXPECT_EQ(kept->pAlbum, &album);
+  }
+  EXPECT_EQ(kept->pAlbum, nullptr);
+  EXPECT_EQ(kept->getResolvedPath(), QStringLiteral("/p/kept.jpg"));
+  delete kept;
 }

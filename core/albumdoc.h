@@ -52,6 +52,16 @@ constexpr int ByFileName = 32835, ByDate = 32836, BySize = 32839, ByDepth = 3284
               ByFirstKeyword = 32842, ByPathName = 32843;
 }
 
+// Named limits on what one album file may hold, kept by the reader and the writer alike. A
+// definition or a choice costs far more memory than its few bytes in the file: these keep a
+// damaged file from multiplying its size in memory.
+namespace AlbumLimits {
+constexpr std::uint32_t kMaxDefinitions = 65536;  // keywords, or custom fields, of one section
+constexpr std::uint32_t kMaxChoices = 1u << 20;    // choices of all fields of one section
+constexpr std::uint32_t kMaxColumns = 4096;
+constexpr std::uint32_t kMaxPictures = 1u << 24;
+}  // namespace AlbumLimits
+
 constexpr std::uint32_t kAlbumVersion = 289;  // 0x121
 constexpr std::uint32_t kAlbumVersionHeaderless = 256;
 

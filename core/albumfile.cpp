@@ -22,6 +22,13 @@ constexpr std::uint64_t kMinKeywordBytes = 3;
 constexpr std::uint64_t kMinFieldBytes = 5;
 constexpr std::uint64_t kMinEntryBytes = 34;
 constexpr std::uint64_t kMinColumnBytes = 11;
+using namespace AlbumLimits;
+
+bool withinLimit(ArchiveReader &ar, std::uint64_t count, std::uint32_t limit, const char *what) {
+  if (count <= limit) return true;
+  ar.fail(ArchiveError::TooLarge, QStringLiteral("The album holds more %1 than this program accepts.").arg(QString::fromLatin1(what)));
+  return false;
+}
 
 }  // namespace
 
@@ -97,7 +104,15 @@ void SerializeLogFont(ArchiveReader &ar, LOGFONT &font) {
   if (ar.ok()) font = f;
 }
 
+// The writer holds to the reader's limits: an album it writes always opens again.
+static bool writable(ArchiveWriter &ar, std::uint64_t count, std::uint32_t limit, const char *what) {
+  if (count <= limit) return true;
+  ar.fail(ArchiveError::TooLarge, QStringLiteral("The album holds more %1 than an album file can hold.").arg(QString::fromLatin1(what)));
+  return false;
+}
+
 void StoreKeywordSection(ArchiveWriter &ar, const FieldDefList &keywords) {
+  if (!writable(ar, std::uint64_t(keywords.size()), kMaxDefinitions, "keywords")) return;
   ar.writeU32(std::uint32_t(keywords.size()));
   for (const FieldDef &k : keywords) {
     ar.writeString(k.sName);
@@ -117,7 +132,9 @@ void StoreKeywordSection(ArchiveWriter &ar, const FieldDefList &keywords) {
 void LoadKeywordSection(ArchiveReader &ar, std::uint32_t version, FieldDefList &keywords) {
   keywords.clear();
   const std::int32_t count = ar.readI32();
-  if (count <= 0 || !ar.checkCount(std::uint64_t(count), kMinKeywordBytes, "keywords")) return;
+  if (count <= 0 || !withinLimit(ar, std::uint64_t(count), kMaxDefinitions, "keywords") ||
+      !ar.checkCount(std::uint64_t(count), kMinKeywordBytes, "keywords"))
+    return;
   keywords.reserve(count);
   for (std::int32_t i = 0; i < count && ar.ok(); ++i) {
     FieldDef k;
@@ -146,6 +163,11 @@ void LoadKeywordSection(ArchiveReader &ar, std::uint32_t version, FieldDefList &
 }
 
 void StoreCustomFieldSection(ArchiveWriter &ar, const FieldDefList &fields) {
+  std::uint64_t choices = 0;
+  for (const FieldDef &f : fields) choices += std::uint64_t(f.choices.size());
+  if (!writable(ar, std::uint64_t(fields.size()), kMaxDefinitions, "custom fields") ||
+      !writable(ar, choices, kMaxChoices, "choices"))
+    return;
   ar.writeU32(std::uint32_t(fields.size()));
   for (const FieldDef &f : fields) {
     ar.writeString(f.sName);
@@ -167,8 +189,11 @@ void StoreCustomFieldSection(ArchiveWriter &ar, const FieldDefList &fields) {
 void LoadCustomFieldSection(ArchiveReader &ar, std::uint32_t version, FieldDefList &fields) {
   fields.clear();
   const std::int32_t count = ar.readI32();
-  if (count <= 0 || !ar.checkCount(std::uint64_t(count), kMinFieldBytes, "custom fields")) return;
+  if (count <= 0 || !withinLimit(ar, std::uint64_t(count), kMaxDefinitions, "custom fields") ||
+      !ar.checkCount(std::uint64_t(count), kMinFieldBytes, "custom fields"))
+    return;
   fields.reserve(count);
+  std::uint64_t totalChoices = 0;
   for (std::int32_t i = 0; i < count && ar.ok(); ++i) {
     FieldDef f;
     f.sName = ar.readString();
@@ -182,7 +207,8 @@ void LoadCustomFieldSection(ArchiveReader &ar, std::uint32_t version, FieldDefLi
     }
     if (version >= 278) {
       const std::uint16_t choices = ar.readU16();
-      if (choices > 0 && ar.checkCount(choices, 1, "choices")) {
+      totalChoices += choices;
+      if (choices > 0 && withinLimit(ar, totalChoices, kMaxChoices, "choices") && ar.checkCount(choices, 1, "choices")) {
         f.choices.reserve(choices);
         // Choice ids are not stored: each choice takes a new one.
         for (int c = 0; c < choices && ar.ok(); ++c) f.choices.append(FieldChoice(ar.readString()));
@@ -235,6 +261,8 @@ ArchiveError CQuirvelDoc::Serialize(ArchiveWriter &ar) {
   StoreCustomFieldSection(ar, listCustomFields);
 
   const bool compressed = llAlbumFlags & AlbumFlag::CompressedThumbnails;
+  writable(ar, std::uint64_t(nbPicture), kMaxPictures, "pictures");
+  writable(ar, std::uint64_t(listColumns.size()), kMaxColumns, "columns");
   ar.writeU32(std::uint32_t(nbPicture));
   int index = 0;
   for (const MyPicture *p = pFirstPicture; p && ar.ok(); p = p->pNext, ++index) {
@@ -389,7 +417,8 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   if (!ar.ok()) return located(ar.error(), QStringLiteral("Custom fields"));
 
   const std::uint32_t count = ar.readU32();
-  if (!ar.checkCount(count, kMinEntryBytes, "pictures")) return located(ar.error(), QStringLiteral("Pictures"));
+  if (!withinLimit(ar, count, kMaxPictures, "pictures") || !ar.checkCount(count, kMinEntryBytes, "pictures"))
+    return located(ar.error(), QStringLiteral("Pictures"));
   busy.beginProgress(int(std::min<std::uint32_t>(count, INT32_MAX)));
   const bool compressed = llAlbumFlags & AlbumFlag::CompressedThumbnails;
   const bool skipThumbnails = theApp.m_bSkipThumbnails;
@@ -424,7 +453,7 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   listColumns.clear();
   if (V >= 280) {
     const std::uint32_t columns = ar.readU32();
-    if (ar.checkCount(columns, kMinColumnBytes, "columns")) {
+    if (withinLimit(ar, columns, kMaxColumns, "columns") && ar.checkCount(columns, kMinColumnBytes, "columns")) {
       for (std::uint32_t i = 0; i < columns && ar.ok(); ++i) {
         ListViewColumn c;
         c.nWidth = ar.readI32();

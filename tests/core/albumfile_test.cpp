@@ -671,3 +671,28 @@ TEST(AlbumFile, HugeDelayOfAnOldFileWrapsAsA32BitNumber) {
   ASSERT_FALSE(ReadAlbumBytes(read, bytes).isError());
   EXPECT_EQ(read.nDelaySlideshow, std::int32_t(0x30000000u * 10u));
 }
+
+TEST(AlbumFile, CountsBeyondTheLimitsAreNeitherWrittenNorRead) {
+  CQuirvelDoc album;
+  for (std::uint32_t i = 0; i <= AlbumLimits::kMaxDefinitions; ++i) album.listKeywords.append(FieldDef(QStringLiteral("k"), 1));
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  ArchiveWriter writer(buffer);
+  EXPECT_EQ(album.Serialize(writer).kind, ArchiveError::TooLarge) << "an album that would not open again is not written";
+  // A file claiming one keyword too many is refused before any keyword is made.
+  CQuirvelDoc small;
+  small.listKeywords.append(FieldDef(QStringLiteral("k"), 1));
+  QByteArray bytes = WriteAlbumBytes(small);
+  QByteArray one;
+  PutU32(one, 1);
+  QByteArray name;
+  PutWide(name, QStringLiteral("k"));
+  const qsizetype at = bytes.indexOf(one + name);
+  ASSERT_GT(at, 0);
+  QByteArray many;
+  PutU32(many, AlbumLimits::kMaxDefinitions + 1);
+  bytes.replace(at, 4, many);
+  CQuirvelDoc read;
+  EXPECT_EQ(ReadAlbumBytes(read, bytes).kind, ArchiveError::TooLarge);
+}

@@ -77,6 +77,9 @@ QImage PhotoLike(int width, int height, unsigned seed = 1);
 
 // Deterministic random bytes.
 QByteArray RandomBytes(int n, unsigned seed);
+// A valid ICC profile: lcms2's sRGB, or with a gamma other than 0 a simple RGB profile of that
+// gamma with sRGB primaries.
+QByteArray IccProfileBytes(double gamma = 0);
 // Every file of a folder, hidden ones included.
 QStringList FilesIn(const QString &dir);
 

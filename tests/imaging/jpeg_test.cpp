@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStandardPaths>
@@ -424,6 +425,8 @@ TEST(JpegWriter, RoundTripStaysCloseAndKeepsMarkers) {
   testing_support::TempDir dir;
   const QImage picture = PhotoLike(67, 45);
   DibHolder dib(DibFromImage(picture, 24));
+  // A profile of two chunks; Qt's reader need not understand it.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.icc.warning=false"));
   std::vector<JpegMarker> markers = IccProfileMarkers(RandomBytes(70000, 4));
   ASSERT_EQ(markers.size(), 2u);
   markers.push_back({JPEG_APP0 + 1, QByteArray("Exif\0\0II*\0", 10) + RandomBytes(500, 5)});

@@ -203,6 +203,19 @@ QByteArray RandomBytes(int n, unsigned seed) {
   return b;
 }
 
+namespace {
+QByteArray profileBytes(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  QByteArray bytes(qsizetype(size), 0);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+}  // namespace
+
+QByteArray LabProfileBytes() { return profileBytes(cmsCreateLab4Profile(nullptr)); }
+
 QByteArray IccProfileBytes(double gamma) {
   cmsHPROFILE profile = nullptr;
   if (gamma <= 0) {
@@ -216,12 +229,7 @@ QByteArray IccProfileBytes(double gamma) {
     profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
   }
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(qsizetype(size), 0);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
+  return profileBytes(profile);
 }
 
 QStringList FilesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }

@@ -80,6 +80,8 @@ QByteArray RandomBytes(int n, unsigned seed);
 // A valid ICC profile: lcms2's sRGB, or with a gamma other than 0 a simple RGB profile of that
 // gamma with sRGB primaries.
 QByteArray IccProfileBytes(double gamma = 0);
+// A valid profile whose colours are CIE Lab (no RGB picture can be converted with it).
+QByteArray LabProfileBytes();
 // Every file of a folder, hidden ones included.
 QStringList FilesIn(const QString &dir);
 

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace codec {
 
@@ -20,6 +21,15 @@ void SetGreyRamp(RGBQUAD *table, int entries, bool inverted) {
     level += step;
     if ((level & 0xFFFF) == 0) level = 0xFFFFFFFFu;
   }
+}
+
+void AdviseLargeWrite(void *data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (size < 4 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 DibReader::~DibReader() {

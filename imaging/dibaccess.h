@@ -16,6 +16,11 @@ namespace codec {
 // inverted). 256 entries run 0..255, 16 entries 0x00, 0x11, ... 0xFF, 4 entries 0, 85, 170, 255.
 void SetGreyRamp(RGBQUAD *table, int entries, bool inverted);
 
+// Asks the system to back a large block that is about to be written through with huge pages,
+// which saves most of the page faults of filling a big picture for the first time. Small blocks
+// and systems without the feature are left as they are.
+void AdviseLargeWrite(void *data, std::size_t size);
+
 // A locked packed bitmap, read-only. open() checks the header against the block's size.
 class DibReader {
  public:

@@ -220,6 +220,7 @@ bool decode(ReadContext *ctx) {
   auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
   if (bitCount == 8) codec::SetGreyRamp(reinterpret_cast<RGBQUAD *>(header + 1), 256, false);
   ctx->bits = DIBBitsPointer(header);
+  codec::AdviseLargeWrite(ctx->bits, std::size_t(pixelBytes));
   ctx->rowBytes = std::size_t(rowBytes);
   ctx->width = int(cinfo->output_width);
   ctx->height = int(cinfo->output_height);

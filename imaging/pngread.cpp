@@ -201,6 +201,7 @@ bool decode(PngReadContext *ctx) {
   if (!ctx->dib) refuse(ctx, "rpng_win_create_window error");
   auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
   ctx->bits = DIBBitsPointer(header);
+  codec::AdviseLargeWrite(ctx->bits, std::size_t(pixelBytes));
   ctx->rowBytes = std::size_t(rowBytes);
   if (bitCount <= 8) fillColorTable(ctx, reinterpret_cast<RGBQUAD *>(header + 1));
 

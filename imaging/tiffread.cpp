@@ -111,7 +111,10 @@ bool PageReader::describe() {
     case Kind::Rgba: m_bitCount = 24; break;
   }
   m_scanline = TIFFScanlineSize(m_tif);
-  return m_kind == Kind::Rgba || m_scanline > 0;
+  if (m_kind == Kind::Rgba) return true;
+  // The row the converters read must be exactly what the tags describe, and of a sane size.
+  const std::uint64_t expected = (std::uint64_t(m_width) * m_spp * m_bps + 7) / 8;
+  return m_scanline > 0 && std::uint64_t(m_scanline) == expected && expected <= std::uint64_t(kMaxTiffSingleAlloc);
 }
 
 void PageReader::fillColorTable(RGBQUAD *table) const {
@@ -298,6 +301,7 @@ HDIB PageReader::read() {
   header->biXPelsPerMeter = header->biYPelsPerMeter = 2834;  // 72 dots per inch
   if (m_bitCount <= 8) fillColorTable(reinterpret_cast<RGBQUAD *>(header.get() + 1));
   m_bits = DIBBitsPointer(header.get());
+  codec::AdviseLargeWrite(m_bits, std::size_t(pixelBytes));
   m_rowBytes = std::size_t(rowBytes);
   m_done = 0;
   m_progress = m_height > kProgressMinRows;

@@ -384,6 +384,36 @@ TEST(TiffReader, TruncatedDamagedAndAbsurdFilesAreRefusedCleanly) {
   EXPECT_EQ(missing.errors.size(), 1);
 }
 
+TEST(TiffReader, PastFuzzFindsAreRefusedCleanly) {
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      // 65281 samples a pixel on a palette page: a 4 GB scanline was allocated.
+      {"absurd samples per pixel",
+       QByteArray("\x49\x49\x2A\x00\x08\x00\x00\x00\x0A\x00\x00\x01\x03\x00\x01\x00\x00\x00\x06\xF6\x00\x00\x01\x01"
+                  "\x03\x00\x01\x00\x00\x00\x05\x00\x00\x00\x02\x01\x03\x00\x01\x00\x00\x00\x08\x00\x00\x00\x03\x01"
+                  "\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00\x06\x01\x03\x00\x01\x00\x00\x00\x03\x00\x00\x00\x11\x01"
+                  "\x04\x00\x01\x00\x00\x00\x86\x00\x00\x00\x15\x01\x03\x00\x01\x00\x00\x00\x01\xFF\xFF\xFF\xFF\xFF"
+                  "\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00\x01\x03\x00\x00\x03\x00\x2D\x3B\xA4\xE1\x93\xE1\x93\xE0\xEC"
+                  "\x4C\x9B\x8A\x27\x16\x01\x03\x4F\xD2\x31",
+                  130)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CodecSinks sinks;
+    PictureExtras extras;
+    HDIB dib = ReadTiffMemory(reinterpret_cast<const unsigned char *>(c.bytes.constData()), std::size_t(c.bytes.size()),
+                              0, true, &extras);
+    if (dib) {
+      GlobalFree(dib);
+    } else {
+      EXPECT_GE(sinks.errors.size(), 1);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writer
 

@@ -12,6 +12,7 @@
 #include "imaging/jpegerror.h"
 #include <jerror.h>
 #include "imaging/jpegmarkers.h"
+#include "imaging/openfile.h"
 #include "platform/progress.h"
 
 namespace {
@@ -283,10 +284,6 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, cons
   return dib;
 }
 
-QString openError(const QString &path, int error) {
-  return QStringLiteral("Cannot open the file '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-}
-
 }  // namespace
 
 bool LooksLikeJpeg(const unsigned char *head, std::size_t size) {
@@ -317,9 +314,10 @@ HDIB ReadJpegMemory(const unsigned char *data, std::size_t size, const JpegReadO
 
 HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureExtras *extras) {
   if (extras) extras->clear();
-  std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+  QString error;
+  std::FILE *file = OpenPictureStream(path, &error);
   if (!file) {
-    ReportCodecError(nullptr, openError(path, errno));
+    ReportCodecError(nullptr, error);
     return nullptr;
   }
   // Find the start of image: at the offset, or behind up to 500 zero words there. Anything else

@@ -13,6 +13,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/dibaccess.h"
+#include "imaging/openfile.h"
 #include "imaging/png.h"
 #include "imaging/pngmessages.h"
 #include "platform/progress.h"
@@ -342,13 +343,16 @@ HDIB ReadPngMemory(const unsigned char *data, std::size_t size, PictureExtras *e
 }
 
 HDIB ReadPngFile(const QString &path, qint64 offset, PictureExtras *extras) {
-  std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rbe");
-  if (!file || (offset != 0 && ::fseeko(file, off_t(offset), SEEK_SET) != 0)) {
-    const int error = errno;
-    if (file) std::fclose(file);
+  QString error;
+  std::FILE *file = OpenPictureStream(path, &error);
+  if (file && offset != 0 && ::fseeko(file, off_t(offset), SEEK_SET) != 0) {
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) {
     if (extras) extras->clear();
-    ReportCodecError(nullptr, QStringLiteral("Can't open PNG file '%1': %2")
-                                  .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    ReportCodecError(nullptr, QStringLiteral("Can't open PNG file: %1").arg(error));
     return nullptr;
   }
   struct stat st;

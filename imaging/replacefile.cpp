@@ -58,6 +58,9 @@ bool ReplaceFileWriter::open() {
   if (m_file || m_failed) return false;
   if (faultInjected()) return fail(QStringLiteral("Cannot create a file beside"), ENOSPC);
   const QFileInfo info(m_target);
+  // A file the user may not write stays as it is, even though its folder would take the rename.
+  if (info.exists() && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
+    return fail(QStringLiteral("Cannot write"), errno);
   const QString dir = info.absolutePath();
   int fd = -1;
   // A random name beside the target, created exclusively: never an existing file, never a link.

@@ -6,8 +6,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "imaging/codecreport.h"
+#include "imaging/openfile.h"
 #include "imaging/replacefile.h"
 #include "imaging/tiff.h"
 
@@ -94,9 +96,18 @@ toff_t writerSize(thandle_t h) { return static_cast<ReplaceFileWriter *>(h)->siz
 }  // namespace
 
 TIFF *OpenTiffFile(const QString &path, TiffMessages *messages) {
+  QString error;
+  const int fd = OpenPictureFile(path, &error);
+  if (fd < 0) {
+    ReportCodecError(nullptr, error);
+    messages->errors++;
+    return nullptr;
+  }
   Options options(messages);
-  // "m": no memory mapping.
-  return TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options.opts);
+  // "m": no memory mapping. The handle owns the descriptor from here on.
+  TIFF *tif = TIFFFdOpenExt(fd, QFile::encodeName(path).constData(), "rm", options.opts);
+  if (!tif) ::close(fd);
+  return tif;
 }
 
 TIFF *OpenTiffMemory(TiffMemoryStream *stream, TiffMessages *messages) {

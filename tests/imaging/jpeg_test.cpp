@@ -8,6 +8,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <csetjmp>
+#include <unistd.h>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -542,5 +543,15 @@ TEST(JpegWriter, RefusesWhatItCannotWriteWithASentence) {
     EXPECT_FALSE(WriteJpegFile(c.dib, c.path));
     ASSERT_EQ(sinks.errors.size(), 1);
     EXPECT_FALSE(QFile::exists(dir.file("a.jpg")));
+  }
+  // A file the user may not write is not replaced.
+  if (::geteuid() != 0) {
+    const QString locked = dir.file("locked.jpg");
+    ASSERT_TRUE(WriteAll(locked, "old"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    CodecSinks sinks;
+    EXPECT_FALSE(WriteJpegFile(good.dib, locked));
+    EXPECT_EQ(sinks.errors.size(), 1);
+    EXPECT_EQ(ReadAll(locked), "old");
   }
 }

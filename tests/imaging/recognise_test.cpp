@@ -1,9 +1,15 @@
-// The cheap recognisers: each knows its own format's first bytes and no other's.
+// The cheap recognisers, and what every reader refuses before reading.
 #include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <functional>
+#include <sys/stat.h>
 
 #include "imaging/jpeg.h"
 #include "imaging/png.h"
 #include "imaging/tiff.h"
+#include "tests/imaging/codectest.h"
+#include "tests/support/testsupport.h"
 
 TEST(Recognisers, EachKnowsOnlyItsOwnFormat) {
   struct Case {
@@ -29,5 +35,25 @@ TEST(Recognisers, EachKnowsOnlyItsOwnFormat) {
     EXPECT_EQ(LooksLikeJpeg(p, n), c.jpeg);
     EXPECT_EQ(LooksLikePng(p, n), c.png);
     EXPECT_EQ(LooksLikeTiff(p, n), c.tiff);
+  }
+}
+
+// A path from an album may name a pipe or a folder: the readers refuse it at once instead of
+// waiting for a writer or reading forever.
+TEST(Readers, RefuseWhatIsNotARegularFile) {
+  testing_support::TempDir dir;
+  const QString fifo = dir.file("pipe.jpg");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const std::function<HDIB(const QString &)> readers[] = {
+      [](const QString &p) { return ReadJpegFile(p); },
+      [](const QString &p) { return ReadPngFile(p); },
+      [](const QString &p) { return ReadTiffFile(p); },
+  };
+  for (const auto &read : readers) {
+    for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/zero")}) {
+      codectest::CodecSinks sinks;
+      EXPECT_EQ(read(path), nullptr) << path.toStdString();
+      EXPECT_EQ(sinks.errors.size(), 1) << path.toStdString();
+    }
   }
 }

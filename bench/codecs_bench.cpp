@@ -124,70 +124,59 @@ double runDjpeg(const std::vector<std::string> &args) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_JpegFull_Quirvel(benchmark::State &state) {
-  const QString path = files().jpeg;
+// Reads into a packed bitmap and frees it, once per iteration.
+template <typename Read>
+void readPicture(benchmark::State &state, Read read) {
   for (auto _ : state) {
-    HDIB dib = ReadJpegFile(path);
+    HDIB dib = read();
     benchmark::DoNotOptimize(dib);
     GlobalFree(dib);
   }
 }
 
-void BM_JpegFull_Libjpeg(benchmark::State &state) {
-  const QByteArray path = QFile::encodeName(files().jpeg);
-  for (auto _ : state) bareJpegDecode(path, 8);
-}
-
-void BM_JpegFull_Djpeg(benchmark::State &state) {
+// djpeg on the JPEG file, its output thrown away; wall time of the whole program.
+void runDjpegOnFile(benchmark::State &state, std::vector<std::string> options) {
   const std::string djpeg = QStandardPaths::findExecutable("djpeg").toStdString();
   if (djpeg.empty()) return state.SkipWithError("djpeg is not installed");
-  const std::string path = QFile::encodeName(files().jpeg).toStdString();
-  for (auto _ : state) state.SetIterationTime(runDjpeg({djpeg, "-outfile", "/dev/null", path}));
+  options.insert(options.begin(), djpeg);
+  for (const char *tail : {"-outfile", "/dev/null"}) options.emplace_back(tail);
+  options.push_back(QFile::encodeName(files().jpeg).toStdString());
+  for (auto _ : state) state.SetIterationTime(runDjpeg(options));
 }
+
+void BM_JpegFull_Quirvel(benchmark::State &state) {
+  readPicture(state, [path = files().jpeg] { return ReadJpegFile(path); });
+}
+void BM_JpegFull_Libjpeg(benchmark::State &state) {
+  for (auto _ : state) bareJpegDecode(QFile::encodeName(files().jpeg), 8);
+}
+void BM_JpegFull_Djpeg(benchmark::State &state) { runDjpegOnFile(state, {}); }
 
 void BM_JpegEighth_Quirvel(benchmark::State &state) {
-  const QString path = files().jpeg;
-  for (auto _ : state) {
-    HDIB dib = ReadJpegFileScaled(path, 0, kJpegWidth / 8, kJpegHeight / 8);
-    benchmark::DoNotOptimize(dib);
-    GlobalFree(dib);
-  }
+  readPicture(state, [path = files().jpeg] { return ReadJpegFileScaled(path, 0, kJpegWidth / 8, kJpegHeight / 8); });
 }
-
 void BM_JpegEighth_Libjpeg(benchmark::State &state) {
-  const QByteArray path = QFile::encodeName(files().jpeg);
-  for (auto _ : state) bareJpegDecode(path, 1);
+  for (auto _ : state) bareJpegDecode(QFile::encodeName(files().jpeg), 1);
 }
-
-void BM_JpegEighth_Djpeg(benchmark::State &state) {
-  const std::string djpeg = QStandardPaths::findExecutable("djpeg").toStdString();
-  if (djpeg.empty()) return state.SkipWithError("djpeg is not installed");
-  const std::string path = QFile::encodeName(files().jpeg).toStdString();
-  for (auto _ : state) state.SetIterationTime(runDjpeg({djpeg, "-scale", "1/8", "-outfile", "/dev/null", path}));
-}
+void BM_JpegEighth_Djpeg(benchmark::State &state) { runDjpegOnFile(state, {"-scale", "1/8"}); }
 
 void BM_Png_Quirvel(benchmark::State &state) {
-  const QString path = files().png;
-  for (auto _ : state) {
-    HDIB dib = ReadPngFile(path);
-    benchmark::DoNotOptimize(dib);
-    GlobalFree(dib);
-  }
+  readPicture(state, [path = files().png] { return ReadPngFile(path); });
 }
-
 void BM_Png_Libpng(benchmark::State &state) {
-  const QByteArray path = QFile::encodeName(files().png);
-  for (auto _ : state) barePngRead(path);
+  for (auto _ : state) barePngRead(QFile::encodeName(files().png));
 }
 
-BENCHMARK(BM_JpegFull_Quirvel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegFull_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegFull_Djpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
-BENCHMARK(BM_JpegEighth_Quirvel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegEighth_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegEighth_Djpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
-BENCHMARK(BM_Png_Quirvel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Png_Libpng)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Pairs run one after the other, five times each; the summary takes the medians.
+#define QUIRVEL_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
+QUIRVEL_BENCH(BM_JpegFull_Quirvel);
+QUIRVEL_BENCH(BM_JpegFull_Libjpeg);
+QUIRVEL_BENCH(BM_JpegFull_Djpeg)->UseManualTime();
+QUIRVEL_BENCH(BM_JpegEighth_Quirvel);
+QUIRVEL_BENCH(BM_JpegEighth_Libjpeg);
+QUIRVEL_BENCH(BM_JpegEighth_Djpeg)->UseManualTime();
+QUIRVEL_BENCH(BM_Png_Quirvel);
+QUIRVEL_BENCH(BM_Png_Libpng);
 
 // Keeps every run's time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -195,7 +184,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs)
-      if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred) times[r.benchmark_name() + (r.aggregate_name.empty() ? "" : "_" + r.aggregate_name)] = r.GetAdjustedRealTime();
   }
   std::map<std::string, double> times;
 };
@@ -211,9 +200,13 @@ int main(int argc, char **argv) {
   for (const char *name : {"JpegFull", "JpegEighth", "Png"}) {
     const std::string base = std::string("BM_") + name;
     auto at = [&](const char *who) {
-      for (const auto &[key, value] : reporter.times)
-        if (key.rfind(base + "_" + who, 0) == 0) return value;
-      return 0.0;
+      double last = 0;
+      for (const auto &[key, value] : reporter.times) {
+        if (key.rfind(base + "_" + who, 0) != 0) continue;
+        if (key.size() > 7 && key.compare(key.size() - 7, 7, "_median") == 0) return value;
+        last = value;
+      }
+      return last;
     };
     const double ours = at("Quirvel"), lib = name[0] == 'P' ? at("Libpng") : at("Libjpeg"), djpeg = at("Djpeg");
     std::printf("%-22s %12.2f %12.2f %12s %9.2fx %10s\n", name, ours, lib,

@@ -1,7 +1,5 @@
 // The JPEG reader: libjpeg decodes straight into the rows of the packed bitmap, bottom row last.
-#include <QtCore/QFile>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 

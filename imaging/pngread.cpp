@@ -1,7 +1,6 @@
 // The PNG reader: libpng decodes straight into the packed bitmap's rows where the layouts agree
 // (palette, grey, RGB with the library's blue-green-red order); alpha pictures are composited
 // against the background row by row.
-#include <QtCore/QFile>
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,6 @@
 // The TIFF reader: pages of the common layouts are decoded strip by strip (or tile row by tile
 // row) and converted row by row into the packed bitmap; the rest goes through libtiff's RGBA
 // conversion in bands.
-#include <QtCore/QFile>
 
 #include <cstring>
 #include <memory>

@@ -1,0 +1,180 @@
+// Checked, read-only access to a packed bitmap's rows.
+#include "imaging/dibaccess.h"
+
+#include <bit>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace codec {
+
+void SetGreyRamp(RGBQUAD *table, int entries, bool inverted) {
+  if (entries < 2) return;
+  // Integer steps of 65536 / (entries - 1); a level that reaches a multiple of 65536 stands for
+  // full white, so the last entry is exactly 255.
+  const std::uint32_t step = 65536u / std::uint32_t(entries - 1);
+  std::uint32_t level = 0;
+  for (int i = 0; i < entries; ++i) {
+    const BYTE v = BYTE((level >> 8) & 0xFF);
+    RGBQUAD &q = table[inverted ? entries - 1 - i : i];
+    q.rgbBlue = q.rgbGreen = q.rgbRed = v;
+    q.rgbReserved = 0;
+    level += step;
+    if ((level & 0xFFFF) == 0) level = 0xFFFFFFFFu;
+  }
+}
+
+void AdviseLargeWrite(void *data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (size < 4 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
+DibReader::~DibReader() {
+  if (m_dib && m_base) GlobalUnlock(m_dib);
+}
+
+bool DibReader::open(HDIB dib, QString *error) {
+  auto refuse = [&](const char *text) {
+    if (error) *error = QString::fromLatin1(text);
+    return false;
+  };
+  if (!dib) return refuse("There is no picture to write.");
+  const std::size_t size = GlobalSize(dib);
+  m_base = static_cast<const unsigned char *>(GlobalLock(dib));
+  if (!m_base) return refuse("The picture cannot be reached in memory.");
+  m_dib = dib;
+  if (size < 4) return refuse("The picture's header is damaged.");
+  DWORD headerSize;
+  std::memcpy(&headerSize, m_base, 4);
+  std::size_t tableBytes = 0;
+  std::size_t offset = 0;
+  if (headerSize == sizeof(BITMAPCOREHEADER)) {
+    if (size < sizeof(BITMAPCOREHEADER)) return refuse("The picture's header is damaged.");
+    BITMAPCOREHEADER core;
+    std::memcpy(&core, m_base, sizeof core);
+    m_header = {};
+    m_header.biSize = sizeof(BITMAPINFOHEADER);
+    m_header.biWidth = core.bcWidth;
+    m_header.biHeight = core.bcHeight;
+    m_header.biPlanes = core.bcPlanes;
+    m_header.biBitCount = core.bcBitCount;
+    m_header.biCompression = BI_RGB;
+    offset = sizeof(BITMAPCOREHEADER);
+  } else if (headerSize >= sizeof(BITMAPINFOHEADER) && headerSize <= 1024 && headerSize <= size) {
+    std::memcpy(&m_header, m_base, sizeof m_header);
+    offset = headerSize;
+  } else {
+    return refuse("The picture's header is damaged.");
+  }
+  m_bitCount = m_header.biBitCount;
+  m_width = m_header.biWidth;
+  m_bottomUp = m_header.biHeight >= 0;
+  const std::int64_t height = m_header.biHeight < 0 ? -std::int64_t(m_header.biHeight) : m_header.biHeight;
+  std::uint64_t rowBytes = 0;
+  if (!DIBSizeIsSane(m_width, height, m_bitCount, &rowBytes)) return refuse("The picture's size or depth is not supported.");
+  m_height = int(height);
+  m_rowBytes = std::size_t(rowBytes);
+  if (m_header.biCompression == BI_BITFIELDS && (m_bitCount == 16 || m_bitCount == 32)) {
+    // The masks follow a 40-byte header and lie inside the longer ones.
+    const std::size_t maskAt = sizeof(BITMAPINFOHEADER);
+    if (size < maskAt + 12) return refuse("The picture's header is damaged.");
+    std::memcpy(m_masks, m_base + maskAt, 12);
+    if (headerSize == sizeof(BITMAPINFOHEADER)) tableBytes = 12;
+    m_hasMasks = m_masks[0] && m_masks[1] && m_masks[2];
+    if (!m_hasMasks) return refuse("The picture's colour masks are damaged.");
+  } else if (m_header.biCompression != BI_RGB) {
+    return refuse("Compressed bitmaps cannot be written in this format.");
+  }
+  if (m_bitCount <= 8) {
+    m_colors = 1 << m_bitCount;
+    const std::size_t entry = headerSize == sizeof(BITMAPCOREHEADER) ? 3 : 4;
+    tableBytes = std::size_t(m_colors) * entry;
+    if (offset + tableBytes > size) return refuse("The picture's colour table is damaged.");
+    for (int i = 0; i < m_colors; ++i) {
+      const unsigned char *e = m_base + offset + std::size_t(i) * entry;
+      m_table[i] = RGBQUAD{e[0], e[1], e[2], 0};
+    }
+  }
+  const std::uint64_t bitsAt = offset + tableBytes;
+  if (bitsAt + rowBytes * std::uint64_t(m_height) > size) return refuse("The picture's pixel rows are incomplete.");
+  m_bits = m_base + bitsAt;
+  return true;
+}
+
+const unsigned char *DibReader::topRow(int y) const {
+  const int stored = m_bottomUp ? m_height - 1 - y : y;
+  return m_bits + std::size_t(stored) * m_rowBytes;
+}
+
+namespace {
+
+// A mask's component scaled so that its highest bit lands on bit 7 (low bits stay 0, as the 5-5-5
+// rule does).
+inline BYTE fromMask(std::uint32_t value, std::uint32_t mask) {
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const std::uint32_t v = (value & mask) >> shift;
+  return bits >= 8 ? BYTE(v >> (bits - 8)) : BYTE(v << (8 - bits));
+}
+
+}  // namespace
+
+void DibReader::rowAsBgr(int y, unsigned char *out, bool rgbOrder) const {
+  const unsigned char *src = topRow(y);
+  const int b = rgbOrder ? 2 : 0, r = rgbOrder ? 0 : 2;
+  auto put = [&](int x, BYTE blue, BYTE green, BYTE red) {
+    unsigned char *p = out + std::size_t(x) * 3;
+    p[b] = blue;
+    p[1] = green;
+    p[r] = red;
+  };
+  switch (m_bitCount) {
+    case 1:
+    case 4:
+    case 8: {
+      const int perByte = 8 / m_bitCount;
+      const int mask = (1 << m_bitCount) - 1;
+      for (int x = 0; x < m_width; ++x) {
+        const int shift = (perByte - 1 - x % perByte) * m_bitCount;
+        const RGBQUAD &q = m_table[(src[x / perByte] >> shift) & mask];
+        put(x, q.rgbBlue, q.rgbGreen, q.rgbRed);
+      }
+      break;
+    }
+    case 16:
+      for (int x = 0; x < m_width; ++x) {
+        const std::uint32_t v = std::uint32_t(src[2 * x]) | (std::uint32_t(src[2 * x + 1]) << 8);
+        if (m_hasMasks)
+          put(x, fromMask(v, m_masks[2]), fromMask(v, m_masks[1]), fromMask(v, m_masks[0]));
+        else
+          put(x, BYTE((v << 3) & 0xF8), BYTE((v >> 2) & 0xF8), BYTE((v >> 7) & 0xF8));
+      }
+      break;
+    case 24:
+      if (!rgbOrder) {
+        std::memcpy(out, src, std::size_t(m_width) * 3);
+      } else {
+        for (int x = 0; x < m_width; ++x) put(x, src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+      }
+      break;
+    case 32:
+      for (int x = 0; x < m_width; ++x) {
+        const unsigned char *p = src + 4 * std::size_t(x);
+        if (m_hasMasks) {
+          std::uint32_t v;
+          std::memcpy(&v, p, 4);
+          put(x, fromMask(v, m_masks[2]), fromMask(v, m_masks[1]), fromMask(v, m_masks[0]));
+        } else {
+          put(x, p[0], p[1], p[2]);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace codec

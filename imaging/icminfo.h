@@ -1,0 +1,84 @@
+// The colour-management settings (MyICMInfo): whether colour matching is on, whether pictures are
+// proofed for the printer, whether colours are converted by the program when pictures load
+// instead of when they are drawn, the monitor and printer with their profiles, the proofing
+// target and the two rendering intents. Kept in the profile's "Settings" section; changed by the
+// colour-matching dialog. Drawing code asks it for the transform to apply before a picture is
+// drawn or printed (in place of preparing a device context).
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <cstdint>
+#include <functional>
+
+#include "imaging/dib.h"
+
+class QImage;
+class QWidget;
+
+constexpr std::uint32_t kIcmEnabled = 0x1;     // colour matching on
+constexpr std::uint32_t kIcmProof = 0x2;       // proof pictures for the printer
+constexpr std::uint32_t kIcmOutsideDC = 0x4;   // colours converted when pictures load, not when drawn
+constexpr std::uint32_t kIcmChanged = 0x8;     // the dialog changed something that alters displayed colours
+
+// What the colour-matching dialog shows and hands back.
+struct ColorMatchSetup {
+  bool disableIcm = false;
+  bool enableProofing = false;
+  int renderIntent = 0;
+  int proofingIntent = 0;
+  QString displayName;
+  QString printerName;
+  QString monitorProfile;
+  QString printerProfile;
+  QString targetProfile;
+};
+
+class MyICMInfo {
+ public:
+  enum class Output { Display, Printer };
+
+  MyICMInfo();
+
+  QWidget *m_pWnd = nullptr;  // repainted after the dialog applied changes; null: every window
+  QString m_strMonitorName;
+  QString m_strMonitorProfile;
+  QString m_strPrinterName;
+  QString m_strPrinterProfile;
+  QString m_strTargetProfile;
+  std::uint32_t m_dwFlags = 0;
+  int m_nRenderIntent = 0;
+  int m_nProofingIntent = 3;
+
+  // Colour management is built in (Little CMS); it is always available.
+  static bool IsAvailable() { return true; }
+
+  // Detects the devices, then reads the keys; a non-empty stored monitor name or profile,
+  // printer profile or target profile replaces the detected one (the printer is always the
+  // current default printer).
+  bool LoadSettings();
+  bool SaveSettings() const;
+  // Monitor (the primary screen, sRGB unless a profile is set), default printer, its profile.
+  bool DetectDevices();
+
+  // The colour-matching dialog; Cancel changes nothing and returns true, a null parent false.
+  bool RunColorMatchingDialog(QWidget *parent);
+  ColorMatchSetup CurrentSetup() const;
+  void ApplyColorMatchingSetup(const ColorMatchSetup &setup);
+
+  // The transformed copy of a bitmap as it is to be drawn on the monitor (proofed for the
+  // printer's target when proofing is on) or printed; NULL when nothing is to be done (colour
+  // matching off, done when loading, or the profile missing) or the transform failed.
+  HDIB PrepareDIB(HDIB dib, Output output) const;
+  // The same for a 32-bit QImage, in place; false when nothing was done.
+  bool PrepareImage(QImage &image, Output output) const;
+
+  // A loaded picture that carries a profile: its pixels converted from that profile towards the
+  // display. Pictures are held in sRGB when they are drawn through PrepareDIB, else converted to
+  // the monitor's profile right away. NULL when the profile is not usable with the picture.
+  HDIB TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profile) const;
+
+  // Where the default printer's name comes from (the program installs the print system's);
+  // without one, $PRINTER or $LPDEST.
+  static void SetDefaultPrinterSource(std::function<QString()> source);
+};

@@ -1,0 +1,351 @@
+// The JPEG reader: libjpeg decodes straight into the rows of the packed bitmap, bottom row last.
+
+#include <cstring>
+#include <memory>
+
+#include "imaging/codecreport.h"
+#include "imaging/codecsettings.h"
+#include "imaging/dibaccess.h"
+#include "imaging/jpeg.h"
+#include "imaging/jpegerror.h"
+#include <jerror.h>
+#include "imaging/jpegmarkers.h"
+#include "imaging/openfile.h"
+#include "platform/progress.h"
+
+namespace {
+
+constexpr int kProgressMinRows = 800;   // taller pictures show progress
+constexpr int kProgressStep = 10;
+constexpr int kMaxZeroWords = 500;      // zero words skipped before the start of image
+constexpr int kRowsPerCall = 16;
+
+enum class Output { Grey, Bgr, Cmyk };
+
+// One read: extends the library's decompression object so that the marker routines, which get
+// only that object, reach the rest. Plain data only: the library may jump out of any call.
+struct ReadContext {
+  jpeg_decompress_struct cinfo;  // first member
+  JpegErrorManager err;
+  jpeg_progress_mgr progress;
+  // Inputs.
+  std::FILE *file;
+  const unsigned char *data;
+  std::size_t size;
+  const JpegReadOptions *options;
+  // Markers.
+  unsigned char *markerBuffer;   // kMaxJpegMarkerData bytes
+  App2Collector *app2;
+  std::vector<JpegMarker> *kept;
+  std::size_t keptBytes;
+  bool headerRead;
+  // Output.
+  HDIB dib;
+  unsigned char *bits;
+  std::size_t rowBytes;
+  int width;
+  int height;
+  int rowsDone;
+  bool progressShown;
+  Output output;
+  bool adobeInverted;
+};
+
+ReadContext *contextOf(j_decompress_ptr cinfo) { return reinterpret_cast<ReadContext *>(cinfo); }
+
+int nextByte(j_decompress_ptr cinfo) {
+  jpeg_source_mgr *src = cinfo->src;
+  if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo)) return -1;
+  src->bytes_in_buffer--;
+  return *src->next_input_byte++;
+}
+
+// Reads one marker segment's data into the context's buffer; the length, or -1 when the input is
+// suspended (never with the file and memory sources used here).
+long readMarkerData(j_decompress_ptr cinfo) {
+  const int hi = nextByte(cinfo);
+  const int lo = hi < 0 ? -1 : nextByte(cinfo);
+  if (lo < 0) return -1;
+  const long n = ((long(hi) << 8) | lo) - 2;
+  if (n <= 0) return 0;
+  ReadContext *ctx = contextOf(cinfo);
+  jpeg_source_mgr *src = cinfo->src;
+  long done = 0;
+  while (done < n) {
+    if (src->bytes_in_buffer == 0 && !(*src->fill_input_buffer)(cinfo)) return -1;
+    const long take = std::min<long>(n - done, long(src->bytes_in_buffer));
+    std::memcpy(ctx->markerBuffer + done, src->next_input_byte, std::size_t(take));
+    src->next_input_byte += take;
+    src->bytes_in_buffer -= std::size_t(take);
+    done += take;
+  }
+  return n;
+}
+
+void keepMarker(ReadContext *ctx, int code, long n) {
+  if (!ctx->kept || ctx->keptBytes + std::size_t(n) > kMaxKeptMarkerBytes) return;
+  try {
+    ctx->kept->push_back({code, QByteArray(reinterpret_cast<const char *>(ctx->markerBuffer), qsizetype(n))});
+    ctx->keptBytes += std::size_t(n);
+  } catch (...) {
+    // Out of memory: the marker is not kept, the picture still loads.
+  }
+}
+
+boolean processApp2Marker(j_decompress_ptr cinfo) {
+  const long n = readMarkerData(cinfo);
+  if (n < 0) return FALSE;
+  TRACEMS2(cinfo, 1, JTRC_MISC_MARKER, cinfo->unread_marker, int(n));
+  ReadContext *ctx = contextOf(cinfo);
+  if (n > 0) {
+    try {
+      ctx->app2->addSegment(ctx->markerBuffer, std::size_t(n));
+    } catch (...) {
+    }
+    if (ctx->options->keepMarkers) keepMarker(ctx, cinfo->unread_marker, n);
+  }
+  return TRUE;
+}
+
+boolean processKeptMarker(j_decompress_ptr cinfo) {
+  const long n = readMarkerData(cinfo);
+  if (n < 0) return FALSE;
+  if (n > 0) keepMarker(contextOf(cinfo), cinfo->unread_marker, n);
+  return TRUE;
+}
+
+// Refuses files with an absurd number of scans, which would decode for minutes.
+void progressMonitor(j_common_ptr cinfo) {
+  auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxJpegScans) FailJpeg(cinfo, "The JPEG picture has too many scans to be decoded.");
+}
+
+// CMYK samples (ink amounts, or their inverse when an Adobe marker says so) to blue, green, red
+// and a zero byte, in place.
+void cmykRowToBgr0(unsigned char *row, int width, bool inverted) {
+  for (int x = 0; x < width; ++x) {
+    unsigned char *p = row + 4 * std::size_t(x);
+    int c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    p[0] = static_cast<unsigned char>(y * k / 255);
+    p[1] = static_cast<unsigned char>(m * k / 255);
+    p[2] = static_cast<unsigned char>(c * k / 255);
+    p[3] = 0;
+  }
+}
+
+void storeRows(ReadContext *ctx, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int y = ctx->rowsDone + i;
+    if (ctx->output == Output::Cmyk)
+      cmykRowToBgr0(ctx->bits + std::size_t(ctx->height - 1 - y) * ctx->rowBytes, ctx->width, ctx->adobeInverted);
+  }
+  const int before = ctx->rowsDone / kProgressStep;
+  ctx->rowsDone += count;
+  if (ctx->progressShown && ctx->rowsDone / kProgressStep > before)
+    StepStatusProgress((ctx->rowsDone / kProgressStep - before) * kProgressStep);
+}
+
+// Skips up to 500 zero words in front of the start of image; returns where the JPEG begins.
+std::size_t findStartOfImage(const unsigned char *data, std::size_t size) {
+  if (size >= 2 && data[0] == 0 && data[1] == 0) {
+    for (std::size_t i = 2, words = 0; words < kMaxZeroWords && i + 1 < size; i += 2, ++words)
+      if (data[i] == 0xFF && data[i + 1] == 0xD8) return i;
+  }
+  return 0;
+}
+
+// The decode itself. Returns false when the library (or a limit) ended it; the message is then in
+// ctx->err.lastMessage.
+bool decode(ReadContext *ctx) {
+  j_decompress_ptr cinfo = &ctx->cinfo;
+  if (setjmp(ctx->err.jump)) return false;
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = kMaxJpegWorkMemory;
+  jpeg_set_marker_processor(cinfo, JPEG_APP0 + 2, processApp2Marker);
+  if (ctx->options->keepMarkers) {
+    for (int n = 1; n <= 15; ++n)
+      if (n != 2 && n != 14) jpeg_set_marker_processor(cinfo, JPEG_APP0 + n, processKeptMarker);
+    jpeg_set_marker_processor(cinfo, JPEG_COM, processKeptMarker);
+  }
+  if (ctx->file)
+    jpeg_stdio_src(cinfo, ctx->file);
+  else
+    jpeg_mem_src(cinfo, ctx->data, static_cast<unsigned long>(ctx->size));
+  jpeg_read_header(cinfo, TRUE);
+  ctx->headerRead = true;
+
+  if (cinfo->image_width > kMaxDibDimension || cinfo->image_height > kMaxDibDimension)
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
+  int bitCount = 24;
+  switch (cinfo->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      cinfo->out_color_space = JCS_GRAYSCALE;
+      ctx->output = Output::Grey;
+      bitCount = 8;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      cinfo->out_color_space = JCS_CMYK;
+      ctx->output = Output::Cmyk;
+      ctx->adobeInverted = cinfo->saw_Adobe_marker;
+      bitCount = 32;
+      break;
+    default:
+      if (cinfo->num_components != 3)
+        FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture has an unsupported number of colour components.");
+      cinfo->out_color_space = JCS_EXT_BGR;
+      ctx->output = Output::Bgr;
+      break;
+  }
+  if (ctx->options->minWidth > 0 && ctx->options->minHeight > 0) {
+    cinfo->scale_num = unsigned(JpegScaleNumerator(int(cinfo->image_width), int(cinfo->image_height),
+                                                   ctx->options->minWidth, ctx->options->minHeight));
+    cinfo->scale_denom = 8;
+  }
+  jpeg_calc_output_dimensions(cinfo);
+  std::uint64_t rowBytes = 0, pixelBytes = 0;
+  const std::uint64_t limit = ctx->options->maxPixelBytes ? ctx->options->maxPixelBytes : kMaxDibPixelBytes;
+  if (!DIBSizeIsSane(cinfo->output_width, cinfo->output_height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit)
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
+
+  ctx->dib = AllocateDIB(cinfo->output_width, cinfo->output_height, bitCount);
+  if (!ctx->dib) FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
+  auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
+  if (bitCount == 8) codec::SetGreyRamp(reinterpret_cast<RGBQUAD *>(header + 1), 256, false);
+  ctx->bits = DIBBitsPointer(header);
+  codec::AdviseLargeWrite(ctx->bits, std::size_t(pixelBytes));
+  ctx->rowBytes = std::size_t(rowBytes);
+  ctx->width = int(cinfo->output_width);
+  ctx->height = int(cinfo->output_height);
+
+  ctx->progress.progress_monitor = progressMonitor;
+  cinfo->progress = &ctx->progress;
+  jpeg_start_decompress(cinfo);
+  if (ctx->height > kProgressMinRows) {
+    BeginStatusProgress(ctx->height);
+    ctx->progressShown = true;
+  }
+  JSAMPROW rows[kRowsPerCall];
+  while (cinfo->output_scanline < cinfo->output_height) {
+    const int first = int(cinfo->output_scanline);
+    const int want = std::min(kRowsPerCall, ctx->height - first);
+    for (int i = 0; i < want; ++i) rows[i] = ctx->bits + std::size_t(ctx->height - 1 - first - i) * ctx->rowBytes;
+    const int got = int(jpeg_read_scanlines(cinfo, rows, JDIMENSION(want)));
+    storeRows(ctx, got);
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, const JpegReadOptions &options,
+              PictureExtras *extras) {
+  auto markerBuffer = std::make_unique<unsigned char[]>(kMaxJpegMarkerData);
+  App2Collector app2;
+  std::vector<JpegMarker> kept;
+  auto ctx = std::make_unique<ReadContext>();
+  std::memset(static_cast<void *>(ctx.get()), 0, sizeof(ReadContext));
+  ctx->cinfo.err = InitJpegErrorManager(&ctx->err);
+  ctx->file = file;
+  ctx->data = data;
+  ctx->size = size;
+  ctx->options = &options;
+  ctx->markerBuffer = markerBuffer.get();
+  ctx->app2 = &app2;
+  ctx->kept = options.keepMarkers ? &kept : nullptr;
+
+  const bool ok = decode(ctx.get());
+  jpeg_destroy_decompress(&ctx->cinfo);
+  if (ctx->progressShown) EndStatusProgress();
+  HDIB dib = ctx->dib;
+  if (dib) GlobalUnlock(dib);
+  if (!ok) {
+    ReportCodecError(nullptr, QString::fromLocal8Bit(ctx->err.lastMessage));
+    // A partly decoded picture is kept only when the settings ask for it (rows not decoded stay 0).
+    if (dib && !codecSettings().keepPartialJpeg) {
+      GlobalFree(dib);
+      dib = nullptr;
+    }
+  } else if (ctx->err.warnings > 0) {
+    ReportCodecWarning(nullptr, QString::fromLocal8Bit(ctx->err.firstWarning));
+  }
+  if (dib && extras && ctx->headerRead) {
+    app2.assembleIccProfile(&extras->iccProfile);
+    extras->sound = app2.sound();
+    extras->markers = std::move(kept);
+  }
+  return dib;
+}
+
+}  // namespace
+
+bool LooksLikeJpeg(const unsigned char *head, std::size_t size) {
+  return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+int JpegScaleNumerator(int width, int height, int minWidth, int minHeight) {
+  for (int n = 1; n < 8; ++n) {
+    const std::int64_t w = (std::int64_t(width) * n + 7) / 8;
+    const std::int64_t h = (std::int64_t(height) * n + 7) / 8;
+    if (w >= minWidth && h >= minHeight) return n;
+  }
+  return 8;
+}
+
+HDIB ReadJpegMemory(const unsigned char *data, std::size_t size, const JpegReadOptions &options,
+                    PictureExtras *extras) {
+  if (extras) extras->clear();
+  if (!data || options.offset < 0 || std::uint64_t(options.offset) >= size) {
+    ReportCodecError(nullptr, QStringLiteral("The JPEG data is empty."));
+    return nullptr;
+  }
+  data += options.offset;
+  size -= std::size_t(options.offset);
+  const std::size_t start = findStartOfImage(data, size);
+  return readJpeg(nullptr, data + start, size - start, options, extras);
+}
+
+HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureExtras *extras) {
+  if (extras) extras->clear();
+  QString error;
+  std::FILE *file = OpenPictureStream(path, &error);
+  if (!file) {
+    ReportCodecError(nullptr, error);
+    return nullptr;
+  }
+  // Find the start of image: at the offset, or behind up to 500 zero words there. Anything else
+  // is left to the library, which reports a file that does not start with one.
+  off_t start = off_t(options.offset);
+  unsigned char word[2];
+  if (::fseeko(file, start, SEEK_SET) == 0 && std::fread(word, 1, 2, file) == 2 && word[0] == 0 && word[1] == 0) {
+    for (int i = 0; i < kMaxZeroWords && std::fread(word, 1, 2, file) == 2; ++i) {
+      if (word[0] == 0xFF && word[1] == 0xD8) {
+        start = ::ftello(file) - 2;
+        break;
+      }
+    }
+  }
+  ::fseeko(file, start, SEEK_SET);
+  HDIB dib = readJpeg(file, nullptr, 0, options, extras);
+  std::fclose(file);
+  return dib;
+}
+
+HDIB ReadJpegFile(const QString &path, qint64 offset, PictureExtras *extras) {
+  JpegReadOptions options;
+  options.offset = offset;
+  return ReadJpegFile(path, options, extras);
+}
+
+HDIB ReadJpegFileScaled(const QString &path, qint64 offset, int minWidth, int minHeight, PictureExtras *extras) {
+  JpegReadOptions options;
+  options.offset = offset;
+  options.minWidth = minWidth;
+  options.minHeight = minHeight;
+  return ReadJpegFile(path, options, extras);
+}

@@ -1,0 +1,31 @@
+// The PNG reader and writer (libpng). The reader turns a PNG file, or a PNG stored at an offset
+// inside another file, into a packed bitmap: 1, 4 or 8 bits with a colour table for palette and
+// grey pictures, 24 bits for colour, with alpha composited against the file's background colour
+// (black without one), 16-bit samples cut to 8, the file's gamma applied for a display exponent of
+// 2.2, and the first fully transparent palette entry handed back as the transparent colour. A
+// truncated file keeps the rows decoded before the end. The writer stores a palette PNG (up to 8
+// bits) or an RGB PNG, interlaced when the PNGInterlaced setting says so.
+#pragma once
+
+#include <QtCore/QString>
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/dib.h"
+#include "imaging/pictureextras.h"
+
+// Bytes of one chunk libpng may hold in memory (text, profiles, unknown chunks).
+constexpr std::size_t kMaxPngChunkBytes = 16u << 20;
+// Ancillary chunks kept per file before the rest are skipped.
+constexpr unsigned kMaxPngCachedChunks = 1000;
+
+// A cheap recogniser: the eight signature bytes.
+bool LooksLikePng(const unsigned char *head, std::size_t size);
+
+HDIB ReadPngFile(const QString &path, qint64 offset = 0, PictureExtras *extras = nullptr);
+// The same from bytes in memory; maxPixelBytes 0 means the limit of packed bitmaps.
+HDIB ReadPngMemory(const unsigned char *data, std::size_t size, PictureExtras *extras = nullptr,
+                   std::uint64_t maxPixelBytes = 0);
+
+// Writes through a temporary file that replaces the target when complete.
+bool WritePngFile(HDIB dib, const QString &path);

@@ -1,0 +1,96 @@
+// Helpers shared by the codec tests: recording codec and progress sinks, packed bitmaps built from
+// and turned into QImages (by plain reading of the layout, independent of the code under test),
+// pixel comparison and generated pictures.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <functional>
+
+#include "imaging/codecreport.h"
+#include "imaging/dib.h"
+#include "platform/progress.h"
+
+namespace codectest {
+
+// Records every codec warning and error for the length of a scope.
+class CodecSinks {
+ public:
+  CodecSinks();
+  ~CodecSinks();
+  QStringList warnings;
+  QStringList errors;
+
+ private:
+  CodecReportSink m_oldWarning, m_oldError;
+};
+
+// Records the status-bar progress for the length of a scope.
+class ProgressRecorder : public StatusProgressSink {
+ public:
+  ProgressRecorder();
+  ~ProgressRecorder() override;
+  void beginProgress(int range) override { ranges.push_back(range); ++open; }
+  void stepProgress(int delta) override { stepped += delta; }
+  void endProgress() override { ++ended; --open; }
+  void setMessageText(const QString &) override {}
+  QList<int> ranges;
+  long stepped = 0;
+  int ended = 0;
+  int open = 0;
+
+ private:
+  StatusProgressSink *m_old;
+};
+
+// Frees a packed bitmap at the end of a scope.
+struct DibHolder {
+  explicit DibHolder(HDIB d = nullptr) : dib(d) {}
+  ~DibHolder() { if (dib) GlobalFree(dib); }
+  DibHolder(const DibHolder &) = delete;
+  DibHolder &operator=(const DibHolder &) = delete;
+  void reset(HDIB d) { if (dib) GlobalFree(dib); dib = d; }
+  HDIB dib;
+};
+
+struct DibInfo {
+  int width = 0, height = 0, bitCount = 0;
+  QList<QRgb> colorTable;
+};
+DibInfo InfoOf(HDIB dib);
+// The picture a packed bitmap holds (1..32 bits, 5-5-5 for 16), as ARGB32 with alpha 255.
+QImage DibToImage(HDIB dib);
+// A packed bitmap of the given depth from a picture (palette pictures take the image's colour
+// table, padded with black).
+HDIB DibFromImage(const QImage &image, int bitCount);
+// Raw row y (from the top) of a packed bitmap.
+QByteArray DibTopRow(HDIB dib, int y);
+
+// Largest difference of any colour channel; -1 when the sizes differ.
+int MaxChannelDifference(const QImage &a, const QImage &b);
+// Mean absolute channel difference.
+double MeanChannelDifference(const QImage &a, const QImage &b);
+
+// A photo-like picture: smooth gradients plus noise (deterministic for a seed).
+QImage PhotoLike(int width, int height, unsigned seed = 1);
+
+// Deterministic random bytes.
+QByteArray RandomBytes(int n, unsigned seed);
+// A valid ICC profile: lcms2's sRGB, or with a gamma other than 0 a simple RGB profile of that
+// gamma with sRGB primaries.
+QByteArray IccProfileBytes(double gamma = 0);
+// A valid profile whose colours are CIE Lab (no RGB picture can be converted with it).
+QByteArray LabProfileBytes();
+// Every file of a folder, hidden ones included.
+QStringList FilesIn(const QString &dir);
+
+// Fails the writer's n-th file operation for n = 1, 2, ... until the write succeeds. After each
+// failure: one error was reported, the old file is unchanged and no temporary file is left. The
+// writer gets the target path. Returns the number of failed attempts (gtest failures on faults).
+int CheckWriteFaultsKeepOldFile(const std::function<bool(const QString &path)> &write);
+
+QByteArray ReadAll(const QString &path);
+bool WriteAll(const QString &path, const QByteArray &data);
+
+}  // namespace codectest

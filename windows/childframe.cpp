@@ -90,6 +90,7 @@ CChildFrame::CChildFrame(CDocTemplate *docTemplate, CView *view, QWidget *parent
     connect(doc, &CDocument::titleChanged, this, [doc] { UpdateFrameCounts(doc); });
     // The album closes: its windows go with it, without asking again.
     connect(doc, &CDocument::closing, this, [this] {
+      openFrames().removeAll(this);
       hide();
       deleteLater();
     });
@@ -110,6 +111,8 @@ CChildFrame *CChildFrame::FrameOf(const CView *view) {
     if (view && f->GetActiveView() == view) return f;
   return nullptr;
 }
+
+bool CChildFrame::IsOpen() const { return openFrames().contains(const_cast<CChildFrame *>(this)); }
 
 QList<CChildFrame *> CChildFrame::FramesOf(const CDocument *document) {
   QList<CChildFrame *> frames;
@@ -207,6 +210,10 @@ void CChildFrame::closeEvent(QCloseEvent *event) {
     doc->OnCloseDocument();
   }
   QMdiSubWindow::closeEvent(event);
+  if (!event->isAccepted()) return;
+  // Closed is gone: the album's other windows are renumbered now, not when this one is deleted.
+  openFrames().removeAll(this);
+  if (doc) UpdateFrameCounts(doc);
 }
 
 bool CChildFrame::eventFilter(QObject *watched, QEvent *event) {

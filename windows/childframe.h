@@ -39,6 +39,8 @@ class CChildFrame : public QMdiSubWindow, public CommandMapTarget {
 
   // The frame around a view, or null.
   static CChildFrame *FrameOf(const CView *view);
+  // False once the frame was closed (it is deleted a moment later).
+  bool IsOpen() const;
   // The open frames of a document, oldest first.
   static QList<CChildFrame *> FramesOf(const CDocument *document);
 

@@ -213,7 +213,8 @@ CChildFrame *CMainFrame::GetActiveChild() const {
   // The current window even while the main window itself is not the active one.
   QMdiSubWindow *sub = m_mdi->currentSubWindow();
   if (!sub) sub = m_mdi->activeSubWindow();
-  return qobject_cast<CChildFrame *>(sub);
+  auto *child = qobject_cast<CChildFrame *>(sub);
+  return child && child->IsOpen() ? child : nullptr;
 }
 
 CView *CMainFrame::GetActiveView() {

@@ -6,10 +6,13 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
@@ -30,6 +33,7 @@
 #include "windows/childframe.h"
 #include "windows/commandactions.h"
 #include "windows/commandrouter.h"
+#include "windows/controls/mydialogbar.h"
 #include "windows/folderchange.h"
 #include "windows/keyindicators.h"
 #include "windows/mainframe.h"
@@ -453,7 +457,25 @@ TEST_F(MainFrame, NewWindowKinds) {
   EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1:3"));
   ActiveChild()->showMaximized();
 
+  // The Window menu lists the open windows, the active one checked; choosing one activates it.
+  QMenu *windowMenu = PopupOf(Frame()->MenuResource(ids::IDR_ALBUMTYPE), QStringLiteral("&Window"));
+  ASSERT_NE(windowMenu, nullptr);
+  emit windowMenu->aboutToShow();
+  QStringList listed;
+  QAction *firstEntry = nullptr;
+  for (QAction *a : windowMenu->actions()) {
+    if (!a->text().startsWith(QLatin1Char('&')) || CommandActions::CommandIdOf(a) > 0) continue;
+    listed << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    if (!firstEntry) firstEntry = a;
+  }
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 Album1:1"), QStringLiteral("&2 Album1:2"), QStringLiteral("&3 Album1:3 *")}));
+  firstEntry->trigger();
+  EXPECT_EQ(ActiveChild(), first);
+  emit windowMenu->aboutToShow();  // filled again, not twice
+  EXPECT_EQ(windowMenu->actions().size(), 4 + 1 + 1 + 3);  // items, marker, separator, windows
+
   // New Window from a list window opens a window of the album's own template, the thumbnails.
+  Frame()->MdiArea()->setActiveSubWindow(CChildFrame::FramesOf(album)[1]);
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_WINDOW_NEW));
   EXPECT_EQ(ActiveChild()->GetDocTemplate(), theApp.m_pAlbumTemplate);
 
@@ -546,6 +568,38 @@ TEST_F(MainFrame, BarPlacementIsKeptAcrossTwoWindows) {
   }
 }
 
+// Drags a band by its gripper straight down, out of the band row.
+void TearOff(QToolBar *band) {
+  const QPoint grip(4, band->height() / 2);
+  QTest::mousePress(band, Qt::LeftButton, {}, grip);
+  for (int i = 1; i <= 20; ++i) QTest::mouseMove(band, grip + QPoint(0, i * 20));
+  QTest::mouseRelease(band, Qt::LeftButton, {}, grip + QPoint(0, 400));
+}
+
+TEST_F(MainFrame, TornOffQuickInfoBarStretchesAndFloatsAgainNextTime) {
+  Start();
+  Frame()->show();
+  QToolBar *band = Frame()->DialogBarHost();
+  TearOff(band);
+  ASSERT_TRUE(band->isFloating());
+  EXPECT_TRUE(Frame()->DialogBar()->IsFloating());
+  // Floating, the bar can be made larger: the status text follows its width and height.
+  struct Case {
+    QSize size;
+  } cases[] = {{QSize(600, 120)}, {QSize(420, 80)}};
+  for (const Case &c : cases) {
+    band->resize(c.size);
+    QCoreApplication::processEvents();
+    QLabel *text = Frame()->StatusInfoLabel();
+    EXPECT_EQ(text->geometry().right(), Frame()->DialogBar()->width() - 3) << c.size.width();
+    EXPECT_EQ(text->height(), Frame()->DialogBar()->height() - 8) << c.size.height();
+  }
+  theApp.ExitInstance();
+  Start();
+  EXPECT_TRUE(Frame()->DialogBarHost()->isFloating());
+  EXPECT_FALSE(Frame()->ToolBar()->isFloating());
+}
+
 // A folder watcher as the album-folder watcher is seen by the main window.
 class FakeWatcher : public QObject, public FolderChangeSource {
  public:
@@ -598,6 +652,105 @@ TEST_F(MainFrame, PostedCommandsAndPlay) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return view->commands.size() == 2; }, 5000));
   QTest::qWait(20);
   EXPECT_EQ(view->commands, (QList<int>{ids::ID_SLIDESHOW, ids::ID_RANDOM_SLIDESHOW}));
+}
+
+// Records the commands posted to it, as the full-screen window would receive them.
+class CommandRecorder : public QWidget {
+ public:
+  bool event(QEvent *e) override {
+    if (e->type() == AppMessageEvent::eventType() && static_cast<AppMessageEvent *>(e)->message() == msg::WM_COMMAND) {
+      commands << int(static_cast<AppMessageEvent *>(e)->wParam() & 0xFFFF);
+      return true;
+    }
+    return QWidget::event(e);
+  }
+  QList<int> commands;
+};
+
+TEST_F(MainFrame, KeysOfTheMainWindow) {
+  UseFakeViews(kThumbnailWindow);
+  Start();
+  Frame()->show();
+  Frame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+  // Accelerators run their commands wherever the focus is in the window.
+  QTest::keyClick(Frame(), Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(Frame()->MdiArea()->subWindowList().size(), 1);
+  FakeAlbumView *view = ActiveFakeView();
+  view->Handle(ids::ID_SLIDESHOW);
+  view->Handle(ids::ID_FIND);
+  view->Handle(ids::ID_AUTOMATIC_SLIDESHOW2);
+  QTest::keyClick(Frame(), Qt::Key_S, Qt::ShiftModifier);
+  QTest::keyClick(Frame(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(view->commands, (QList<int>{ids::ID_SLIDESHOW, ids::ID_FIND}));
+
+  // The keyboard's media and browser keys: play starts a show, or pauses the one that runs.
+  struct Case {
+    int key;
+    bool fullScreen;
+    int command;
+  } cases[] = {
+      {Qt::Key_MediaTogglePlayPause, false, ids::ID_SLIDESHOW},  // through Play
+      {Qt::Key_MediaTogglePlayPause, true, ids::ID_AUTOMATIC_SLIDESHOW2},
+      {Qt::Key_Search, false, ids::ID_FIND},
+  };
+  QWidget fullScreen;
+  for (const Case &c : cases) {
+    view->commands.clear();
+    theApp.m_pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Frame(), &press);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->commands.isEmpty(); }, 2000)) << c.key;
+    EXPECT_EQ(view->commands, QList<int>{c.command}) << c.key;
+  }
+  theApp.m_pFullScreenWnd = nullptr;
+}
+
+TEST_F(MainFrame, RightClickWithTheLeftButtonHeldEndsTheShow) {
+  Start();
+  Frame()->show();
+  CommandRecorder fullScreen;
+  theApp.m_pFullScreenWnd = &fullScreen;
+  // Without the left button the window's own menu; with it, the show is asked to end.
+  QContextMenuEvent plain(QContextMenuEvent::Mouse, QPoint(20, 200));
+  QCoreApplication::sendEvent(Frame(), &plain);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fullScreen.commands.isEmpty());
+  QTest::mousePress(Frame()->MdiArea()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(QGuiApplication::mouseButtons() & Qt::LeftButton);
+  QContextMenuEvent held(QContextMenuEvent::Mouse, QPoint(20, 200));
+  QCoreApplication::sendEvent(Frame(), &held);
+  QTest::mouseRelease(Frame()->MdiArea()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen.commands.isEmpty(); }, 2000));
+  EXPECT_EQ(fullScreen.commands, QList<int>{ids::ID_QUIT_SLIDESHOW});
+  theApp.m_pFullScreenWnd = nullptr;
+}
+
+TEST_F(MainFrame, SavingANewAlbumAsksForItsFile) {
+  Start();
+  CChildFrame *child = NewAlbumWindow();
+  CDocument *album = child->GetActiveDocument();
+  struct Case {
+    bool accept;
+    QString chosen;    // what the user types
+    QString expected;  // the path the album is saved under, empty when cancelled
+  } cases[] = {
+      {true, dir.file(QStringLiteral("Holidays")), dir.file(QStringLiteral("Holidays.alb"))},
+      {true, dir.file(QStringLiteral("Trip.alb")), dir.file(QStringLiteral("Trip.alb"))},
+      {false, dir.file(QStringLiteral("Never.alb")), QString()},
+  };
+  for (const Case &c : cases) {
+    QString proposed;
+    ScopedDialogHandler answer([&](QDialog &dialog) {
+      auto *files = qobject_cast<QFileDialog *>(&dialog);
+      if (!files) return int(QDialog::Rejected);
+      proposed = files->selectedFiles().value(0);
+      files->selectFile(c.chosen);
+      return int(c.accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    EXPECT_EQ(TheDocManager().askSavePath(*album), c.expected);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Album1.alb"))) << proposed.toStdString();
+  }
 }
 
 TEST_F(MainFrame, RecentAlbumsInTheFileMenu) {

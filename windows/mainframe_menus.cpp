@@ -119,6 +119,9 @@ QMenu *PopupHolding(QMenu *menu, int id) {
   return nullptr;
 }
 
+// A name shown in a menu as it is: its "&" marks no mnemonic.
+QString MenuSafe(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // "Sh+", "Ctrl+", "Alt+" in that order, then the key's name; empty without a name.
 QString HotKeyText(const CustomTool &tool) {
   const QString name = VirtualKeyName(tool.nVirtKey);
@@ -207,7 +210,7 @@ void CMainFrame::FillDynamicEntries(QMenu *popup) {
       insert(marker, separator, true);
       for (qsizetype i = 0; i < windows.size(); ++i) {
         QMdiSubWindow *window = windows[i];
-        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()), popup);
+        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuSafe(window->windowTitle())), popup);
         entry->setCheckable(true);
         entry->setChecked(window == m_mdi->currentSubWindow());
         connect(entry, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
@@ -224,7 +227,7 @@ void CMainFrame::FillDynamicEntries(QMenu *popup) {
     bool any = false;
     for (int i = 0; list && i < list->Files().size() && i < list->GetSize(); ++i) {
       if (list->Files()[i].isEmpty()) continue;
-      const QString name = list->DisplayName(i);
+      const QString name = MenuSafe(list->DisplayName(i));
       QAction *entry = m_actions->Action(firstId + i, QStringLiteral("&%1 %2").arg(i + 1).arg(name));
       SetCommandId(entry, firstId + i);
       insert(marker, entry, false);

@@ -7,6 +7,7 @@
 #include <QtWidgets/QToolBar>
 
 #include "core/app.h"
+#include "platform/profilestore.h"
 #include "windows/childframe.h"
 #include "windows/commandactions.h"
 #include "windows/mainframe.h"
@@ -95,6 +96,32 @@ QAction *MainFrameFixture::FindItem(QMenu *menu, int id) {
     if (CommandActions::CommandIdOf(a) == id) return a;
     if (QAction *inner = FindItem(a->menu(), id)) return inner;
   }
+  return nullptr;
+}
+
+void WriteTools(std::initializer_list<ToolRow> tools) {
+  const QString section = QStringLiteral("CustomTools");
+  QList<ProfileStore::Change> changes{{section, QStringLiteral("Count"), QString::number(tools.size())}};
+  int n = 0;
+  for (const ToolRow &t : tools) {
+    changes << ProfileStore::Change{section, QStringLiteral("Caption_%1").arg(n), QString::fromUtf8(t.caption)}
+            << ProfileStore::Change{section, QStringLiteral("VirtualKeyCode_%1").arg(n), QString::number(t.key)}
+            << ProfileStore::Change{section, QStringLiteral("Modifiers_%1").arg(n), QString::number(t.modifiers)}
+            << ProfileStore::Change{section, QStringLiteral("Cmd_%1").arg(n), QString::fromUtf8(t.command)};
+    ++n;
+  }
+  ProfileStore::instance().apply(changes);
+}
+
+QStringList ItemTexts(QMenu *menu) {
+  QStringList texts;
+  for (QAction *a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  return texts;
+}
+
+QMenu *PopupOf(QMenu *menu, const QString &title) {
+  for (QAction *a : menu->actions())
+    if (a->text() == title) return a->menu();
   return nullptr;
 }
 

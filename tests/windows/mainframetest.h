@@ -86,4 +86,17 @@ class MainFrameFixture : public ::testing::Test {
   ProgramStarter m_previousStarter;
 };
 
+// Custom tools written into the profile: caption, key, modifiers, "type|command".
+struct ToolRow {
+  const char *caption;
+  int key;
+  int modifiers;
+  const char *command;
+};
+void WriteTools(std::initializer_list<ToolRow> tools);
+// The texts of a menu's items, "-" for a separator.
+QStringList ItemTexts(QMenu *menu);
+// The popup of a menu with that title, or null.
+QMenu *PopupOf(QMenu *menu, const QString &title);
+
 }  // namespace mainframe_test

@@ -78,6 +78,7 @@ CMainFrame::~CMainFrame() {
   m_rebar->SaveBarState();
   // The album windows go with the area; what they announce on the way out is no longer news.
   disconnect(m_mdi, nullptr, this, nullptr);
+  for (CChildFrame *child : m_mdi->findChildren<CChildFrame *>()) disconnect(child, nullptr, this, nullptr);
   if (CurrentStatusProgressSink() == this) InstallStatusProgressSink(m_previousSink);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/commandline.h"
+#include "core/customtool.h"
 #include "core/services.h"
 #include "platform/dibtypes.h"
 #include "platform/langfile.h"
@@ -184,6 +185,7 @@ class CQuirvelApp : public QObject {
   QString m_strLastWarning;
   QString m_strLastError;
   QList<QuirvelXtension *> m_plugins;   // owned
+  QList<CustomTool> m_customTools;      // the Tools menu's custom tools, in menu order
   QList<ListViewColumn *> m_listColumns;  // owned
   int m_nMonitors = 0;
   std::vector<RECT> m_pMonitorRects;  // m_nMonitors entries plus one spare zeroed entry

@@ -6,3 +6,4 @@
 #include "resources/ids/app_ids.h"
 #include "resources/ids/command_ids.h"
 #include "resources/ids/windows_ids.h"
+#include "resources/ids/mainframe_ids.h"

@@ -78,8 +78,8 @@ void CommandActions::ApplyTexts(QAction *action, int id, const QString &menuText
   action->setStatusTip(prompt);
 }
 
-QAction *CommandActions::MakeAction(int id, const QString &text) {
-  auto *action = new QAction(this);
+QAction *CommandActions::NewAction(int id, const QString &text, QObject *parent) {
+  auto *action = new QAction(parent);
   action->setProperty(kCommandIdProperty, id);
   ApplyTexts(action, id, text);
   connect(action, &QAction::triggered, this, [this, id, action] {
@@ -87,6 +87,11 @@ QAction *CommandActions::MakeAction(int id, const QString &text) {
     // Qt flips a checkable action by itself: show the command's real state again.
     UpdateAction(action);
   });
+  return action;
+}
+
+QAction *CommandActions::MakeAction(int id, const QString &text) {
+  QAction *action = NewAction(id, text, this);
   m_actions.insert(id, action);
   return action;
 }

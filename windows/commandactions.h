@@ -34,6 +34,10 @@ class CommandActions : public QObject {
   QAction *Action(int id);
   // The action of a command whose text is given by the caller (custom tools, recent files).
   QAction *Action(int id, const QString &text);
+  // An action of the caller's own for a command, not shared with the menus and tool bars: the
+  // parent owns it. For entries whose text differs from menu to menu (the custom tools, which show
+  // their hot key in some menus and not in others).
+  QAction *NewAction(int id, const QString &text, QObject *parent);
   // The command id of an action made here, or -1.
   static int CommandIdOf(const QAction *action);
 

@@ -20,6 +20,8 @@
 #include "platform/progress.h"
 #include "resources/ids.h"
 #include "tests/support/testsupport.h"
+#include "windows/childframe.h"
+#include "windows/commandactions.h"
 #include "windows/mainframe.h"
 #include "windows/plainchildview.h"
 
@@ -59,8 +61,10 @@ TEST_F(MainFrameTest, StartsWithANewAlbumWindow) {
   EXPECT_TRUE(Frame()->isVisible());
   ASSERT_EQ(Windows().size(), 1);
   EXPECT_EQ(Windows()[0]->windowTitle(), QStringLiteral("Album1"));
-  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1"));
-  auto *view = dynamic_cast<PlainChildView *>(Windows()[0]->widget());
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1]"));  // the album window opens maximised
+  auto *child = qobject_cast<CChildFrame *>(Windows()[0]);
+  ASSERT_NE(child, nullptr);
+  auto *view = dynamic_cast<PlainChildView *>(child->GetActiveView());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Frame()->GetActiveView(), view);
   EXPECT_TRUE(view->text().contains(QStringLiteral("Album1")));
@@ -73,7 +77,7 @@ TEST_F(MainFrameTest, CommandsFromTheMenuAndFromPostedMessages) {
   QAction *newAction = nullptr;
   for (QAction *top : Frame()->menuBar()->actions())
     for (QAction *a : top->menu()->actions())
-      if (a->text() == QStringLiteral("&New")) newAction = a;
+      if (CommandActions::CommandIdOf(a) == ids::ID_FILE_NEW) newAction = a;
   ASSERT_NE(newAction, nullptr);
   newAction->trigger();
   EXPECT_EQ(Windows().size(), 1);
@@ -85,7 +89,9 @@ TEST_F(MainFrameTest, CommandsFromTheMenuAndFromPostedMessages) {
   // The list and sheet-layout templates open their own kinds of window.
   CDocument *doc = theApp.m_pListTemplate->OpenDocumentFile(QString());
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(dynamic_cast<QLabel *>(Windows().last()->widget())->text().startsWith(QStringLiteral("Album list")));
+  auto *listView = dynamic_cast<QLabel *>(qobject_cast<CChildFrame *>(Windows().last())->GetActiveView());
+  ASSERT_NE(listView, nullptr);
+  EXPECT_TRUE(listView->text().startsWith(QStringLiteral("Album list")));
 }
 
 TEST_F(MainFrameTest, StatusBarProgressAndTexts) {
@@ -122,7 +128,7 @@ TEST_F(MainFrameTest, MenusInTheUsersLanguage) {
   theApp.m_hLangDll->load("QuirvelLanguage 1\n[Strings]\n5000=&Fichier\n57665=&Quitter\n");
   g_pMainFrame->LocalizeMenus();
   EXPECT_EQ(top[0]->text(), QStringLiteral("&Fichier"));
-  EXPECT_EQ(top[1]->text(), QStringLiteral("&Help"));
+  EXPECT_EQ(top.last()->text(), QStringLiteral("&Help"));  // not in the language file
   EXPECT_EQ(top[0]->menu()->actions().last()->text(), QStringLiteral("&Quitter"));
   theApp.UnloadLanguageLibrary();  // back to the program's own menus
   EXPECT_EQ(Frame()->menuBar()->actions()[0]->text(), QStringLiteral("&File"));

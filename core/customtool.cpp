@@ -1,0 +1,31 @@
+// Reading the custom tools from the profile.
+#include "core/customtool.h"
+
+#include "platform/profilestore.h"
+#include "resources/ids.h"
+
+namespace {
+constexpr int kMaxTools = ids::ID_CUSTOM_TOOL_LAST - ids::ID_CUSTOM_TOOL_FIRST + 1;
+}
+
+QList<CustomTool> ReadCustomTools() {
+  const ProfileStore &profile = ProfileStore::instance();
+  const QString section = QStringLiteral("CustomTools");
+  const int count = std::clamp(profile.readInt(section, QStringLiteral("Count"), 0), 0, kMaxTools);
+  QList<CustomTool> tools;
+  for (int n = 0; n < count; ++n) {
+    const QString command = profile.readString(section, QStringLiteral("Cmd_%1").arg(n));
+    const qsizetype bar = command.indexOf(QLatin1Char('|'));
+    if (bar < 0) continue;
+    CustomTool tool;
+    tool.nType = ProfileStore::parseInt(command.left(bar));
+    tool.sCommand = command.mid(bar + 1);
+    if (tool.nType != 1) tool.sCommand.replace(QChar(127), QStringLiteral("\r\n"));
+    tool.sCaption = profile.readString(section, QStringLiteral("Caption_%1").arg(n));
+    tool.nVirtKey = std::uint16_t(profile.readInt(section, QStringLiteral("VirtualKeyCode_%1").arg(n), 0));
+    tool.nModifiers = std::uint16_t(profile.readInt(section, QStringLiteral("Modifiers_%1").arg(n), 0));
+    tool.nCmdId = ids::ID_CUSTOM_TOOL_FIRST + int(tools.size());
+    tools.append(tool);
+  }
+  return tools;
+}

@@ -1,0 +1,44 @@
+// Lock-key states from the keyboard LEDs.
+#include "windows/keyindicators.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+namespace {
+
+LockKeyReader &installedReader() {
+  static LockKeyReader reader;
+  return reader;
+}
+
+// Every LED of a keyboard is a folder "input<N>::capslock" (or numlock, scrolllock) holding its
+// "brightness"; the key counts as on when any keyboard shows it lit.
+std::optional<bool> readLeds(LockKey key) {
+  const char *suffix = key == LockKey::Caps ? "::capslock" : key == LockKey::Num ? "::numlock" : "::scrolllock";
+  const QDir leds(QStringLiteral("/sys/class/leds"));
+  std::optional<bool> state;
+  for (const QString &name : leds.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+    if (!name.endsWith(QLatin1String(suffix))) continue;
+    QFile brightness(leds.filePath(name + QStringLiteral("/brightness")));
+    if (!brightness.open(QIODevice::ReadOnly)) continue;
+    const QByteArray value = brightness.read(16).trimmed();
+    bool ok = false;
+    const int level = value.toInt(&ok);
+    if (!ok) continue;
+    state = state.value_or(false) || level > 0;
+  }
+  return state;
+}
+
+}  // namespace
+
+std::optional<bool> LockKeyState(LockKey key) {
+  if (installedReader()) return installedReader()(key);
+  return readLeds(key);
+}
+
+LockKeyReader SetLockKeyReader(LockKeyReader reader) {
+  LockKeyReader previous = std::move(installedReader());
+  installedReader() = std::move(reader);
+  return previous;
+}

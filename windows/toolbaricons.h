@@ -1,0 +1,20 @@
+// The images of the main toolbar (toolbar resource 128: 26 images of 16 x 15 pixels, numbered in
+// the order of its buttons), the image of computed keywords on the keyword tabs and the program's
+// window icon. All are drawn here with QPainter, at 1x and 2x, so that they stay sharp on dense
+// screens and need no image files.
+#pragma once
+
+class QIcon;
+class QImage;
+
+constexpr int kToolbarImageCount = 26;
+constexpr int kToolbarImageWidth = 16;
+constexpr int kToolbarImageHeight = 15;
+
+// Image n of the toolbar (0 .. 25); an empty icon for any other number.
+QIcon ToolbarIcon(int image);
+// The same image as a picture of the given scale (1 = 16 x 15 pixels), transparent around it.
+QImage ToolbarImage(int image, int scale);
+// The small image that marks a computed keyword on its tab.
+QIcon ComputedKeywordIcon();
+QIcon ApplicationIcon();

@@ -64,7 +64,9 @@ TEST(AlbumSave, AFailureAtAnyStepLeavesTheOldAlbumWholeAndNoTemporaryFile) {
     CQuirvelDoc saved;
     ASSERT_FALSE(saved.ReadAlbumFile(path).isError());
     EXPECT_EQ(saved.sAlbumTitle, QStringLiteral("newer"));
-    ASSERT_FALSE(old->WriteAlbumFile(path).isError());  // back to the old album for the next step
+    // Back to the old album for the next step; it carries a new save date, so read it again.
+    ASSERT_FALSE(old->WriteAlbumFile(path).isError());
+    ASSERT_FALSE(oldRead.ReadAlbumFile(path).isError());
   }
 }
 

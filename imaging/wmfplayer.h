@@ -1,0 +1,19 @@
+// The records of a Windows metafile (the 16-bit format of .wmf files, placeable or not): finding
+// the window they set up, and playing them into a MetafileDC.
+#pragma once
+
+#include <QtCore/QPointF>
+#include <cstdint>
+
+#include "imaging/metafiledc.h"
+#include "imaging/metafilerecords.h"
+
+namespace metafile {
+
+// The first window origin and extent the records set (false when no usable extent is set).
+bool FindWmfWindow(const RecordView &records, QPointF *origin, QPointF *extent);
+// Plays the records until the end record or the end of `records`; objectCount is the size of the
+// object table the header announces.
+void PlayWmfRecords(MetafileDC &dc, const RecordView &records, int objectCount);
+
+}  // namespace metafile

@@ -98,7 +98,7 @@ LOGFONT stockFont(bool fixedPitch) {
 
 class EmfPlayer {
  public:
-  EmfPlayer(MetafileDC &dc, int handleCount) : m_dc(dc), m_objects(std::size_t(std::max(handleCount, 1))) {}
+  explicit EmfPlayer(MetafileDC &dc) : m_dc(dc) {}
   void play(std::uint32_t type, const RecordView &p);
 
  private:
@@ -551,8 +551,8 @@ void EmfPlayer::gradientFill(const RecordView &p) {
 
 }  // namespace
 
-void PlayEmfRecords(MetafileDC &dc, const RecordView &records, int handleCount) {
-  EmfPlayer player(dc, handleCount);
+void PlayEmfRecords(MetafileDC &dc, const RecordView &records) {
+  EmfPlayer player(dc);
   RecordCursor cursor(records, RecordCursor::Format::Enhanced);
   std::uint32_t type;
   RecordView params;

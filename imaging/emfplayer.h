@@ -7,8 +7,7 @@
 
 namespace metafile {
 
-// Plays the records that follow the header until the end record or the end of `records`;
-// handleCount is the size of the object table the header announces.
-void PlayEmfRecords(MetafileDC &dc, const RecordView &records, int handleCount);
+// Plays the records that follow the header until the end record or the end of `records`.
+void PlayEmfRecords(MetafileDC &dc, const RecordView &records);
 
 }  // namespace metafile

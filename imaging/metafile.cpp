@@ -31,7 +31,6 @@ struct QuirvelMetafile {
   MetafileKind kind = MetafileKind::None;
   std::size_t recordsAt = 0;     // the records after the header, as far as they are valid
   std::size_t recordsSize = 0;
-  int objectCount = 0;           // object table size the header announces
   QRectF box;                    // reference-space rectangle that maps onto the destination
   MetafileDC::Placement placement;  // mapping set up before the first record
   MetafileHeader header;
@@ -44,8 +43,8 @@ struct QuirvelMetafile {
 namespace {
 
 void play(const QuirvelMetafile &mf, MetafileDC &dc) {
-  if (mf.kind == MetafileKind::Enhanced) PlayEmfRecords(dc, mf.records(), mf.objectCount);
-  else PlayWmfRecords(dc, mf.records(), mf.objectCount);
+  if (mf.kind == MetafileKind::Enhanced) PlayEmfRecords(dc, mf.records());
+  else PlayWmfRecords(dc, mf.records());
 }
 
 // Where drawing goes when the picture is played with its own reference space unmapped.
@@ -88,7 +87,6 @@ bool setUpWindows(QuirvelMetafile &mf, std::size_t at, std::size_t available, QS
   std::size_t size = std::size_t(head.u32(6)) * 2;
   if (size < kWindowsHeaderBytes || size > available) size = available;
   const std::size_t headerBytes = std::min<std::size_t>(std::size_t(head.u16(2)) * 2, size);
-  mf.objectCount = head.u16(10);
   const RecordWalk walk = WalkRecords(head.sub(headerBytes, size - headerBytes), RecordCursor::Format::Windows,
                                       kMaxMetafileRecords);
   mf.recordsAt = at + headerBytes;
@@ -137,7 +135,6 @@ bool setUpEnhanced(QuirvelMetafile &mf, QString *error, QString *warning) {
   h.frame = RECT{all.s32(24), all.s32(28), all.s32(32), all.s32(36)};
   h.deviceSize = SIZE{all.s32(72), all.s32(76)};
   h.deviceMillimeters = SIZE{all.s32(80), all.s32(84)};
-  mf.objectCount = all.u16(56);
 
   const RecordWalk walk = WalkRecords(all.from(headerSize), RecordCursor::Format::Enhanced, kMaxMetafileRecords);
   mf.recordsAt = headerSize;

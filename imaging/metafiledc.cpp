@@ -45,10 +45,6 @@ QRect clampedRect(QPointF a, QPointF b) {
   return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
-QRegion regionFromPath(const QPainterPath &path) {
-  return QRegion(path.toFillPolygon().toPolygon(), path.fillRule());
-}
-
 // Angle (degrees, counter-clockwise as the path functions count) of the point where the ray from
 // the centre of an ellipse towards p meets it.
 double ellipseAngle(QPointF centre, double rx, double ry, QPointF p) {
@@ -102,8 +98,6 @@ BlitOp classifyRop3(std::uint32_t rop, bool hasSource) {
 
 // ---- Object table --------------------------------------------------------------------------
 
-GdiObjectTable::GdiObjectTable(std::size_t initialSlots) : m_slots(std::min(initialSlots, kMaxObjects)) {}
-
 int GdiObjectTable::addInFreeSlot(GdiObject object) {
   for (std::size_t i = 0; i < m_slots.size(); ++i) {
     if (std::holds_alternative<std::monostate>(m_slots[i])) {
@@ -111,7 +105,6 @@ int GdiObjectTable::addInFreeSlot(GdiObject object) {
       return int(i);
     }
   }
-  // Some writers state too few objects in the header; grow rather than lose the object.
   if (m_slots.size() >= kMaxObjects) return -1;
   m_slots.push_back(std::move(object));
   return int(m_slots.size() - 1);
@@ -238,7 +231,25 @@ double MetafileDC::lineScale() const {
 
 QRegion MetafileDC::deviceRect(const QRectF &logical) const {
   if (axisAligned()) return QRegion(clampedRect(dev(logical.topLeft()), dev(logical.bottomRight())));
-  return QRegion(dev(QPolygonF(logical)).toPolygon());
+  QPainterPath path;
+  path.addPolygon(dev(QPolygonF(logical)));
+  return regionOf(path);
+}
+
+QRegion MetafileDC::regionOf(const QPainterPath &devicePath) const {
+  if (devicePath.isEmpty()) return {};
+  // Polygon regions fail (and leak) once they span more than about 65536 pixels: only the part
+  // near the picture matters, so the path is cut to it first. Measuring needs only the extent.
+  const QRectF limit = (QRectF(m_baseClip.boundingRect()) & QRectF(-30000, -30000, 60000, 60000)).adjusted(-2, -2, 2, 2);
+  const QRectF extent = devicePath.controlPointRect() & limit;
+  if (!m_painter || extent.isEmpty()) return QRegion(clampedRect(extent.topLeft(), extent.bottomRight()));
+  QPainterPath path = devicePath;
+  if (!limit.contains(devicePath.controlPointRect())) {
+    QPainterPath box;
+    box.addRect(limit);
+    path = devicePath.intersected(box);
+  }
+  return QRegion(path.toFillPolygon().toPolygon(), devicePath.fillRule());
 }
 
 void MetafileDC::saveDC() {
@@ -761,7 +772,7 @@ void MetafileDC::selectClipPath(int mode) {
   QPainterPath path = m_path;
   path.setFillRule(m_state.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   abortPath();
-  clipTo(regionFromPath(path), mode);
+  clipTo(regionOf(path), mode);
 }
 
 // ---- Clipping and regions ----------------------------------------------------------------------

@@ -79,11 +79,11 @@ struct GdiRegion {
 using GdiObject = std::variant<std::monostate, GdiPen, GdiBrush, LOGFONT, std::shared_ptr<GdiPalette>, GdiRegion>;
 
 // The object table: created objects by index. A Windows metafile puts each new object into the
-// lowest free slot; an enhanced metafile names the slot. Both are bounded.
+// lowest free slot; an enhanced metafile names the slot. The table grows as objects are made (the
+// count a header announces is not trusted), up to a bound.
 class GdiObjectTable {
  public:
   static constexpr std::size_t kMaxObjects = 65536;
-  explicit GdiObjectTable(std::size_t initialSlots);
   // The slot taken, or -1 when the table is full.
   int addInFreeSlot(GdiObject object);
   bool putAt(std::uint32_t index, GdiObject object);
@@ -258,6 +258,7 @@ class MetafileDC {
   QPolygonF dev(const QPolygonF &logical) const;
   QPainterPath dev(const QPainterPath &logical) const;
   QRegion deviceRect(const QRectF &logical) const;
+  QRegion regionOf(const QPainterPath &devicePath) const;
   bool axisAligned() const;
   double lineScale() const;
   QPainterPath boxFigure(const QRectF &box, int kind, QSizeF corner) const;

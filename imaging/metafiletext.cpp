@@ -20,6 +20,19 @@ constexpr double kMaxTextPixels = 8192;
 constexpr qsizetype kMaxTextCharacters = 8192;
 // Font height used when a font asks for the default size.
 constexpr double kDefaultTextPixels = 12;
+// Text whose frame squeezes one direction to less than this part of the other is not drawn: it
+// would be a line at most, and the glyph rasteriser fails on such frames.
+constexpr double kMinTextAspect = 1.0 / 64;
+
+// Ratio of the smaller to the larger scale of a linear transform (its singular values).
+double aspectOf(const QTransform &t) {
+  const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+  const double sum = a * a + b * b + c * c + d * d;
+  const double det = std::abs(a * d - b * c);
+  const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+  const double big = std::sqrt((sum + root) / 2), small = std::sqrt(std::max(0.0, (sum - root) / 2));
+  return big > 0 ? small / big : 0;
+}
 
 const char *encodingForCharset(int charset) {
   switch (charset) {
@@ -158,6 +171,7 @@ void MetafileDC::textOut(QPointF reference, const QString &fullText, const QList
   }
   // Glyph numbers belong to a font this program does not have: only the rectangle was drawn.
   if (options & ETO_GLYPH_INDEX) return;
+  if (!(aspectOf(linear) >= kMinTextAspect)) return;
 
   const QRectF box(std::min(x0, x0 + width), baseline - metrics.ascent(), std::abs(width),
                    metrics.ascent() + metrics.descent());

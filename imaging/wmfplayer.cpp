@@ -145,7 +145,7 @@ GdiRegion parseRegion(const RecordView &p) {
 
 class WmfPlayer {
  public:
-  WmfPlayer(MetafileDC &dc, int objectCount) : m_dc(dc), m_objects(std::size_t(std::max(objectCount, 0))) {}
+  explicit WmfPlayer(MetafileDC &dc) : m_dc(dc) {}
   void play(std::uint16_t function, const RecordView &p);
 
  private:
@@ -440,8 +440,8 @@ bool FindWmfWindow(const RecordView &records, QPointF *origin, QPointF *extent) 
   return haveExtent;
 }
 
-void PlayWmfRecords(MetafileDC &dc, const RecordView &records, int objectCount) {
-  WmfPlayer player(dc, objectCount);
+void PlayWmfRecords(MetafileDC &dc, const RecordView &records) {
+  WmfPlayer player(dc);
   RecordCursor cursor(records, RecordCursor::Format::Windows);
   std::uint32_t function;
   RecordView params;

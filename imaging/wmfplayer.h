@@ -12,8 +12,7 @@ namespace metafile {
 
 // The first window origin and extent the records set (false when no usable extent is set).
 bool FindWmfWindow(const RecordView &records, QPointF *origin, QPointF *extent);
-// Plays the records until the end record or the end of `records`; objectCount is the size of the
-// object table the header announces.
-void PlayWmfRecords(MetafileDC &dc, const RecordView &records, int objectCount);
+// Plays the records that follow the header until the end record or the end of `records`.
+void PlayWmfRecords(MetafileDC &dc, const RecordView &records);
 
 }  // namespace metafile

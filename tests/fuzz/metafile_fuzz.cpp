@@ -7,6 +7,10 @@
 
 #include "imaging/metafile.h"
 
+// The font library keeps what it loads for each new face name in caches the leak checker cannot
+// see; its allocations are not this program's leaks.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // Text drawing needs the font database of a GUI application.
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -388,3 +388,37 @@ TEST(MetafileDamage, RecordLimitCutsAnEndlessFileShort) {
   EXPECT_TRUE(warning.contains(QString::number(kMaxMetafileRecords))) << warning.toStdString();
   DeleteMetafile(mf);
 }
+
+// Inputs the fuzzer once found faults with, replayed: each must load (or fail) and render cleanly.
+TEST(MetafileDamage, FuzzFindsReplayCleanly) {
+  const struct {
+    const char *fault;
+    const char *hex;
+  } finds[] = {
+      {"a pattern blit under a turned world transform, measured for its bounds, built a polygon region "
+       "millions of pixels across, which the region code leaks on and gives up",
+       "0100000058000000008e000000000000c600000062c2e18b0020620000000000d0070000e803000020454d4600030000e8030000"
+       "6400000064000000110000000c000000250000000c00000003000000210000000800000023000000200000000000803fcdcc4c3e"
+       "cdcc4cbe0000803f000020410000000054000000580000000000000000000000ffffffffffffffff010000000000803f0000803f"
+       "2c0100002c010000050000004c000000fa0070313030313938640000002800000010000000280000001400000010000014000000"},
+      {"text under a world transform that squeezes its frame nearly flat made the glyph rasteriser fail and the "
+       "glyph cache copy from nothing",
+       "010000005800000000ff720000000000c600000062c2e18b0020620000000000d0070000e803000020454d46000001003c050000"
+       "290000001000ffffff7c0000000000000000c2512b002062000000006400000064000000110000000c000000080000000b000000"
+       "10000000c800f10064000000520000006800000003000000ecffffff00000000c2010000c2010000bc0200000000000100000000"
+       "41007200690061006c0000000000000000000000000000000000000000000044464b616953686f2d534200000000000000000000"
+       "000000000000000000000000250000000c0000000300000023000000200000000000803fcdcc4c3ecdcc4cbe0000803f00002041"
+       "0000a0402b000000180000000a0000000a0000002c010000c80000002a000000180000006477696e660000009000000002000000"
+       "54000000580000000000000000000000ffffffffffffffff010000000000803f0000803f2c0100002c010000050000004c000000"
+       "02000000fa00006c006f0000004b00000010000000000000000500000010000014000000"},
+  };
+  for (const auto &f : finds) {
+    const QByteArray bytes = QByteArray::fromHex(f.hex);
+    HENHMETAFILE mf = Load(bytes);
+    if (!mf) continue;
+    HDIB dib = RenderMetafileToDIB(mf, 48, 40);
+    EXPECT_NE(dib, nullptr) << f.fault;
+    GlobalFree(dib);
+    DeleteMetafile(mf);
+  }
+}

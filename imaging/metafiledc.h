@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QRectF>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
 #include <QtGui/QTransform>
@@ -22,7 +23,6 @@
 #include "platform/dibtypes.h"
 #include "platform/logfont.h"
 
-class QPainter;
 class QBrush;
 class QPen;
 class QColor;
@@ -272,6 +272,8 @@ class MetafileDC {
   QPen qpen() const;
   QBrush qbrush(const GdiBrush &brush) const;
   bool beginRop2();
+  // The composition mode itself, or plain drawing where the device has no raster operations.
+  QPainter::CompositionMode usableMode(QPainter::CompositionMode mode) const;
   void applyClip();
   void clipTo(const QRegion &region, int mode);
   void addBounds(const QRectF &deviceRect);

@@ -398,3 +398,146 @@ TEST(MetafileDraw, LinesShapesFillModesAndHatches) {
   }
 }
 
+
+namespace {
+
+// An enhanced-metafile record that carries a bitmap: fixed fields, then header and rows, with the
+// offsets and sizes written at `offsetsAt` (bytes into the fixed fields).
+QByteArray WithBitmap(Bytes fixed, std::size_t offsetsAt, const QByteArray &dib, int infoSize) {
+  QByteArray params = fixed.data();
+  const std::uint32_t start = std::uint32_t(8 + params.size());
+  Bytes offsets;
+  offsets.u32(start).u32(std::uint32_t(infoSize)).u32(start + std::uint32_t(infoSize)).u32(std::uint32_t(dib.size() - infoSize));
+  params.replace(qsizetype(offsetsAt), 16, offsets.data());
+  return params + dib;
+}
+
+// Fixed fields of an alpha or transparent blit (the stretch-blit layout), offsets left blank.
+Bytes BlendFields(int x, int y, int w, int h, std::uint32_t blendOrKey, int sw, int sh) {
+  Bytes b;
+  b.s32(0).s32(0).s32(0).s32(0).s32(x).s32(y).s32(w).s32(h).u32(blendOrKey).s32(0).s32(0);
+  b.f32(1).f32(0).f32(0).f32(1).f32(0).f32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).s32(sw).s32(sh);
+  return b;
+}
+
+}  // namespace
+
+TEST(MetafileDraw, BrushesPalettesAndBlends) {
+  const QList<QRgb> red = {qRgb(255, 0, 0)};
+  const QByteArray checker = MakeDIB({{qRgb(255, 0, 0), qRgb(0, 0, 255)}, {qRgb(0, 0, 255), qRgb(255, 0, 0)}}, 24);
+  const QByteArray monoBits = MakeDIB({{qRgb(0, 0, 0), qRgb(1, 0, 0)}, {qRgb(1, 0, 0), qRgb(0, 0, 0)}}, 1);
+  // 8-bit, one pixel, run-length coded rows: bottom row two of index 3, top row indices 1 and 2.
+  Bytes rle;
+  rle.u32(40).s32(2).s32(2).u16(1).u16(8).u32(1).u32(12).s32(0).s32(0).u32(0).u32(0);
+  for (int i = 0; i < 256; ++i) rle.u32(i == 1 ? 0xFF0000 : i == 2 ? 0x00FF00 : i == 3 ? 0x0000FF : 0);
+  rle.u8(2).u8(3).u8(0).u8(0).u8(1).u8(1).u8(1).u8(2).u8(0).u8(0).u8(0).u8(1);
+  // 16-bit 5-6-5 bit fields, one red pixel.
+  Bytes fields;
+  fields.u32(40).s32(1).s32(1).u16(1).u16(16).u32(3).u32(4).s32(0).s32(0).u32(0).u32(0).u32(0xF800).u32(0x07E0).u32(0x001F);
+  fields.u16(0xF800).u16(0);
+  const auto blend = [](std::uint32_t type, std::uint32_t blendOrKey, const QByteArray &dib) {
+    return Emf100().record(type, WithBitmap(BlendFields(0, 0, 100, 100, blendOrKey, 2, 1), 76, dib, 40)).bytes();
+  };
+  const auto count = [](const QImage &image, QRgb colour) {
+    return CountPixels(image, QRect(10, 10, 80, 80), [colour](QRgb c) { return Near(c, colour, 40); });
+  };
+
+  const QImage pattern = Render(Emf100().record(94, WithBitmap(Bytes().u32(1).u32(0).u32(0).u32(0).u32(0).u32(0), 8, checker, 40)).selectObject(1).rectangle(0, 0, 100, 100).bytes(), 100, 100);
+  EXPECT_GT(count(pattern, qRgb(255, 0, 0)), 1000);
+  EXPECT_GT(count(pattern, qRgb(0, 0, 255)), 1000);
+
+  const QImage mono = Render(Emf100().setTextColor(kGreen).ints(25, {std::int32_t(kBlue)}).record(93, WithBitmap(Bytes().u32(1).u32(2).u32(0).u32(0).u32(0).u32(0), 8, monoBits, 48)).selectObject(1).rectangle(0, 0, 100, 100).bytes(), 100, 100);
+  EXPECT_GT(count(mono, qRgb(0, 255, 0)), 1000) << "bits 0 take the text colour";
+  EXPECT_GT(count(mono, qRgb(0, 0, 255)), 1000) << "bits 1 take the background colour";
+
+  const QByteArray palette = Bytes().u32(3).u16(0x300).u16(3).u32(0).u32(0x00FF00).u32(0xFF0000).data();
+  const QImage indexed = Render(Emf100().record(49, palette).selectObject(3).record(48, Bytes().u32(3).data()).createBrush(1, 0, 0x01000002).selectObject(1).rectangle(0, 0, 100, 100).bytes(), 100, 100);
+  EXPECT_TRUE(Near(indexed.pixel(50, 50), qRgb(0, 0, 255))) << "palette index 2 is blue";
+
+  // A plain metafile's bitmap whose colour table holds palette indices.
+  Bytes palDib;
+  palDib.u32(40).s32(1).s32(1).u16(1).u16(8).u32(0).u32(4).s32(0).s32(0).u32(0).u32(0);
+  for (int i = 0; i < 256; ++i) palDib.u16(i == 0 ? 1 : 0);
+  palDib.u32(0);
+  WmfWriter palWmf;
+  palWmf.record(0x00F7, Bytes().u16(0x300).u16(2).u32(0xFF0000).u32(0x00FF00).data()).words(0x0234, {0});
+  palWmf.record(0x0F43, Bytes().u32(0x00CC0020).u16(1).s16(1).s16(1).s16(0).s16(0).s16(100).s16(100).s16(0).s16(0).raw(palDib.data()).data());
+  EXPECT_TRUE(Near(Render(palWmf.placeable(QRect(0, 0, 100, 100)), 100, 100).pixel(50, 50), qRgb(0, 255, 0)));
+
+  const QImage half = Render(blend(114, 0x00800000, MakeDIB({{qRgb(255, 0, 0), qRgb(255, 0, 0)}}, 24)), 100, 100);
+  EXPECT_TRUE(Near(half.pixel(50, 50), qRgb(255, 128, 128), 12)) << std::hex << half.pixel(50, 50);
+
+  const QImage keyed = Render(blend(116, 0x0000FF00, MakeDIB({{qRgb(255, 0, 0), qRgb(0, 255, 0)}}, 24)), 100, 100);
+  EXPECT_TRUE(Near(keyed.pixel(25, 50), qRgb(255, 0, 0)));
+  EXPECT_TRUE(Near(keyed.pixel(75, 50), kWhite)) << "the key colour is left out";
+
+  Bytes gradient;
+  gradient.s32(0).s32(0).s32(0).s32(0).u32(2).u32(1).u32(0);
+  gradient.s32(0).s32(0).u16(0xFF00).u16(0).u16(0).u16(0).s32(100).s32(100).u16(0).u16(0).u16(0xFF00).u16(0);
+  gradient.u32(0).u32(1);
+  const QImage ramp = Render(Emf100().record(118, gradient.data()).bytes(), 100, 100);
+  EXPECT_GT(qRed(ramp.pixel(3, 50)), 230);
+  EXPECT_GT(qBlue(ramp.pixel(96, 50)), 230);
+  EXPECT_TRUE(Near(ramp.pixel(50, 50), qRgb(128, 0, 128), 16));
+
+  const QImage runs = Render(Emf100().stretchDIBits(0, 0, 100, 100, 0, 0, 2, 2, rle.data()).bytes(), 100, 100);
+  EXPECT_TRUE(Near(runs.pixel(25, 25), qRgb(255, 0, 0)));
+  EXPECT_TRUE(Near(runs.pixel(75, 25), qRgb(0, 255, 0)));
+  EXPECT_TRUE(Near(runs.pixel(25, 75), qRgb(0, 0, 255)));
+  EXPECT_TRUE(Near(runs.pixel(75, 75), qRgb(0, 0, 255)));
+
+  EXPECT_TRUE(Near(Render(Emf100().record(81, [&] {
+                           Bytes b;
+                           b.s32(0).s32(0).s32(0).s32(0).s32(0).s32(0).s32(0).s32(0).s32(1).s32(1);
+                           b.u32(80).u32(52).u32(132).u32(4).u32(0).u32(0x00CC0020).s32(100).s32(100).raw(fields.data());
+                           return b.data();
+                         }()).bytes(), 100, 100).pixel(50, 50),
+                   qRgb(255, 0, 0)))
+      << "5-6-5 bit fields";
+
+  // An old device bitmap, one bit deep: 0 bits take the text colour, 1 bits the background colour.
+  WmfWriter device;
+  device.setTextColor(kRed).words(0x0201, {int(kBlue & 0xFFFF), int(kBlue >> 16)});
+  device.record(0x0922, Bytes().u32(0x00CC0020).s16(0).s16(0).s16(1).s16(8).s16(0).s16(0).u16(0).s16(8).s16(1).s16(2).u8(1).u8(1).u8(0x0F).u8(0).data());
+  const QImage deviceImage = Render(device.placeable(QRect(0, 0, 8, 1)), 80, 10);
+  EXPECT_TRUE(Near(deviceImage.pixel(20, 5), qRgb(255, 0, 0)));
+  EXPECT_TRUE(Near(deviceImage.pixel(60, 5), qRgb(0, 0, 255)));
+
+  const QImage pixel = Render(WmfWriter().words(0x041F, {0x00FF, 0x0000, 4, 3}).placeable(QRect(0, 0, 10, 10)), 10, 10);
+  EXPECT_TRUE(Near(pixel.pixel(3, 4), qRgb(255, 0, 0)));
+  EXPECT_EQ(CountPixels(pixel, pixel.rect(), [](QRgb c) { return !Near(c, kWhite); }), 1);
+}
+
+TEST(MetafileDraw, TextAdvancesAndClipping) {
+  const auto wmf = [](int options, const QRect &rect, const QList<int> &dx, const QByteArray &text) {
+    Bytes b;
+    b.s16(10).s16(10).u16(int(text.size())).u16(options);
+    if (options & 6) b.s16(rect.left()).s16(rect.top()).s16(rect.left() + rect.width()).s16(rect.top() + rect.height());
+    b.raw(text).pad(2);
+    for (int d : dx) b.s16(d);
+    return WmfWriter().setMapMode(8).setWindowExt(200, 60).createFont(-30, "DejaVu Sans").selectObject(0).record(0x0A32, b.data()).plain();
+  };
+  // Advances put the second letter 120 units on.
+  const QImage spaced = Render(wmf(0, {}, {120, 0}, "II"), 200, 60);
+  EXPECT_GT(CountPixels(spaced, QRect(10, 10, 20, 35), IsInk), 20);
+  EXPECT_EQ(CountPixels(spaced, QRect(40, 0, 80, 60), IsInk), 0);
+  EXPECT_GT(CountPixels(spaced, QRect(130, 10, 20, 35), IsInk), 20);
+  // A clipping rectangle cuts the text.
+  const QImage clipped = Render(wmf(4, QRect(0, 0, 30, 60), {}, "HHHHHH"), 200, 60);
+  EXPECT_GT(CountPixels(clipped, QRect(10, 10, 20, 35), IsInk), 20);
+  EXPECT_EQ(CountPixels(clipped, QRect(31, 0, 169, 60), IsInk), 0);
+  // Updating the current position: the second piece of text starts where the first ended.
+  const QImage flowing = Render(WmfWriter()
+                                    .setMapMode(8)
+                                    .setWindowExt(200, 60)
+                                    .createFont(-30, "DejaVu Sans")
+                                    .selectObject(0)
+                                    .setTextAlign(1)
+                                    .moveTo(10, 10)
+                                    .textOut(0, 0, "HH")
+                                    .textOut(0, 0, "HH")
+                                    .plain(),
+                                200, 60);
+  EXPECT_EQ(CountPixels(flowing, QRect(0, 0, 8, 60), IsInk), 0);
+  EXPECT_GT(CountPixels(flowing, QRect(55, 10, 30, 35), IsInk), 20);
+}

@@ -191,7 +191,7 @@ HENHMETAFILE LoadMetafileFromBytes(const unsigned char *data, std::size_t size, 
   if (!warning) warning = &warningText;
   error->clear();
   warning->clear();
-  if (!data || std::int64_t(size) > kMaxMetafileFileBytes) {
+  if (std::int64_t(size) > kMaxMetafileFileBytes) {
     *error = QStringLiteral("The metafile is too large to be read.");
     return nullptr;
   }
@@ -311,8 +311,10 @@ bool PlayMetafile(QPainter &painter, HENHMETAFILE metafile, const QRectF &dest) 
   placement.toDevice = QTransform::fromTranslate(-box.x(), -box.y()) *
                        QTransform::fromScale(dest.width() / box.width(), dest.height() / box.height()) *
                        QTransform::fromTranslate(dest.x(), dest.y()) * outer;
-  placement.clip = outer.mapRect(dest);
-  if (painter.hasClipping()) placement.clip &= outer.mapRect(painter.clipBoundingRect());
+  const QRectF area = outer.mapRect(dest);
+  placement.clip = QRegion(area.toAlignedRect());
+  // A painter that already clips (a window's exposed part, a page's printable part) keeps doing so.
+  if (painter.hasClipping()) placement.clip &= outer.map(painter.clipRegion());
   MetafileDC dc(&painter, placement, PlaybackLimits{kMaxMetafileRecords, kMaxMetafilePlayMillis});
   play(*metafile, dc);
   return true;

@@ -67,7 +67,8 @@ MetafileDC::MetafileDC(QPainter *painter, const Placement &placement, const Play
   m_state.viewportExt = placement.viewportExt;
   if (!finiteTransform(m_placement.toDevice, 1e9)) m_placement.toDevice = QTransform();
   if (m_painter) {
-    m_baseClip = QRegion(clampedRect(m_placement.clip.topLeft(), m_placement.clip.bottomRight()));
+    m_baseClip = m_placement.clip & QRegion(clampedRect(QPointF(-kMaxDeviceCoord, -kMaxDeviceCoord),
+                                                        QPointF(kMaxDeviceCoord, kMaxDeviceCoord)));
     m_painter->save();
     m_painter->resetTransform();
     m_painter->setRenderHint(QPainter::Antialiasing, false);
@@ -285,7 +286,8 @@ QPen MetafileDC::qpen() const {
     width = p.width * lineScale();
     // Anything under a device pixel is drawn one pixel wide, as the system does.
     if (!(width >= 1)) width = 0;
-    const double limit = 2 * std::max(m_placement.clip.width(), m_placement.clip.height()) + 2;
+    const QRect area = m_baseClip.boundingRect();
+    const double limit = 2 * std::max(area.width(), area.height()) + 2;
     width = std::min(width, m_painter ? limit : kMaxDeviceCoord);
   }
   QPen pen(c, width);

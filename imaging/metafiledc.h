@@ -104,7 +104,7 @@ class MetafileDC {
  public:
   struct Placement {
     QTransform toDevice;                 // reference space -> painter device
-    QRectF clip;                         // device rectangle the picture stays inside
+    QRegion clip;                        // device area the picture stays inside
     double pixelsPerMmX = 96.0 / 25.4;   // reference-space resolution, for the metric mapping modes
     double pixelsPerMmY = 96.0 / 25.4;
     bool viewportFixed = false;          // a Windows metafile: the player owns the viewport

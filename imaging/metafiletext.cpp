@@ -40,7 +40,6 @@ const char *encodingForCharset(int charset) {
     case 77: return "macintosh";
     case 128: return "Shift_JIS";
     case 129: return "windows-949";
-    case 130: return "johab";
     case 134: return "GBK";
     case 136: return "Big5";
     case 161: return "windows-1253";
@@ -53,7 +52,7 @@ const char *encodingForCharset(int charset) {
     case 222: return "windows-874";
     case 238: return "windows-1250";
     case 255: return "IBM437";
-    default: return nullptr;  // symbol fonts: the byte values are the glyphs
+    default: return nullptr;  // symbol fonts (the byte values are the glyphs) and Johab
   }
 }
 

@@ -195,6 +195,17 @@ TEST(MetafileDraw, PlayingIntoARectangleStaysInsideIt) {
   EXPECT_TRUE(Near(image.pixel(47, 100), kWhite));
   EXPECT_TRUE(Near(image.pixel(100, 45), kWhite));
   EXPECT_TRUE(Near(image.pixel(153, 155), kWhite));
+  // A painter's own clip stays in force.
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setClipRegion(QRegion(0, 0, 90, 200) + QRegion(120, 0, 10, 200));
+    PlayMetafile(painter, mf, QRectF(50, 50, 100, 100));
+  }
+  EXPECT_TRUE(IsRed(image.pixel(85, 100)));
+  EXPECT_TRUE(Near(image.pixel(100, 100), kWhite));
+  EXPECT_TRUE(IsRed(image.pixel(125, 100)));
+  EXPECT_TRUE(Near(image.pixel(140, 100), kWhite));
   DeleteMetafile(mf);
 }
 

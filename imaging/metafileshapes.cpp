@@ -181,7 +181,8 @@ QPainterPath MetafileDC::arcFigure(ArcKind kind, const QRectF &box, QPointF star
   const double a1 = ellipseAngle(c, rx, ry, start);
   const double a2 = ellipseAngle(c, rx, ry, end);
   double sweep = std::fmod(a2 - a1, 360.0);
-  if (m_state.arcClockwise) {
+  // The direction holds as seen on the device: a mapping that mirrors turns it round.
+  if (m_state.arcClockwise != (m_total.determinant() < 0)) {
     if (sweep >= 0) sweep -= 360;
   } else if (sweep <= 0) {
     sweep += 360;
@@ -217,6 +218,11 @@ void MetafileDC::arc(ArcKind kind, const QRectF &box, QPointF start, QPointF end
 void MetafileDC::angleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees) {
   if (!std::isfinite(startDegrees) || !std::isfinite(sweepDegrees) || radius <= 0) return;
   sweepDegrees = std::clamp(sweepDegrees, -360.0, 360.0);
+  // Angles count counter-clockwise as seen on the device, also where the mapping mirrors.
+  if (m_total.determinant() < 0) {
+    startDegrees = -startDegrees;
+    sweepDegrees = -sweepDegrees;
+  }
   const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
   QPainterPath path(m_state.cur);
   path.lineTo(ellipsePoint(centre, radius, radius, startDegrees));

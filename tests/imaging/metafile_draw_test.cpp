@@ -386,6 +386,10 @@ TEST(MetafileDraw, LinesShapesFillModesAndHatches) {
   EXPECT_TRUE(IsRed(pie.pixel(70, 30)));
   EXPECT_TRUE(Near(pie.pixel(30, 70), kWhite));
   EXPECT_TRUE(Near(pie.pixel(30, 30), kWhite));
+  // The same pie with the y axis up: counter-clockwise is still as seen in the picture.
+  const QImage upPie = Render(RedBrush().setMapMode(8).setWindowOrg(0, 100).setWindowExt(100, -100).words(0x081A, {100, 50, 50, 100, 0, 100, 100, 0}).plain(), 100, 100);
+  EXPECT_TRUE(IsRed(upPie.pixel(70, 30)));
+  EXPECT_TRUE(Near(upPie.pixel(30, 70), kWhite));
 
   const QImage path = Render(RedBrush(Emf100()).beginPath().moveTo(10, 10).lineTo(90, 10).lineTo(50, 90).ints(61, {}).endPath().fillPath().bytes(), 100, 100);
   EXPECT_TRUE(IsRed(path.pixel(50, 40)));

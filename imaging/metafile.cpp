@@ -113,7 +113,7 @@ bool setUpWindows(QuirvelMetafile &mf, std::size_t at, std::size_t available, QS
     p.windowExt = extent;
     p.viewportExt = QPointF(std::abs(extent.x()), std::abs(extent.y()));
     mf.box = QRectF(0, 0, std::abs(extent.x()), std::abs(extent.y()));
-    mf.header.bounds = toRect(QRectF(origin, QSizeF(std::abs(extent.x()), std::abs(extent.y()))));
+    mf.header.bounds = toRect(QRectF(origin, origin + extent).normalized());
     return true;
   }
   // No window: the picture is where its drawing is.
@@ -254,9 +254,10 @@ HENHMETAFILE ReadMetafile(MetafilePictureFields &picture, const QString &path) {
   if (!warning.isEmpty()) report(path, warning);
   picture.status |= kPictureBitsAreMetafile;
   if (mf->kind == MetafileKind::Placeable) {
-    const RECT &b = mf->header.bounds;
-    picture.width = b.right - b.left;
-    picture.height = b.bottom - b.top;
+    // The bounding box's size (or, for an empty box, the size of what is drawn).
+    const SIZE size = MetafilePictureSize(mf);
+    picture.width = size.cx;
+    picture.height = size.cy;
   }
   return mf;
 }

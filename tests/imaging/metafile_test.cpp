@@ -105,6 +105,13 @@ TEST(MetafileRead, PlaceableSetsPictureSizeAndMetafileBit) {
   DeleteMetafile(mf);
 }
 
+TEST(MetafileRead, PlainWindowWithTheYAxisUpGivesUprightBounds) {
+  HENHMETAFILE mf = Load(WmfWriter().setMapMode(8).setWindowOrg(10, 100).setWindowExt(300, -80).rectangle(10, 10, 50, 50).plain());
+  ASSERT_NE(mf, nullptr);
+  EXPECT_EQ(GetMetafileHeader(mf).bounds, (RECT{10, 20, 310, 100}));
+  DeleteMetafile(mf);
+}
+
 TEST(MetafileRead, PictureSizeOfEachKind) {
   const struct {
     const char *name;

@@ -2,6 +2,7 @@
 // language file and the profile: never renumber one. Each area keeps its ids in its own file.
 #pragma once
 
+#include "resources/ids/album_ids.h"
 #include "resources/ids/app_ids.h"
 #include "resources/ids/command_ids.h"
 #include "resources/ids/windows_ids.h"

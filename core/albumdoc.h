@@ -1,0 +1,260 @@
+// One open album (CQuirvelDoc): its properties, display strings and options, its 64-bit flag word,
+// the doubly linked list of its entries, its keyword, custom-field and column definitions and its
+// export settings; its life cycle (new, open, save, close); the album file is albumfile.cpp, the
+// picture list picturelist.cpp and the keywords keywords.cpp.
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <cstdint>
+
+#include "core/archive.h"
+#include "core/docview.h"
+#include "core/fielddef.h"
+#include "core/listviewcolumn.h"
+#include "core/picture.h"
+#include "platform/dibtypes.h"
+#include "platform/logfont.h"
+
+class AlbumFolderWatcher;
+class AlbumViewAccess;
+class BusyScope;
+class QIODevice;
+
+// Album flag word bits (low word unless noted).
+namespace AlbumFlag {
+constexpr std::uint64_t DisplayModeMask = 0xFFFF;
+constexpr std::uint64_t NoComments = 0x10000;
+constexpr std::uint64_t ViewerSettingsHere = 0x20000;
+constexpr std::uint64_t NoNavigationBar = 0x40000;
+constexpr std::uint64_t DirectShowVideo = 0x80000;
+constexpr std::uint64_t Relocatable = 0x100000;
+constexpr std::uint64_t HideHidden = 0x200000;
+constexpr std::uint64_t AutoFlip = 0x400000;
+constexpr std::uint64_t CompressedThumbnails = 0x800000;
+constexpr std::uint64_t DirectDraw = 0x1000000;
+constexpr std::uint64_t SortedKeywords = 0x2000000;
+constexpr std::uint64_t ViewerAutoStart = 0x4000000;
+constexpr std::uint64_t ViewerAutoClose = 0x8000000;
+constexpr std::uint64_t PlayOnce = 0x10000000;
+constexpr std::uint64_t Protected = 0x20000000;
+constexpr std::uint64_t WatchFolder = 0x40000000;
+constexpr std::uint64_t SlideTransitions = 0x80000000;
+constexpr std::uint64_t Default = 0x80100005;
+}  // namespace AlbumFlag
+
+// Sort commands.
+namespace SortCommand {
+constexpr int ByFileName = 32835, ByDate = 32836, BySize = 32839, ByDepth = 32840, ByComment = 32841,
+              ByFirstKeyword = 32842, ByPathName = 32843;
+}
+
+// Named limits on what one album file may hold, kept by the reader and the writer alike. A
+// definition or a choice costs far more memory than its few bytes in the file: these keep a
+// damaged file from multiplying its size in memory.
+namespace AlbumLimits {
+constexpr std::uint32_t kMaxDefinitions = 65536;  // keywords, or custom fields, of one section
+constexpr std::uint32_t kMaxChoices = 1u << 20;    // choices of all fields of one section
+constexpr std::uint32_t kMaxColumns = 4096;
+constexpr std::uint32_t kMaxPictures = 1u << 24;
+}  // namespace AlbumLimits
+
+constexpr std::uint32_t kAlbumVersion = 289;  // 0x121
+constexpr std::uint32_t kAlbumVersionHeaderless = 256;
+
+class CQuirvelDoc : public CDocument {
+  Q_OBJECT
+ public:
+  CQuirvelDoc();
+  ~CQuirvelDoc() override;
+
+  // --- life cycle ---
+  void SetDefaults();
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const QString &path) override;
+  bool OnSaveDocument(const QString &path) override;
+  void OnCloseDocument() override;
+  void DeleteContents() override;
+  bool SaveModified() override;
+  void SetPathName(const QString &path, bool addToRecent = true) override;
+  // The album window: the main frame's active view when it shows this album, else the first of
+  // this album's views that is a thumbnail view or list window; null when there is none.
+  CView *GetAlbumView() const;
+  AlbumViewAccess *GetAlbumViewAccess() const;
+
+  // --- the album file (albumfile.cpp) ---
+  // Reads an album from the device (from its current position to `end`), fileName being the
+  // file's name for the checks of a file without header. On a refusal (not an album, declined,
+  // too new) the messages have been shown, the error is of kind Unsupported and nVersion tells
+  // which. Any error leaves the album empty.
+  ArchiveError Serialize(ArchiveReader &ar, const QString &fileName);
+  // Writes the album in the current version.
+  ArchiveError Serialize(ArchiveWriter &ar);
+  // Opens and reads an album file without any message for a damaged file (the caller reports the
+  // error); used by the open, the album-link summary and the tests.
+  ArchiveError ReadAlbumFile(const QString &path);
+  // Saves to the path through a temporary file renamed over it.
+  ArchiveError WriteAlbumFile(const QString &path);
+
+  // --- the picture list (picturelist.cpp) ---
+  void AppendPicture(MyPicture *picture);
+  MyPicture *AddPictureFile(const QString &path, bool force, int kind = 0, bool placeholder = false);
+  MyPicture *AddDIBPicture(HDIB dib);
+  MyPicture *UnlinkPicture(MyPicture *picture);
+  void InsertPicture(MyPicture *picture, MyPicture *reference, bool after);
+  int RemoveMissingPictures();
+  MyPicture *PictureAtPoint(CView *view, QPoint point, const QRect &client, bool wrap, bool *pastEnd);
+  MyPicture *GetPictureByIndex(int index) const;
+  int GetPictureIndex(const MyPicture *picture) const;
+  MyPicture *FindPictureByPath(const QString &path);
+  MyPicture *FindPictureByFileName(const QString &name) const;
+  int GetVisiblePictureCount() const;
+  MyPicture *GetFirstSelectedPicture() const;
+  MyPicture *GetNextSelectedPicture(const MyPicture *picture) const;
+  void ClearSelection();
+  void SetPictureFlags(std::uint32_t mask, bool set);
+  QString ResolvePicturePath(const MyPicture *picture) const;
+  QString ResolveFilePath(const QString &path) const;
+  bool SortPictures(int command, bool ascending);
+  bool ChooseTransition(MyPicture *previous, MyPicture *next, GUID *out);
+  int RecountPictures();
+  MyPicture *GetLastPicture() const;
+  // Frees every entry (DeleteContents and a failed read).
+  void DeleteAllPictures();
+
+  // --- keywords and custom fields (keywords.cpp) ---
+  QString GetKeywordName(int id) const;
+  QString GetCustomFieldName(int id) const;
+  FieldDef *FindKeyword(int id);
+  FieldDef *FindCustomField(int id);
+  FieldDef *FindKeywordByName(const QString &name);
+  FieldDef *FindCustomFieldByName(const QString &name);
+  // A new definition with the name, id = the largest id of its list (or 0) + 1; returns it.
+  FieldDef *AppendKeyword(const QString &name);
+  FieldDef *AppendCustomField(const QString &name, int type);
+  // Removes the definition and every picture's use of it; false when there is none. Keywords
+  // whose parent it was lose their parent.
+  bool DeleteKeyword(int id);
+  bool DeleteCustomField(int id);
+  // The parent keyword of a keyword (the first keyword with its parent id), or null.
+  FieldDef *GetKeywordParent(const FieldDef &keyword);
+  // The chain of parents from the nearest up; stops before a keyword it has already met, so a
+  // cycle of parents ends the walk instead of running forever.
+  QList<FieldDef *> GetKeywordAncestors(const FieldDef &keyword);
+  void ResetDynamicKeywords();
+  // The fields of the DefaultCFTemplate setting, appended with ids 1, 2, ...
+  void ApplyCustomFieldTemplate(const QString &templateText);
+
+  // --- notifications from the entries ---
+  void PicturePathChanging(MyPicture *picture);
+  void PicturePathChanged(MyPicture *picture);
+  // An entry is being destroyed: forget every reference to it.
+  void ForgetPicture(MyPicture *picture);
+  void ForgetDynamicMembers();
+
+  // --- members, in their order ---
+  std::int32_t nVersion = kAlbumVersion;
+  QString sAlbumTitle;
+  QString sAlbumComment;
+  std::int32_t dateCreated = 0;
+  std::int32_t dateLastSaved = 0;
+  std::int32_t nbPicture = 0;
+  MyPicture *pFirstPicture = nullptr;
+  LOGFONT fontThumbnail;
+  LOGFONT fontComment;
+  LOGFONT fontTabs;
+  std::uint64_t llAlbumFlags = AlbumFlag::Default;
+  FieldDefList listKeywords;
+  FieldDefList listCustomFields;
+  std::int32_t bSortAscending = 1;
+  QString sLastDestFolder;
+  COLORREF clrBackground = 0;
+  COLORREF clrCommentBack = 0xFFFFFF;
+  COLORREF clrCommentText = 0;
+  COLORREF clrFullCommentBack = 0xC0C0C0;
+  COLORREF clrFullCommentText = 0;
+  PlayCommandPlayer *pPlayCommand = nullptr;
+  QString sICMInfo;
+  double dGamma = 0;
+  std::int32_t nPackageOffset = 0;
+  QString sNoRecentTag;
+  QList<ListViewColumn> listColumns;
+  std::int32_t nLastRandomTransition = -1;
+  QString sHtmlOutputFolder;
+  std::int32_t nHtmlSubFolderLevel = 0;
+  std::int32_t nHtmlColumns = 4;
+  std::int32_t nHtmlRows = 3;
+  std::int32_t nHtmlSpacing = 3;
+  std::int32_t nHtmlSaveAs = 17;
+  std::int32_t nHtmlAffixMode = 0;
+  QString sHtmlThumbAffix;
+  COLORREF clrHtmlBack = 0xFFFFFF;
+  COLORREF clrHtmlText = 0;
+  QString sHtmlDSTitle;
+  QString sHtmlDSSubTitle;
+  QString sHtmlDSFileName;
+  QString sHtmlDSInfo;
+  QString sHtmlDSTip;
+  QString sHtmlDSFooter;
+  std::int32_t nHtmlDisplayFlags = -1;
+  QString sConvertText;
+  AlbumFolderWatcher *pFolderWatcher = nullptr;
+  std::int32_t nMarginSize = 4;
+  std::int32_t bRandomMode = 0;
+  std::int32_t bDisplayComment = 0;
+  QString sDSThumbnail;
+  QString sDSFullScreen;
+  std::int32_t bSilent = 0;
+  std::int32_t nDelaySlideshow = 50;
+  QString sPlayCmd;
+  QString sDSToolTip;
+  QString sDSFullComment;
+  std::int32_t lCommentFlags = 0;
+  std::int32_t nSlideSize = 96;
+  std::int32_t nThumbSize = 80;
+  QString sDSPictureInfo;
+  std::int32_t nCropMode = 0;
+  std::int32_t nStretchMode = 4;
+  QString sAlbumCopyright;
+  QString sDateFormat;
+  QString sTimeFormat;
+  QString sLastFolder;
+
+  std::uint32_t FlagsLow() const { return std::uint32_t(llAlbumFlags); }
+  std::uint32_t FlagsHigh() const { return std::uint32_t(llAlbumFlags >> 32); }
+  void SetFlagsLow(std::uint32_t low) { llAlbumFlags = (llAlbumFlags & 0xFFFFFFFF00000000ull) | low; }
+  void SetFlagsHigh(std::uint32_t high) { llAlbumFlags = (llAlbumFlags & 0xFFFFFFFFull) | (std::uint64_t(high) << 32); }
+
+ private:
+  ArchiveError ReadBody(ArchiveReader &ar, std::uint32_t version, BusyScope &busy);
+  void ReportOpenError(const QString &path, const ArchiveError &error) const;
+  void EnsurePathIndex();
+  void IndexPicture(MyPicture *picture);
+  void UnindexPicture(MyPicture *picture);
+  void DropPathIndex();
+
+  // Resolved path -> entries with that path, built on the first lookup and kept in step with the
+  // list from then on, so that adding many files never walks the list once per file.
+  QMultiHash<QString, MyPicture *> m_pathIndex;
+  bool m_pathIndexValid = false;
+  // The last entry as last seen, checked before use, so that appending does not walk the list.
+  mutable MyPicture *m_pTail = nullptr;
+};
+
+// The display gamma carried by an ICM text of the form "G:<number>"; 0 when there is none.
+double GammaFromICMInfo(const QString &text);
+// The archive form of a font inside album files.
+void SerializeLogFont(ArchiveWriter &ar, const LOGFONT &font);
+void SerializeLogFont(ArchiveReader &ar, LOGFONT &font);
+// The keyword and custom-field sections of the album file (also inside album-link entries).
+void StoreKeywordSection(ArchiveWriter &ar, const FieldDefList &keywords);
+void LoadKeywordSection(ArchiveReader &ar, std::uint32_t version, FieldDefList &keywords);
+void StoreCustomFieldSection(ArchiveWriter &ar, const FieldDefList &fields);
+void LoadCustomFieldSection(ArchiveReader &ar, std::uint32_t version, FieldDefList &fields);
+// Sets the text to the value, or empties it for null.
+void AssignStringOrEmpty(QString &target, const char16_t *value);
+// The text of a custom-field template by its id (user templates from 1000 on).
+void LoadCustomFieldTemplate(int templateId, QString &out);

@@ -1,0 +1,172 @@
+// The album's keywords and custom fields: lookups, additions and deletions, the keyword
+// hierarchy, the fields of a new album's template, and the evaluation of dynamic keywords
+// through the script host.
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtGui/QGuiApplication>
+
+#include "core/albumdoc.h"
+#include "core/albumservices.h"
+#include "core/app.h"
+
+namespace {
+
+FieldDef *findById(FieldDefList &list, int id) {
+  for (FieldDef &d : list)
+    if (d.nKeyID == id) return &d;
+  return nullptr;
+}
+
+FieldDef *findByName(FieldDefList &list, const QString &name) {
+  for (FieldDef &d : list)
+    if (d.sName == name) return &d;
+  return nullptr;
+}
+
+std::uint16_t nextId(const FieldDefList &list) {
+  int highest = 0;
+  for (const FieldDef &d : list) highest = std::max(highest, int(d.nKeyID));
+  return std::uint16_t(highest + 1);
+}
+
+// Shows the wait cursor for the length of a scope (only where there is a screen to show it on).
+class WaitCursor {
+ public:
+  WaitCursor() : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+    if (m_on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~WaitCursor() {
+    if (m_on) QGuiApplication::restoreOverrideCursor();
+  }
+
+ private:
+  bool m_on;
+};
+
+}  // namespace
+
+QString CQuirvelDoc::GetKeywordName(int id) const {
+  for (const FieldDef &d : listKeywords)
+    if (d.nKeyID == id) return d.sName;
+  return QString();
+}
+
+QString CQuirvelDoc::GetCustomFieldName(int id) const {
+  for (const FieldDef &d : listCustomFields)
+    if (d.nKeyID == id) return d.sName;
+  return QString();
+}
+
+FieldDef *CQuirvelDoc::FindKeyword(int id) { return findById(listKeywords, id); }
+FieldDef *CQuirvelDoc::FindCustomField(int id) { return findById(listCustomFields, id); }
+FieldDef *CQuirvelDoc::FindKeywordByName(const QString &name) { return findByName(listKeywords, name); }
+FieldDef *CQuirvelDoc::FindCustomFieldByName(const QString &name) { return findByName(listCustomFields, name); }
+
+FieldDef *CQuirvelDoc::AppendKeyword(const QString &name) {
+  return &listKeywords.append(FieldDef(name, nextId(listKeywords)));
+}
+
+FieldDef *CQuirvelDoc::AppendCustomField(const QString &name, int type) {
+  return &listCustomFields.append(FieldDef(name, nextId(listCustomFields), std::uint16_t(type)));
+}
+
+bool CQuirvelDoc::DeleteKeyword(int id) {
+  const auto it = std::find_if(listKeywords.begin(), listKeywords.end(), [id](const FieldDef &d) { return d.nKeyID == id; });
+  if (it == listKeywords.end()) return false;
+  listKeywords.removeAt(it - listKeywords.begin());
+  // Children of a keyword that no longer exists have no parent.
+  if (!FindKeyword(id))
+    for (FieldDef &k : listKeywords)
+      if (k.nParentID == id) k.nParentID = 0;
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) p->removeKeyword(std::uint16_t(id));
+  return true;
+}
+
+bool CQuirvelDoc::DeleteCustomField(int id) {
+  const auto it =
+      std::find_if(listCustomFields.begin(), listCustomFields.end(), [id](const FieldDef &d) { return d.nKeyID == id; });
+  if (it == listCustomFields.end()) return false;
+  listCustomFields.removeAt(it - listCustomFields.begin());
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) p->removeCustomField(std::uint16_t(id));
+  return true;
+}
+
+FieldDef *CQuirvelDoc::GetKeywordParent(const FieldDef &keyword) {
+  return keyword.nParentID ? FindKeyword(keyword.nParentID) : nullptr;
+}
+
+QList<FieldDef *> CQuirvelDoc::GetKeywordAncestors(const FieldDef &keyword) {
+  QList<FieldDef *> chain;
+  QSet<const FieldDef *> seen{&keyword};
+  for (FieldDef *p = GetKeywordParent(keyword); p && !seen.contains(p); p = GetKeywordParent(*p)) {
+    seen.insert(p);
+    chain.append(p);
+  }
+  return chain;
+}
+
+void CQuirvelDoc::ResetDynamicKeywords() {
+  for (FieldDef &k : listKeywords) k.ResetMembers();
+}
+
+void CQuirvelDoc::ApplyCustomFieldTemplate(const QString &templateText) {
+  const QStringList pieces = templateText.split(QLatin1Char('|'));
+  // The first piece is the template's title; then name and type pieces in pairs. Choices after a
+  // list's letter are not taken over.
+  std::uint16_t id = 1;
+  for (qsizetype i = 1; i + 1 < pieces.size(); i += 2) {
+    const QString &type = pieces[i + 1];
+    listCustomFields.append(FieldDef(pieces[i], id++, std::uint16_t(FieldTypeFromLetter(type.isEmpty() ? QChar() : type[0]))));
+  }
+}
+
+void FieldDef::EvaluateDynamicKeyword(CView *view, bool reset) {
+  if (reset) ResetMembers();
+  auto *access = dynamic_cast<AlbumViewAccess *>(view);
+  auto *album = view ? qobject_cast<CQuirvelDoc *>(view->GetDocument()) : nullptr;
+  if (bMembersValid || !access || !album || !IsDynamic() || sDynExpression.isEmpty()) return;
+  WaitCursor wait;
+  // The script must see every visible picture: the "all pictures" tab, for the time of the run.
+  const int activeTab = access->GetActiveTab();
+  access->SetActiveTab(0);
+  album->SetPictureFlags(PictureStatus::DynamicMember, false);
+
+  const QStringList lines = {
+      QStringLiteral("Option Explicit"),
+      QStringLiteral("Function CheckDynKW( alb, pic, uType )"),
+      QStringLiteral("  Dim i, n, bRet, nbFound"),
+      QStringLiteral("  bRet = False"),
+      QStringLiteral("  n = alb.nbVisiblePicture"),
+      QStringLiteral("  nbFound = 0"),
+      QStringLiteral("  for i = 0 to n-1"),
+      QStringLiteral("    set pic = alb.GetVisiblePicture( i )"),
+      QStringLiteral("    if (") + sDynExpression + QStringLiteral(") then"),
+      QStringLiteral("       pic.lStatus = pic.lStatus or &h80000"),
+      QStringLiteral("       nbFound = nbFound+1"),
+      QStringLiteral("    end if"),
+      QStringLiteral("  next"),
+      QStringLiteral("  CheckDynKW = nbFound"),
+      QStringLiteral("End Function"),
+  };
+  const QString script = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+  const int engine = KeywordScriptEngine(nStatus);
+  const QPointer<CQuirvelDoc> guard(album);
+  const bool inAlbum = album->listKeywords.contains(this);
+  bool ok = false;
+  // Without a script host, or without the keyword's engine, the expression cannot run: the
+  // keyword then has no members until the next reset, like after a script error.
+  if (ScriptHost *host = Services().scriptHost; host && host->IsEngineInstalled(engine))
+    ok = host->CallScriptFunction(script, QStringLiteral("CheckDynKW"), album, nullptr, 0, engine).ok;
+  // The script may have closed the album or deleted this keyword: then there is nothing to record.
+  if (!guard) return;
+  if (inAlbum && !album->listKeywords.contains(this)) {
+    access->SetActiveTab(activeTab);
+    return;
+  }
+  if (ok) {
+    for (MyPicture *p = album->pFirstPicture; p; p = p->pNext)
+      if (p->lStatus & PictureStatus::DynamicMember) members.append(p);
+  }
+  access->SetActiveTab(activeTab);
+  bMembersValid = 1;
+}

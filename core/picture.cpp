@@ -1,0 +1,194 @@
+// The picture record: construction and destruction, file names, keywords and custom-field values.
+#include "core/picture.h"
+
+#include <QtCore/QFileInfo>
+#include <cstdlib>
+
+#include "core/albumdoc.h"
+
+PictureLoaderHooks &PictureLoader() {
+  static PictureLoaderHooks hooks;
+  return hooks;
+}
+
+PicDataBlock::~PicDataBlock() { std::free(pData); }
+
+int FileNameOffset(const QString &path) {
+  // A stored path may come from another system: both separators count.
+  for (qsizetype i = path.size() - 1; i >= 0; --i)
+    if (path[i] == QLatin1Char('/') || path[i] == QLatin1Char('\\')) return int(i + 1);
+  return 0;
+}
+
+MyPicture::MyPicture() = default;
+
+MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder)
+    : lStatus(status), pAlbum(album) {
+  if (path.isEmpty()) return;
+  setFilePath(path);
+  readFileInfo();
+  if (Kind() == PictureKind::Video) lStatus |= PictureStatus::VideoStock;
+  makeThumbnail(album, true, false, placeholder);
+}
+
+MyPicture::~MyPicture() {
+  if (pAlbum) pAlbum->ForgetPicture(this);
+  freeBits();
+  freeThumbnail();
+  if (hCompare) GlobalFree(hCompare);
+  for (PictureFrame &f : frames)
+    if (f.hDIB) GlobalFree(f.hDIB);
+  frames.clear();
+  if (pPlayCommand) {
+    pPlayCommand->StopAll();
+    delete pPlayCommand;
+    pPlayCommand = nullptr;
+  }
+  while (pDataBlocks) {
+    PicDataBlock *next = pDataBlocks->pNext;
+    delete pDataBlocks;
+    pDataBlocks = next;
+  }
+}
+
+void MyPicture::freeBits() {
+  if (hDIB) {
+    if ((lStatus & PictureStatus::Metafile) && PictureLoader().deleteMetafile)
+      PictureLoader().deleteMetafile(hDIB);
+    else
+      GlobalFree(hDIB);
+    hDIB = nullptr;
+  }
+  if (hAux) {
+    GlobalFree(hAux);
+    hAux = nullptr;
+  }
+  hPalette = nullptr;
+}
+
+void MyPicture::freeThumbnail() {
+  if (hThumbnail) GlobalFree(hThumbnail);
+  hThumbnail = nullptr;
+}
+
+bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath, bool placeholder) {
+  if (!PictureLoader().makeThumbnail) return false;
+  return PictureLoader().makeThumbnail(*this, album, freeBitsAfter, useResolvedPath, placeholder);
+}
+
+void MyPicture::setFilePath(const QString &path) {
+  if (pAlbum) pAlbum->PicturePathChanging(this);
+  sFileName = path;
+  nNameOffset = FileNameOffset(path);
+  sResolvedPath.clear();
+  if (pAlbum) pAlbum->PicturePathChanged(this);
+}
+
+QString MyPicture::getResolvedPath() {
+  if (!sResolvedPath.isEmpty()) return sResolvedPath;
+  if (!pAlbum) return sFileName;
+  sResolvedPath = pAlbum->ResolvePicturePath(this);
+  return sResolvedPath;
+}
+
+void MyPicture::readFileInfo() {
+  dwFileSize = 0;
+  lFileTime = 0;
+  const QFileInfo info(getResolvedPath());
+  if (!info.exists()) return;
+  dwFileSize = std::uint32_t(info.size());
+  lFileTime = std::int32_t(info.lastModified().toSecsSinceEpoch());
+}
+
+QString MyPicture::getFileName(int n) const {
+  const QString &path = sFileName;
+  if (path.size() <= 1) return path.mid(FileNameOffset(path));
+  auto isSep = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+  qsizetype cut = -1;  // the separator the result starts after
+  qsizetype from = path.size() - 1;
+  for (int i = 0; i <= n; ++i) {
+    qsizetype p = from;
+    // The first character is never a separator of its own (a drive or a root).
+    while (p >= 1 && !isSep(path[p])) --p;
+    if (p < 1) {
+      // Fewer folders than asked: a path rooted at its first character still gives its first folder.
+      if (i > 0 && isSep(path[0])) cut = 0;
+      break;
+    }
+    cut = p;
+    from = p - 1;
+  }
+  return path.mid(cut + 1);
+}
+
+QString MyPicture::getCommentFirstLine() const {
+  const qsizetype end = sComment.indexOf(QStringLiteral("\r\n"));
+  return end < 0 ? sComment : sComment.left(end);
+}
+
+bool MyPicture::hasBitmapContent() const {
+  if (lStatus & (PictureStatus::Metafile | PictureStatus::VideoStock)) return false;
+  return Kind() != PictureKind::Html;
+}
+
+bool MyPicture::isEditableFormat() const {
+  const int kind = Kind();
+  if (kind >= PictureKind::Bmp && kind <= PictureKind::Targa) return true;
+  return kind == PictureKind::Untyped && hDIB && sFileName.isEmpty();
+}
+
+const std::uint16_t *MyPicture::findKeyword(std::uint16_t id) const {
+  for (const std::uint16_t &k : keywords)
+    if (k == id) return &k;
+  return nullptr;
+}
+
+int MyPicture::addKeyword(std::uint16_t id) {
+  if (findKeyword(id)) return 0;
+  keywords.append(id);
+  return 1;
+}
+
+bool MyPicture::removeKeyword(std::uint16_t id) { return keywords.removeAll(id) > 0; }
+
+CustomFieldValue *MyPicture::findCustomField(std::uint16_t id) {
+  for (CustomFieldValue &v : customFields)
+    if (v.nFieldID == id) return &v;
+  return nullptr;
+}
+
+int MyPicture::setCustomFieldText(std::uint16_t id, const QString &text) {
+  if (CustomFieldValue *v = findCustomField(id)) {
+    v->nType = kFieldText;
+    v->sText = text;
+    return 1;
+  }
+  CustomFieldValue v(kFieldText, id);
+  v.sText = text;
+  customFields.append(v);
+  return 1;
+}
+
+int MyPicture::setCustomFieldTime(std::uint16_t id, std::int32_t value, bool timeOfDay) {
+  if (CustomFieldValue *v = findCustomField(id)) {
+    v->lTime = value;
+    v->nType = (value >= 0 && value <= 86399) ? kFieldTime : kFieldDate;
+    return 1;
+  }
+  CustomFieldValue v(timeOfDay ? kFieldTime : kFieldDate, id);
+  v.lTime = value;
+  customFields.append(v);
+  return 1;
+}
+
+bool MyPicture::removeCustomField(std::uint16_t id) {
+  return customFields.removeIf([id](const CustomFieldValue &v) { return v.nFieldID == id; }) > 0;
+}
+
+int GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath, bool resolve) {
+  if (picture)
+    out = resolve ? picture->getResolvedPath() : storedPath;
+  else
+    out = (resolve && album) ? album->ResolveFilePath(storedPath) : storedPath;
+  return 0;
+}

@@ -1,0 +1,229 @@
+// One album entry (MyPicture): a file on disk (picture, sound, video, page, script or another
+// album) with everything the album keeps about it, its kind codes and status bits, the
+// classification of files by extension and by content, and the album-link entry
+// (AlbumLinkPicture) that also carries a summary of the album it points to.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <cstdint>
+
+#include "core/fielddef.h"
+#include "core/guid.h"
+#include "platform/dibtypes.h"
+#include "platform/globalmem.h"
+
+class ArchiveReader;
+class ArchiveWriter;
+class CQuirvelDoc;
+class PlayCommandPlayer;
+using HDIB = HGLOBAL;
+
+// Kind codes: the low byte of the status word.
+namespace PictureKind {
+constexpr int Unknown = 0, Bmp = 1, Jpeg = 2, Gif = 3, Png = 4, Pcx = 5, Tiff = 6, Targa = 7, Metafile = 8,
+              List = 10, Untyped = 11, VBScript = 12, JScript = 13, Wav = 14, Midi = 15, Html = 20, Audio = 21,
+              Album = 30, Video = 31;
+}
+
+// Status bits above the kind byte.
+namespace PictureStatus {
+constexpr std::uint32_t KindMask = 0xFF;
+constexpr std::uint32_t Added = 0x100;
+constexpr std::uint32_t Hidden = 0x200;
+constexpr std::uint32_t MultiFrame = 0x400;
+constexpr std::uint32_t Metafile = 0x800;
+constexpr std::uint32_t VideoStock = 0x1000;
+constexpr std::uint32_t FindMatch = 0x10000;
+constexpr std::uint32_t Ticked = 0x20000;
+constexpr std::uint32_t BitsFromThumbnail = 0x40000;
+constexpr std::uint32_t DynamicMember = 0x80000;
+constexpr std::uint32_t PlayTransition = 0x100000;
+constexpr std::uint32_t TransitionBackwards = 0x200000;
+}  // namespace PictureStatus
+
+// One frame of an animated GIF or one page of a multi-page TIFF.
+struct PictureFrame {
+  HDIB hDIB = nullptr;
+  int nWidth = 0, nHeight = 0, nLeft = 0, nTop = 0, nDelay = 0, nDisposal = 0;
+  int nTransparentIndex = -1;
+};
+
+// Extra data found in a picture's file (an embedded sound, a colour profile).
+struct PicDataBlock {
+  enum : int { Sound = 1, IccProfile = 2 };
+  PicDataBlock(int type, void *data) : nType(type), pData(data) {}
+  ~PicDataBlock();
+  PicDataBlock(const PicDataBlock &) = delete;
+  PicDataBlock &operator=(const PicDataBlock &) = delete;
+  int nType;
+  int nSize = 0;
+  void *pData;  // owned, allocated with malloc
+  PicDataBlock *pNext = nullptr;
+};
+
+// The running form of a play command, owned by the album or a picture. The slideshow layer
+// derives its player from this, so that the core can stop and free one without knowing it.
+class PlayCommandPlayer {
+ public:
+  virtual ~PlayCommandPlayer() = default;
+  virtual int StopAll() = 0;
+};
+
+class AlbumLinkPicture;
+
+class MyPicture {
+ public:
+  MyPicture();
+  // An entry of the album; with a path, the file's size and time are read and the thumbnail is
+  // built (a placeholder entry gets a placeholder thumbnail).
+  MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder = false);
+  virtual ~MyPicture();
+  MyPicture(const MyPicture &) = delete;
+  MyPicture &operator=(const MyPicture &) = delete;
+
+  // The album-link form of this entry, or null: the only way to reach a link's summary, so that a
+  // plain entry whose status says "album" is never taken for a link.
+  virtual AlbumLinkPicture *AsAlbumLink() { return nullptr; }
+  const AlbumLinkPicture *AsAlbumLink() const { return const_cast<MyPicture *>(this)->AsAlbumLink(); }
+
+  int Kind() const { return int(lStatus & PictureStatus::KindMask); }
+  void SetKind(int kind) { lStatus = (lStatus & ~PictureStatus::KindMask) | (std::uint32_t(kind) & 0xFF); }
+
+  void setFilePath(const QString &path);
+  const QString &getFilePath() const { return sFileName; }
+  QString getShortFileName() const { return sFileName.mid(nNameOffset); }
+  QString getResolvedPath();
+  // The file name alone (n = 0) or with up to n parent folders.
+  QString getFileName(int n = 0) const;
+  QString getCommentFirstLine() const;
+  bool hasBitmapContent() const;
+  bool isEditableFormat() const;
+  // Reads the file's size and last-write time (both 0 when it is not found).
+  void readFileInfo();
+
+  // Keywords and custom-field values.
+  const std::uint16_t *findKeyword(std::uint16_t id) const;
+  int addKeyword(std::uint16_t id);
+  bool removeKeyword(std::uint16_t id);
+  CustomFieldValue *findCustomField(std::uint16_t id);
+  int setCustomFieldText(std::uint16_t id, const QString &text);
+  int setCustomFieldTime(std::uint16_t id, std::int32_t value, bool timeOfDay);
+  bool removeCustomField(std::uint16_t id);
+
+  // Builds the thumbnail from the file through the picture loader (PictureLoaderHooks).
+  bool makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath, bool placeholder);
+  void freeThumbnail();
+  void freeBits();
+
+  // The picture XML form (picturexml.cpp): a UTF-8 text, and reading one into this record.
+  QByteArray xmlEncode(int flags);
+  bool xmlDecode(const QByteArray &utf8, const QString &folder);
+
+  // The archive form inside album files (version = the album's file version).
+  virtual void store(ArchiveWriter &ar, bool compressThumbnail) const;
+  virtual void load(ArchiveReader &ar, std::uint32_t version, bool compressedThumbnail, bool skipThumbnail);
+
+  // --- fields, in their order ---
+  QString sFileName;         // the path as stored in the album
+  QString sResolvedPath;     // cache of the path actually opened; empty = not resolved yet
+  std::int32_t nNameOffset = 0;
+  std::uint32_t dwFileSize = 0;
+  std::int32_t lFileTime = 0;
+  QString sComment;
+  QString sURL;
+  QString sPlayCmd;
+  std::int32_t w = 0, h = 0, bpp = 0;
+  std::uint32_t nViewFlags = 0;  // bit 0 selected, bit 1 being moved
+  std::uint32_t lStatus = 0;
+  std::int32_t lDisplayMode = -1;
+  std::uint32_t lTransition = 0xFFFF;  // low word delay (0xFFFF = album's), high word transition time
+  std::int32_t nSyncTime = 0;
+  HGLOBAL hDIB = nullptr;
+  void *hPalette = nullptr;
+  HDIB hThumbnail = nullptr;
+  HDIB hCompare = nullptr;
+  HDIB hAux = nullptr;
+  QList<PictureFrame> frames;
+  std::int32_t nCurrentFrame = 0;
+  std::int32_t bAnimated = 0;
+  std::int32_t nTransparentIndex = -1;
+  // The owning album, null for a temporary record. A guarded pointer: an entry that outlives its
+  // album (taken out of the list and kept) never reaches back into a destroyed album.
+  QPointer<CQuirvelDoc> pAlbum;
+  MyPicture *pNext = nullptr;
+  MyPicture *pPrev = nullptr;
+  QList<std::uint16_t> keywords;
+  QList<CustomFieldValue> customFields;
+  PlayCommandPlayer *pPlayCommand = nullptr;
+  RECT rcCrop;
+  std::int32_t nRotation = 0;
+  PicDataBlock *pDataBlocks = nullptr;
+  GUID transitionID;
+  QString sTransitionParameters;
+
+  bool IsSelected() const { return nViewFlags & 1; }
+
+ private:
+  friend class CQuirvelDoc;
+  // The key under which the album's path index holds this entry; empty when not indexed.
+  QString m_indexedPath;
+};
+
+// What the picture loader provides to the record: building a thumbnail from the file and freeing
+// the metafile that stands in the bits when status bit 0x800 is set. Until the loader installs
+// them, entries are made without a thumbnail (the views draw their empty-cell mark).
+struct PictureLoaderHooks {
+  bool (*makeThumbnail)(MyPicture &picture, CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath,
+                        bool placeholder) = nullptr;
+  void (*deleteMetafile)(HGLOBAL metafile) = nullptr;
+};
+PictureLoaderHooks &PictureLoader();
+
+// An entry of kind 30: another album, with a summary of it.
+class AlbumLinkPicture : public MyPicture {
+ public:
+  AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status);
+  ~AlbumLinkPicture() override;
+  AlbumLinkPicture *AsAlbumLink() override { return this; }
+
+  void store(ArchiveWriter &ar, bool compressThumbnail) const override;
+  void load(ArchiveReader &ar, std::uint32_t version, bool compressedThumbnail, bool skipThumbnail) override;
+
+  std::int32_t nLinkVersion = 0;  // 0 = no summary
+  QString sLinkTitle;
+  QString sLinkComment;
+  std::int32_t dateLinkCreated = 0;
+  std::int32_t dateLinkLastSaved = 0;
+  std::uint64_t llLinkFlags = 0;
+  FieldDefList listLinkKeywords;
+  FieldDefList listLinkCustomFields;
+  std::int32_t nLinkPictures = 0;
+};
+
+// Largest thumbnail block an album or a picture XML text may carry: far above any thumbnail size
+// the program makes, far below what would exhaust memory.
+constexpr std::uint32_t kMaxThumbnailBytes = 64u << 20;
+// Whether a block holds the packed bitmap its header describes (anything else is no thumbnail).
+bool IsPlausibleThumbnail(HDIB block);
+
+// Writes the empty summary that an album-link entry without one carries.
+void StoreEmptyAlbumSummary(ArchiveWriter &ar);
+
+// Kind from a file name's extension; -1 only in strict mode (no extension).
+int GetPictureTypeFromExtension(const QString &path, bool allKinds = false, bool strict = false);
+// Kind from the first bytes of a file; 0 when it is not recognised or cannot be read.
+int GetPictureTypeFromContent(const QString &path);
+// The same rules on bytes already read (at most the first 256 are looked at).
+int GetPictureTypeFromBytes(const unsigned char *data, std::size_t n);
+// Replaces or appends the extension of a kind; always 1.
+int SetExtensionForPictureType(QString &path, int kind);
+
+// The path to open for a picture (resolved through the album when asked), or for a stored path
+// without a picture.
+int GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath, bool resolve);
+
+// The index one past the last separator ("/" or "\") of a path, 0 when there is none.
+int FileNameOffset(const QString &path);

@@ -1,0 +1,58 @@
+// The picture functions exported to plug-ins.
+#include "core/pictureexports.h"
+
+#include "core/albumdoc.h"
+
+namespace {
+
+QString fromWide(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
+
+// The album's field of that name, or null (also for the id that stands for "none").
+FieldDef *fieldByName(MyPicture *picture, const char16_t *name) {
+  if (!picture || !picture->pAlbum || !name) return nullptr;
+  FieldDef *field = picture->pAlbum->FindCustomFieldByName(fromWide(name));
+  if (!field || field->nKeyID == 0xFFFF) return nullptr;
+  return field;
+}
+
+}  // namespace
+
+extern "C" {
+
+void SetPictureComment(MyPicture *picture, const char16_t *text) {
+  if (picture) picture->sComment = fromWide(text);
+}
+
+void SetPictureURL(MyPicture *picture, const char16_t *text) {
+  if (picture) picture->sURL = fromWide(text);
+}
+
+void SetPicturePlayCmd(MyPicture *picture, const char16_t *text) {
+  if (picture) picture->sPlayCmd = fromWide(text);
+}
+
+int SetPictureCField(MyPicture *picture, const char16_t *fieldName, const char16_t *text, int timeValue) {
+  FieldDef *field = fieldByName(picture, fieldName);
+  if (!field) return 0;
+  if (text)
+    picture->setCustomFieldText(field->nKeyID, fromWide(text));
+  else
+    picture->setCustomFieldTime(field->nKeyID, timeValue, timeValue < 86400);
+  return 1;
+}
+
+int GetPictureCField(MyPicture *picture, const char16_t *fieldName, char16_t *buffer, int bufferLength) {
+  FieldDef *field = fieldByName(picture, fieldName);
+  if (!field) return 0;
+  CustomFieldValue *value = picture->findCustomField(field->nKeyID);
+  if (!value) return 0;
+  if (!buffer || bufferLength <= 0) return 1;
+  const QString text = value->GetText();
+  // As wcsncpy: at most bufferLength characters, the rest of the buffer filled with NULs.
+  const int n = int(std::min<qsizetype>(text.size(), bufferLength));
+  for (int i = 0; i < n; ++i) buffer[i] = char16_t(text[i].unicode());
+  for (int i = n; i < bufferLength; ++i) buffer[i] = 0;
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,442 @@
+// The album's picture list: linking and unlinking, adding files, lookups by index, position, path
+// and name, selection, the resolution of paths in relocatable albums, sorting and the choice of a
+// transition. Lookups by path go through an index kept in step with the list.
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "core/albumdoc.h"
+#include "core/albumservices.h"
+#include "core/app.h"
+#include "platform/progress.h"
+#include "resources/ids/album_ids.h"
+
+namespace {
+
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// A path written on Windows: a drive letter and a separator, or a network path.
+bool isWindowsPath(const QString &path) {
+  if (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && isSeparator(path[2])) return true;
+  return path.startsWith(QStringLiteral("\\\\"));
+}
+
+bool isLinked(const CQuirvelDoc &album, const MyPicture *p) {
+  return p && p->pAlbum == &album && (album.pFirstPicture == p || (p->pPrev && p->pPrev->pNext == p));
+}
+
+bool hasAppRunning() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+int CQuirvelDoc::RecountPictures() {
+  int n = 0;
+  for (const MyPicture *p = pFirstPicture; p; p = p->pNext) ++n;
+  nbPicture = n;
+  return n;
+}
+
+MyPicture *CQuirvelDoc::GetLastPicture() const {
+  if (m_pTail && !m_pTail->pNext && isLinked(*this, m_pTail)) return m_pTail;
+  MyPicture *p = pFirstPicture;
+  while (p && p->pNext) p = p->pNext;
+  m_pTail = p;
+  return p;
+}
+
+void CQuirvelDoc::DeleteAllPictures() {
+  DropPathIndex();
+  MyPicture *p = pFirstPicture;
+  pFirstPicture = nullptr;
+  m_pTail = nullptr;
+  nbPicture = 0;
+  ResetDynamicKeywords();
+  while (p) {
+    MyPicture *next = p->pNext;
+    p->pAlbum = nullptr;  // the list is going as a whole: nothing to unlink or forget
+    delete p;
+    p = next;
+  }
+}
+
+// --- the path index ---
+
+void CQuirvelDoc::DropPathIndex() {
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) p->m_indexedPath.clear();
+  m_pathIndex.clear();
+  m_pathIndexValid = false;
+}
+
+void CQuirvelDoc::EnsurePathIndex() {
+  if (m_pathIndexValid) return;
+  m_pathIndex.clear();
+  m_pathIndexValid = true;
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) IndexPicture(p);
+}
+
+void CQuirvelDoc::IndexPicture(MyPicture *p) {
+  if (!m_pathIndexValid) return;
+  const QString key = p->getResolvedPath();
+  if (key.isEmpty()) return;
+  p->m_indexedPath = key;
+  m_pathIndex.insert(key, p);
+}
+
+void CQuirvelDoc::UnindexPicture(MyPicture *p) {
+  if (p->m_indexedPath.isEmpty()) return;
+  if (m_pathIndex.remove(p->m_indexedPath, p) == 0) {
+    // The key went stale behind the index's back: find the entry by value.
+    for (auto it = m_pathIndex.begin(); it != m_pathIndex.end();) it = it.value() == p ? m_pathIndex.erase(it) : ++it;
+  }
+  p->m_indexedPath.clear();
+}
+
+void CQuirvelDoc::PicturePathChanging(MyPicture *p) { UnindexPicture(p); }
+
+void CQuirvelDoc::PicturePathChanged(MyPicture *p) {
+  if (isLinked(*this, p)) IndexPicture(p);
+}
+
+void CQuirvelDoc::ForgetPicture(MyPicture *p) {
+  UnindexPicture(p);
+  if (isLinked(*this, p)) UnlinkPicture(p);
+  if (m_pTail == p) m_pTail = nullptr;
+}
+
+// Any entry leaving the album empties the member caches of the dynamic keywords: they never hold
+// a departed entry, and are computed again on their next use.
+void CQuirvelDoc::ForgetDynamicMembers() {
+  for (FieldDef &k : listKeywords)
+    if (!k.members.isEmpty()) k.ResetMembers();
+}
+
+// --- linking ---
+
+void CQuirvelDoc::AppendPicture(MyPicture *picture) {
+  if (!picture) return;
+  if (isLinked(*this, picture)) UnlinkPicture(picture);
+  picture->pNext = picture->pPrev = nullptr;
+  MyPicture *last = GetLastPicture();
+  if (last) {
+    last->pNext = picture;
+    picture->pPrev = last;
+  } else {
+    pFirstPicture = picture;
+  }
+  m_pTail = picture;
+  picture->pAlbum = this;
+  ++nbPicture;
+  IndexPicture(picture);
+  SetModifiedFlag(true);
+  for (QuirvelXtension *plugin : theApp.m_plugins)
+    if (plugin && (plugin->m_nFlags & QuirvelXtension::kPostLoad)) plugin->PostLoadFile(this, picture, picture->sFileName);
+}
+
+MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
+  if (!isLinked(*this, picture)) return picture;
+  if (picture->pPrev)
+    picture->pPrev->pNext = picture->pNext;
+  else
+    pFirstPicture = picture->pNext;
+  if (picture->pNext) picture->pNext->pPrev = picture->pPrev;
+  if (m_pTail == picture) m_pTail = picture->pPrev;
+  picture->pNext = picture->pPrev = nullptr;
+  --nbPicture;
+  UnindexPicture(picture);
+  ForgetDynamicMembers();
+  SetModifiedFlag(true);
+  return picture;
+}
+
+void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool after) {
+  if (picture && reference && picture != reference && isLinked(*this, reference)) {
+    if (isLinked(*this, picture)) UnlinkPicture(picture);
+    if (after) {
+      picture->pPrev = reference;
+      picture->pNext = reference->pNext;
+      if (reference->pNext) reference->pNext->pPrev = picture;
+      reference->pNext = picture;
+    } else {
+      picture->pNext = reference;
+      picture->pPrev = reference->pPrev;
+      if (reference->pPrev)
+        reference->pPrev->pNext = picture;
+      else
+        pFirstPicture = picture;
+      reference->pPrev = picture;
+    }
+    picture->pAlbum = this;
+    IndexPicture(picture);
+  }
+  SetModifiedFlag(true);
+  RecountPictures();
+}
+
+MyPicture *CQuirvelDoc::AddPictureFile(const QString &path, bool force, int kind, bool placeholder) {
+  if (MyPicture *existing = FindPictureByPath(path)) return existing;
+  const bool ctrl = hasAppRunning() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+  if (kind == 0) kind = GetPictureTypeFromExtension(path, true);
+  if (kind == PictureKind::List) return nullptr;
+  if (kind == PictureKind::Unknown && !ctrl) return nullptr;
+  if (kind < 0 || kind > 255) return nullptr;
+  if (!force && (kind > 31 || !(theApp.m_nFileTypes & (1u << kind)))) return nullptr;
+  SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_LOADING_FILE) + path);
+  MyPicture *picture = kind == PictureKind::Album ? new AlbumLinkPicture(this, path, PictureKind::Album)
+                                                  : new MyPicture(this, path, std::uint32_t(kind), placeholder);
+  picture->lStatus |= PictureStatus::Added;
+  SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_PRESS_ESC));
+  if (kind == PictureKind::Unknown && ctrl) picture->SetKind(PictureKind::Html);
+  AppendPicture(picture);
+  return picture;
+}
+
+MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
+  auto *picture = new MyPicture(this, QString(), PictureKind::Untyped);
+  picture->lStatus |= PictureStatus::Added;
+  picture->hDIB = dib;
+  picture->makeThumbnail(this, false, false, false);
+  if (!picture->hThumbnail) {
+    delete picture;  // frees the bitmap with it
+    return nullptr;
+  }
+  AppendPicture(picture);
+  return picture;
+}
+
+int CQuirvelDoc::RemoveMissingPictures() {
+  int n = nbPicture;
+  BeginStatusProgress(n / 100);
+  MyPicture *p = pFirstPicture;
+  for (int i = 0; i < n && p; ++i) {
+    if (theApp.m_bAbort) break;  // what was removed stays removed
+    if (i % 100 == 0) StepStatusProgress(1);
+    MyPicture *next = p->pNext;
+    if (!QFileInfo::exists(p->getResolvedPath())) {
+      UnlinkPicture(p);
+      delete p;
+      --n;
+      --i;
+    }
+    p = next;
+  }
+  EndStatusProgress();
+  return 0;
+}
+
+// --- lookups ---
+
+MyPicture *CQuirvelDoc::PictureAtPoint(CView *view, QPoint point, const QRect &client, bool wrap, bool *pastEnd) {
+  if (pastEnd) *pastEnd = false;
+  auto *access = dynamic_cast<AlbumViewAccess *>(view);
+  // Sizes come from the album file: computed wide so that damaged ones cannot overflow.
+  const std::int64_t cell = std::int64_t(nSlideSize) + nMarginSize;
+  if (!access || cell <= 0 || point.x() < 0 || point.y() < 0) return nullptr;
+  const std::int64_t columns = (std::int64_t(client.x()) + client.width()) / cell;
+  std::int64_t column = point.x() / cell;
+  std::int64_t row = point.y() / cell;
+  if (column >= columns) {
+    if (!wrap || columns <= 0) return nullptr;
+    column = 0;
+    ++row;
+  }
+  const std::int64_t index = columns * row + column;
+  if (index > INT32_MAX) return nullptr;
+  MyPicture *picture = access->GetVisiblePicture(int(index));
+  if (!picture && pastEnd && index >= access->GetVisiblePictureCount()) *pastEnd = true;
+  return picture;
+}
+
+MyPicture *CQuirvelDoc::GetPictureByIndex(int index) const {
+  if (index < 0) return nullptr;
+  MyPicture *p = pFirstPicture;
+  for (int i = 0; p && i < index; ++i) p = p->pNext;
+  return p;
+}
+
+int CQuirvelDoc::GetPictureIndex(const MyPicture *picture) const {
+  int i = 0;
+  for (const MyPicture *p = pFirstPicture; p; p = p->pNext, ++i)
+    if (p == picture) return i;
+  return -1;
+}
+
+MyPicture *CQuirvelDoc::FindPictureByPath(const QString &path) {
+  if (path.isEmpty()) return nullptr;
+  EnsurePathIndex();
+  const QList<MyPicture *> found = m_pathIndex.values(path);
+  if (found.size() == 1) return found.front();
+  // Several entries share the path: the first of the list is the answer.
+  MyPicture *first = nullptr;
+  int firstIndex = INT32_MAX;
+  for (MyPicture *p : found) {
+    const int i = GetPictureIndex(p);
+    if (i >= 0 && i < firstIndex) {
+      first = p;
+      firstIndex = i;
+    }
+  }
+  return first;
+}
+
+MyPicture *CQuirvelDoc::FindPictureByFileName(const QString &name) const {
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext)
+    if (QStringView(p->sFileName).mid(p->nNameOffset) == name) return p;
+  return nullptr;
+}
+
+int CQuirvelDoc::GetVisiblePictureCount() const {
+  int n = 0;
+  for (const MyPicture *p = pFirstPicture; p; p = p->pNext)
+    if (!(p->lStatus & PictureStatus::Hidden)) ++n;
+  return n;
+}
+
+MyPicture *CQuirvelDoc::GetFirstSelectedPicture() const {
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext)
+    if (p->IsSelected()) return p;
+  return nullptr;
+}
+
+MyPicture *CQuirvelDoc::GetNextSelectedPicture(const MyPicture *picture) const {
+  if (!picture) return nullptr;
+  for (MyPicture *p = picture->pNext; p; p = p->pNext)
+    if (p->IsSelected()) return p;
+  return nullptr;
+}
+
+void CQuirvelDoc::ClearSelection() {
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) p->nViewFlags &= ~1u;
+}
+
+void CQuirvelDoc::SetPictureFlags(std::uint32_t mask, bool set) {
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) {
+    if (set)
+      p->lStatus |= mask;
+    else
+      p->lStatus &= ~mask;
+  }
+}
+
+// --- paths ---
+
+QString CQuirvelDoc::ResolvePicturePath(const MyPicture *picture) const {
+  const QString &stored = picture->sFileName;
+  const QString albumPath = GetPathName();
+  // A stored path written on Windows cannot be opened here as it stands: relocating it is its only
+  // chance, so it is relocated even when the album is not marked relocatable.
+  if (albumPath.isEmpty() || (!(llAlbumFlags & AlbumFlag::Relocatable) && !isWindowsPath(stored))) return stored;
+  // A stored path that exists is the picture itself: looking beside the album first could take an
+  // unrelated file that only shares its name (and show, rename or delete the wrong one).
+  if (!isWindowsPath(stored) && QFileInfo::exists(stored)) return stored;
+  const qsizetype albumSep = std::max(albumPath.lastIndexOf(QLatin1Char('/')), albumPath.lastIndexOf(QLatin1Char('\\')));
+  const QString albumFolder = albumPath.left(albumSep + 1);
+  const int nameOffset = FileNameOffset(stored);
+  QString folder = stored.left(nameOffset);
+  const QString fileName = stored.mid(nameOffset);
+  // Candidates: the album's folder joined with ever shorter tails of the stored folder, ending
+  // with the bare file name beside the album. Both separators count; new paths use "/".
+  while (!folder.isEmpty()) {
+    const qsizetype from = (folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1])) ? 2 : 0;
+    qsizetype sep = -1;
+    for (qsizetype i = from; i < folder.size(); ++i)
+      if (isSeparator(folder[i])) {
+        sep = i;
+        break;
+      }
+    folder = sep < 0 ? QString() : folder.mid(sep + 1);
+    QString tail = folder;
+    tail.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString candidate = albumFolder + tail + fileName;
+    if (QFileInfo::exists(candidate)) return candidate;
+  }
+  return stored;
+}
+
+QString CQuirvelDoc::ResolveFilePath(const QString &path) const {
+  MyPicture temporary;
+  temporary.sFileName = path;
+  temporary.nNameOffset = FileNameOffset(path);
+  return ResolvePicturePath(&temporary);
+}
+
+// --- sorting ---
+
+bool CQuirvelDoc::SortPictures(int command, bool ascending) {
+  if (RecountPictures() == 0) return false;
+  std::vector<MyPicture *> pictures;
+  pictures.reserve(std::size_t(nbPicture));
+  for (MyPicture *p = pFirstPicture; p; p = p->pNext) pictures.push_back(p);
+
+  auto byText = [](auto key) {
+    return [key](const MyPicture *a, const MyPicture *b) {
+      return QStringView(key(a)).compare(QStringView(key(b)), Qt::CaseInsensitive) < 0;
+    };
+  };
+  auto byNumber = [](auto key) { return [key](const MyPicture *a, const MyPicture *b) { return key(a) < key(b); }; };
+  QHash<std::uint16_t, QString> keywordNames;
+  for (const FieldDef &k : listKeywords)
+    if (!keywordNames.contains(k.nKeyID)) keywordNames.insert(k.nKeyID, k.sName);
+
+  // A stable sort: pictures with equal keys keep their order.
+  switch (command) {
+    case SortCommand::ByFileName:
+      std::stable_sort(pictures.begin(), pictures.end(),
+                       byText([](const MyPicture *p) { return QStringView(p->sFileName).mid(p->nNameOffset); }));
+      break;
+    case SortCommand::ByDate:
+      std::stable_sort(pictures.begin(), pictures.end(), byNumber([](const MyPicture *p) { return p->lFileTime; }));
+      break;
+    case SortCommand::BySize:
+      std::stable_sort(pictures.begin(), pictures.end(),
+                       byNumber([](const MyPicture *p) { return std::int64_t(p->w) * std::int64_t(p->h); }));
+      break;
+    case SortCommand::ByDepth:
+      std::stable_sort(pictures.begin(), pictures.end(), byNumber([](const MyPicture *p) { return p->bpp; }));
+      break;
+    case SortCommand::ByComment:
+      std::stable_sort(pictures.begin(), pictures.end(), byText([](const MyPicture *p) { return QStringView(p->sComment); }));
+      break;
+    case SortCommand::ByFirstKeyword:
+      std::stable_sort(pictures.begin(), pictures.end(), byText([&keywordNames](const MyPicture *p) {
+                         return p->keywords.isEmpty() ? QString() : keywordNames.value(p->keywords.front());
+                       }));
+      break;
+    case SortCommand::ByPathName:
+      std::stable_sort(pictures.begin(), pictures.end(), byText([](const MyPicture *p) { return QStringView(p->sFileName); }));
+      break;
+    default:
+      break;
+  }
+  if (!ascending) std::reverse(pictures.begin(), pictures.end());
+  MyPicture *previous = nullptr;
+  for (MyPicture *p : pictures) {
+    p->pPrev = previous;
+    p->pNext = nullptr;
+    if (previous)
+      previous->pNext = p;
+    else
+      pFirstPicture = p;
+    previous = p;
+  }
+  return true;
+}
+
+// --- transitions ---
+
+bool CQuirvelDoc::ChooseTransition(MyPicture *previous, MyPicture *next, GUID *out) {
+  TransitionCatalog *catalog = TheAlbumServices().transitions;
+  if (!catalog || !catalog->IsAvailable() || !previous || !next || !out) return false;
+  if (!previous->hasBitmapContent() || !next->hasBitmapContent()) return false;
+  *out = next->transitionID;
+  // Only the first eight bytes and the ninth decide whether a picture has a transition of its own.
+  if (out->Data1 != 0 || out->Data2 != 0 || out->Data3 != 0 || out->Data4[0] != 0) return true;
+  if (!catalog->EnsureEnumerated()) return false;
+  const int n = catalog->EnabledCount();
+  if (n <= 0) return false;
+  int d = std::rand() % n;
+  while (d == nLastRandomTransition && n >= 2) d = std::rand() % n;
+  nLastRandomTransition = d;
+  return catalog->EnabledTransition(d, out);
+}

@@ -1,0 +1,60 @@
+// Parsing and writing the text form of play commands.
+#include "core/playcommandtext.h"
+
+#include "core/albumdoc.h"
+
+namespace {
+
+int kindOf(const QString &type) {
+  static const char *const kTypes[] = {"wav", "mid", "cda", "script", "media", "fpxr", "sync", "nop"};
+  for (int i = 0; i < 8; ++i)
+    if (type.compare(QLatin1String(kTypes[i]), Qt::CaseInsensitive) == 0) return i + 1;
+  return PlayCommandLine::Unknown;
+}
+
+}  // namespace
+
+bool PlayCommandLine::IsFileItem() const {
+  if (kind == Wav || kind == Midi || kind == Media) return true;
+  return kind == Script && options.startsWith(QLatin1Char('1'));
+}
+
+QString PlayCommandLine::Format() const {
+  QString out = type + QLatin1Char('|') + file;
+  if (!label.isEmpty() || !options.isEmpty()) out += QLatin1Char('|') + (label.isEmpty() ? QStringLiteral("-") : label);
+  if (!options.isEmpty()) out += QLatin1Char('|') + options;
+  return out;
+}
+
+PlayCommandLine ParsePlayCommandLine(const QString &line, int lineNumber) {
+  const QStringList fields = line.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  PlayCommandLine item;
+  item.lineNumber = lineNumber;
+  item.type = fields.value(0);
+  item.file = fields.value(1);
+  item.label = fields.value(2);
+  item.options = fields.value(3);
+  item.kind = kindOf(item.type);
+  return item;
+}
+
+PlayCommandText ParsePlayCommandText(const QString &text, const CQuirvelDoc *album) {
+  PlayCommandText parsed;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (line.isEmpty()) continue;
+    if (line.startsWith(QLatin1Char('*'))) {
+      parsed.options = line.mid(1);
+      continue;
+    }
+    PlayCommandLine item = ParsePlayCommandLine(line, int(i + 1));
+    if (album && !item.file.isEmpty() && !(item.kind == PlayCommandLine::Script && item.options == QStringLiteral("2")))
+      item.file = album->ResolveFilePath(item.file);
+    parsed.items.append(item);
+  }
+  if (parsed.options.isEmpty() && !parsed.items.isEmpty() && parsed.items.back().label != QStringLiteral("-"))
+    parsed.options = parsed.items.back().label;
+  return parsed;
+}

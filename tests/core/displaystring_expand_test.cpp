@@ -5,6 +5,7 @@
 
 #include "core/displaystring.h"
 #include "tests/core/displaystring_fixture.h"
+#include "tests/fuzz/displaystring_fuzz_driver.h"
 #include "tests/support/testsupport.h"
 
 using namespace dstest;
@@ -342,6 +343,36 @@ TEST_F(ExpandTest, ExportedFormCopiesIntoTheCallersBuffer) {
   EXPECT_EQ(ExpandDisplayString(nullptr, nullptr, nullptr, nullptr, buffer, 16), 0);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(ExpandDisplayString(nullptr, &album, nullptr, u"%AN", nullptr, 0), 4);
+}
+
+// The fuzz target's checks on its seeds and on a few inputs of each kind, so that they hold in the
+// ordinary run too; inputs the fuzz target fails on are added here, bytes inline.
+TEST_F(ExpandTest, FuzzChecksHold) {
+  QList<QByteArray> inputs = {
+      QByteArray(),
+      QByteArray("%"),
+      QByteArray("%C"),
+      QByteArray("%LE[\"\"\"\",9]"),
+      QByteArray("%SF[\n"),
+      QByteArray("%Rc\n2147483647,2147483647,2147483647,2147483647"),
+      QByteArray("%RC\n(-2147483648,-2147483648) -2147483648x-2147483648"),
+      QByteArray("%CA\n99999-99-99"),
+      QByteArray("\x01%KP\n2147483647"),
+      QByteArray(5000, '['),
+      QByteArray(3000, '%').append("|%"),
+      QByteArray("%\xc4\x86N%\xff\xfe"),
+  };
+  const QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/displaystring"));
+  for (const QString &name : seeds.entryList(QDir::Files)) {
+    QFile f(seeds.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    inputs << f.readAll();
+  }
+  EXPECT_FALSE(seeds.entryList(QDir::Files).isEmpty());
+  for (const QByteArray &in : inputs) {
+    const QString failure = displaystring_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), size_t(in.size()));
+    EXPECT_TRUE(failure.isEmpty()) << in.left(40).toHex().constData() << ": " << qPrintable(failure);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -62,18 +63,17 @@ void formatPlain(int row, MyPicture &p, QString *cells) {
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
-// The best of five runs, so that one disturbed run does not decide.
 template <typename F>
-double bestOf(F run) {
-  double best = 0;
-  for (int i = 0; i < 5; ++i) {
-    QElapsedTimer t;
-    t.start();
-    run();
-    const double s = seconds(t);
-    best = i == 0 ? s : std::min(best, s);
-  }
-  return best;
+double timed(F run) {
+  QElapsedTimer t;
+  t.start();
+  run();
+  return seconds(t);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -104,18 +104,24 @@ int main(int argc, char **argv) {
   }
   std::vector<QString> plain(std::size_t(n) * kColumns), expanded(std::size_t(n) * kColumns);
 
-  const double plainTime = bestOf([&] {
-    for (int row = 0; row < n; ++row) formatPlain(row, *view.rows[row], &plain[std::size_t(row) * kColumns]);
-    benchmark::DoNotOptimize(plain.data());
-  });
-  const double expandTime = bestOf([&] {
-    for (int row = 0; row < n; ++row) {
-      MyPicture *p = view.rows[row];
-      QString *cells = &expanded[std::size_t(row) * kColumns];
-      for (int c = 0; c < kColumns; ++c) ExpandDisplayString(&view, &album, p, kTemplates[c], cells[c]);
-    }
-    benchmark::DoNotOptimize(expanded.data());
-  });
+  // The pair runs five times, interleaved so that a disturbance hits both; the medians are compared.
+  std::vector<double> plainRuns, expandRuns;
+  for (int run = 0; run < 5; ++run) {
+    plainRuns.push_back(timed([&] {
+      for (int row = 0; row < n; ++row) formatPlain(row, *view.rows[row], &plain[std::size_t(row) * kColumns]);
+      benchmark::DoNotOptimize(plain.data());
+    }));
+    expandRuns.push_back(timed([&] {
+      for (int row = 0; row < n; ++row) {
+        MyPicture *p = view.rows[row];
+        QString *cells = &expanded[std::size_t(row) * kColumns];
+        for (int c = 0; c < kColumns; ++c) ExpandDisplayString(&view, &album, p, kTemplates[c], cells[c]);
+      }
+      benchmark::DoNotOptimize(expanded.data());
+    }));
+  }
+  const double plainTime = median(plainRuns);
+  const double expandTime = median(expandRuns);
 
   if (plain != expanded) {
     for (std::size_t i = 0; i < plain.size(); ++i)
@@ -127,7 +133,7 @@ int main(int argc, char **argv) {
   }
   album.RemoveView(&view);
 
-  std::printf("Default list-window columns for %d pictures (%d cells)\n", n, n * kColumns);
+  std::printf("Default list-window columns for %d pictures (%d cells), medians of 5 runs\n", n, n * kColumns);
   std::printf("  %-44s %12.3f s\n", "QString::arg formatting", plainTime);
   std::printf("  %-44s %12.3f s  (%.2f x)\n", "ExpandDisplayString", expandTime, expandTime / plainTime);
   const bool ok = expandTime <= 3 * plainTime;

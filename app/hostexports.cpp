@@ -1,6 +1,7 @@
 // The table of exported host functions.
 #include "app/hostexports.h"
 
+#include "core/displaystring.h"
 #include "core/exports.h"
 #include "platform/globalmem.h"
 
@@ -13,6 +14,9 @@ const HostExport kExports[] = {
     QUIRVEL_EXPORT(Trace),              QUIRVEL_EXPORT(GlobalAlloc),    QUIRVEL_EXPORT(GlobalReAlloc),
     QUIRVEL_EXPORT(GlobalLock),         QUIRVEL_EXPORT(GlobalUnlock),   QUIRVEL_EXPORT(GlobalSize),
     QUIRVEL_EXPORT(GlobalFree),
+    // C++ overloads share these names: the table takes the exported C forms.
+    {"ExpandDisplayString", reinterpret_cast<void *>(static_cast<ExpandDisplayStringExport>(&ExpandDisplayString))},
+    {"Apply2DisplayString", reinterpret_cast<void *>(static_cast<Apply2DisplayStringExport>(&Apply2DisplayString))},
 };
 #undef QUIRVEL_EXPORT
 

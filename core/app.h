@@ -26,6 +26,7 @@ class CDocument;
 class QEvent;
 class QWidget;
 struct ListViewColumn;
+struct PrintPageInfo;
 
 // A recent-file list kept in one profile section: entry names from a format ("File%d" numbered
 // from 1, "SheetLayout%d", "FA_%02d"), newest first, no duplicates, at most its size.
@@ -205,7 +206,7 @@ class CQuirvelApp : public QObject {
   bool m_bPrintAlbum = true;
   bool m_bPosterMirror = false;
   bool m_bPosterFlip = false;
-  void *m_pPrintInfo = nullptr;
+  PrintPageInfo *m_pPrintInfo = nullptr;  // the page being printed, or null (core/displaysources.h)
   void *m_hStereoAttach = nullptr;
   void *m_pStereoObject = nullptr;
   void *m_pInfoPopup = nullptr;

@@ -11,8 +11,9 @@ namespace {
 
 QString fromUtf16(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
-// Copies a text into the caller's buffer under the buffer rule; returns the text's length.
-int copyOut(const QString &text, char16_t *buffer, int bufferSize) {
+}  // namespace
+
+int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize) {
   const int length = int(std::min<qsizetype>(text.size(), INT32_MAX));
   if (!buffer || bufferSize <= 0) return length;
   int n = std::min(length, bufferSize - 1);
@@ -21,8 +22,6 @@ int copyOut(const QString &text, char16_t *buffer, int bufferSize) {
   buffer[n] = 0;
   return length;
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -49,7 +48,7 @@ int GetContext(void **mainWindow, CQuirvelDoc **album, CView **view, MyPicture *
 int GetMyProfileString(const char16_t *section, const char16_t *key, const char16_t *defaultValue, char16_t *buffer,
                        int bufferSize) {
   const QString value = theApp.GetProfileString(fromUtf16(section), fromUtf16(key), fromUtf16(defaultValue));
-  return copyOut(value, buffer, bufferSize);
+  return CopyToCallerBuffer(value, buffer, bufferSize);
 }
 
 int GetMyProfileInt(const char16_t *section, const char16_t *key, int defaultValue) {
@@ -65,7 +64,7 @@ int WriteMyProfileString(const char16_t *section, const char16_t *key, const cha
 }
 
 int MyLoadString(unsigned id, char16_t *buffer, int bufferSize) {
-  return copyOut(id <= unsigned(INT32_MAX) ? theApp.LoadString(int(id)) : QString(), buffer, bufferSize);
+  return CopyToCallerBuffer(id <= unsigned(INT32_MAX) ? theApp.LoadString(int(id)) : QString(), buffer, bufferSize);
 }
 
 void Trace(const char16_t *message, const char16_t *module, std::uint32_t errorCode, int errorKind) {

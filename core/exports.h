@@ -14,6 +14,10 @@
 class CQuirvelDoc;
 class CView;
 class MyPicture;
+class QString;
+
+// Copies a text into a caller's buffer under the buffer rule above; returns the text's length.
+int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize);
 
 extern "C" {
 

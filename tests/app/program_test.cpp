@@ -233,7 +233,8 @@ TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
   const QString symbols = QString::fromLocal8Bit(nm.readAllStandardOutput());
   for (const char *name : {"GetAppDispatch", "GetContext", "GetMyProfileString", "GetMyProfileInt",
                            "WriteMyProfileString", "MyLoadString", "Trace", "GlobalAlloc", "GlobalFree",
-                           "GlobalLock", "GlobalUnlock", "GlobalSize", "GlobalReAlloc"}) {
+                           "GlobalLock", "GlobalUnlock", "GlobalSize", "GlobalReAlloc", "ExpandDisplayString",
+                           "Apply2DisplayString"}) {
     const QRegularExpression exported(QStringLiteral(" T %1\\n").arg(QLatin1String(name)));
     EXPECT_TRUE(exported.match(symbols).hasMatch()) << name << " is not exported by its plain name";
   }

@@ -1,0 +1,31 @@
+// The display-string functions as plug-ins call them: C linkage, UTF-16 strings that stay the
+// caller's, the result copied into the caller's buffer (see core/exports.h for the buffer rule).
+#include "core/displaystring.h"
+#include "core/exports.h"
+
+namespace {
+QString fromUtf16(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
+}  // namespace
+
+extern "C" {
+
+int ExpandDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, const char16_t *templ, char16_t *buffer,
+                        int bufferSize) {
+  QString result;
+  ExpandDisplayString(view, album, picture, fromUtf16(templ), result);
+  return CopyToCallerBuffer(result, buffer, bufferSize);
+}
+
+int Apply2DisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, const char16_t *code,
+                        const char16_t *value, int testOnly, FieldDef **field) {
+#ifdef QUIRVEL_VIEWER
+  // The album viewer changes nothing.
+  (void)view, (void)album, (void)picture, (void)code, (void)value, (void)testOnly;
+  if (field) *field = nullptr;
+  return 0;
+#else
+  return Apply2DisplayString(view, album, picture, fromUtf16(code), fromUtf16(value), testOnly != 0, field);
+#endif
+}
+
+}  // extern "C"

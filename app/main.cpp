@@ -7,6 +7,7 @@
 #include "app/hostexports.h"
 #include "core/app.h"
 #include "windows/mainframe.h"
+#include "windows/quirvelview.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
@@ -19,6 +20,8 @@ int main(int argc, char **argv) {
   if (!HostExports(&exportCount) || exportCount == 0) return 1;
 
   InstallMainFrameServices();
+  // File New and Open make albums, and album windows show their pictures.
+  InstallAlbumWindows();
   InstallCodecReportSinks();
   if (!InstallCloseSignalHandlers([] { theApp.OnCloseRequest(); }))
     std::fprintf(stderr, "Quirvel: cannot watch for close requests; SIGTERM ends the program at once\n");

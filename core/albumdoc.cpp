@@ -248,6 +248,10 @@ CView *CQuirvelDoc::GetAlbumView() const {
 
 AlbumViewAccess *CQuirvelDoc::GetAlbumViewAccess() const { return dynamic_cast<AlbumViewAccess *>(GetAlbumView()); }
 
+void CQuirvelDoc::SetNActiveTab(int keywordId) {
+  if (AlbumViewAccess *access = GetAlbumViewAccess()) access->SetActiveTab(keywordId);
+}
+
 void AssignStringOrEmpty(QString &target, const char16_t *value) {
   target = value ? QString::fromUtf16(value) : QString();
 }

@@ -124,6 +124,10 @@ class CQuirvelDoc : public CDocument {
   MyPicture *GetLastPicture() const;
   // Frees every entry (DeleteContents and a failed read).
   void DeleteAllPictures();
+  // Grows with every change of the list other than an entry appended at its end (unlinking,
+  // inserting, sorting, clearing): a window that keeps its own index of the list builds it again
+  // when the number moved, and only walks the new tail when it did not.
+  std::uint64_t ListGeneration() const { return m_nListGeneration; }
 
   // --- keywords and custom fields (keywords.cpp) ---
   QString GetKeywordName(int id) const;
@@ -151,6 +155,9 @@ class CQuirvelDoc : public CDocument {
   // --- notifications from the entries ---
   void PicturePathChanging(MyPicture *picture);
   void PicturePathChanged(MyPicture *picture);
+  CQuirvelDoc *AsAlbum() override { return this; }
+  // Makes the keyword tab with that keyword id active in the album's window.
+  void SetNActiveTab(int keywordId) override;
   // An entry is being destroyed: forget every reference to it.
   void ForgetPicture(MyPicture *picture);
   void ForgetDynamicMembers();
@@ -242,6 +249,7 @@ class CQuirvelDoc : public CDocument {
   bool m_pathIndexValid = false;
   // The last entry as last seen, checked before use, so that appending does not walk the list.
   mutable MyPicture *m_pTail = nullptr;
+  std::uint64_t m_nListGeneration = 0;
 };
 
 // The display gamma carried by an ICM text of the form "G:<number>"; 0 when there is none.

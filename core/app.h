@@ -203,6 +203,9 @@ class CQuirvelApp : public QObject {
   bool m_bSkipThumbnails = false;
   bool m_bReadingSummary = false;
   bool m_bAbort = false;
+  // The last key pressed in an album window: Alt in bit 18, Ctrl in bit 17, Shift in bit 16, the
+  // virtual-key code in the low 16 bits.
+  int m_nLastKey = 0;
   bool m_bPrintAlbum = true;
   bool m_bPosterMirror = false;
   bool m_bPosterFlip = false;

@@ -8,6 +8,7 @@
 #include "core/albumdoc.h"
 #include "core/albumservices.h"
 #include "core/app.h"
+#include "core/scriptpermission.h"
 
 namespace {
 
@@ -153,9 +154,17 @@ void FieldDef::EvaluateDynamicKeyword(CView *view, bool reset) {
   const QPointer<CQuirvelDoc> guard(album);
   const bool inAlbum = album->listKeywords.contains(this);
   bool ok = false;
-  // Without a script host, or without the keyword's engine, the expression cannot run: the
-  // keyword then has no members until the next reset, like after a script error.
-  if (ScriptHost *host = Services().scriptHost; host && host->IsEngineInstalled(engine))
+  // The expression is the album's script: it runs only once the user allowed the album's scripts.
+  // Without that, a script host, or the keyword's engine, the expression cannot run: the keyword
+  // then has no members until the next reset, like after a script error.
+  const bool allowed = MayRunAlbumScripts(album);
+  // The question may have been open for a while: the album may be closed, the keyword deleted.
+  if (!guard) return;
+  if (inAlbum && !album->listKeywords.contains(this)) {
+    access->SetActiveTab(activeTab);
+    return;
+  }
+  if (ScriptHost *host = Services().scriptHost; allowed && host && host->IsEngineInstalled(engine))
     ok = host->CallScriptFunction(script, QStringLiteral("CheckDynKW"), album, nullptr, 0, engine).ok;
   // The script may have closed the album or deleted this keyword: then there is nothing to record.
   if (!guard) return;

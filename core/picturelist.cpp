@@ -47,6 +47,7 @@ MyPicture *CQuirvelDoc::GetLastPicture() const {
 }
 
 void CQuirvelDoc::DeleteAllPictures() {
+  ++m_nListGeneration;
   DropPathIndex();
   MyPicture *p = pFirstPicture;
   pFirstPicture = nullptr;
@@ -136,6 +137,7 @@ void CQuirvelDoc::AppendPicture(MyPicture *picture) {
 
 MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
   if (!isLinked(*this, picture)) return picture;
+  ++m_nListGeneration;
   if (picture->pPrev)
     picture->pPrev->pNext = picture->pNext;
   else
@@ -152,6 +154,7 @@ MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
 
 void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool after) {
   if (picture && reference && picture != reference && isLinked(*this, reference)) {
+    ++m_nListGeneration;
     if (isLinked(*this, picture)) UnlinkPicture(picture);
     if (after) {
       picture->pPrev = reference;
@@ -410,6 +413,7 @@ bool CQuirvelDoc::SortPictures(int command, bool ascending) {
       break;
   }
   if (!ascending) std::reverse(pictures.begin(), pictures.end());
+  ++m_nListGeneration;
   MyPicture *previous = nullptr;
   for (MyPicture *p : pictures) {
     p->pPrev = previous;

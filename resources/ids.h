@@ -8,3 +8,4 @@
 #include "resources/ids/displaystring_ids.h"
 #include "resources/ids/windows_ids.h"
 #include "resources/ids/mainframe_ids.h"
+#include "resources/ids/view_ids.h"

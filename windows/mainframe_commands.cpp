@@ -152,18 +152,10 @@ bool CMainFrame::RunCustomTool(int index) {
 }
 
 bool CMainFrame::RunHotKey(QKeyEvent *event) {
-  const int key = VirtualKeyFromEvent(*event);
-  if (key == 0) return false;
-  int held = 0;
-  if (event->modifiers() & Qt::ShiftModifier) held |= CustomTool::kModShift;
-  if (event->modifiers() & Qt::ControlModifier) held |= CustomTool::kModCtrl;
-  if (event->modifiers() & Qt::AltModifier) held |= CustomTool::kModAlt;
-  for (qsizetype i = 0; i < theApp.m_customTools.size(); ++i) {
-    if (!theApp.m_customTools[i].MatchesKey(key, held)) continue;
-    RunCustomTool(int(i));
-    return true;
-  }
-  return false;
+  const int tool = CustomToolForKey(*event);
+  if (tool < 0) return false;
+  RunCustomTool(tool);
+  return true;
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent *event) {

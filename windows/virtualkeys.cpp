@@ -4,6 +4,8 @@
 #include <QtGui/QKeyEvent>
 #include <array>
 
+#include "core/app.h"
+
 namespace {
 
 struct KeyRow {
@@ -74,4 +76,16 @@ QString VirtualKeyName(int virtualKey) {
   for (const KeyRow &row : kKeys)
     if (row.virtualKey == virtualKey) return QString::fromLatin1(row.name);
   return QString();
+}
+
+int CustomToolForKey(const QKeyEvent &event) {
+  const int key = VirtualKeyFromEvent(event);
+  if (key == 0) return -1;
+  int held = 0;
+  if (event.modifiers() & Qt::ShiftModifier) held |= CustomTool::kModShift;
+  if (event.modifiers() & Qt::ControlModifier) held |= CustomTool::kModCtrl;
+  if (event.modifiers() & Qt::AltModifier) held |= CustomTool::kModAlt;
+  for (qsizetype i = 0; i < theApp.m_customTools.size(); ++i)
+    if (theApp.m_customTools[i].MatchesKey(key, held)) return int(i);
+  return -1;
 }

@@ -22,3 +22,6 @@ int VirtualKeyFromQtKey(int qtKey, bool keypad = false);
 int VirtualKeyFromEvent(const QKeyEvent &event);
 // The key's name ("A", "F5", "Page Down", "Num 3"); empty when the code names no key.
 QString VirtualKeyName(int virtualKey);
+// The position in theApp.m_customTools of the tool whose hot key the key event is (its modifiers
+// exactly those held), -1 when none is.
+int CustomToolForKey(const QKeyEvent &event);

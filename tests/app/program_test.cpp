@@ -10,6 +10,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
+#include "core/albumdoc.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -104,7 +105,14 @@ void ExpectWellFormedLog(const QString &log) {
 
 TEST(Program, ReachesItsLoopAndEndsOnSIGTERMThroughItsExit) {
   ProgramRun run;
-  ASSERT_TRUE(run.root.write("work/Holiday Pictures.alb", "album"));
+  {
+    // A real album, as the program writes them, with a picture in it.
+    CQuirvelDoc album;
+    album.SetDefaults();
+    album.sAlbumTitle = QStringLiteral("Holiday Pictures");
+    album.AppendPicture(new MyPicture(&album, run.root.file("work/beach.jpg"), PictureKind::Jpeg));
+    ASSERT_FALSE(album.WriteAlbumFile(run.root.file("work/Holiday Pictures.alb")).isError());
+  }
   run.Start({QStringLiteral("Holiday Pictures.alb")});
   ASSERT_TRUE(run.WaitForLog(QStringLiteral("[APP]\tMessage loop running\r\n"))) << run.Errors().toStdString();
   EXPECT_EQ(run.Terminate(), 0) << run.Errors().toStdString();

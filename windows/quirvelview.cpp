@@ -1,0 +1,330 @@
+// The thumbnail view: its life cycle, the album's updates, the keyword tab bar, the status text,
+// the visibility rules and the picture iteration, and the table of its commands.
+#include "windows/quirvelview.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QShowEvent>
+#include <QtWidgets/QScrollBar>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/displaystring.h"
+#include "core/services.h"
+#include "platform/logfont.h"
+#include "resources/ids.h"
+#include "windows/childframe.h"
+#include "windows/keywordtabbar.h"
+
+CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
+    : QAbstractScrollArea(parent), m_visible([this](FieldDef &keyword) { keyword.EvaluateDynamicKeyword(this, false); }) {
+  setObjectName(QStringLiteral("QuirvelView"));
+  m_pAlbum = document.AsAlbum();
+  m_visible.SetAlbum(m_pAlbum);
+  document.AddView(this);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  // Moves without a button pressed choose the picture of the tool tip.
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  MapCommands();
+  // A window that is never shown still gets its first update, from the event loop.
+  QTimer::singleShot(0, this, [this] { OnInitialUpdate(); });
+}
+
+CQuirvelView::~CQuirvelView() = default;
+
+CQuirvelDoc *CQuirvelView::GetAlbum() const { return m_pAlbum; }
+
+bool CQuirvelView::NoShowRunning() const { return (theApp.m_nSlideshowMode & 0xFF) == 0; }
+
+void CQuirvelView::Invalidate() { viewport()->update(); }
+
+void CQuirvelView::UpdateAllViews(std::intptr_t hint, void *object) {
+  if (m_pAlbum) m_pAlbum->UpdateAllViews(nullptr, hint, object);
+}
+
+void CQuirvelView::RepaintPicture(MyPicture *picture) {
+  const int position = GetPictureIndex(picture);
+  if (position >= 0 && RepaintAllowed()) viewport()->update(GetThumbnailRect(nullptr, position));
+}
+
+void CQuirvelView::ClampCurrent() {
+  const int count = GetPictureCount();
+  if (count == 0)
+    m_nCurrent = 0;
+  else
+    m_nCurrent = std::clamp(m_nCurrent, 0, count - 1);
+}
+
+// --- life cycle ---
+
+void CQuirvelView::showEvent(QShowEvent *event) {
+  QAbstractScrollArea::showEvent(event);
+  OnInitialUpdate();
+}
+
+void CQuirvelView::focusInEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusInEvent(event);
+  OnActivateView(true);
+}
+
+void CQuirvelView::OnInitialUpdate() {
+  if (m_bInitialUpdateDone || !m_pAlbum) return;
+  m_bInitialUpdateDone = true;
+  OnUpdate(nullptr, UpdateHint::General, nullptr);
+  m_nActiveTab = 0;
+  m_visible.SetActiveTab(0);
+  m_nCurrent = 0;
+  // The first picture is selected and current; other selections of the album stay as they are.
+  if (MyPicture *first = GetFirstPicture()) first->nViewFlags |= 1;
+  RecalcLayout(true);
+  if (!m_bFindResult) RebuildTabBar(false);
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+}
+
+void CQuirvelView::OnActivateView(bool activate) {
+  ShowPictureStatus(activate ? GetPictureAt(m_nCurrent) : nullptr);
+}
+
+void CQuirvelView::OnDocumentClosing() {
+  m_pTabBar = nullptr;
+  m_visible.SetAlbum(nullptr);
+  m_pAlbum = nullptr;
+  m_pPressed = m_pDropMarker = m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
+}
+
+void CQuirvelView::OnUpdate(CView *, std::intptr_t hint, void *hintObject) {
+  m_visible.Invalidate();
+  m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
+  Invalidate();
+  if (!m_pAlbum) return;
+  switch (hint) {
+    case UpdateHint::General:
+      RecalcLayout(true);
+      ClampCurrent();
+      break;
+    case UpdateHint::ListChanged:
+      m_pAlbum->ResetDynamicKeywords();
+      RecalcLayout(true);
+      ClampCurrent();
+      break;
+    case UpdateHint::TabsChanged:
+      m_pAlbum->ResetDynamicKeywords();
+      m_nActiveTab = 0;
+      m_visible.SetActiveTab(0);
+      RebuildTabBar(false);
+      RecalcLayout(true);
+      GoToFirstPicture(false);
+      break;
+    case UpdateHint::ShowCurrent:
+      EnsureVisible(nullptr, m_nCurrent);
+      break;
+    case UpdateHint::PictureInfo:
+      if (hintObject) RepaintPicture(static_cast<MyPicture *>(hintObject));
+      break;
+    default:
+      break;
+  }
+}
+
+// --- keyword tabs ---
+
+CKeywordTabBar *CQuirvelView::TabBar() const { return m_pTabBar; }
+
+int CQuirvelView::RebuildTabBar(bool keepSelection) {
+  int kept = 0;
+  if (m_pTabBar) {
+    kept = m_pTabBar->SelectedKeywordId();
+    delete m_pTabBar.data();
+    m_pTabBar = nullptr;
+  }
+  CChildFrame *frame = CChildFrame::FrameOf(this);
+  bool anyTab = false;
+  if (m_pAlbum)
+    for (const FieldDef &k : m_pAlbum->listKeywords) anyTab = anyTab || k.IsTab();
+  if (anyTab && frame && !m_bFindResult) {
+    m_pTabBar = new CKeywordTabBar(frame);
+    if (!m_pAlbum->fontTabs.isNull()) m_pTabBar->setFont(LogFontToQFont(m_pAlbum->fontTabs));
+    m_pTabBar->AddKeywordTab(theApp.LoadString(ids::IDS_TAB_ALL), 0);
+    for (const FieldDef &k : m_pAlbum->listKeywords)
+      if (k.IsTab()) m_pTabBar->AddKeywordTab(k.sName, k.nKeyID, k.IsDynamic());
+    m_pTabBar->SelectKeyword(keepSelection ? kept : m_nActiveTab);
+  }
+  if (frame) frame->RecalcLayout();
+  return 1;
+}
+
+void CQuirvelView::SetActiveTab(int keywordId) {
+  const auto id = std::int16_t(keywordId);
+  // A computed keyword's script looks at all pictures while it runs: only the rule changes.
+  if (!m_bInitialUpdateDone || !m_pAlbum || m_visible.Evaluating()) {
+    m_nActiveTab = id;
+    m_visible.SetActiveTab(id);
+    return;
+  }
+  MyPicture *current = GetPictureAt(m_nCurrent);
+  if (FieldDef *keyword = m_pAlbum->FindKeyword(id)) keyword->ResetMembers();
+  m_nActiveTab = id;
+  m_visible.SetActiveTab(id);
+  m_visible.Invalidate();
+  if (m_pTabBar) m_pTabBar->SelectKeyword(id);
+  Invalidate();
+  RecalcLayout(true);
+  if (const int position = GetPictureIndex(current); position >= 0) {
+    m_nCurrent = position;
+  } else {
+    if (current) current->nViewFlags &= ~1u;
+    if (MyPicture *now = GetPictureAt(m_nCurrent))
+      now->nViewFlags |= 1;
+    else
+      GoToLastPicture(false);
+  }
+  ClampCurrent();
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+}
+
+void CQuirvelView::SetFindResult(bool on) {
+  m_bFindResult = on;
+  m_visible.SetFindResult(on);
+  if (on && m_pTabBar) RebuildTabBar(false);
+  RecalcLayout(true);
+  Invalidate();
+}
+
+// --- status text ---
+
+void CQuirvelView::ShowPictureStatus(MyPicture *picture, bool counting) {
+  QString text;
+  if (!picture || !m_pAlbum) {
+    text = QStringLiteral("-");
+  } else if (counting) {
+    ++m_nStatusTotal;
+    text = theApp.LoadString(ids::IDS_PICTURE_COUNTER).arg(m_nCurrent + 1).arg(m_nStatusTotal);
+  } else {
+    ExpandDisplayString(this, m_pAlbum, picture, m_pAlbum->sDSPictureInfo, text);
+    m_nStatusTotal = GetPictureCount();
+  }
+  if (g_pMainFrame) g_pMainFrame->SetStatusInfoText(text);
+}
+
+void CQuirvelView::SetCurrentPicture(MyPicture *picture) {
+  if (picture) {
+    const int position = GetPictureIndex(picture);
+    if (position >= 0) m_nCurrent = position;
+  }
+  ShowPictureStatus(picture);
+}
+
+// --- iteration ---
+
+int CQuirvelView::GetPictureCount() const { return m_visible.Count(); }
+MyPicture *CQuirvelView::GetPictureAt(int position) const { return m_visible.At(position); }
+int CQuirvelView::GetPictureIndex(const MyPicture *picture) const { return m_visible.IndexOf(picture); }
+MyPicture *CQuirvelView::GetFirstPicture() const { return GetPictureAt(0); }
+MyPicture *CQuirvelView::GetLastPicture() const { return GetPictureAt(GetPictureCount() - 1); }
+
+MyPicture *CQuirvelView::GetNextPicture(MyPicture *picture) const {
+  const int position = GetPictureIndex(picture);
+  return position < 0 ? nullptr : GetPictureAt(position + 1);
+}
+
+MyPicture *CQuirvelView::GetPrevPicture(MyPicture *picture) const {
+  const int position = GetPictureIndex(picture);
+  return position <= 0 ? nullptr : GetPictureAt(position - 1);
+}
+
+MyPicture *CQuirvelView::GetFirstSelected() const {
+  for (int i = 0, n = GetPictureCount(); i < n; ++i)
+    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
+  return nullptr;
+}
+
+MyPicture *CQuirvelView::GetLastSelected() const {
+  for (int i = GetPictureCount() - 1; i >= 0; --i)
+    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
+  return nullptr;
+}
+
+int CQuirvelView::GetSelectedCount() const {
+  int count = 0;
+  for (int i = 0, n = GetPictureCount(); i < n; ++i)
+    if (GetPictureAt(i)->IsSelected()) ++count;
+  return count;
+}
+
+MyPicture *CQuirvelView::GetNextSelected(MyPicture *picture) const {
+  const int position = GetPictureIndex(picture);
+  if (position < 0) return nullptr;
+  for (int i = position + 1, n = GetPictureCount(); i < n; ++i)
+    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
+  return nullptr;
+}
+
+MyPicture *CQuirvelView::GetPrevSelected(MyPicture *picture) const {
+  for (int i = GetPictureIndex(picture) - 1; i >= 0; --i)
+    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
+  return nullptr;
+}
+
+MyPicture *CQuirvelView::GetFirstInScope(int scope) const {
+  switch (scope) {
+    case 0: return m_pAlbum ? m_pAlbum->pFirstPicture : nullptr;
+    case 1: return GetFirstPicture();
+    case 2: return GetFirstSelected();
+    default: return nullptr;
+  }
+}
+
+MyPicture *CQuirvelView::GetNextInScope(int scope, MyPicture *picture) const {
+  if (!picture) return nullptr;
+  switch (scope) {
+    case 0: return picture->pNext;
+    case 1: return GetNextPicture(picture);
+    case 2: return GetNextSelected(picture);
+    default: return nullptr;
+  }
+}
+
+MyPicture *CQuirvelView::SelectOnly(MyPicture *picture) {
+  if (m_pAlbum) {
+    bool repaint = false;
+    for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+      if (p->IsSelected() && p != picture) repaint = true;
+      p->nViewFlags &= ~1u;
+    }
+    if (repaint && RepaintAllowed()) Invalidate();
+  }
+  if (picture) {
+    picture->nViewFlags |= 1;
+    RepaintPicture(picture);
+  }
+  return picture;
+}
+
+void CQuirvelView::Redraw() { Invalidate(); }
+
+// --- commands ---
+
+void CQuirvelView::MapCommands() {
+  MapAddCommands();
+  MapEditCommands();
+  MapNavigationCommands();
+}
+
+// --- installation ---
+
+void CQuirvelView::Install() {
+  SetChildViewFactory(kThumbnailWindow, [](CDocument &document) -> CView * {
+    return document.AsAlbum() ? new CQuirvelView(document) : nullptr;
+  });
+}
+
+void InstallAlbumWindows() {
+  Services().createAlbumDocument = []() -> CDocument * { return new CQuirvelDoc; };
+  Services().fileKindFromExtension = [](const QString &path) { return GetPictureTypeFromExtension(path, true); };
+  CQuirvelView::Install();
+}

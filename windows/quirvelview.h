@@ -1,0 +1,249 @@
+// CQuirvelView: the thumbnail view, the window in which a user sees and arranges an album: a
+// scrolling grid of square cells, one per visible picture, each with the picture's thumbnail and a
+// caption made from the album's display string. Besides drawing it keeps the album's on-screen
+// state that other windows depend on (which pictures are visible under the keyword tab, the
+// hidden-picture rule and the find filter; which one is current) and the picture iteration
+// through which the full-screen window, dialogs and scripts walk the album.
+//
+// The class is spread over files by concern: quirvelview.cpp (life cycle, updates, tab bar,
+// status text, iteration), quirvelview_draw.cpp (layout, painting, tool tips), quirvelview_input.cpp
+// (mouse, keyboard, moving pictures, navigation), quirvelview_add.cpp (adding pictures, thumbnails),
+// quirvelview_edit.cpp (editing commands). Cells are drawn by DrawThumbnailCell (thumbnailcell.h),
+// which printing reuses.
+#pragma once
+
+#include <QtCore/QPoint>
+#include <QtCore/QPointer>
+#include <QtWidgets/QAbstractScrollArea>
+#include <cstdint>
+
+#include "core/albumservices.h"
+#include "core/displaysources.h"
+#include "core/docview.h"
+#include "platform/globalmem.h"
+#include "windows/cmdui.h"
+#include "windows/folderchange.h"
+#include "windows/visiblepictures.h"
+
+class CKeywordTabBar;
+class CQuirvelDoc;
+class MyPicture;
+class QHelpEvent;
+class QMimeData;
+using HDIB = HGLOBAL;
+
+class CQuirvelView : public QAbstractScrollArea,
+                     public CView,
+                     public CommandMapTarget,
+                     public AlbumViewAccess,
+                     public DisplayStringViewInfo,
+                     public FolderRefreshTarget {
+  Q_OBJECT
+ public:
+  explicit CQuirvelView(CDocument &document, QWidget *parent = nullptr);
+  ~CQuirvelView() override;
+
+  // Registers the view for album windows, the album as the program's document, and the rename of
+  // the in-place editor; the program calls it once at start-up (tests too).
+  static void Install();
+
+  CQuirvelDoc *GetAlbum() const;
+
+  // --- CView ---
+  void OnUpdate(CView *sender, std::intptr_t hint, void *hintObject) override;
+  QWidget *GetWidget() override { return this; }
+  void OnDocumentClosing() override;
+  MyPicture *GetCurrentPicture() override { return GetPictureAt(m_nCurrent); }
+  bool OnCommand(int id) override { return m_commands.Dispatch(id); }
+
+  // --- AlbumViewAccess, DisplayStringViewInfo ---
+  int GetVisiblePictureCount() const override { return GetPictureCount(); }
+  MyPicture *GetVisiblePicture(int index) const override { return GetPictureAt(index); }
+  int GetActiveTab() const override { return m_nActiveTab; }
+  void SetActiveTab(int keywordId) override;
+  int FindVisiblePicture(const MyPicture *picture) const override { return GetPictureIndex(picture); }
+
+  // --- FolderRefreshTarget ---
+  void AddFolder(const QString &folder, bool detectKind, int flags) override;
+  void UpdateThumbnails(bool force) override;
+
+  // --- life cycle ---
+  // Runs once, when the view has its frame: selects the first picture, lays out, builds the tab
+  // bar. Called by the first show or, for a window never shown, from the event loop.
+  void OnInitialUpdate();
+  void OnActivateView(bool activate);
+
+  // --- visibility and iteration (positions count visible pictures only) ---
+  virtual MyPicture *SelectOnly(MyPicture *picture);
+  virtual void Redraw();
+  virtual void RecalcLayout(bool twice = true);
+  virtual void EnsureVisible(MyPicture *picture, int position = -1);
+  virtual MyPicture *GetFirstPicture() const;
+  virtual MyPicture *GetLastPicture() const;
+  virtual MyPicture *GetFirstSelected() const;
+  virtual MyPicture *GetLastSelected() const;
+  virtual int GetSelectedCount() const;
+  virtual int GetPictureIndex(const MyPicture *picture) const;
+  virtual MyPicture *GetPictureAt(int position) const;
+  virtual int GetPictureCount() const;
+  virtual MyPicture *GetNextPicture(MyPicture *picture) const;
+  virtual MyPicture *GetPrevPicture(MyPicture *picture) const;
+  virtual MyPicture *GetNextSelected(MyPicture *picture) const;
+  virtual MyPicture *GetPrevSelected(MyPicture *picture) const;
+  // Scope 0: the album list (hidden and filtered pictures included); 1 visible; 2 visible selected.
+  virtual MyPicture *GetFirstInScope(int scope) const;
+  virtual MyPicture *GetNextInScope(int scope, MyPicture *picture) const;
+  virtual int RebuildTabBar(bool keepSelection);
+
+  void SetCurrentPicture(MyPicture *picture);
+  int CurrentPosition() const { return m_nCurrent; }
+  // The status text of the main window's Quick Info bar; counting mode while pictures are added.
+  void ShowPictureStatus(MyPicture *picture, bool counting = false);
+  // The cell box of a picture (or of a position when the picture is null) in viewport coordinates.
+  QRect GetThumbnailRect(MyPicture *picture, int position = -1) const;
+  // The band of a cell in which a click of a selected picture starts the rename.
+  QRect CaptionBand(const QRect &box) const;
+  int Columns() const { return m_nColumns; }
+  int RowsVisible() const { return m_nRowsVisible; }
+  int Pitch() const;
+  CKeywordTabBar *TabBar() const;
+  void SetFindResult(bool on);
+
+  // --- navigation ---
+  virtual void GoToFirstPicture(bool extend);
+  virtual void GoToLastPicture(bool extend);
+  virtual void GoToNextPicture(bool extend, bool selectedOnly);
+  virtual void GoToPreviousPicture(bool extend, bool selectedOnly);
+  virtual void GoDownRows(int rows, bool extend);
+  virtual void GoUpRows(int rows, bool extend);
+
+  // --- adding pictures ---
+  MyPicture *AddFile(const QString &path, bool force, HDIB bitmap, int kind, int flags);
+  bool UpdateThumbnail(MyPicture *picture, int position, bool force);
+  MyPicture *PasteImage(const QString &name);
+  // Adds what a drop carries: pictures in the program's format, or files and folders.
+  bool DropData(const QMimeData *data, Qt::KeyboardModifiers modifiers);
+
+  // --- editing ---
+  void UnloadPictures();
+  void StartRename(MyPicture *picture, const QRect &rect);
+
+ protected:
+  bool viewportEvent(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void showEvent(QShowEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dragLeaveEvent(QDragLeaveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
+
+ private:
+  // Command map (quirvelview.cpp, with the handlers in the concern files).
+  void MapCommands();
+  void MapAddCommands();
+  void MapEditCommands();
+  void MapNavigationCommands();
+  bool NoShowRunning() const;
+  // Every view of the album refreshes (hint 1: the list or the keywords changed).
+  void UpdateAllViews(std::intptr_t hint, void *object = nullptr);
+  void Invalidate();
+  void RepaintPicture(MyPicture *picture);
+  // Brings m_nCurrent back into the visible range after the visible set changed.
+  void ClampCurrent();
+
+  // Drawing (quirvelview_draw.cpp).
+  void DrawCells(QPainter &painter, const QRect &exposed);
+  void DrawDropMarker(QPainter &painter);
+  QRect DropMarkerRect() const;
+  bool ShowToolTip(QHelpEvent *event);
+  void UpdateToolTipPicture(const QPoint &pos);
+
+  // Mouse (quirvelview_input.cpp).
+  MyPicture *PictureAt(const QPoint &pos, bool wrap, bool *pastEnd) const;
+  void TrackMove(const QPoint &pos);
+  void SetDropMarker(MyPicture *picture, bool after);
+  void StartOutsideDrag();
+  void MoveSelectedPictures(MyPicture *target, bool after);
+  void EndTracking();
+  bool RunCustomToolKey(QKeyEvent *event);
+  // Next (+1) or previous (-1) picture; rows down (> 0) or up.
+  void StepPicture(int direction, bool extend, bool selectedOnly);
+  void MoveRows(int rows, bool extend);
+  void SelectAll();
+  void InvertSelection();
+  void SelectFlagged();
+  // Marks a run of positions selected (or, when deselect, clears those that are selected).
+  void ExtendSelection(int from, int to, bool deselectSelected);
+  bool RepaintAllowed() const;
+
+  // Adding (quirvelview_add.cpp).
+  void OnAddFiles();
+  void OnAddFolder(bool detectKind);
+  void OnPasteImage();
+  void OnUpdateThumbnails(bool force);
+  void OnUpdateThumbnail();
+  void OnRemoveOrphans();
+  // Adds the pictures of a folder tree with progress and Esc; returns what the walk could not read.
+  QString WalkFolder(const QString &folder, bool detectKind, int flags);
+  void ReportWalkProblems(const QString &problems);
+  void AddDroppedFiles(const QStringList &paths);
+  bool AddDroppedPictures(const QMimeData *data, Qt::KeyboardModifiers modifiers);
+  void ClearAddedMarks();
+  void FinishAdding(int messageId);
+
+  // Editing (quirvelview_edit.cpp).
+  void OnDelete(bool withFiles);
+  void OnRename();
+  void OnDisplayAll();
+  void OnShowHide(bool hide);
+  void OnHideToggle();
+  void OnToggleVisibility();
+  void OnToggleFlag();
+  void OnSort(int command);
+  void OnCopyMove(bool move);
+  void OnRotate(int angle);
+  void OnReduceThumbnailColor();
+  void OnSave(bool saveAs);
+
+  QPointer<CQuirvelDoc> m_pAlbum;
+  mutable VisiblePictures m_visible;
+  bool m_bInitialUpdateDone = false;
+
+  bool m_bFindResult = false;
+  int m_nCurrent = 0;
+  int m_nColumns = 1;
+  int m_nRowsVisible = 0;
+  bool m_bTracking = false;
+  bool m_bNoDraw = false;
+  MyPicture *m_pPressed = nullptr;
+  MyPicture *m_pDropMarker = nullptr;
+  bool m_bDragging = false;
+  QPoint m_ptPress;
+  bool m_bDropAfter = false;
+  bool m_bInCustomTool = false;
+  int m_nThumbSize = 0;
+  int m_nSlideSize = 0;
+  int m_nMarginSize = 0;
+  bool m_bMultiDrag = false;
+  QPointer<CKeywordTabBar> m_pTabBar;
+  std::int16_t m_nActiveTab = 0;
+  MyPicture *m_pToolTipPicture = nullptr;
+  MyPicture *m_pToolTipTextPicture = nullptr;
+  QString m_strToolTip;
+  bool m_bDropAcceptable = false;
+  int m_nPasteFilter = 1;
+  // The running total of the status text's counting mode.
+  int m_nStatusTotal = 0;
+};
+
+// Makes File New and Open create albums (CQuirvelDoc) and album windows show the thumbnail view;
+// the program calls it once before its start-up, tests before they open albums.
+void InstallAlbumWindows();

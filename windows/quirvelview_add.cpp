@@ -1,0 +1,297 @@
+// The thumbnail view's commands that bring pictures into the album and keep their thumbnails
+// current: adding files and folders, dropped files and dragged pictures, updating thumbnails of
+// changed files and removing pictures whose files are gone. The long ones show progress, keep the
+// window painting and stop at Esc; what was added before stays.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QFileDialog>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/folderscan.h"
+#include "core/helpers.h"
+#include "platform/messageservice.h"
+#include "platform/progress.h"
+#include "resources/ids.h"
+#include "windows/longloop.h"
+#include "windows/quirvelview.h"
+
+namespace {
+
+// "Text|*.a;*.b|Text|*.c||" as the file dialog's name filters ("Text (*.a *.b)").
+QStringList NameFilters(const QString &filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // The text often names the patterns already: "JPEG file (*.jpg)".
+    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed()
+                                                    : parts[i]) +
+                   QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
+}  // namespace
+
+void CQuirvelView::ClearAddedMarks() {
+  if (m_pAlbum) m_pAlbum->SetPictureFlags(PictureStatus::Added, false);
+}
+
+void CQuirvelView::FinishAdding(int messageId) {
+  SetStatusMessageText(theApp.LoadString(messageId));
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+  UpdateAllViews(UpdateHint::ListChanged);
+}
+
+MyPicture *CQuirvelView::AddFile(const QString &path, bool force, HDIB bitmap, int kind, int flags) {
+  if (!m_pAlbum) return nullptr;
+  CQuirvelDoc *album = m_pAlbum;
+  const bool wasEmpty = album->pFirstPicture == nullptr;
+  MyPicture *picture = bitmap ? album->AddDIBPicture(bitmap) : album->AddPictureFile(path, force, kind, flags != 0);
+  if (!picture) return nullptr;
+  if (wasEmpty) picture->nViewFlags |= 1u;
+  if (picture->lStatus & PictureStatus::Added) {
+    // A picture added while a keyword's tab is shown belongs to that keyword.
+    if (m_nActiveTab != 0) {
+      if (const FieldDef *keyword = album->FindKeyword(m_nActiveTab); keyword && !keyword->IsDynamic())
+        picture->addKeyword(std::uint16_t(m_nActiveTab));
+      m_visible.Invalidate();
+    }
+    // Shown at once, so that a large folder fills the view as it is read.
+    RecalcLayout(true);
+    EnsureVisible(picture);
+    if (isVisible()) viewport()->repaint();
+    ShowPictureStatus(GetPictureAt(m_nCurrent), true);
+  }
+  return picture;
+}
+
+void CQuirvelView::OnAddFiles() {
+  if (!m_pAlbum) return;
+  theApp.m_bAbort = false;
+  ClearAddedMarks();
+  QFileDialog dialog(this, theApp.LoadString(ids::IDS_ADD_FILES_TITLE), m_pAlbum->sLastFolder);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters(NameFilters(theApp.LoadString(ids::IDS_ADD_FILES_FILTER)));
+  if (MessageService::runModal(dialog) != QDialog::Accepted || !m_pAlbum) return;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return;
+  {
+    LongLoop loop(int(files.size()), theApp.LoadString(ids::IDS_LOADING));
+    for (const QString &file : files) {
+      if (!loop.step() || !m_pAlbum) break;
+      AddFile(QDir::fromNativeSeparators(file), true, nullptr, 0, 0);
+    }
+  }
+  if (m_pAlbum) FinishAdding(ids::IDS_LOADING_DONE);
+}
+
+void CQuirvelView::OnAddFolder(bool detectKind) {
+  if (!m_pAlbum) return;
+  theApp.m_bAbort = false;
+  QString folder = m_pAlbum->sLastFolder;
+  const bool reuse = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) && !folder.isEmpty();
+  if (!reuse) folder = BrowseForFolder(this, theApp.LoadString(ids::IDS_ADD_FOLDER_TITLE), true, folder);
+  if (!m_pAlbum) return;
+  m_pAlbum->sLastFolder = folder;
+  if (folder.isEmpty()) return;
+  SetStatusMessageText(theApp.LoadString(ids::IDS_SEARCHING));
+  const QString problems = WalkFolder(folder, detectKind, 0);
+  if (!m_pAlbum) return;
+  RecalcLayout(true);
+  Invalidate();
+  FinishAdding(ids::IDS_SEARCHING_DONE);
+  ReportWalkProblems(problems);
+}
+
+void CQuirvelView::AddFolder(const QString &folder, bool detectKind, int flags) { WalkFolder(folder, detectKind, flags); }
+
+QString CQuirvelView::WalkFolder(const QString &folder, bool detectKind, int flags) {
+  if (!m_pAlbum || !NoShowRunning()) return QString();
+  ClearAddedMarks();
+  FolderScanner::Options options;
+  options.detectFromContents = detectKind;
+  options.acceptedKinds = theApp.m_nFileTypes;
+  // A first walk counts the files, so that the progress bar can show how far the second one is.
+  int total = 0;
+  {
+    LongLoop counting;
+    FolderScanner scanner(folder, options);
+    FolderScanEntry entry;
+    while (counting.step(0) && scanner.next(&entry)) ++total;
+    if (counting.aborted()) return QString();
+  }
+  LongLoop loop(total);
+  FolderScanner scanner(folder, options);
+  FolderScanEntry entry;
+  while (loop.step() && m_pAlbum && scanner.next(&entry))
+    AddFile(entry.path, false, nullptr, detectKind ? entry.kind : 0, flags);
+  return scanner.problemsText();
+}
+
+void CQuirvelView::ReportWalkProblems(const QString &problems) {
+  if (problems.isEmpty()) return;
+  MessageService::show(problems, theApp.LoadString(ids::IDS_APP_NAME), mb::MB_OK | mb::MB_ICONWARNING,
+                       g_pMainFrame ? g_pMainFrame->GetWindow() : this);
+}
+
+// --- drops ---
+
+void CQuirvelView::dragEnterEvent(QDragEnterEvent *event) {
+  const QMimeData *data = event->mimeData();
+  m_bDropAcceptable = !m_bDragging && m_pAlbum && data && (data->hasUrls() || data->hasFormat(theApp.m_cfPicture));
+  if (m_bDropAcceptable) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void CQuirvelView::dragMoveEvent(QDragMoveEvent *event) {
+  if (!m_bDropAcceptable) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CQuirvelView::dragLeaveEvent(QDragLeaveEvent *event) {
+  m_bDropAcceptable = false;
+  event->accept();
+}
+
+void CQuirvelView::dropEvent(QDropEvent *event) {
+  if (!m_bDropAcceptable) {
+    event->ignore();
+    return;
+  }
+  m_bDropAcceptable = false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  DropData(event->mimeData(), event->modifiers());
+}
+
+bool CQuirvelView::DropData(const QMimeData *data, Qt::KeyboardModifiers modifiers) {
+  if (!data || !m_pAlbum) return false;
+  if (data->hasFormat(theApp.m_cfPicture)) return AddDroppedPictures(data, modifiers);
+  QStringList paths;
+  for (const QUrl &url : data->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return false;
+  AddDroppedFiles(paths);
+  return true;
+}
+
+void CQuirvelView::AddDroppedFiles(const QStringList &paths) {
+  theApp.m_bAbort = false;
+  ClearAddedMarks();
+  QString problems;
+  {
+    LongLoop loop(int(paths.size()), theApp.LoadString(ids::IDS_LOADING));
+    for (const QString &path : paths) {
+      if (!loop.step() || !m_pAlbum) break;
+      const QFileInfo info(path);
+      if (info.isDir())
+        problems += WalkFolder(info.filePath(), false, 0);
+      else if (info.exists())
+        AddFile(info.filePath(), true, nullptr, 0, 0);
+    }
+  }
+  if (!m_pAlbum) return;
+  SetStatusMessageText(theApp.LoadString(ids::IDS_LOADING_DONE));
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+  Invalidate();
+  UpdateAllViews(UpdateHint::ListChanged);
+  ReportWalkProblems(problems);
+}
+
+bool CQuirvelView::AddDroppedPictures(const QMimeData *, Qt::KeyboardModifiers) { return false; }
+
+// --- thumbnails ---
+
+bool CQuirvelView::UpdateThumbnail(MyPicture *picture, int, bool force) {
+  if (!picture || !m_pAlbum) return false;
+  bool updated = false;
+  const QString path = picture->getResolvedPath();
+  const QFileInfo info(path);
+  if (info.exists()) {
+    const auto size = std::uint32_t(info.size());
+    const auto time = std::int32_t(info.lastModified().toSecsSinceEpoch());
+    if (!picture->hThumbnail || picture->dwFileSize != size || picture->lFileTime != time || force) {
+      SetStatusMessageText(theApp.LoadString(ids::IDS_UPDATING_FILE).arg(picture->getFilePath()));
+      picture->freeBits();
+      picture->freeThumbnail();
+      picture->dwFileSize = size;
+      picture->lFileTime = time;
+      picture->makeThumbnail(m_pAlbum, true, m_pAlbum->llAlbumFlags & AlbumFlag::Relocatable, false);
+      m_pAlbum->SetModifiedFlag(true);
+      for (QuirvelXtension *plugin : theApp.m_plugins)
+        if (plugin && (plugin->m_nFlags & QuirvelXtension::kPostLoad)) plugin->PostLoadFile(m_pAlbum, picture, path);
+      updated = true;
+    }
+  }
+  SetStatusMessageText(theApp.LoadString(ids::IDS_DONE));
+  return updated;
+}
+
+void CQuirvelView::UpdateThumbnails(bool force) {
+  if (!m_pAlbum) return;
+  theApp.m_bAbort = false;
+  {
+    LongLoop loop(m_pAlbum->RecountPictures());
+    for (MyPicture *p = m_pAlbum->pFirstPicture; p && loop.step(); p = p->pNext) {
+      if (UpdateThumbnail(p, -1, force)) RepaintPicture(p);
+      if (!m_pAlbum) return;
+    }
+  }
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+  Invalidate();
+}
+
+void CQuirvelView::OnUpdateThumbnail() {
+  MyPicture *picture = GetPictureAt(m_nCurrent);
+  if (!picture) return;
+  UpdateThumbnail(picture, m_nCurrent, true);
+  RepaintPicture(picture);
+  ShowPictureStatus(picture);
+}
+
+void CQuirvelView::OnRemoveOrphans() {
+  if (!m_pAlbum) return;
+  theApp.m_bAbort = false;
+  {
+    LongLoop loop;
+    m_pAlbum->RemoveMissingPictures();
+  }
+  if (!m_pAlbum) return;
+  m_visible.Invalidate();
+  RecalcLayout(true);
+  ClampCurrent();
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+  UpdateAllViews(UpdateHint::ListChanged);
+  Invalidate();
+}
+
+void CQuirvelView::MapAddCommands() {
+  using namespace ids;
+  const auto whenNoShow = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning()); };
+  m_commands.On(ID_ADD_FILES, [this] { OnAddFiles(); }, whenNoShow);
+  m_commands.On(ID_ADD_FOLDER, [this] { OnAddFolder(false); }, whenNoShow);
+  m_commands.On(ID_SEARCH_FOLDER, [this] { OnAddFolder(true); }, whenNoShow);
+  m_commands.On(ID_UPDATE_THUMBNAILS, [this] {
+    UpdateThumbnails(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+  });
+  m_commands.On(ID_UPDATE_ALL_THUMBNAILS, [this] { UpdateThumbnails(true); });
+  m_commands.On(ID_UPDATE_THUMBNAIL, [this] { OnUpdateThumbnail(); });
+  m_commands.On(ID_REMOVE_ORPHANS, [this] { OnRemoveOrphans(); });
+}

@@ -1,0 +1,197 @@
+// The thumbnail view's layout, painting and tool tips. The grid is pure arithmetic on positions:
+// a paint draws the cells that lie in the exposed rows and asks the visible-picture index only for
+// those, so that a page of a large album costs what a page of a small one does.
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
+#include <algorithm>
+#include <climits>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/displaystring.h"
+#include "platform/logfont.h"
+#include "windows/controls/colorbutton.h"
+#include "windows/quirvelview.h"
+#include "windows/thumbnailcell.h"
+
+namespace {
+
+// Sizes come from the album file: kept within what a window can show.
+constexpr int kMinSlide = 8, kMaxSlide = 4096, kMaxMargin = 1024;
+
+int SlideOf(const CQuirvelDoc *album) { return album ? std::clamp(int(album->nSlideSize), kMinSlide, kMaxSlide) : 96; }
+int MarginOf(const CQuirvelDoc *album) { return album ? std::clamp(int(album->nMarginSize), 0, kMaxMargin) : 4; }
+
+}  // namespace
+
+int CQuirvelView::Pitch() const { return SlideOf(m_pAlbum) + MarginOf(m_pAlbum); }
+
+void CQuirvelView::RecalcLayout(bool twice) {
+  for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
+    const int width = viewport()->width(), height = viewport()->height();
+    if (width <= 0) return;
+    const int pitch = Pitch();
+    m_nColumns = std::max(1, width / pitch);
+    m_nRowsVisible = height / pitch;
+    const std::int64_t rows = (std::int64_t(GetPictureCount()) + m_nColumns - 1) / m_nColumns;
+    const std::int64_t total = std::min<std::int64_t>(std::int64_t(pitch) * rows + 2, INT_MAX / 2);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, int(std::max<std::int64_t>(0, total - height)));
+    bar->setPageStep(std::max(1, height));
+    bar->setSingleStep(pitch);
+  }
+}
+
+void CQuirvelView::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  RecalcLayout(false);
+}
+
+void CQuirvelView::scrollContentsBy(int, int) { viewport()->update(); }
+
+QRect CQuirvelView::GetThumbnailRect(MyPicture *picture, int position) const {
+  if (picture) position = GetPictureIndex(picture);
+  if (position < 0) return QRect();
+  const int pitch = Pitch(), slide = SlideOf(m_pAlbum);
+  const int column = position % m_nColumns, row = position / m_nColumns;
+  const std::int64_t top = std::int64_t(pitch) * row - verticalScrollBar()->value() + 1;
+  return QRect(pitch * column + 1, int(std::clamp<std::int64_t>(top, INT_MIN / 2, INT_MAX / 2)), slide, slide);
+}
+
+void CQuirvelView::EnsureVisible(MyPicture *picture, int position) {
+  const QRect box = GetThumbnailRect(picture, position);
+  if (box.isNull()) return;
+  const int top = box.top(), bottom = box.top() + box.height(), clientBottom = viewport()->height();
+  int amount = 0;
+  if (top < 0)
+    amount = top;
+  else if (bottom > clientBottom)
+    amount = bottom - clientBottom;
+  if (amount == 0) return;
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + amount);
+}
+
+void CQuirvelView::paintEvent(QPaintEvent *event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), palette().color(QPalette::Base));
+  if (m_bNoDraw || !m_pAlbum) return;
+  m_nThumbSize = m_pAlbum->nThumbSize;
+  m_nSlideSize = SlideOf(m_pAlbum);
+  m_nMarginSize = MarginOf(m_pAlbum);
+  DrawCells(painter, event->rect());
+  DrawDropMarker(painter);
+}
+
+void CQuirvelView::DrawCells(QPainter &painter, const QRect &exposed) {
+  const int pitch = Pitch();
+  const int scroll = verticalScrollBar()->value();
+  const int count = GetPictureCount();
+  if (count == 0) return;
+  const int firstRow = std::max(0, (scroll + exposed.top()) / pitch);
+  const int lastRow = (scroll + exposed.bottom()) / pitch;
+
+  ThumbnailCellStyle style;
+  style.font = LogFontToQFont(m_pAlbum->fontThumbnail);
+  style.thumbSize = m_nThumbSize;
+  const QColor selectedBack = ColorFromRef(theApp.m_clrColorThSelBk), back = ColorFromRef(theApp.m_clrColorThBk);
+  const QColor currentText = ColorFromRef(theApp.m_clrColorThCurTxt), text = ColorFromRef(theApp.m_clrColorThText);
+  QString caption;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = 0; column < m_nColumns; ++column) {
+      const std::int64_t position = std::int64_t(row) * m_nColumns + column;
+      if (position >= count) return;
+      const QRect box = GetThumbnailRect(nullptr, int(position));
+      if (!box.intersects(exposed)) continue;
+      MyPicture *picture = GetPictureAt(int(position));
+      ExpandDisplayString(this, m_pAlbum, picture, m_pAlbum->sDSThumbnail, caption);
+      style.background = picture->IsSelected() ? selectedBack : back;
+      style.text = position == m_nCurrent ? currentText : text;
+      DrawThumbnailCell(painter, box, *picture, caption, style);
+      // A script of the caption may have closed the album.
+      if (!m_pAlbum) return;
+    }
+  }
+}
+
+QRect CQuirvelView::DropMarkerRect() const {
+  if (!m_pDropMarker) return QRect();
+  QRect box = GetThumbnailRect(m_pDropMarker);
+  if (box.isNull()) return QRect();
+  if (m_bDropAfter) box.translate(Pitch(), 0);
+  const int half = MarginOf(m_pAlbum) / 2;
+  const int x = std::max(0, box.left() - half);
+  const int top = box.top() - half, bottom = box.top() + box.height() + half - 1;
+  return QRect(x, top, 2, bottom - top + 1);
+}
+
+void CQuirvelView::DrawDropMarker(QPainter &painter) {
+  const QRect marker = DropMarkerRect();
+  if (marker.isNull()) return;
+  // Inverted, so that it shows over any colour.
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
+  painter.fillRect(marker, Qt::white);
+  painter.restore();
+}
+
+void CQuirvelView::SetDropMarker(MyPicture *picture, bool after) {
+  if (picture == m_pDropMarker && after == m_bDropAfter) return;
+  viewport()->update(DropMarkerRect());
+  m_pDropMarker = picture;
+  m_bDropAfter = after;
+  viewport()->update(DropMarkerRect());
+}
+
+// --- tool tips ---
+
+void CQuirvelView::UpdateToolTipPicture(const QPoint &pos) {
+  MyPicture *picture = PictureAt(pos, false, nullptr);
+  // A new cell hides the tip, so that it shows again for that cell.
+  if (picture != m_pToolTipPicture) QToolTip::hideText();
+  m_pToolTipPicture = picture;
+}
+
+bool CQuirvelView::ShowToolTip(QHelpEvent *event) {
+  if (!viewport()->rect().contains(event->pos()) || !m_pAlbum) return false;
+  MyPicture *picture = PictureAt(event->pos(), false, nullptr);
+  m_pToolTipPicture = picture;
+  if (!picture) {
+    QToolTip::hideText();
+    return true;
+  }
+  if (picture != m_pToolTipTextPicture) {
+    ExpandDisplayString(this, m_pAlbum, picture, m_pAlbum->sDSToolTip, m_strToolTip);
+    m_pToolTipTextPicture = picture;
+  }
+  if (m_strToolTip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(event->globalPos(), m_strToolTip, viewport(), GetThumbnailRect(picture));
+  return true;
+}
+
+void CQuirvelView::wheelEvent(QWheelEvent *event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(event);
+}
+
+bool CQuirvelView::viewportEvent(QEvent *event) {
+  switch (event->type()) {
+    case QEvent::ToolTip:
+      if (ShowToolTip(static_cast<QHelpEvent *>(event))) return true;
+      break;
+    case QEvent::MouseMove: {
+      const auto *move = static_cast<QMouseEvent *>(event);
+      if (!m_bTracking && move->buttons() == Qt::NoButton) UpdateToolTipPicture(move->position().toPoint());
+      break;
+    }
+    default:
+      break;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}

@@ -1,0 +1,379 @@
+// The thumbnail view's commands that change the album's pictures or their files: deleting
+// (optionally with the files, which go to the desktop's trash), renaming a file in place, hiding
+// and showing, flagging, sorting, copying and moving files (never replacing one silently), turning
+// JPEG files losslessly, the cropping mode, smaller thumbnails and saving.
+#include <QtCore/QFileInfo>
+#include <QtGui/QGuiApplication>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/fileops.h"
+#include "core/helpers.h"
+#include "core/trash.h"
+#include "imaging/dibconvert.h"
+#include "imaging/jpegtransform.h"
+#include "platform/logfont.h"
+#include "platform/messageservice.h"
+#include "platform/progress.h"
+#include "resources/ids.h"
+#include "windows/controls/inlineedit.h"
+#include "windows/quirvelview.h"
+
+namespace {
+
+QWidget *MessageParent(QWidget *view) { return g_pMainFrame ? g_pMainFrame->GetWindow() : view; }
+
+// The name with "_O" before its extension (the text from its last "." on), again and again until
+// no file has it: photo.jpg, photo_O.jpg, photo_O_O.jpg ...
+QString FreeBackupName(const QString &path) {
+  QString candidate = path;
+  do {
+    const qsizetype dot = candidate.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = candidate.lastIndexOf(QLatin1Char('/'));
+    const qsizetype at = dot > slash ? dot : candidate.size();
+    candidate.insert(at, QStringLiteral("_O"));
+  } while (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink());
+  return candidate;
+}
+
+// The one in-place editor of file names, shared by every view.
+QPointer<CInlineEdit> &SharedEditor() {
+  static QPointer<CInlineEdit> editor;
+  return editor;
+}
+
+}  // namespace
+
+// --- deleting ---
+
+void CQuirvelView::OnDelete(bool withFiles) {
+  if (!m_pAlbum || m_bTracking || !NoShowRunning()) return;
+  const int n = GetSelectedCount();
+  if (n == 0) return;
+  if (withFiles) {
+    const QString question =
+        theApp.LoadString(ids::IDS_DELETE_FILES_QUESTION).arg(n).arg(n > 1 ? QStringLiteral("s") : QString());
+    if (MessageService::show(question, theApp.m_strCaptionCaution, mb::MB_OKCANCEL | mb::MB_ICONWARNING,
+                             MessageParent(this)) != mb::IDOK)
+      return;
+  }
+  const QPointer<CQuirvelDoc> album(m_pAlbum);
+  int index = 0, firstRemoved = -1;
+  for (MyPicture *p = album->pFirstPicture; p;) {
+    MyPicture *next = p->pNext;
+    if (!p->IsSelected()) {
+      ++index;
+      p = next;
+      continue;
+    }
+    if (withFiles) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      const QString path = p->getResolvedPath();
+      const FileOpResult trashed = MoveToTrash(path);
+      QGuiApplication::restoreOverrideCursor();
+      if (!trashed.ok()) {
+        MessageService::show(theApp.LoadString(ids::IDS_DELETE_FILE_REASON).arg(path, trashed.text),
+                             theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+        if (!album) return;
+        ++index;
+        p = next;
+        continue;
+      }
+    }
+    if (firstRemoved < 0) firstRemoved = index;
+    album->UnlinkPicture(p);
+    delete p;
+    p = next;
+  }
+  m_visible.Invalidate();
+  m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
+  if (firstRemoved >= 0) {
+    MyPicture *now = album->GetPictureByIndex(firstRemoved);
+    if (!now) now = album->GetLastPicture();
+    if (now) {
+      now->nViewFlags |= 1u;
+      const int position = GetPictureIndex(now);
+      if (position >= 0) m_nCurrent = position;
+    }
+    ClampCurrent();
+    ShowPictureStatus(GetPictureAt(m_nCurrent));
+  }
+  RecalcLayout(true);
+  Invalidate();
+  UpdateAllViews(UpdateHint::ListChanged);
+}
+
+// --- renaming ---
+
+void CQuirvelView::OnRename() {
+  MyPicture *picture = GetPictureAt(m_nCurrent);
+  if (!picture) return;
+  EnsureVisible(picture);
+  StartRename(picture, CaptionBand(GetThumbnailRect(picture)));
+}
+
+void CQuirvelView::StartRename(MyPicture *picture, const QRect &rect) {
+  if (!picture || !m_pAlbum) return;
+  QPointer<CInlineEdit> &editor = SharedEditor();
+  if (editor) editor->DestroyWindow();
+  editor = new CInlineEdit;
+  editor->Create(picture->getShortFileName(), rect, viewport(), ids::IDC_INLINE_EDIT);
+  editor->SetPicture(picture);
+  editor->SetMode(CInlineEdit::kModeRename);
+  editor->setFont(LogFontToQFont(m_pAlbum->fontThumbnail));
+  // Losing the focus ends the edit without renaming; either way the view takes the keys again.
+  QPointer<CInlineEdit> edit = editor;
+  connect(editor, &CInlineEdit::ownerCommand, this, [edit] {
+    if (edit) edit->DestroyWindow();
+  });
+  connect(editor, &CInlineEdit::editEnded, this, [this](bool) {
+    setFocus(Qt::OtherFocusReason);
+    Invalidate();
+  });
+  editor->selectAll();
+  editor->setFocus(Qt::OtherFocusReason);
+  SetStatusMessageText(theApp.LoadString(ids::IDS_RENAMING_FILE));
+}
+
+// --- hiding, flags, sorting ---
+
+void CQuirvelView::OnDisplayAll() {
+  if (!m_pAlbum) return;
+  m_pAlbum->llAlbumFlags ^= AlbumFlag::HideHidden;
+  m_visible.Invalidate();
+  if (!GetPictureAt(m_nCurrent)) m_nCurrent = 0;
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+  Invalidate();
+  RecalcLayout(true);
+  m_pAlbum->SetModifiedFlag(true);
+}
+
+void CQuirvelView::OnShowHide(bool hide) {
+  if (!m_pAlbum) return;
+  bool changed = false;
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+    if (!p->IsSelected() || bool(p->lStatus & PictureStatus::Hidden) == hide) continue;
+    p->lStatus ^= PictureStatus::Hidden;
+    changed = true;
+  }
+  // The hidden state is kept in the album file: a change of it is a change of the album.
+  if (changed) m_pAlbum->SetModifiedFlag(true);
+  m_visible.Invalidate();
+  RecalcLayout(true);
+  ClampCurrent();
+  Invalidate();
+}
+
+void CQuirvelView::OnHideToggle() {
+  MyPicture *current = GetPictureAt(m_nCurrent);
+  if (!current || !m_pAlbum) return;
+  current->lStatus ^= PictureStatus::Hidden;
+  m_visible.Invalidate();
+  if ((current->lStatus & PictureStatus::Hidden) && (m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden)) {
+    // The picture left the view: the one that took its place (else the last, else the first).
+    MyPicture *now = GetPictureAt(m_nCurrent);
+    if (!now) now = GetLastPicture();
+    if (!now) now = GetFirstPicture();
+    if (now) {
+      now->nViewFlags |= 1u;
+      m_nCurrent = GetPictureIndex(now);
+    }
+    ClampCurrent();
+    Invalidate();
+  }
+  m_pAlbum->SetModifiedFlag(true);
+  RecalcLayout(true);
+  RepaintPicture(current);
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+}
+
+void CQuirvelView::OnToggleVisibility() {
+  if (!m_pAlbum) return;
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) p->lStatus ^= PictureStatus::Hidden;
+  m_pAlbum->SetModifiedFlag(true);
+  m_visible.Invalidate();
+  RecalcLayout(true);
+  ClampCurrent();
+  Invalidate();
+}
+
+void CQuirvelView::OnToggleFlag() {
+  if (!m_pAlbum) return;
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+    if (!p->IsSelected()) continue;
+    p->lStatus ^= PictureStatus::Ticked;
+    RepaintPicture(p);
+    m_pAlbum->SetModifiedFlag(true);
+  }
+}
+
+void CQuirvelView::OnSort(int command) {
+  if (!m_pAlbum) return;
+  MyPicture *current = GetPictureAt(m_nCurrent);
+  if (!m_pAlbum->SortPictures(command, m_pAlbum->bSortAscending != 0)) return;
+  m_pAlbum->SetModifiedFlag(true);
+  m_visible.Invalidate();
+  // The current picture stays current at its new place.
+  if (const int position = GetPictureIndex(current); position >= 0) m_nCurrent = position;
+  UpdateAllViews(UpdateHint::ListChanged);
+}
+
+// --- copying and moving files ---
+
+void CQuirvelView::OnCopyMove(bool move) {
+  if (!m_pAlbum || !m_pAlbum->GetFirstSelectedPicture()) return;
+  const bool overwrite = !move && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+  const QString folder = BrowseForFolder(this, theApp.LoadString(ids::IDS_DESTINATION_FOLDER), true,
+                                         m_pAlbum->sLastDestFolder);
+  if (folder.isEmpty() || !m_pAlbum) return;
+  m_pAlbum->sLastDestFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  QList<MyPicture *> pictures;
+  QStringList sources;
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+    if (!p->IsSelected()) continue;
+    pictures << p;
+    sources << p->getResolvedPath();
+  }
+  const QPointer<CQuirvelDoc> album(m_pAlbum);
+  TransferOptions options;
+  options.mode = move ? TransferMode::Move : TransferMode::Copy;
+  options.clash = overwrite ? ClashPolicy::Replace : ClashPolicy::Ask;
+  options.parent = MessageParent(this);
+  bool moved = false;
+  options.done = [&](int index, const QString &target) {
+    if (!move || !album) return;
+    pictures[index]->setFilePath(target);
+    moved = true;
+  };
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  TransferFiles(sources, m_pAlbum->sLastDestFolder, options);
+  QGuiApplication::restoreOverrideCursor();
+  if (moved && album) {
+    album->SetModifiedFlag(true);
+    UpdateAllViews(UpdateHint::General);
+  }
+}
+
+// --- lossless rotation ---
+
+void CQuirvelView::OnRotate(int angle) {
+  if (!m_pAlbum) return;
+  const QPointer<CQuirvelDoc> album(m_pAlbum);
+  int rotated = 0;
+  for (MyPicture *p = album->pFirstPicture; p && album; p = p->pNext) {
+    if (!p->IsSelected() || p->Kind() != PictureKind::Jpeg) continue;
+    const QString path = p->getResolvedPath();
+    if (!QFileInfo(path).isFile()) continue;
+    // The old picture is kept beside the new one, and the file is only ever replaced whole: the
+    // picture's name never stands without a complete picture behind it.
+    const QString backup = FreeBackupName(path);
+    if (const FileOpResult copied = CopyFileNoReplace(path, backup); !copied.ok()) {
+      MessageService::show(theApp.LoadString(ids::IDS_ROTATE_BACKUP_FAILED).arg(p->getFilePath(), copied.text),
+                           theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+      break;
+    }
+    QString error;
+    if (!TransformJpegFileInPlace(path, JpegRotation(angle), kJpegTransformTrim, &error)) {
+      QFile::remove(backup);
+      MessageService::show(theApp.LoadString(ids::IDS_ROTATE_FAILED).arg(path, error), theApp.m_strCaptionError,
+                           mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+      break;
+    }
+    UpdateThumbnail(p, -1, true);
+    ++rotated;
+  }
+  if (rotated > 0 && album) {
+    album->SetModifiedFlag(true);
+    Invalidate();
+  }
+}
+
+// --- thumbnails, cropping mode, saving ---
+
+void CQuirvelView::OnReduceThumbnailColor() {
+  if (!m_pAlbum) return;
+  bool changed = false;
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+    if (!p->hThumbnail) continue;
+    HDIB reduced = ReduceDIBTo16Bit(p->hThumbnail, 16);
+    if (!reduced || reduced == p->hThumbnail) continue;
+    GlobalFree(p->hThumbnail);
+    p->hThumbnail = reduced;
+    changed = true;
+  }
+  if (!changed) return;
+  Invalidate();
+  m_pAlbum->SetModifiedFlag(true);
+}
+
+void CQuirvelView::UnloadPictures() {
+  if (m_pAlbum) {
+    for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+      p->freeBits();
+      // Files may have moved since: the path is resolved again when next needed.
+      m_pAlbum->PicturePathChanging(p);
+      p->sResolvedPath.clear();
+      m_pAlbum->PicturePathChanged(p);
+    }
+  }
+  theApp.m_bPrintAlbum = true;
+  if (m_bTracking) EndTracking();
+  Invalidate();
+  if (m_pAlbum) m_pAlbum->UpdateAllViews(this, UpdateHint::General);
+}
+
+void CQuirvelView::OnSave(bool saveAs) {
+  if (!m_pAlbum) return;
+  const QPointer<CQuirvelDoc> album(m_pAlbum);
+  const QString path = album->GetPathName();
+  const QFileInfo file(path);
+  if (saveAs || path.isEmpty() || (file.exists() && !file.isWritable()))
+    album->DoSave(QString(), true);
+  else
+    album->DoFileSave();
+  if (album) UnloadPictures();
+}
+
+void CQuirvelView::MapEditCommands() {
+  using namespace ids;
+  const auto whenNoShow = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning()); };
+  const auto whenSelected = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && GetFirstSelected()); };
+  m_commands.On(ID_DELETE, [this] { OnDelete(false); }, whenSelected);
+  m_commands.On(ID_DELETE_FILE, [this] { OnDelete(true); }, whenSelected);
+  m_commands.On(ID_RENAME, [this] { OnRename(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });
+  m_commands.On(ID_DISPLAY_ALL, [this] { OnDisplayAll(); }, [this](CmdUI &ui) {
+    ui.Enable(m_pAlbum);
+    ui.SetCheck(m_pAlbum && !(m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden));
+  });
+  m_commands.On(ID_SHOW_SELECTED, [this] { OnShowHide(false); });
+  m_commands.On(ID_HIDE_SELECTED, [this] { OnShowHide(true); });
+  m_commands.On(ID_HIDE_TOGGLE, [this] { OnHideToggle(); });
+  m_commands.On(ID_TOGGLE_VISIBILITY, [this] { OnToggleVisibility(); });
+  m_commands.On(ID_TOGGLE_FLAG, [this] { OnToggleFlag(); });
+  for (int id : {ID_SORT_FILENAME, ID_SORT_PATHNAME, ID_SORT_DATE, ID_SORT_SIZE, ID_SORT_COLOR_DEPTH, ID_SORT_COMMENT,
+                 ID_SORT_KEYWORD})
+    m_commands.On(id, [this, id] { OnSort(id); }, whenNoShow);
+  m_commands.On(ID_SORT_ASCENDING, [this] { if (m_pAlbum) m_pAlbum->bSortAscending = 1; }, [this](CmdUI &ui) {
+    ui.Enable(m_pAlbum);
+    ui.SetCheck(m_pAlbum && m_pAlbum->bSortAscending);
+  });
+  m_commands.On(ID_SORT_DESCENDING, [this] { if (m_pAlbum) m_pAlbum->bSortAscending = 0; }, [this](CmdUI &ui) {
+    ui.Enable(m_pAlbum);
+    ui.SetCheck(m_pAlbum && !m_pAlbum->bSortAscending);
+  });
+  m_commands.On(ID_COPY_PICTURES, [this] { OnCopyMove(false); }, whenSelected);
+  m_commands.On(ID_MOVE_PICTURES, [this] { OnCopyMove(true); }, whenSelected);
+  m_commands.On(ID_ROTATE_LEFT, [this] { OnRotate(270); }, whenSelected);
+  m_commands.On(ID_ROTATE_RIGHT, [this] { OnRotate(90); }, whenSelected);
+  m_commands.On(ID_ROTATE_180, [this] { OnRotate(180); }, whenSelected);
+  const int cropCommands[] = {ID_CROP_NORMAL, ID_CROP_DEFINE, ID_CROP_ACTIVATE};
+  for (int mode = 0; mode < 3; ++mode) {
+    m_commands.On(cropCommands[mode], [this, mode] { if (m_pAlbum) m_pAlbum->nCropMode = mode; }, [this, mode](CmdUI &ui) {
+      ui.Enable(m_pAlbum);
+      ui.SetCheck(m_pAlbum && m_pAlbum->nCropMode == mode);
+    });
+  }
+  m_commands.On(ID_REDUCE_THUMBNAIL_COLOR, [this] { OnReduceThumbnailColor(); });
+  m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
+  m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
+}

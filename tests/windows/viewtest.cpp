@@ -228,6 +228,8 @@ void ViewFixture::Drag(CQuirvelView *view, int from, QPoint to) {
 void ViewFixture::Key(int key, Qt::KeyboardModifiers modifiers) {
   QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
   QTest::keyClick(target, Qt::Key(key), modifiers);
+  // The modifier keys are let go as well, so that a command that reads them later sees none held.
+  if (modifiers != Qt::NoModifier) QTest::keyRelease(target, Qt::Key_Control, Qt::NoModifier);
   QApplication::processEvents();
 }
 

@@ -1,0 +1,301 @@
+// Editing an album in the thumbnail view: moving pictures by dragging them, deleting them (with
+// their files into the desktop's trash), hiding and showing, sorting by each key, turning JPEG
+// files losslessly with a backup of the old file, and copying or moving the files to a folder.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "imaging/jpeg.h"
+#include "imaging/qimagebridge.h"
+#include "resources/ids.h"
+#include "tests/windows/viewtest.h"
+#include "windows/commandrouter.h"
+#include "windows/quirvelview.h"
+
+namespace {
+
+using testing_support::MessageRecorder;
+using view_test::ChooseFiles;
+using view_test::DialogAnswer;
+using view_test::ViewFixture;
+
+class ViewEdit : public ViewFixture {
+ protected:
+  CQuirvelView *SixInAGrid() {
+    CQuirvelView *view = AlbumWith({"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"});
+    if (view) ResizeFor(view, 3, 3);
+    return view;
+  }
+  // Selects exactly these positions, the first one current.
+  static void Select(CQuirvelView *view, const QList<int> &positions) {
+    Click(view, positions.front());
+    for (qsizetype i = 1; i < positions.size(); ++i) Click(view, positions[i], Qt::ControlModifier);
+  }
+  static bool Run(int id) { return CommandRouter::Instance().Execute(id); }
+};
+
+TEST_F(ViewEdit, DraggingSelectedPicturesMovesThemInTheAlbum) {
+  struct Case {
+    const char *what;
+    QList<int> selected;
+    int pressOn;
+    int dropOn;  // -1: past the last picture
+    QStringList order;
+    QList<int> selectedAfter;
+  } cases[] = {
+      {"one onto a later picture", {1}, 1, 4, {"p0.jpg", "p2.jpg", "p3.jpg", "p1.jpg", "p4.jpg", "p5.jpg"}, {3}},
+      {"one onto an earlier picture", {4}, 4, 1, {"p0.jpg", "p4.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}, {1}},
+      {"several keep their order before the target", {0, 2}, 2, 5,
+       {"p1.jpg", "p3.jpg", "p4.jpg", "p0.jpg", "p2.jpg", "p5.jpg"}, {3, 4}},
+      {"one past the end", {1}, 1, -1, {"p0.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg", "p1.jpg"}, {5}},
+      {"several past the end", {0, 3}, 0, -1, {"p1.jpg", "p2.jpg", "p4.jpg", "p5.jpg", "p0.jpg", "p3.jpg"}, {4, 5}},
+      {"onto itself changes nothing", {2}, 2, 2, {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"}, {2}},
+  };
+  for (const Case &c : cases) {
+    CQuirvelView *view = SixInAGrid();
+    ASSERT_NE(view, nullptr) << c.what;
+    ASSERT_EQ(view->Columns(), 3);
+    Album(view)->SetModifiedFlag(false);
+    Select(view, c.selected);
+    // Past the end: the empty cell after the last picture.
+    const QPoint to = c.dropOn >= 0 ? CellCenter(view, c.dropOn) : view->GetThumbnailRect(nullptr, 6).center();
+    Drag(view, c.pressOn, to);
+    EXPECT_EQ(AlbumNames(Album(view)), c.order) << c.what;
+    EXPECT_EQ(SelectedPositions(view), c.selectedAfter) << c.what;
+    EXPECT_EQ(Album(view)->IsModified(), c.dropOn != c.pressOn) << c.what;
+    ExpectViewMatchesAlbum(view);
+  }
+}
+
+TEST_F(ViewEdit, DeleteRemovesTheSelectedPicturesAndSelectsTheNext) {
+  CQuirvelView *view = SixInAGrid();
+  ASSERT_NE(view, nullptr);
+  Select(view, {1, 2});
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"p0.jpg", "p3.jpg", "p4.jpg", "p5.jpg"}));
+  EXPECT_EQ(view->CurrentPosition(), 1);
+  EXPECT_TRUE(view->GetPictureAt(1)->IsSelected());
+  // The files stay where they are.
+  EXPECT_TRUE(QFile::exists(pictures.file("p1.jpg")));
+  // Deleting the last picture leaves the new last one selected and current.
+  Click(view, 3);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"p0.jpg", "p3.jpg", "p4.jpg"}));
+  EXPECT_EQ(view->CurrentPosition(), 2);
+  EXPECT_EQ(SelectedPositions(view), QList<int>{2});
+  ExpectViewMatchesAlbum(view);
+  Key(Qt::Key_T, Qt::ControlModifier);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(view->GetPictureCount(), 0);
+  EXPECT_EQ(Album(view)->pFirstPicture, nullptr);
+}
+
+TEST_F(ViewEdit, DeleteFileMovesTheFilesToTheTrashAfterAsking) {
+  CQuirvelView *view = SixInAGrid();
+  ASSERT_NE(view, nullptr);
+  MessageRecorder messages;
+  // Cancel: nothing happens.
+  Select(view, {0, 4});
+  messages.answers = {mb::IDCANCEL};
+  Key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("You are about to delete 2 files.\nProceed ?"));
+  EXPECT_EQ(messages.shown[0].caption, QStringLiteral("Caution !!!"));
+  EXPECT_EQ(AlbumNames(Album(view)).size(), 6);
+
+  messages.answers = {mb::IDOK};
+  Key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"p1.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
+  const QString trash = data.file("Trash");
+  for (const char *name : {"p0.jpg", "p4.jpg"}) {
+    EXPECT_FALSE(QFile::exists(pictures.file(QString::fromLatin1(name)))) << name;
+    EXPECT_TRUE(QFile::exists(trash + QStringLiteral("/files/") + QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(QFile::exists(trash + QStringLiteral("/info/") + QString::fromLatin1(name) + QStringLiteral(".trashinfo")));
+  }
+
+  // One picture: no "s"; a file that cannot go to the trash keeps its picture and says so.
+  Select(view, {2});
+  ASSERT_TRUE(QFile::remove(pictures.file("p3.jpg")));
+  messages.shown.clear();
+  messages.answers = {mb::IDOK};
+  Key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(messages.shown.size(), 2);
+  EXPECT_EQ(messages.shown[0].text, QStringLiteral("You are about to delete 1 file.\nProceed ?"));
+  EXPECT_TRUE(messages.shown[1].text.startsWith(QStringLiteral("Cannot delete file !"))) << messages.shown[1].text.toStdString();
+  EXPECT_EQ(messages.shown[1].caption, QStringLiteral("Error !"));
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"p1.jpg", "p2.jpg", "p3.jpg", "p5.jpg"}));
+}
+
+TEST_F(ViewEdit, HidingAndShowing) {
+  CQuirvelView *view = SixInAGrid();
+  ASSERT_NE(view, nullptr);
+  CQuirvelDoc *album = Album(view);
+  // Hidden pictures show while the album shows them all.
+  album->llAlbumFlags &= ~AlbumFlag::HideHidden;
+  Select(view, {1, 3});
+  ASSERT_TRUE(Run(ids::ID_HIDE_SELECTED));
+  EXPECT_EQ(view->GetPictureCount(), 6);
+  EXPECT_TRUE(album->IsModified());
+  // Display all off: they leave the view.
+  ASSERT_TRUE(Run(ids::ID_DISPLAY_ALL));
+  EXPECT_EQ(Captions(view), (QStringList{"p0.jpg", "p2.jpg", "p4.jpg", "p5.jpg"}));
+  ExpectViewMatchesAlbum(view);
+  // F5 on the last visible picture hides it; the new last visible one becomes current.
+  Click(view, 3);
+  Key(Qt::Key_F5);
+  EXPECT_EQ(Captions(view), (QStringList{"p0.jpg", "p2.jpg", "p4.jpg"}));
+  EXPECT_EQ(view->CurrentPosition(), 2);
+  EXPECT_TRUE(view->GetPictureAt(2)->IsSelected());
+  // Toggling every picture's state shows the hidden ones and hides the others.
+  ASSERT_TRUE(Run(ids::ID_TOGGLE_VISIBILITY));
+  EXPECT_EQ(Captions(view), (QStringList{"p1.jpg", "p3.jpg", "p5.jpg"}));
+  Key(Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(Run(ids::ID_SHOW_SELECTED));
+  ASSERT_TRUE(Run(ids::ID_TOGGLE_VISIBILITY));
+  EXPECT_EQ(Captions(view), (QStringList{"p0.jpg", "p2.jpg", "p4.jpg"}));
+  ASSERT_TRUE(Run(ids::ID_DISPLAY_ALL));
+  EXPECT_EQ(view->GetPictureCount(), 6);
+  ExpectViewMatchesAlbum(view);
+}
+
+TEST_F(ViewEdit, SortByEachKeyInBothDirections) {
+  CQuirvelView *view = AlbumWith({"b.jpg", "c.jpg", "a.jpg"});
+  ASSERT_NE(view, nullptr);
+  CQuirvelDoc *album = Album(view);
+  // Values of the sort keys, for b, c, a in album order.
+  MyPicture *b = album->GetPictureByIndex(0), *c = album->GetPictureByIndex(1), *a = album->GetPictureByIndex(2);
+  const FieldDef *k1 = album->AppendKeyword(QStringLiteral("Zebra"));
+  const FieldDef *k2 = album->AppendKeyword(QStringLiteral("Antelope"));
+  b->addKeyword(k1->nKeyID);
+  c->addKeyword(k2->nKeyID);
+  b->lFileTime = 300, c->lFileTime = 100, a->lFileTime = 200;
+  b->w = 10, b->h = 10, c->w = 30, c->h = 30, a->w = 20, a->h = 20;
+  b->bpp = 8, c->bpp = 24, a->bpp = 1;
+  b->sComment = QStringLiteral("middle"), c->sComment = QStringLiteral("zzz"), a->sComment = QStringLiteral("aaa");
+  b->setFilePath(Folder("z") + QStringLiteral("/b.jpg"));
+  struct Case {
+    int command;
+    QStringList ascending;
+  } cases[] = {
+      {ids::ID_SORT_FILENAME, {"a.jpg", "b.jpg", "c.jpg"}},  {ids::ID_SORT_DATE, {"c.jpg", "a.jpg", "b.jpg"}},
+      {ids::ID_SORT_SIZE, {"b.jpg", "a.jpg", "c.jpg"}},      {ids::ID_SORT_COLOR_DEPTH, {"a.jpg", "b.jpg", "c.jpg"}},
+      {ids::ID_SORT_COMMENT, {"a.jpg", "b.jpg", "c.jpg"}},   {ids::ID_SORT_KEYWORD, {"a.jpg", "c.jpg", "b.jpg"}},
+      {ids::ID_SORT_PATHNAME, {"a.jpg", "c.jpg", "b.jpg"}},
+  };
+  for (const Case &s : cases) {
+    ASSERT_TRUE(Run(ids::ID_SORT_ASCENDING));
+    album->SetModifiedFlag(false);
+    ASSERT_TRUE(Run(s.command));
+    EXPECT_EQ(AlbumNames(album), s.ascending) << s.command;
+    EXPECT_TRUE(album->IsModified());
+    EXPECT_EQ(Captions(view), s.ascending) << s.command;
+    ASSERT_TRUE(Run(ids::ID_SORT_DESCENDING));
+    ASSERT_TRUE(Run(s.command));
+    QStringList descending = s.ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(AlbumNames(album), descending) << s.command;
+    ExpectViewMatchesAlbum(view);
+  }
+}
+
+// The size of the picture in a JPEG file, as the codecs read it.
+QSize JpegSize(const QString &path) {
+  HDIB dib = ReadJpegFile(path);
+  const QImage image = DIBToQImage(dib);
+  if (dib) GlobalFree(dib);
+  return image.size();
+}
+
+TEST_F(ViewEdit, LosslessRotationKeepsTheOldFileBesideTheNewOne) {
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  // Sizes in whole blocks, so that nothing is trimmed.
+  const QString photo = WriteJpeg("photo.jpg", 64, 48);
+  const QString other = WritePng("other.png", 40, 30);
+  AddFilesByDialog(view, {photo, other});
+  const QByteArray original = pictures.read("photo.jpg");
+  Key(Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(Run(ids::ID_ROTATE_RIGHT));
+  EXPECT_EQ(JpegSize(photo), QSize(48, 64));
+  EXPECT_EQ(pictures.read("photo_O.jpg"), original);
+  EXPECT_TRUE(Album(view)->IsModified());
+  // The turned picture's marked corner is now at the top right.
+  HDIB turned = ReadJpegFile(photo);
+  const QImage image = DIBToQImage(turned);
+  GlobalFree(turned);
+  EXPECT_GT(qGray(image.pixel(44, 3)), 200);
+  EXPECT_LT(qGray(image.pixel(3, 3)), 200);
+  // The other picture is no JPEG: left alone.
+  EXPECT_FALSE(QFile::exists(pictures.file("other_O.png")));
+
+  // A second turn keeps a second backup; a left turn undoes the first.
+  ASSERT_TRUE(Run(ids::ID_ROTATE_LEFT));
+  EXPECT_EQ(JpegSize(photo), QSize(64, 48));
+  EXPECT_TRUE(QFile::exists(pictures.file("photo_O_O.jpg")));
+  ASSERT_TRUE(Run(ids::ID_ROTATE_180));
+  EXPECT_EQ(JpegSize(photo), QSize(64, 48));
+  EXPECT_TRUE(QFile::exists(pictures.file("photo_O_O_O.jpg")));
+}
+
+TEST_F(ViewEdit, RotationOfADamagedJpegSaysWhyAndLeavesTheFile) {
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  const QString path = WriteJpeg("broken.jpg");
+  AddFilesByDialog(view, {path});
+  const QByteArray damaged = pictures.read("broken.jpg").left(40);
+  ASSERT_TRUE(pictures.write("broken.jpg", damaged));
+  MessageRecorder messages;
+  Key(Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(Run(ids::ID_ROTATE_RIGHT));
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Cannot rotate picture '") + path + QStringLiteral("'.\n")))
+      << messages.shown[0].text.toStdString();
+  EXPECT_EQ(pictures.read("broken.jpg"), damaged);
+  EXPECT_FALSE(QFile::exists(pictures.file("broken_O.jpg")));
+}
+
+TEST_F(ViewEdit, CopyAndMovePicturesNeverReplaceAFileUnasked) {
+  CQuirvelView *view = AlbumWith({"one.jpg", "two.jpg"});
+  ASSERT_NE(view, nullptr);
+  const QString target = Folder("target");
+  const QByteArray existing("an older file of the same name");
+  ASSERT_TRUE(pictures.write("target/two.jpg", existing));
+  Key(Qt::Key_T, Qt::ControlModifier);
+  MessageRecorder messages;
+  {
+    // Copy: the clash is asked about; No keeps the old file.
+    DialogAnswer folder([&](QDialog &d) { return ChooseFiles(d, {target}); });
+    messages.answers = {mb::IDNO};
+    ASSERT_TRUE(Run(ids::ID_COPY_PICTURES));
+    EXPECT_EQ(folder.count, 1);
+  }
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Target file already exists.")));
+  EXPECT_EQ(pictures.read("target/one.jpg"), pictures.read("one.jpg"));
+  EXPECT_EQ(pictures.read("target/two.jpg"), existing);
+  EXPECT_EQ(Album(view)->sLastDestFolder, target + QLatin1Char('/'));
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"one.jpg", "two.jpg"}));
+
+  // Move: a clash ends the command with its reason; what moved before stays moved.
+  ASSERT_TRUE(QFile::remove(pictures.file("target/one.jpg")));
+  messages.shown.clear();
+  {
+    DialogAnswer folder([&](QDialog &d) { return ChooseFiles(d, {target}); });
+    ASSERT_TRUE(Run(ids::ID_MOVE_PICTURES));
+  }
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Error moving file: '"))) << messages.shown[0].text.toStdString();
+  CQuirvelDoc *album = Album(view);
+  EXPECT_EQ(album->pFirstPicture->getFilePath(), target + QStringLiteral("/one.jpg"));
+  EXPECT_TRUE(QFile::exists(target + QStringLiteral("/one.jpg")));
+  EXPECT_FALSE(QFile::exists(pictures.file("one.jpg")));
+  EXPECT_EQ(album->GetLastPicture()->getFilePath(), pictures.file("two.jpg"));
+  EXPECT_EQ(pictures.read("target/two.jpg"), existing);
+  EXPECT_TRUE(album->IsModified());
+}
+
+}  // namespace

@@ -226,9 +226,16 @@ FileOpResult MoveToTrash(const QString &path, TrashedFile *where) {
   int homeError = 0;
   QDir().mkpath(parentOf(home));
   const bool homeReady = ensureTrash(home, true, &homeError);
-  const QString homeReal = homeReady ? QFileInfo(home).canonicalFilePath() : QString();
+  const QString homeReal = homeReady ? QFileInfo(home).canonicalFilePath() : home;
+  // The device the home trash lies on, or would lie on: that of its nearest folder that exists.
   std::uint64_t homeDevice = 0;
-  if (homeReady && deviceOf(homeReal, &homeDevice) && homeDevice == fileDevice) {
+  for (QString probe = homeReal; !deviceOf(probe, &homeDevice) && probe != QStringLiteral("/");) probe = parentOf(probe);
+  if (homeDevice == fileDevice) {
+    // A file of the home trash's file system belongs in the home trash and nowhere else.
+    if (!homeReady)
+      return FileOpResult::make(kindOf(homeError),
+                                failure(path, theApp.LoadString(ids::IDS_TRASH_NO_HOME_TRASH).arg(home, fileio::errorText(homeError))),
+                                homeError);
     int renameError = 0;
     FileOpResult result = trashInto(homeReal, file, file, where, &renameError);
     // The same device number can still hide two mounts (a bind mount): the rename tells.
@@ -240,10 +247,6 @@ FileOpResult MoveToTrash(const QString &path, TrashedFile *where) {
   int topError = 0;
   const QString trash = top.isEmpty() ? QString() : topDirectoryTrash(top, &topError);
   if (trash.isEmpty()) {
-    if (!homeReady)
-      return FileOpResult::make(kindOf(homeError),
-                                failure(path, theApp.LoadString(ids::IDS_TRASH_NO_HOME_TRASH).arg(home, fileio::errorText(homeError))),
-                                homeError);
     const int error = topError != 0 ? topError : ENOENT;
     return FileOpResult::make(
         FileOpResult::Refused,

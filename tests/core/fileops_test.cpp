@@ -330,8 +330,8 @@ TEST(FileOpsBatch, AReplaceThatCannotTrashTheOldFileAsksInstead) {
   BatchBox b;
   MessageRecorder messages;
   messages.answers << mb::IDNO;
-  // Neither the home trash nor a trash at the top of the (seeming) mount can be made: their places
-  // are taken by files.
+  // The home trash cannot be made (its place is taken by a file), nor a trash at the top of the
+  // seeming mount.
   filetest::ScopedTrashHooks hooks(TrashHooks{[&](const QString &path, std::uint64_t *device) {
                                                 *device = path.startsWith(b.box.root()) ? 2 : 1;
                                                 return true;

@@ -206,6 +206,21 @@ TEST(Trash, WithoutAUsableTrashTheFileStaysAndTheReasonIsGiven) {
   }
 }
 
+TEST(Trash, AFileBesideAnUnusableHomeTrashIsNeverPutElsewhere) {
+  Sandbox box;
+  ScopedTrashHooks hooks(sandboxMount(box));
+  ASSERT_TRUE(box.write("data/Trash", "not a folder"));
+  ASSERT_TRUE(box.write("pics/a.jpg", "keep"));
+  const FileOpResult result = MoveToTrash(box.path("pics/a.jpg"));
+  EXPECT_EQ(result.kind, FileOpResult::IO);
+  EXPECT_EQ(result.error, ENOTDIR);
+  EXPECT_TRUE(result.text.contains(box.homeTrash()));
+  EXPECT_TRUE(result.text.contains("not deleted"));
+  EXPECT_EQ(box.read("pics/a.jpg"), QByteArray("keep"));
+  // Not at the top of the home trash's file system either.
+  EXPECT_FALSE(box.exists(".Trash-" + kUid));
+}
+
 TEST(Trash, ARenameThatCrossesFileSystemsTriesTheMountsTrashThenGivesUp) {
   // One device number for two mounts (a bind mount): the rename into the home trash says EXDEV.
   for (bool mountTrashAlsoCrosses : {false, true}) {

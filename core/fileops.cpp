@@ -52,7 +52,8 @@ QString folderOf(const QString &path) {
 FileOpResult systemFailure(int error, int sentenceId, const QString &source, const QString &target) {
   switch (error) {
     case ENOENT:
-      return FileOpResult::make(FileOpResult::NotFound, theApp.LoadString(ids::IDS_FILEOP_NOT_FOUND).arg(source), error);
+      return FileOpResult::make(FileOpResult::NotFound, theApp.LoadString(ids::IDS_FILEOP_NOT_FOUND).arg(source),
+                                error);
     case EEXIST:
       return FileOpResult::make(FileOpResult::Exists, theApp.LoadString(ids::IDS_FILEOP_EXISTS).arg(target), error);
     case ENOSPC:
@@ -212,10 +213,9 @@ FileOpResult moveAcross(const QString &source, const QString &target, const stru
     if (fileio::unlinkFile(sourcePath)) return {};
     const int error = errno;
     fileio::unlinkFile(targetPath);
-    return FileOpResult::make(error == EACCES || error == EPERM || error == EROFS ? FileOpResult::Refused
-                                                                                  : FileOpResult::IO,
-                              theApp.LoadString(ids::IDS_FILEOP_SOURCE_KEPT).arg(source, target, fileio::errorText(error)),
-                              error);
+    const QString text = theApp.LoadString(ids::IDS_FILEOP_SOURCE_KEPT).arg(source, target, fileio::errorText(error));
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    return FileOpResult::make(refused ? FileOpResult::Refused : FileOpResult::IO, text, error);
   };
   if (S_ISLNK(link.st_mode)) {
     // A symbolic link moves as a link: the same link text at the new place.
@@ -415,9 +415,13 @@ TransferReport TransferFiles(const QStringList &sources, const QString &folder, 
     const QString &source = sources[i];
     // The name comes from an album: it must name a file inside the destination, nothing else.
     const QString name = source.mid(FileNameOffset(source));
-    const QString target = destination == QStringLiteral("/") ? destination + name : destination + QLatin1Char('/') + name;
+    const QString target =
+        destination == QStringLiteral("/") ? destination + name : destination + QLatin1Char('/') + name;
     FileOpResult result;
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+    if (destination.isEmpty())  // no folder chosen: "/" + name would be the root of the file system
+      result = FileOpResult::make(FileOpResult::NotFound, theApp.LoadString(ids::IDS_FILEOP_NOT_FOUND).arg(folder),
+                                  ENOENT);
+    else if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
       result = FileOpResult::make(FileOpResult::Refused, theApp.LoadString(ids::IDS_FILEOP_BAD_NAME).arg(source));
     else
       result = move ? MoveFileNoReplace(source, target) : CopyFileNoReplace(source, target);

@@ -72,7 +72,8 @@ bool ensureOwnFolder(const QString &path, bool followLinks, int *error) {
 }
 
 bool ensureTrash(const QString &trash, bool followLinks, int *error) {
-  return ensureOwnFolder(trash, followLinks, error) && ensureOwnFolder(join(trash, QStringLiteral("files")), false, error) &&
+  return ensureOwnFolder(trash, followLinks, error) &&
+         ensureOwnFolder(join(trash, QStringLiteral("files")), false, error) &&
          ensureOwnFolder(join(trash, QStringLiteral("info")), false, error);
 }
 
@@ -89,7 +90,8 @@ QString topDirectoryTrash(const QString &top, int *error) {
       if (ensureTrash(mine, false, error)) return mine;
     } else {
       // A .Trash that fails the checks may be a trap laid by another user: it is never used.
-      theApp.WriteLog(QStringLiteral("Ignoring %1: not a folder with the sticky bit").arg(shared), QStringLiteral("TRASH"));
+      theApp.WriteLog(QStringLiteral("Ignoring %1: not a folder with the sticky bit").arg(shared),
+                      QStringLiteral("TRASH"));
     }
   }
   const QString own = join(top, QStringLiteral(".Trash-") + uid);
@@ -127,6 +129,12 @@ FileOpResult::Kind kindOf(int error) {
   }
 }
 
+// A failure whose reason is a sentence naming a place and the system's error.
+FileOpResult refusal(const QString &path, int reasonId, const QString &place, int error) {
+  const QString reason = theApp.LoadString(reasonId).arg(place, fileio::errorText(error));
+  return FileOpResult::make(kindOf(error), failure(path, reason), error);
+}
+
 // Moves the file into one trash, its information file first. *renameError is the error of the
 // final rename when that is what failed (EXDEV lets the caller try another trash).
 FileOpResult trashInto(const QString &trash, const QString &file, const QString &pathValue, TrashedFile *where,
@@ -139,26 +147,22 @@ FileOpResult trashInto(const QString &trash, const QString &file, const QString 
                           now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
   for (int n = 1; n <= kMaxTrashNames; ++n) {
     const QString candidate = trashName(name, n);
-    const QString infoPath = join(join(trash, QStringLiteral("info")), candidate) + QString::fromLatin1(kInfoSuffix);
+    const QString infoPath =
+        join(join(trash, QStringLiteral("info")), candidate) + QString::fromLatin1(kInfoSuffix);
     const QString filePath = join(join(trash, QStringLiteral("files")), candidate);
     const QByteArray infoBytes = QFile::encodeName(infoPath);
     // Creating the information file exclusively is what claims the name in this trash.
     const int fd = fileio::openFile(infoBytes, O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      const int error = errno;
-      return FileOpResult::make(kindOf(error),
-                                failure(file, theApp.LoadString(ids::IDS_TRASH_INFO_FAILED).arg(infoPath, fileio::errorText(error))),
-                                error);
+      return refusal(file, ids::IDS_TRASH_INFO_FAILED, infoPath, errno);
     }
     const bool written = fileio::writeAll(fd, infoBytes, info.constData(), std::size_t(info.size()));
     int error = written ? 0 : errno;
     if (!fileio::closeFile(fd, infoBytes) && written) error = errno;
     if (error != 0) {
       fileio::unlinkFile(infoBytes);
-      return FileOpResult::make(kindOf(error),
-                                failure(file, theApp.LoadString(ids::IDS_TRASH_INFO_FAILED).arg(infoPath, fileio::errorText(error))),
-                                error);
+      return refusal(file, ids::IDS_TRASH_INFO_FAILED, infoPath, error);
     }
     if (RenameNoReplace(file, filePath, &error)) {
       if (where) *where = TrashedFile{trash, filePath, infoPath};
@@ -167,11 +171,10 @@ FileOpResult trashInto(const QString &trash, const QString &file, const QString 
     fileio::unlinkFile(infoBytes);
     if (error == EEXIST) continue;  // a file without information took the name: try the next one
     *renameError = error;
-    return FileOpResult::make(kindOf(error),
-                              failure(file, theApp.LoadString(ids::IDS_TRASH_MOVE_FAILED).arg(trash, fileio::errorText(error))),
-                              error);
+    return refusal(file, ids::IDS_TRASH_MOVE_FAILED, trash, error);
   }
-  return FileOpResult::make(FileOpResult::IO, failure(file, theApp.LoadString(ids::IDS_TRASH_NO_NAME).arg(trash)), EEXIST);
+  return FileOpResult::make(FileOpResult::IO, failure(file, theApp.LoadString(ids::IDS_TRASH_NO_NAME).arg(trash)),
+                            EEXIST);
 }
 
 }  // namespace
@@ -229,13 +232,11 @@ FileOpResult MoveToTrash(const QString &path, TrashedFile *where) {
   const QString homeReal = homeReady ? QFileInfo(home).canonicalFilePath() : home;
   // The device the home trash lies on, or would lie on: that of its nearest folder that exists.
   std::uint64_t homeDevice = 0;
-  for (QString probe = homeReal; !deviceOf(probe, &homeDevice) && probe != QStringLiteral("/");) probe = parentOf(probe);
+  for (QString probe = homeReal; !deviceOf(probe, &homeDevice) && probe != QStringLiteral("/");)
+    probe = parentOf(probe);
   if (homeDevice == fileDevice) {
     // A file of the home trash's file system belongs in the home trash and nowhere else.
-    if (!homeReady)
-      return FileOpResult::make(kindOf(homeError),
-                                failure(path, theApp.LoadString(ids::IDS_TRASH_NO_HOME_TRASH).arg(home, fileio::errorText(homeError))),
-                                homeError);
+    if (!homeReady) return refusal(path, ids::IDS_TRASH_NO_HOME_TRASH, home, homeError);
     int renameError = 0;
     FileOpResult result = trashInto(homeReal, file, file, where, &renameError);
     // The same device number can still hide two mounts (a bind mount): the rename tells.
@@ -247,11 +248,10 @@ FileOpResult MoveToTrash(const QString &path, TrashedFile *where) {
   int topError = 0;
   const QString trash = top.isEmpty() ? QString() : topDirectoryTrash(top, &topError);
   if (trash.isEmpty()) {
-    const int error = topError != 0 ? topError : ENOENT;
-    return FileOpResult::make(
-        FileOpResult::Refused,
-        failure(path, theApp.LoadString(ids::IDS_TRASH_NO_TOPDIR_TRASH).arg(top.isEmpty() ? folder : top, fileio::errorText(error))),
-        error);
+    FileOpResult result = refusal(path, ids::IDS_TRASH_NO_TOPDIR_TRASH, top.isEmpty() ? folder : top,
+                                  topError != 0 ? topError : ENOENT);
+    result.kind = FileOpResult::Refused;
+    return result;
   }
   // Inside a mount's own trash the original place is kept relative to the top of the mount, so that
   // it still holds when the medium is mounted elsewhere.

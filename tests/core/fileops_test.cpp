@@ -50,8 +50,8 @@ TEST(FileOps, ACopyNeverReplacesWhatIsThere) {
       if (c.target == DanglingLink) box.symlink(box.path("dst/nowhere"), "dst/a.jpg");
       if (c.target == Folder) box.mkdir("dst/a.jpg");
       if (c.target == TheSourceItself) target = box.path("src/a.jpg");
-      const FileOpResult result =
-          replacing ? CopyFileReplacing(box.path("src/a.jpg"), target) : CopyFileNoReplace(box.path("src/a.jpg"), target);
+      const QString source = box.path("src/a.jpg");
+      const FileOpResult result = replacing ? CopyFileReplacing(source, target) : CopyFileNoReplace(source, target);
       EXPECT_EQ(result.kind, replacing ? c.replacing : c.noReplace) << result.text.toStdString();
       EXPECT_EQ(result.ok(), result.text.isEmpty());
       EXPECT_EQ(box.read("src/a.jpg"), QByteArray("new picture"));
@@ -156,7 +156,9 @@ TEST(FileOps, EveryStepOfACopyFailingLeavesNoPartialFileAndTheSourceIntact) {
         EXPECT_EQ(box.exists("src/a.jpg"), !move);
       } else {
         EXPECT_FALSE(result.text.isEmpty());
-        if (fault->failed == FileOperation::Write) EXPECT_EQ(result.kind, FileOpResult::NoSpace);
+        if (fault->failed == FileOperation::Write) {
+          EXPECT_EQ(result.kind, FileOpResult::NoSpace);
+        }
         EXPECT_EQ(box.read("src/a.jpg"), data);
         EXPECT_FALSE(box.exists("dst/a.jpg"));
       }
@@ -339,7 +341,8 @@ TEST(FileOpsBatch, AReplaceThatCannotTrashTheOldFileAsksInstead) {
                                               {}});
   ASSERT_TRUE(b.box.write("data/Trash", "not a folder"));
   ASSERT_TRUE(b.box.write(".Trash-" + QString::number(::getuid()), "not a folder"));
-  const TransferReport report = TransferFiles(b.sources, b.box.path("dst"), b.options(TransferMode::Copy, ClashPolicy::Replace));
+  const TransferReport report =
+      TransferFiles(b.sources, b.box.path("dst"), b.options(TransferMode::Copy, ClashPolicy::Replace));
   EXPECT_EQ(messages.shown.size(), 1);
   EXPECT_EQ(report.skipped, QList<int>{1});
   EXPECT_EQ(b.box.read("dst/two.jpg"), QByteArray("old two.jpg"));
@@ -362,7 +365,8 @@ TEST(FileOpsBatch, CopyingIntoTheFilesOwnFolderNeverLosesThem) {
 TEST(FileOpsBatch, AMoveStopsAtTheFirstFailureAndKeepsWhatWasMoved) {
   BatchBox b;
   MessageRecorder messages;
-  const TransferReport report = TransferFiles(b.sources, b.box.path("dst"), b.options(TransferMode::Move, ClashPolicy::Ask));
+  const TransferReport report =
+      TransferFiles(b.sources, b.box.path("dst"), b.options(TransferMode::Move, ClashPolicy::Ask));
   EXPECT_EQ(report.done, QList<int>{0});
   EXPECT_EQ(report.failedIndex, 1);
   EXPECT_EQ(report.failure.kind, FileOpResult::Exists);
@@ -381,7 +385,8 @@ TEST(FileOpsBatch, ACopyFailureIsShownAndEndsTheBatch) {
   BatchBox b;
   MessageRecorder messages;
   ScopedFaults faults([](FileOperation op, const QString &) { return op == FileOperation::Write ? ENOSPC : 0; });
-  const TransferReport report = TransferFiles(b.sources, b.box.path("dst"), b.options(TransferMode::Copy, ClashPolicy::Ask));
+  const TransferReport report =
+      TransferFiles(b.sources, b.box.path("dst"), b.options(TransferMode::Copy, ClashPolicy::Ask));
   EXPECT_TRUE(report.done.isEmpty());
   EXPECT_EQ(report.failedIndex, 0);
   EXPECT_EQ(report.failure.kind, FileOpResult::NoSpace);
@@ -407,6 +412,10 @@ TEST(FileOpsBatch, StoppingBeforeAFileAndNamesThatLeaveTheFolder) {
     EXPECT_EQ(report.failure.kind, FileOpResult::Refused);
   }
   EXPECT_TRUE(b.box.exists("src/two.jpg"));
+  // No folder at all is no folder, not the root of the file system.
+  report = TransferFiles(b.sources, QString(), b.options(TransferMode::Copy, ClashPolicy::Ask));
+  EXPECT_EQ(report.failedIndex, 0);
+  EXPECT_EQ(report.failure.kind, FileOpResult::NotFound);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ class Sandbox {
   }
   // Names in a folder, hidden ones included, sorted.
   QStringList list(const QString &relative) const {
-    QStringList names = QDir(path(relative)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QStringList names = QDir(path(relative)).entryList(all);
     names.sort();
     return names;
   }

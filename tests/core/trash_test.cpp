@@ -291,7 +291,9 @@ TEST(Trash, ALinkGoesAsALinkAndAMissingFileIsNotFound) {
   EXPECT_EQ(box.read("pics/target.jpg"), QByteArray("target"));
   EXPECT_TRUE(QFileInfo(box.path("data/Trash/files/link.jpg")).isSymLink());
 
-  for (const QString &missing : {box.path("pics/none.jpg"), box.path("nowhere/none.jpg"), QString(), box.path("pics/..")}) {
+  const QStringList missingPaths = {box.path("pics/none.jpg"), box.path("nowhere/none.jpg"), QString(),
+                                    box.path("pics/..")};
+  for (const QString &missing : missingPaths) {
     const FileOpResult result = MoveToTrash(missing);
     EXPECT_EQ(result.kind, FileOpResult::NotFound) << missing.toStdString();
   }

@@ -63,7 +63,8 @@ QRect CQuirvelView::GetThumbnailRect(MyPicture *picture, int position) const {
 void CQuirvelView::EnsureVisible(MyPicture *picture, int position) {
   const QRect box = GetThumbnailRect(picture, position);
   if (box.isNull()) return;
-  const int top = box.top(), bottom = box.top() + box.height(), clientBottom = viewport()->height();
+  // The cell's square starts one pixel above its box: the first row then shows from the very top.
+  const int top = box.top() - 1, bottom = box.top() + box.height(), clientBottom = viewport()->height();
   int amount = 0;
   if (top < 0)
     amount = top;

@@ -167,7 +167,8 @@ QStringList ViewFixture::AlbumNames(const CQuirvelDoc *album) {
 }
 
 QList<int> ViewFixture::PaintedSelection(CQuirvelView *view) {
-  // Every cell is scrolled into sight in turn and its fill read just inside its bevel.
+  // Every cell is scrolled into sight in turn and its fill read just inside its bevel, half-way
+  // down, where neither the thumbnail nor the mark of a missing one lies.
   QList<int> selected;
   const QColor selectedColour = ColorFromRef(theApp.m_clrColorThSelBk);
   const int keep = view->verticalScrollBar()->value();
@@ -175,7 +176,7 @@ QList<int> ViewFixture::PaintedSelection(CQuirvelView *view) {
     view->EnsureVisible(nullptr, i);
     const QImage shot = view->viewport()->grab().toImage();
     const QRect box = view->GetThumbnailRect(nullptr, i);
-    if (shot.pixelColor(box.left() + 4, box.top() + 4) == selectedColour) selected << i;
+    if (shot.pixelColor(box.left() + 3, box.top() + box.height() / 2 - 5) == selectedColour) selected << i;
   }
   view->verticalScrollBar()->setValue(keep);
   return selected;

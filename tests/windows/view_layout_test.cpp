@@ -1,0 +1,160 @@
+// The thumbnail view's grid: columns and scrolling by the album's cell sizes, narrow and empty
+// windows, keeping the current picture in sight, scrolling while moving pictures past the edge,
+// tool tips; and the index of visible pictures, which must follow every change of the album list.
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolTip>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "tests/windows/viewtest.h"
+#include "windows/quirvelview.h"
+#include "windows/visiblepictures.h"
+
+namespace {
+
+using view_test::ViewFixture;
+
+class ViewLayout : public ViewFixture {};
+
+TEST_F(ViewLayout, ColumnsAndScrollingFollowTheAlbumsSizes) {
+  QStringList names;
+  for (int i = 0; i < 20; ++i) names << QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+  CQuirvelView *view = AlbumWith(names);
+  ASSERT_NE(view, nullptr);
+  ResizeFor(view, 4, 2);
+  const int pitch = view->Pitch();
+  EXPECT_EQ(pitch, Album(view)->nSlideSize + Album(view)->nMarginSize);
+  EXPECT_EQ(view->Columns(), 4);
+  EXPECT_EQ(view->RowsVisible(), 2);
+  // Five rows of pitch, plus two pixels, less the page.
+  EXPECT_EQ(view->verticalScrollBar()->maximum(), 5 * pitch + 2 - view->viewport()->height());
+  EXPECT_EQ(view->GetThumbnailRect(nullptr, 5), QRect(pitch + 1, pitch + 1, Album(view)->nSlideSize, Album(view)->nSlideSize));
+
+  // End brings the last picture into sight; Home the first.
+  Click(view, 0);
+  Key(Qt::Key_End);
+  const QRect last = view->GetThumbnailRect(nullptr, 19);
+  EXPECT_GE(last.top(), 0);
+  EXPECT_LE(last.top() + last.height(), view->viewport()->height());
+  Key(Qt::Key_Home);
+  EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+
+  // Other album sizes change the grid at once.
+  Album(view)->nSlideSize = 50;
+  Album(view)->nMarginSize = 10;
+  Album(view)->nThumbSize = 40;
+  Album(view)->UpdateAllViews(nullptr, UpdateHint::General);
+  EXPECT_EQ(view->Pitch(), 60);
+  EXPECT_EQ(view->Columns(), view->viewport()->width() / 60) << view->viewport()->width();
+  ExpectViewMatchesAlbum(view);
+}
+
+TEST_F(ViewLayout, NarrowWindowsKeepOneColumn) {
+  CQuirvelView *view = AlbumWith({"a.jpg", "b.jpg"});
+  ASSERT_NE(view, nullptr);
+  ResizeFor(view, 3, 2);
+  ASSERT_EQ(view->Columns(), 3);
+  // Narrower than one cell: still one column.
+  view->viewport()->resize(view->Pitch() / 2, view->viewport()->height());
+  view->RecalcLayout(true);
+  EXPECT_EQ(view->Columns(), 1);
+  // No width at all: the layout stays as it was.
+  view->viewport()->resize(0, view->viewport()->height());
+  view->RecalcLayout(true);
+  EXPECT_EQ(view->Columns(), 1);
+}
+
+TEST_F(ViewLayout, MovingPicturesPastTheBottomEdgeScrolls) {
+  QStringList names;
+  for (int i = 0; i < 30; ++i) names << QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+  CQuirvelView *view = AlbumWith(names);
+  ASSERT_NE(view, nullptr);
+  ResizeFor(view, 3, 2);
+  QWidget *viewport = view->viewport();
+  const QPoint start = CellCenter(view, 0);
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+  const auto move = [viewport](QPoint p) {
+    QMouseEvent event(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  move(start + QPoint(0, 20));
+  ASSERT_EQ(view->verticalScrollBar()->value(), 0);
+  // Three pixels below the view: three twelfths of its height.
+  move(QPoint(start.x(), viewport->height() + 3));
+  EXPECT_EQ(view->verticalScrollBar()->value(), 3 * (viewport->height() / 12));
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start);
+  EXPECT_EQ(AlbumNames(Album(view)).size(), 30);
+}
+
+TEST_F(ViewLayout, ToolTipsShowTheAlbumsToolTipText) {
+  CQuirvelView *view = AlbumWith({"first.jpg", "second.jpg"});
+  ASSERT_NE(view, nullptr);
+  Album(view)->sDSToolTip = QStringLiteral("Picture %FN");
+  const QPoint at = CellCenter(view, 1);
+  QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &help);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Picture second.jpg"));
+  // Over empty space there is none.
+  const QPoint empty(view->viewport()->width() - 2, view->viewport()->height() - 2);
+  QHelpEvent none(QEvent::ToolTip, empty, view->viewport()->mapToGlobal(empty));
+  QApplication::sendEvent(view->viewport(), &none);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+}
+
+// The index of visible pictures, checked against the rules walked directly after each change.
+TEST(VisiblePictures, FollowsEveryChangeOfTheAlbumList) {
+  CQuirvelDoc album;
+  album.SetDefaults();
+  const FieldDef *tag = album.AppendKeyword(QStringLiteral("Tag"));
+  QList<MyPicture *> all;
+  for (int i = 0; i < 12; ++i) {
+    auto *p = new MyPicture(&album, QStringLiteral("/pictures/v%1.jpg").arg(i), PictureKind::Jpeg);
+    if (i % 3 == 0) p->lStatus |= PictureStatus::Hidden;
+    if (i % 2 == 0) p->lStatus |= PictureStatus::FindMatch;
+    if (i % 4 == 1) p->addKeyword(tag->nKeyID);
+    album.AppendPicture(p);
+    all << p;
+  }
+  VisiblePictures index;
+  index.SetAlbum(&album);
+  const auto expectMatchesRules = [&](const char *what) {
+    QList<MyPicture *> expected;
+    for (MyPicture *p = album.pFirstPicture; p; p = p->pNext)
+      if (index.Passes(p)) expected << p;
+    ASSERT_EQ(index.Count(), expected.size()) << what;
+    for (int i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(index.At(i), expected[i]) << what << " " << i;
+      EXPECT_EQ(index.IndexOf(expected[i]), i) << what;
+    }
+    EXPECT_EQ(index.At(int(expected.size())), nullptr);
+    EXPECT_EQ(index.At(-1), nullptr);
+  };
+  struct Rules { bool hide, find; int tab; } rules[] = {{false, false, 0}, {true, false, 0}, {false, true, 0},
+                                                       {true, true, 0}, {false, false, tag->nKeyID}};
+  for (const Rules &r : rules) {
+    album.llAlbumFlags = r.hide ? album.llAlbumFlags | AlbumFlag::HideHidden : album.llAlbumFlags & ~AlbumFlag::HideHidden;
+    index.SetFindResult(r.find);
+    index.SetActiveTab(r.tab);
+    expectMatchesRules("rules");
+    // Changes of the list the index is not told about.
+    album.AppendPicture(new MyPicture(&album, QStringLiteral("/pictures/new.jpg"), PictureKind::Jpeg));
+    album.GetLastPicture()->lStatus |= PictureStatus::FindMatch;
+    expectMatchesRules("appended");
+    MyPicture *second = album.pFirstPicture->pNext;
+    album.UnlinkPicture(second);
+    expectMatchesRules("unlinked");
+    album.InsertPicture(second, album.GetLastPicture(), true);
+    expectMatchesRules("inserted");
+    album.SortPictures(SortCommand::ByFileName, false);
+    expectMatchesRules("sorted");
+    delete album.UnlinkPicture(album.GetLastPicture());
+    expectMatchesRules("deleted");
+  }
+  album.DeleteAllPictures();
+  EXPECT_EQ(index.Count(), 0);
+}
+
+}  // namespace

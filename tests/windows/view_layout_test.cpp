@@ -20,9 +20,7 @@ using view_test::ViewFixture;
 class ViewLayout : public ViewFixture {};
 
 TEST_F(ViewLayout, ColumnsAndScrollingFollowTheAlbumsSizes) {
-  QStringList names;
-  for (int i = 0; i < 20; ++i) names << QStringLiteral("n%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-  CQuirvelView *view = AlbumWith(names);
+  CQuirvelView *view = AlbumWith(Numbered(QStringLiteral("n"), 20));
   ASSERT_NE(view, nullptr);
   ResizeFor(view, 4, 2);
   const int pitch = view->Pitch();
@@ -68,9 +66,7 @@ TEST_F(ViewLayout, NarrowWindowsKeepOneColumn) {
 }
 
 TEST_F(ViewLayout, MovingPicturesPastTheBottomEdgeScrolls) {
-  QStringList names;
-  for (int i = 0; i < 30; ++i) names << QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-  CQuirvelView *view = AlbumWith(names);
+  CQuirvelView *view = AlbumWith(Numbered(QStringLiteral("s"), 30));
   ASSERT_NE(view, nullptr);
   ResizeFor(view, 3, 2);
   QWidget *viewport = view->viewport();

@@ -141,6 +141,12 @@ void ViewFixture::AddFolderByDialog(CQuirvelView *view, const QString &folder, b
   EXPECT_EQ(answer.count, 1);
 }
 
+QStringList ViewFixture::Numbered(const QString &prefix, int count) {
+  QStringList names;
+  for (int i = 0; i < count; ++i) names << prefix + QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+  return names;
+}
+
 CQuirvelView *ViewFixture::AlbumWith(const QStringList &names) {
   CQuirvelView *view = NewAlbumView();
   if (!view) return nullptr;

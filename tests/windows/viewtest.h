@@ -41,6 +41,8 @@ class ViewFixture : public mainframe_test::MainFrameFixture {
   void AddFilesByDialog(CQuirvelView *view, const QStringList &paths);
   // Add folder (Ctrl+D) or Search folder (Alt+Ctrl+D) with the folder chooser answered.
   void AddFolderByDialog(CQuirvelView *view, const QString &folder, bool search = false);
+  // "prefix00.jpg", "prefix01.jpg", ... (count names).
+  static QStringList Numbered(const QString &prefix, int count);
   // An album with the named JPEG pictures in that order.
   CQuirvelView *AlbumWith(const QStringList &names);
 

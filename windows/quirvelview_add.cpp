@@ -65,10 +65,11 @@ MyPicture *CQuirvelView::AddFile(const QString &path, bool force, HDIB bitmap, i
         picture->addKeyword(std::uint16_t(m_nActiveTab));
       m_visible.Invalidate();
     }
-    // Shown at once, so that a large folder fills the view as it is read.
+    // Shown as it comes, so that a large folder fills the view as it is read (the long loop around
+    // the adds lets the window paint between two files).
     RecalcLayout(true);
     EnsureVisible(picture);
-    if (isVisible()) viewport()->repaint();
+    RepaintPicture(picture);
     ShowPictureStatus(GetPictureAt(m_nCurrent), true);
   }
   return picture;

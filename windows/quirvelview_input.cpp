@@ -219,6 +219,13 @@ void CQuirvelView::mouseReleaseEvent(QMouseEvent *event) {
   if (dragged) MoveSelectedPictures(target, after);
 }
 
+void CQuirvelView::mouseDoubleClickEvent(QMouseEvent *event) {
+  // A double click shows the picture (View picture); it is no second press.
+  if (event->button() == Qt::LeftButton && PictureAt(event->position().toPoint(), false, nullptr))
+    CommandRouter::Instance().ExecuteFrom(this, ids::ID_VIEW_PICTURE);
+  event->accept();
+}
+
 void CQuirvelView::EndTracking() {
   m_bTracking = false;
   m_bDragging = false;

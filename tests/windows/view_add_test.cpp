@@ -146,7 +146,9 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
       steps += delta;
       if (view->GetAlbum()->RecountPictures() == 10 && !sent) {
         sent = true;
-        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        // As the key reaches the program while the loop lets events through.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &esc);
       }
     }
     void endProgress() override {}
@@ -163,7 +165,7 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
   const int added = Album(view)->RecountPictures();
   EXPECT_TRUE(recorder.sent);
   EXPECT_GE(added, 10);
-  EXPECT_LT(added, kFiles);
+  EXPECT_LE(added, 11);
   // The progress bar counted the whole folder and moved with each file.
   EXPECT_TRUE(recorder.ranges.contains(kFiles));
   EXPECT_GE(recorder.steps, added);

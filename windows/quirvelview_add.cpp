@@ -133,8 +133,10 @@ QString CQuirvelView::WalkFolder(const QString &folder, bool detectKind, int fla
   LongLoop loop(total);
   FolderScanner scanner(folder, options);
   FolderScanEntry entry;
-  while (loop.step() && m_pAlbum && scanner.next(&entry))
+  while (m_pAlbum && scanner.next(&entry)) {
+    if (!loop.step()) break;
     AddFile(entry.path, false, nullptr, detectKind ? entry.kind : 0, flags);
+  }
   return scanner.problemsText();
 }
 

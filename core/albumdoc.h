@@ -125,6 +125,13 @@ class CQuirvelDoc : public CDocument {
   // Frees every entry (DeleteContents and a failed read).
   void DeleteAllPictures();
 
+  // --- thumbnails (albumthumbnails.cpp) ---
+  // Replaces every thumbnail that has few enough colours by its palette form and tells in the
+  // status bar how many changed and how many bytes that saved; returns the number changed.
+  int OptimizeThumbnails();
+  // The same for one entry; true when its thumbnail changed.
+  bool OptimizeThumbnail(MyPicture *picture);
+
   // --- keywords and custom fields (keywords.cpp) ---
   QString GetKeywordName(int id) const;
   QString GetCustomFieldName(int id) const;

@@ -219,6 +219,8 @@ PictureLoadServices &ThePictureLoadServices() {
 
 bool TakeReadResult(MyPicture &p, PictureReadResult &result, bool allFrames) {
   if (!result.bits) return false;
+  int width = 0, height = 0, bitCount = 0;
+  const bool sized = ReadResultSize(result, allFrames, &width, &height, &bitCount);
   if (result.framesRead) {
     p.freeFrames();
     p.nCurrentFrame = 0;
@@ -257,15 +259,13 @@ bool TakeReadResult(MyPicture &p, PictureReadResult &result, bool allFrames) {
     return true;
   }
   p.lStatus &= ~PictureStatus::Metafile;
-  int width = 0, height = 0, bitCount = 0;
-  if (!ReadResultSize(result, false, &width, &height, &bitCount)) {
+  if (!sized) {
     p.freeBits(false, true);
     return false;
   }
   p.w = width;
   p.h = height;
   p.bpp = bitCount;
-  if (allFrames) p.computeCanvasSize();
   return true;
 }
 

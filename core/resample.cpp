@@ -145,8 +145,12 @@ HDIB AreaAverageResample(int width, int height, const RECT &source, HDIB dib) {
 QImage StretchImage(const QImage &source, int width, int height, int stretchMode) {
   if (width <= 0 || height <= 0 || source.isNull()) return QImage();
   if (stretchMode == COLORONCOLOR) return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  if (stretchMode != BLACKONWHITE && stretchMode != WHITEONBLACK)
-    return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (stretchMode != BLACKONWHITE && stretchMode != WHITEONBLACK) {
+    // Qt's area-averaging scaler works on 32-bit pixels: palette pictures would be sampled
+    // instead, and 24-bit ones rounded differently.
+    const QImage direct = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    return direct.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   // The two line-keeping modes combine the source pixels that fall on one destination pixel: AND
   // keeps black lines on white, OR keeps white lines on black.
   const QImage in = source.convertToFormat(QImage::Format_RGB32);

@@ -27,16 +27,6 @@ using namespace pipeline_test;
 
 namespace {
 
-std::unique_ptr<MyPicture> MemoryPicture(const QImage &image, int bits = 24) {
-  auto p = std::make_unique<MyPicture>();
-  p->SetKind(PictureKind::Untyped);
-  p->hDIB = QImageToDIB(image, bits);
-  LockedDIB d(p->hDIB);
-  p->w = d.width();
-  p->h = d.height();
-  p->bpp = d.bitCount();
-  return p;
-}
 
 PictureFrame FrameOf(int left, int top, int w, int h, int delay) {
   PictureFrame f;

@@ -31,17 +31,6 @@ const char *extensionOf(int kind) {
   return names[kind];
 }
 
-// A record of a picture held in memory (kind 11), as pasted pictures are.
-std::unique_ptr<MyPicture> MemoryPicture(const QImage &image, int bits = 24) {
-  auto p = std::make_unique<MyPicture>();
-  p->SetKind(PictureKind::Untyped);
-  p->hDIB = QImageToDIB(image, bits);
-  LockedDIB d(p->hDIB);
-  p->w = d.width();
-  p->h = d.height();
-  p->bpp = d.bitCount();
-  return p;
-}
 
 // The area-averaging resampler written out directly from its definition: each destination pixel
 // averages, per component with integer division, the window of max(2, trunc(step)) source pixels

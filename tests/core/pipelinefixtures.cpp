@@ -325,4 +325,15 @@ std::unique_ptr<MyPicture> PictureRecord(const QString &path, int kind) {
   return p;
 }
 
+std::unique_ptr<MyPicture> MemoryPicture(const QImage &image, int bits) {
+  auto p = std::make_unique<MyPicture>();
+  p->SetKind(PictureKind::Untyped);
+  p->hDIB = QImageToDIB(image, bits);
+  LockedDIB d(p->hDIB);
+  p->w = d.width();
+  p->h = d.height();
+  p->bpp = d.bitCount();
+  return p;
+}
+
 }  // namespace pipeline_test

@@ -86,5 +86,7 @@ class FakeProcessor : public QuirvelXtension {
 
 // A record of a picture file of the given kind, without an album.
 std::unique_ptr<MyPicture> PictureRecord(const QString &path, int kind);
+// A record of a picture held in memory (kind 11, as pasted pictures are) at the given depth.
+std::unique_ptr<MyPicture> MemoryPicture(const QImage &image, int bits = 24);
 
 }  // namespace pipeline_test

@@ -179,7 +179,10 @@ bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm) {
 
 bool ReadJpegFrameSize(const QString &path, int *width, int *height) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.open(QIODevice::ReadOnly) && ReadJpegFrameSize(file, width, height);
+}
+
+bool ReadJpegFrameSize(QIODevice &file, int *width, int *height) {
   unsigned char b[8];
   if (file.read(reinterpret_cast<char *>(b), 2) != 2 || b[0] != 0xFF || b[1] != 0xD8) return false;
   // Segments are walked by their lengths up to the frame header; a bounded number of them, so that

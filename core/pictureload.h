@@ -15,6 +15,7 @@
 #include "imaging/pictureframe.h"
 
 class AlbumLinkPicture;
+class QIODevice;
 class CQuirvelDoc;
 class MyICMInfo;
 class MyPicture;
@@ -76,6 +77,7 @@ void RotateReadBits(PictureReadResult &result, int rotation);
 bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm);
 // The width and height a JPEG file's frame header gives; false when none is found.
 bool ReadJpegFrameSize(const QString &path, int *width, int *height);
+bool ReadJpegFrameSize(QIODevice &in, int *width, int *height);
 
 // What loading needs from the layers above the album core. The video player installs the reader
 // of video information; without one a video keeps its stock symbol and no size.

@@ -354,8 +354,10 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
       if (!plugin || !(plugin->m_nFlags & QuirvelXtension::kProcessPicture)) continue;
       HDIB processed = plugin->ProcessPicture(p.pAlbum.data(), &p, p.getFilePath(), result.bits);
       if (!processed) continue;
-      // A plug-in that returns another block has disposed of the one it was given.
+      // A plug-in that returns another block has disposed of the one it was given; the picture's
+      // size is now that of what it returned.
       result.replaceBits(processed, true);
+      result.width = result.height = 0;
       break;
     }
   }

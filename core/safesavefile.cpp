@@ -1,12 +1,8 @@
-// Saving through a temporary file beside the target, synchronised and then renamed over it.
+// Album saving through the program's safe file writer.
 #include "core/safesavefile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -15,104 +11,70 @@ SafeSaveFile::FaultInjector &injector() {
   return f;
 }
 
-bool injected(SafeSaveFile::Operation op) { return injector() && injector()(op); }
-
-QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
-// The file a save must replace: the target of a symbolic link rather than the link itself.
-QString resolvedTarget(const QString &path) {
-  const QFileInfo info(path);
-  if (info.isSymLink()) {
-    const QString target = info.symLinkTarget();
-    if (!target.isEmpty()) return target;
-  }
-  return info.absoluteFilePath();
-}
-
 }  // namespace
 
 SafeSaveFile::FaultInjector SafeSaveFile::setFaultInjector(FaultInjector f) {
   FaultInjector old = std::move(injector());
   injector() = std::move(f);
+  if (injector()) {
+    // The album's three steps map onto the writer's: writing, synchronising, renaming.
+    ReplaceFileWriter::SetFaultHook([](ReplaceFileWriter::Operation op) {
+      switch (op) {
+        case ReplaceFileWriter::Operation::Write: return injector() && injector()(Operation::Write);
+        case ReplaceFileWriter::Operation::Sync: return injector() && injector()(Operation::Sync);
+        case ReplaceFileWriter::Operation::Rename: return injector() && injector()(Operation::Rename);
+        default: return false;
+      }
+    });
+  } else {
+    ReplaceFileWriter::SetFaultHook({});
+  }
   return old;
 }
 
-SafeSaveFile::SafeSaveFile(QString targetPath) : m_target(resolvedTarget(targetPath)) {}
+SafeSaveFile::SafeSaveFile(QString targetPath) : m_writer(QFileInfo(targetPath).absoluteFilePath()) {}
 
 SafeSaveFile::~SafeSaveFile() { cancel(); }
 
 ArchiveError SafeSaveFile::create() {
-  const QFileInfo info(m_target);
+  const QFileInfo info(m_writer.target());
   if (info.exists() && !info.isFile())
-    return ArchiveError::make(ArchiveError::IO, QStringLiteral("\"%1\" is not a file.").arg(m_target));
-  // The temporary file lies in the target's folder so that the final rename stays on one file system.
-  m_temp.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-  m_temp.setAutoRemove(false);
-  if (!m_temp.open())
+    return ArchiveError::make(ArchiveError::IO, QStringLiteral("\"%1\" is not a file.").arg(m_writer.target()));
+  if (!m_writer.open())
     return ArchiveError::make(ArchiveError::IO, QStringLiteral("The folder \"%1\" cannot take a new file: %2")
                                                     .arg(QDir::toNativeSeparators(info.absolutePath()),
-                                                         m_temp.errorString()));
-  // A replaced file keeps its permissions; a new one gets the usual ones for documents.
-  if (info.exists())
-    m_temp.setPermissions(QFile::permissions(m_target));
-  else
-    m_temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                          QFileDevice::ReadOther);
-  m_writeFailed = false;
+                                                         m_writer.systemErrorText()));
   QIODevice::open(QIODevice::WriteOnly);
   return {};
 }
 
 qint64 SafeSaveFile::writeData(const char *data, qint64 len) {
-  if (m_writeFailed) return -1;
-  if (injected(Operation::Write)) {
-    m_writeFailed = true;
-    setErrorString(systemError(EIO));
+  if (!m_writer.write(data, std::size_t(len))) {
+    setErrorString(m_writer.systemErrorText());
     return -1;
   }
-  const qint64 n = m_temp.write(data, len);
-  if (n != len) {
-    m_writeFailed = true;
-    setErrorString(m_temp.errorString());
-    return -1;
-  }
-  return n;
+  return len;
 }
 
 ArchiveError SafeSaveFile::commit() {
-  if (!m_temp.isOpen())
+  if (!m_writer.isOpen() && !m_writer.failed())
     return ArchiveError::make(ArchiveError::IO, QStringLiteral("The album was not written."));
-  auto failWith = [this](const QString &text) {
-    cancel();
-    return ArchiveError::make(ArchiveError::IO, text);
-  };
-  if (m_writeFailed) return failWith(QStringLiteral("The album could not be written: %1").arg(errorString()));
-  if (!m_temp.flush()) return failWith(QStringLiteral("The album could not be written: %1").arg(m_temp.errorString()));
-  errno = 0;
-  if (injected(Operation::Sync) || ::fsync(m_temp.handle()) != 0)
-    return failWith(QStringLiteral("The album could not be written to the disk: %1").arg(systemError(errno ? errno : EIO)));
-  m_temp.close();
-  const QByteArray from = QFile::encodeName(m_temp.fileName());
-  const QByteArray to = QFile::encodeName(m_target);
-  errno = 0;
-  if (injected(Operation::Rename) || std::rename(from.constData(), to.constData()) != 0)
-    return failWith(QStringLiteral("The album could not replace \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(m_target), systemError(errno ? errno : EIO)));
-  // Make the rename itself durable: synchronise the folder that holds the new entry.
-  const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-  if (FILE *dir = std::fopen(folder.constData(), "r")) {
-    ::fsync(fileno(dir));
-    std::fclose(dir);
-  }
-  m_temp.setFileName(QString());
+  const bool ok = m_writer.commit();
   QIODevice::close();
-  return {};
+  if (ok) return {};
+  const QString reason = m_writer.systemErrorText();
+  switch (m_writer.failedOperation()) {
+    case ReplaceFileWriter::Operation::Sync:
+      return ArchiveError::make(ArchiveError::IO, QStringLiteral("The album could not be written to the disk: %1").arg(reason));
+    case ReplaceFileWriter::Operation::Rename:
+      return ArchiveError::make(ArchiveError::IO, QStringLiteral("The album could not replace \"%1\": %2")
+                                                      .arg(QDir::toNativeSeparators(m_writer.target()), reason));
+    default:
+      return ArchiveError::make(ArchiveError::IO, QStringLiteral("The album could not be written: %1").arg(reason));
+  }
 }
 
 void SafeSaveFile::cancel() {
-  if (m_temp.fileName().isEmpty()) return;
-  if (m_temp.isOpen()) m_temp.close();
-  QFile::remove(m_temp.fileName());
-  m_temp.setFileName(QString());
+  m_writer.discard();
   if (isOpen()) QIODevice::close();
 }

@@ -1,14 +1,14 @@
-// Saving that never harms the old file: the data goes into a temporary file beside the target,
-// which is synchronised to disk and then renamed over the target in one step. Until the rename the
-// old file stays whole; a failure at any step removes the temporary file and leaves no trace.
+// Saving an album so that the old file is never harmed: a QIODevice over a ReplaceFileWriter (a
+// temporary file beside the target, synchronised to disk and then renamed over the target in one
+// step), with the failures told in the album's words.
 #pragma once
 
-#include <QtCore/QTemporaryFile>
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
 #include <functional>
 
 #include "core/archive.h"
+#include "platform/replacefile.h"
 
 class SafeSaveFile : public QIODevice {
  public:
@@ -28,8 +28,8 @@ class SafeSaveFile : public QIODevice {
   // Drops the temporary file (also done by the destructor when commit did not succeed).
   void cancel();
 
-  const QString &targetPath() const { return m_target; }
-  QString temporaryPath() const { return m_temp.fileName(); }
+  const QString &targetPath() const { return m_writer.target(); }
+  QString temporaryPath() const { return m_writer.temporaryPath(); }
   bool isSequential() const override { return true; }
 
  protected:
@@ -37,7 +37,5 @@ class SafeSaveFile : public QIODevice {
   qint64 writeData(const char *data, qint64 len) override;
 
  private:
-  QString m_target;
-  QTemporaryFile m_temp;
-  bool m_writeFailed = false;
+  ReplaceFileWriter m_writer;
 };

@@ -7,22 +7,6 @@
 
 namespace codec {
 
-void SetGreyRamp(RGBQUAD *table, int entries, bool inverted) {
-  if (entries < 2) return;
-  // Integer steps of 65536 / (entries - 1); a level that reaches a multiple of 65536 stands for
-  // full white, so the last entry is exactly 255.
-  const std::uint32_t step = 65536u / std::uint32_t(entries - 1);
-  std::uint32_t level = 0;
-  for (int i = 0; i < entries; ++i) {
-    const BYTE v = BYTE((level >> 8) & 0xFF);
-    RGBQUAD &q = table[inverted ? entries - 1 - i : i];
-    q.rgbBlue = q.rgbGreen = q.rgbRed = v;
-    q.rgbReserved = 0;
-    level += step;
-    if ((level & 0xFFFF) == 0) level = 0xFFFFFFFFu;
-  }
-}
-
 void AdviseLargeWrite(void *data, std::size_t size) {
   constexpr std::uintptr_t kHugePage = 2u << 20;
   if (size < 4 * kHugePage) return;

@@ -1,7 +1,6 @@
 // Checked access to the pixels of a packed bitmap for the writers and the colour transforms: the
 // header is read once, every offset is checked against the block's real size, and any row can be
-// fetched top-down as blue-green-red bytes whatever the bit count. Also the grey ramp the readers
-// put in colour tables.
+// fetched top-down as blue-green-red bytes whatever the bit count.
 #pragma once
 
 #include <QtCore/QString>
@@ -11,10 +10,6 @@
 #include "imaging/dib.h"
 
 namespace codec {
-
-// Fills `entries` colour-table entries with an even grey ramp, black first (white first when
-// inverted). 256 entries run 0..255, 16 entries 0x00, 0x11, ... 0xFF, 4 entries 0, 85, 170, 255.
-void SetGreyRamp(RGBQUAD *table, int entries, bool inverted);
 
 // Asks the system to back a large block that is about to be written through with huge pages,
 // which saves most of the page faults of filling a big picture for the first time. Small blocks

@@ -5,14 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-int SetGreyColorTable(void *header, int entries, bool inverted) {
-  if (!header) return 1;
-  const int table = DIBColorCount(header);
-  if (table > 0) entries = std::min(entries, table);
-  if (entries <= 0) return 1;
-  DWORD size;
-  std::memcpy(&size, header, 4);
-  auto *colors = reinterpret_cast<RGBQUAD *>(static_cast<unsigned char *>(header) + size);
+void FillGreyRamp(RGBQUAD *colors, int entries, bool inverted) {
+  if (!colors || entries <= 0) return;
   // A ramp whose last level is exactly white: the level is kept in 16.16 fixed point and snaps
   // to all ones when it reaches 1.0.
   const std::uint32_t step = entries > 1 ? 65536u / std::uint32_t(entries - 1) : 0;
@@ -25,6 +19,16 @@ int SetGreyColorTable(void *header, int entries, bool inverted) {
     level += step;
     if ((level & 0xFFFF) == 0) level = 0xFFFFFFFFu;
   }
+}
+
+int SetGreyColorTable(void *header, int entries, bool inverted) {
+  if (!header) return 1;
+  const int table = DIBColorCount(header);
+  if (table > 0) entries = std::min(entries, table);
+  if (entries <= 0) return 1;
+  DWORD size;
+  std::memcpy(&size, header, 4);
+  FillGreyRamp(reinterpret_cast<RGBQUAD *>(static_cast<unsigned char *>(header) + size), entries, inverted);
   return 1;
 }
 

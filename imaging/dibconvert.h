@@ -14,6 +14,8 @@
 // Fills the first `entries` colour-table entries of a locked 40-byte-header picture with a grey
 // ramp from black to white (from white to black when inverted). Returns 1.
 int SetGreyColorTable(void *header, int entries, bool inverted);
+// The same ramp written into any colour table of `entries` RGBQUADs (white first when inverted).
+void FillGreyRamp(RGBQUAD *colors, int entries, bool inverted);
 
 // The colour table of a 40-byte-header picture of 1, 4 or 8 bits, as the colours a painter uses;
 // empty for other pictures.

@@ -6,6 +6,7 @@
 #include "imaging/codecreport.h"
 #include "imaging/codecsettings.h"
 #include "imaging/dibaccess.h"
+#include "imaging/dibconvert.h"
 #include "imaging/jpeg.h"
 #include "imaging/jpegerror.h"
 #include <jerror.h>
@@ -217,7 +218,7 @@ bool decode(ReadContext *ctx) {
   ctx->dib = AllocateDIB(cinfo->output_width, cinfo->output_height, bitCount);
   if (!ctx->dib) FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
   auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
-  if (bitCount == 8) codec::SetGreyRamp(reinterpret_cast<RGBQUAD *>(header + 1), 256, false);
+  if (bitCount == 8) FillGreyRamp(reinterpret_cast<RGBQUAD *>(header + 1), 256, false);
   ctx->bits = DIBBitsPointer(header);
   codec::AdviseLargeWrite(ctx->bits, std::size_t(pixelBytes));
   ctx->rowBytes = std::size_t(rowBytes);

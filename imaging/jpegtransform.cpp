@@ -6,7 +6,7 @@
 #include <turbojpeg.h>
 
 #include "imaging/jpeg.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "imaging/dibaccess.h"
 #include "imaging/jpeg.h"
 #include "imaging/jpegerror.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "platform/progress.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // and playing it into a painter or a packed bitmap.
 #include "imaging/metafile.h"
 
+#include "imaging/qimagebridge.h"
+
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -332,5 +334,5 @@ HDIB RenderMetafileToDIB(HENHMETAFILE metafile, int width, int height, COLORREF 
     QPainter painter(&image);
     PlayMetafile(painter, metafile, QRectF(0, 0, size.cx, size.cy));
   }
-  return ImageToDIB24(image);
+  return QImageToDIB(image, 24);
 }

@@ -275,23 +275,3 @@ QImage DecodeRecordBitmap16(const RecordView &header, const RecordView &bits) {
   }
   return image;
 }
-
-HDIB ImageToDIB24(const QImage &source) {
-  if (source.isNull()) return nullptr;
-  const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-  HDIB dib = AllocateDIB(image.width(), image.height(), 24);
-  if (!dib) return nullptr;
-  GlobalLocker<BITMAPINFOHEADER> header(dib);
-  unsigned char *rows = DIBBitsPointer(header.get());
-  const std::size_t rowBytes = DibRowBytes(image.width(), 24);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-    unsigned char *dst = rows + std::size_t(image.height() - 1 - y) * rowBytes;
-    for (int x = 0; x < image.width(); ++x) {
-      dst[3 * x] = uchar(qBlue(src[x]));
-      dst[3 * x + 1] = uchar(qGreen(src[x]));
-      dst[3 * x + 2] = uchar(qRed(src[x]));
-    }
-  }
-  return dib;
-}

@@ -42,6 +42,3 @@ std::int32_t RecordDIBHeight(const RecordView &info);
 // back as Format_Indexed8 with black for 0 and white for 1, for the caller to recolour.
 QImage DecodeRecordBitmap16(const RecordView &header, const RecordView &bits);
 
-// A 24-bit packed bitmap (40-byte header, rows bottom-up) holding the picture; NULL when its size
-// is refused or memory runs out.
-HDIB ImageToDIB24(const QImage &image);

@@ -3,39 +3,45 @@
 
 #include <atomic>
 
+#include "imaging/codecreport.h"
 #include "imaging/readerkit.h"
 
 namespace {
 std::atomic<int> g_failCountdown{0};
 }
 
+bool FinishPictureWrite(ReplaceFileWriter &out, bool encoded, const QString &encoderError) {
+  if (encoded && out.commit()) return true;
+  if (out.failed())
+    ReportCodecError(nullptr, out.errorString());
+  else if (!encoderError.isEmpty())
+    ReportCodecError(nullptr, encoderError);
+  out.discard();
+  return false;
+}
+
 void PictureFileWriter::failNthWriteForTests(int n) { g_failCountdown.store(n); }
 
 PictureFileWriter::PictureFileWriter(const QString &path) : m_file(path), m_path(path) {}
 
-PictureFileWriter::~PictureFileWriter() {
-  if (m_open) m_file.cancelWriting();
-}
-
 bool PictureFileWriter::open() {
-  if (!m_file.open(QIODevice::WriteOnly)) {
+  if (!m_file.open()) {
     m_failed = true;
-    ReportReaderError(m_path, QStringLiteral("The picture file cannot be created: %1").arg(m_file.errorString()));
+    ReportReaderError(m_path, QStringLiteral("The picture file cannot be created: %1").arg(m_file.systemErrorText()));
     return false;
   }
-  m_open = true;
   return true;
 }
 
 void PictureFileWriter::fail(const QString &text) {
   if (!m_failed) ReportReaderError(m_path, text);
   m_failed = true;
-  if (m_open) m_file.cancelWriting();
+  m_file.discard();
 }
 
 bool PictureFileWriter::write(const void *data, std::size_t n) {
-  if (m_failed || !m_open) return false;
-  int countdown = g_failCountdown.load();
+  if (m_failed || !m_file.isOpen()) return false;
+  const int countdown = g_failCountdown.load();
   if (countdown > 0) {
     g_failCountdown.store(countdown - 1);
     if (countdown == 1) {
@@ -44,8 +50,8 @@ bool PictureFileWriter::write(const void *data, std::size_t n) {
     }
   }
   if (n == 0) return true;
-  if (m_file.write(static_cast<const char *>(data), qint64(n)) != qint64(n)) {
-    fail(QStringLiteral("Writing the picture file failed: %1").arg(m_file.errorString()));
+  if (!m_file.write(data, n)) {
+    fail(QStringLiteral("Writing the picture file failed: %1").arg(m_file.systemErrorText()));
     return false;
   }
   return true;
@@ -62,11 +68,10 @@ bool PictureFileWriter::putU32(unsigned long v) {
 }
 
 bool PictureFileWriter::commit() {
-  if (m_failed || !m_open) return false;
-  m_open = false;
+  if (m_failed || !m_file.isOpen()) return false;
   if (!m_file.commit()) {
     m_failed = true;
-    ReportReaderError(m_path, QStringLiteral("Saving the picture file failed: %1").arg(m_file.errorString()));
+    ReportReaderError(m_path, QStringLiteral("Saving the picture file failed: %1").arg(m_file.systemErrorText()));
     return false;
   }
   return true;

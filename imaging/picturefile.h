@@ -1,17 +1,24 @@
-// Writing a picture file safely: the bytes go to a temporary file beside the target, which
-// replaces the target only once every byte was written and flushed, so a failed save never
-// leaves a half-written picture behind or loses the old one. Every failure is reported through
-// the codec error sink with a sentence.
+// Writing picture files safely: every writer saves through a ReplaceFileWriter (a temporary file
+// beside the target that replaces it only once every byte was written and synced), so a failed
+// save never leaves a half-written picture behind or loses the old one, and every failure is
+// reported through the codec error sink with a sentence.
 #pragma once
 
-#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <cstddef>
 
+#include "platform/replacefile.h"
+
+// Ends a picture write: commits when the encoder succeeded, else drops the temporary file. A
+// failure is reported through ReportCodecError: the file's reason when the file failed, otherwise
+// encoderError when it is not empty (an encoder that reported its own error passes none).
+bool FinishPictureWrite(ReplaceFileWriter &out, bool encoded, const QString &encoderError = QString());
+
+// A byte-stream writer for the formats written field by field (BMP, GIF): reports its first
+// failure through the codec error sink and refuses everything after it.
 class PictureFileWriter {
  public:
   explicit PictureFileWriter(const QString &path);
-  ~PictureFileWriter();
   PictureFileWriter(const PictureFileWriter &) = delete;
   PictureFileWriter &operator=(const PictureFileWriter &) = delete;
 
@@ -32,8 +39,7 @@ class PictureFileWriter {
  private:
   void fail(const QString &text);
 
-  QSaveFile m_file;
+  ReplaceFileWriter m_file;
   QString m_path;
   bool m_failed = false;
-  bool m_open = false;
 };

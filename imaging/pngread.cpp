@@ -12,6 +12,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/dibaccess.h"
+#include "imaging/dibconvert.h"
 #include "imaging/openfile.h"
 #include "imaging/png.h"
 #include "imaging/pngmessages.h"
@@ -152,7 +153,7 @@ void fillColorTable(PngReadContext *ctx, RGBQUAD *table) {
     const int colors = 1 << (ctx->depth <= 1 ? 1 : ctx->depth <= 4 ? 4 : 8);
     for (int i = 0; i < count && i < colors; ++i) table[i] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
   } else {
-    codec::SetGreyRamp(table, ctx->depth >= 8 ? 256 : 1 << ctx->depth, false);
+    FillGreyRamp(table, ctx->depth >= 8 ? 256 : 1 << ctx->depth, false);
   }
 }
 

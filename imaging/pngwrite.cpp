@@ -9,7 +9,7 @@
 #include "imaging/dibaccess.h"
 #include "imaging/png.h"
 #include "imaging/pngmessages.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/dibaccess.h"
+#include "imaging/dibconvert.h"
 #include "imaging/tiff.h"
 #include "imaging/tiffstream.h"
 #include "platform/progress.h"
@@ -128,7 +129,7 @@ void PageReader::fillColorTable(RGBQUAD *table) const {
     for (int i = entries - 1; i >= 0; --i) table[i] = RGBQUAD{scale(blue[i]), scale(green[i]), scale(red[i]), 0};
     return;
   }
-  codec::SetGreyRamp(table, entries, m_photometric == PHOTOMETRIC_MINISWHITE);
+  FillGreyRamp(table, entries, m_photometric == PHOTOMETRIC_MINISWHITE);
 }
 
 void PageReader::convertRow(const unsigned char *scan, unsigned char *out) const {

@@ -10,7 +10,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/openfile.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "imaging/tiff.h"
 
 namespace {

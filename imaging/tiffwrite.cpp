@@ -8,7 +8,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/dibaccess.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "imaging/tiff.h"
 #include "imaging/tiffstream.h"
 

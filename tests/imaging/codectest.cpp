@@ -11,7 +11,7 @@
 #include <lcms2.h>
 #include <cstring>
 
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "tests/support/testsupport.h"
 
 namespace codectest {

@@ -15,7 +15,7 @@
 #include "imaging/codecsettings.h"
 #include "imaging/jpeg.h"
 #include "imaging/jpegmarkers.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/jpegfixture.h"
 #include "tests/support/testsupport.h"

@@ -9,7 +9,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/jpegmarkers.h"
 #include "imaging/jpegtransform.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/jpegfixture.h"
 #include "tests/support/testsupport.h"

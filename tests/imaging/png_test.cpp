@@ -12,7 +12,7 @@
 
 #include "imaging/codecsettings.h"
 #include "imaging/png.h"
-#include "imaging/replacefile.h"
+#include "imaging/picturefile.h"
 #include "tests/imaging/codectest.h"
 #include "tests/support/testsupport.h"
 

@@ -1,14 +1,15 @@
 // Temporary file beside the target, synced, then renamed over it.
-#include "imaging/replacefile.h"
+#include "platform/replacefile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
 #include <QtCore/QRandomGenerator>
 
-#include "imaging/codecreport.h"
-
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,20 +18,35 @@
 
 namespace {
 
-std::atomic<int> g_faultCountdown{0};
+QMutex g_hookLock;
+ReplaceFileWriter::FaultHook g_faultHook;
 
 QString describe(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 }  // namespace
 
-void ReplaceFileWriter::SetFaultForTests(int failAtOperation) { g_faultCountdown = failAtOperation; }
+ReplaceFileWriter::FaultHook ReplaceFileWriter::SetFaultHook(FaultHook hook) {
+  QMutexLocker lock(&g_hookLock);
+  std::swap(g_faultHook, hook);
+  return hook;
+}
 
-bool ReplaceFileWriter::faultInjected() {
-  int n = g_faultCountdown.load();
-  while (n > 0) {
-    if (g_faultCountdown.compare_exchange_weak(n, n - 1)) return n == 1;
+void ReplaceFileWriter::SetFaultForTests(int failAtOperation) {
+  if (failAtOperation <= 0) {
+    SetFaultHook({});
+    return;
   }
-  return false;
+  auto countdown = std::make_shared<std::atomic<int>>(failAtOperation);
+  SetFaultHook([countdown](Operation) { return countdown->fetch_sub(1) == 1; });
+}
+
+bool ReplaceFileWriter::faultInjected(Operation op) {
+  FaultHook hook;
+  {
+    QMutexLocker lock(&g_hookLock);
+    hook = g_faultHook;
+  }
+  return hook && hook(op);
 }
 
 ReplaceFileWriter::ReplaceFileWriter(const QString &target) : m_target(target) {
@@ -46,21 +62,23 @@ ReplaceFileWriter::~ReplaceFileWriter() {
   if (!m_committed) discard();
 }
 
-bool ReplaceFileWriter::fail(const QString &what, int error) {
+bool ReplaceFileWriter::fail(Operation op, const QString &what, int error) {
   if (!m_failed) {
     m_failed = true;
-    m_error = QStringLiteral("%1 '%2': %3").arg(what, QDir::toNativeSeparators(m_target), describe(error));
+    m_failedOperation = op;
+    m_systemError = describe(error);
+    m_error = QStringLiteral("%1 '%2': %3").arg(what, QDir::toNativeSeparators(m_target), m_systemError);
   }
   return false;
 }
 
 bool ReplaceFileWriter::open() {
   if (m_file || m_failed) return false;
-  if (faultInjected()) return fail(QStringLiteral("Cannot create a file beside"), ENOSPC);
+  if (faultInjected(Operation::Open)) return fail(Operation::Open, QStringLiteral("Cannot create a file beside"), ENOSPC);
   const QFileInfo info(m_target);
   // A file the user may not write stays as it is, even though its folder would take the rename.
   if (info.exists() && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
-    return fail(QStringLiteral("Cannot write"), errno);
+    return fail(Operation::Open, QStringLiteral("Cannot write"), errno);
   const QString dir = info.absolutePath();
   int fd = -1;
   // A random name beside the target, created exclusively: never an existing file, never a link.
@@ -74,7 +92,7 @@ bool ReplaceFileWriter::open() {
   if (fd < 0) {
     const int error = errno;
     m_tempPath.clear();
-    return fail(QStringLiteral("Cannot create a file beside"), error);
+    return fail(Operation::Open, QStringLiteral("Cannot create a file beside"), error);
   }
   // The new file keeps the permissions of the one it replaces.
   struct stat st;
@@ -84,23 +102,23 @@ bool ReplaceFileWriter::open() {
     const int error = errno;
     ::close(fd);
     discard();
-    return fail(QStringLiteral("Cannot write"), error);
+    return fail(Operation::Open, QStringLiteral("Cannot write"), error);
   }
   return true;
 }
 
 bool ReplaceFileWriter::write(const void *data, std::size_t size) {
   if (!m_file || m_failed) return false;
-  if (faultInjected()) return fail(QStringLiteral("Cannot write"), ENOSPC);
+  if (faultInjected(Operation::Write)) return fail(Operation::Write, QStringLiteral("Cannot write"), ENOSPC);
   errno = 0;
-  if (size && std::fwrite(data, 1, size, m_file) != size) return fail(QStringLiteral("Cannot write"), errno ? errno : EIO);
+  if (size && std::fwrite(data, 1, size, m_file) != size) return fail(Operation::Write, QStringLiteral("Cannot write"), errno ? errno : EIO);
   return true;
 }
 
 bool ReplaceFileWriter::seek(std::uint64_t offset) {
   if (!m_file || m_failed) return false;
-  if (faultInjected()) return fail(QStringLiteral("Cannot write"), EIO);
-  if (::fseeko(m_file, off_t(offset), SEEK_SET) != 0) return fail(QStringLiteral("Cannot write"), errno);
+  if (faultInjected(Operation::Seek)) return fail(Operation::Seek, QStringLiteral("Cannot write"), EIO);
+  if (::fseeko(m_file, off_t(offset), SEEK_SET) != 0) return fail(Operation::Seek, QStringLiteral("Cannot write"), errno);
   return true;
 }
 
@@ -133,16 +151,17 @@ bool ReplaceFileWriter::commit() {
   const QByteArray temp = QFile::encodeName(m_tempPath);
   const QByteArray target = QFile::encodeName(m_target);
   bool ok = true;
-  if (faultInjected()) ok = fail(QStringLiteral("Cannot write"), ENOSPC);
-  else if (std::fflush(m_file) != 0) ok = fail(QStringLiteral("Cannot write"), errno);
-  if (ok && faultInjected()) ok = fail(QStringLiteral("Cannot write"), EIO);
-  else if (ok && ::fsync(::fileno(m_file)) != 0) ok = fail(QStringLiteral("Cannot write"), errno);
+  if (faultInjected(Operation::Flush)) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), ENOSPC);
+  else if (std::fflush(m_file) != 0) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), errno);
+  if (ok && faultInjected(Operation::Sync)) ok = fail(Operation::Sync, QStringLiteral("Cannot write"), EIO);
+  else if (ok && ::fsync(::fileno(m_file)) != 0) ok = fail(Operation::Sync, QStringLiteral("Cannot write"), errno);
   const int closeResult = std::fclose(m_file);
   const int closeError = errno;
   m_file = nullptr;
-  if (ok && closeResult != 0) ok = fail(QStringLiteral("Cannot write"), closeError);
-  if (ok && faultInjected()) ok = fail(QStringLiteral("Cannot replace"), EIO);
-  else if (ok && ::rename(temp.constData(), target.constData()) != 0) ok = fail(QStringLiteral("Cannot replace"), errno);
+  if (ok && closeResult != 0) ok = fail(Operation::Close, QStringLiteral("Cannot write"), closeError);
+  if (ok && faultInjected(Operation::Rename)) ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), EIO);
+  else if (ok && ::rename(temp.constData(), target.constData()) != 0)
+    ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), errno);
   if (!ok) {
     discard();
     return false;
@@ -166,14 +185,4 @@ void ReplaceFileWriter::discard() {
     ::unlink(QFile::encodeName(m_tempPath).constData());
     m_tempPath.clear();
   }
-}
-
-bool FinishPictureWrite(ReplaceFileWriter &out, bool encoded, const QString &encoderError) {
-  if (encoded && out.commit()) return true;
-  if (out.failed())
-    ReportCodecError(nullptr, out.errorString());
-  else if (!encoderError.isEmpty())
-    ReportCodecError(nullptr, encoderError);
-  out.discard();
-  return false;
 }

@@ -1,16 +1,21 @@
 // Writing a file so that the old one is never lost: the bytes go into a temporary file beside the
 // target, which is synced and then renamed over the target. Until commit() succeeds the target is
-// untouched; a writer that fails or is dropped removes its temporary file. Every picture writer
-// saves through this class.
+// untouched; a writer that fails or is dropped removes its temporary file. Every save of the
+// program (pictures, albums) goes through this class.
 #pragma once
 
 #include <QtCore/QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 class ReplaceFileWriter {
  public:
+  // The steps a save goes through; a test hook may make any of them fail as a full disk would.
+  enum class Operation { Open, Write, Seek, Flush, Sync, Close, Rename };
+  using FaultHook = std::function<bool(Operation)>;
+
   explicit ReplaceFileWriter(const QString &target);
   ~ReplaceFileWriter();
   ReplaceFileWriter(const ReplaceFileWriter &) = delete;
@@ -37,24 +42,26 @@ class ReplaceFileWriter {
   const QString &temporaryPath() const { return m_tempPath; }
   // The reason of the first failure, a sentence naming the file.
   const QString &errorString() const { return m_error; }
+  // The step that failed first, and the system's text for its error.
+  Operation failedOperation() const { return m_failedOperation; }
+  const QString &systemErrorText() const { return m_systemError; }
 
-  // Tests: the n-th file operation (open, write, seek, flush, sync, rename) from now on fails as a
-  // full disk would; 0 switches the fault off.
+  // Tests: the hook is asked before every step and makes it fail when it answers true; an empty
+  // hook switches faults off. Returns the previous hook.
+  static FaultHook SetFaultHook(FaultHook hook);
+  // Tests: the n-th step from now on (of any kind) fails; 0 switches the fault off.
   static void SetFaultForTests(int failAtOperation);
 
  private:
-  bool fail(const QString &what, int error);
-  bool faultInjected();
+  bool fail(Operation op, const QString &what, int error);
+  static bool faultInjected(Operation op);
 
   QString m_target;
   QString m_tempPath;
   std::FILE *m_file = nullptr;
   bool m_failed = false;
   bool m_committed = false;
+  Operation m_failedOperation = Operation::Open;
   QString m_error;
+  QString m_systemError;
 };
-
-// Ends a picture write: commits when the encoder succeeded, else drops the temporary file. A
-// failure is reported through ReportCodecError: the file's reason when the file failed, otherwise
-// encoderError when it is not empty (an encoder that reported its own error passes none).
-bool FinishPictureWrite(ReplaceFileWriter &out, bool encoded, const QString &encoderError = QString());

@@ -1,0 +1,55 @@
+// What every long loop of the album windows (adding files, walking folders, updating thumbnails,
+// copying files) does around its items: the status bar's progress bar from start to end, pending
+// events handled between items so that the windows keep painting, and Esc, pressed in any window
+// of the program, stopping the loop between two items. What was done before Esc stays done.
+//
+// While a loop runs, the user cannot start another command: key presses, clicks and drops are held
+// off (a dialog the loop itself opens works as usual), closing a window only stops the loop, and
+// posted application messages wait until the loop ends. Esc sets CQuirvelApp::m_bAbort; the flag
+// is cleared when the outermost loop starts and when it ends. Loops may nest: an inner loop shares
+// the outer one's Esc.
+//
+//   LongLoop loop(files.size(), text);
+//   for (const QString &file : files) {
+//     if (!loop.step()) break;
+//     ... one item ...
+//   }
+#pragma once
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QString>
+
+class LongLoop {
+ public:
+  enum Flag : unsigned { NoFlags = 0, WaitCursor = 1 };
+  // How often pending events are handled at most: often enough for smooth painting and a prompt
+  // Esc, rarely enough that a loop of small items costs next to nothing.
+  static constexpr int kEventIntervalMs = 30;
+
+  // range > 0 shows the progress bar with that many steps; a non-empty text goes to the message
+  // pane of the status bar.
+  explicit LongLoop(int range = 0, const QString &text = QString(), unsigned flags = NoFlags);
+  ~LongLoop();
+  LongLoop(const LongLoop &) = delete;
+  LongLoop &operator=(const LongLoop &) = delete;
+
+  // Call before each item: moves the progress bar on, handles pending events when their time has
+  // come, and says whether to go on (false once Esc was pressed or the abort flag set).
+  bool step(int progressDelta = 1);
+  // Handles pending events now, whatever the time since the last time.
+  void processEventsNow();
+  // Whether the loop was stopped (Esc or the abort flag); stays true until the loop ends.
+  bool aborted() const;
+  // Items stepped so far.
+  int steps() const { return m_steps; }
+
+  // Whether a long loop runs: commands that must not start inside one ask this first.
+  static bool IsRunning();
+
+ private:
+  int m_steps = 0;
+  bool m_hasProgress = false;
+  bool m_waitCursor = false;
+  bool m_aborted = false;
+  QElapsedTimer m_sinceEvents;
+};

@@ -1,14 +1,13 @@
 // The extra data blocks a picture's file carries (an embedded sound, a colour profile): a singly
 // linked list owned by the record, found again whenever the file is read.
-#include <QtCore/QSaveFile>
-
 #include "core/picture.h"
+#include "platform/replacefile.h"
 
 bool PicDataBlock::saveToFile(const QString &path) const {
   // Written beside the target and renamed over it: a failed save leaves the old file whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (nSize > 0 && (!pData || file.write(static_cast<const char *>(pData), nSize) != nSize)) return false;
+  ReplaceFileWriter file(path);
+  if (!file.open()) return false;
+  if (nSize > 0 && (!pData || !file.write(pData, std::size_t(nSize)))) return false;
   return file.commit();
 }
 

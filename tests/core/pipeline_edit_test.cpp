@@ -20,6 +20,7 @@
 #include "imaging/bmp.h"
 #include "imaging/picturefile.h"
 #include "imaging/qimagebridge.h"
+#include "platform/replacefile.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -558,6 +559,16 @@ TEST(PictureEdits, DataBlocksInOrderAndSavedWhole) {
   EXPECT_EQ(dir.read(QStringLiteral("old.wav")), QByteArray("snd"));
   EXPECT_FALSE(p.getPicData(1)->saveToFile(dir.path()));  // a folder is no file
   EXPECT_FALSE(p.getPicData(1)->saveToFile(dir.file(QStringLiteral("no/such/folder/x.wav"))));
+  // A save that fails at any step leaves the old file as it was, until one goes through.
+  bool saved = false;
+  for (int n = 1; n < 50 && !saved; ++n) {
+    ReplaceFileWriter::SetFaultForTests(n);
+    saved = p.getPicData(0)->saveToFile(dir.file(QStringLiteral("old.wav")));
+    ReplaceFileWriter::SetFaultForTests(0);
+    EXPECT_EQ(dir.read(QStringLiteral("old.wav")), QByteArray(saved ? "icc" : "snd")) << n;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << n;
+  }
+  EXPECT_TRUE(saved);
   // Freeing the bits frees the blocks: they are read again with the file.
   p.freeBits();
   EXPECT_EQ(p.countPicData(), 0);

@@ -17,7 +17,7 @@
 #include "imaging/dibrender.h"
 #include "imaging/picturefile.h"
 #include "imaging/qimagebridge.h"
-#include "imaging/replacefile.h"
+#include "platform/replacefile.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/testsupport.h"
 

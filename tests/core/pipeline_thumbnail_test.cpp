@@ -1,4 +1,4 @@
-// Thumbnails: every kind against Qt's scaler on an independent decoder's output, the fit modes,
+// Thumbnails and rendered copies: every kind against Qt's scaler on an independent decoder's output, the fit modes,
 // crop and margins, the area-averaging resampler against a direct computation, pixel access,
 // drawing a thumbnail into a cell, thumbnails of many pictures on worker threads, and the album's
 // thumbnail optimisation.
@@ -116,6 +116,12 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
     ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
     EXPECT_LE(maxDiff, c.maxDiff);
     EXPECT_LE(mean, c.meanDiff);
+    // A rendered copy reads the whole picture: the JPEG decoders then differ only in rounding.
+    GlobalBlockOwner rendered(p->renderToDIB(200, 150, nullptr, ThumbnailFit::KeepAspect, CLR_NONE, 0, false));
+    const QImage renderReference =
+        DecodeIndependently(path, c.kind).scaled(200, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_TRUE(CompareImages(ImageOf(rendered.get()), renderReference, &maxDiff, &mean));
+    EXPECT_LE(maxDiff, c.kind == PictureKind::Jpeg ? 4 : 0);
   }
   // A metafile against the shapes it draws, drawn by Qt and scaled alike.
   const QString wmf = dir.file(QStringLiteral("t.wmf"));
@@ -136,6 +142,9 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
                             &maxDiff, &mean));
   // Shapes played straight at the small size have sharp edges where the scaled drawing blends.
   EXPECT_LE(mean, 3.0);
+  GlobalBlockOwner rendered(m->renderToDIB(240, 180, nullptr, ThumbnailFit::KeepAspect, CLR_NONE, 0, false));
+  ASSERT_TRUE(CompareImages(ImageOf(rendered.get()), drawn, &maxDiff, &mean));
+  EXPECT_LE(mean, 1.0);
 }
 
 TEST(Thumbnails, FitModesMarginsAndBackground) {

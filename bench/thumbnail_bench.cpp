@@ -70,12 +70,14 @@ HDIB photo(int seed) {
 QStringList makePhotos(const QString &folder, int count) {
   QDir().mkpath(folder);
   QStringList paths;
-  for (int i = 0; i < count; ++i) paths << QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+  for (int i = 0; i < count; ++i)
+    paths << QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
   QList<int> missing;
   for (int i = 0; i < count; ++i)
     if (!QFileInfo::exists(paths[i])) missing << i;
   if (!missing.isEmpty()) {
-    std::printf("Making %lld photos of %dx%d in %s ...\n", qlonglong(missing.size()), kWidth, kHeight, qPrintable(folder));
+    std::printf("Making %lld photos of %dx%d in %s ...\n", qlonglong(missing.size()), kWidth, kHeight,
+                qPrintable(folder));
     std::fflush(stdout);
     codecSettings().jpegQuality = 90;
     QtConcurrent::blockingMap(missing, [&paths](int i) {
@@ -114,7 +116,8 @@ pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string>
 }
 
 // Runs the commands with at most `parallel` at once; false when one failed.
-bool runAll(const std::vector<std::vector<std::string>> &commands, int parallel, const std::vector<std::string> &env = {}) {
+bool runAll(const std::vector<std::vector<std::string>> &commands, int parallel,
+            const std::vector<std::string> &env = {}) {
   std::size_t next = 0;
   int running = 0;
   bool ok = true;
@@ -156,11 +159,14 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.addHelpOption();
-  parser.addOption({QStringLiteral("count"), QStringLiteral("Number of photos."), QStringLiteral("n"), QStringLiteral("200")});
+  parser.addOption(
+      {QStringLiteral("count"), QStringLiteral("Number of photos."), QStringLiteral("n"), QStringLiteral("200")});
   parser.addOption({QStringLiteral("threads"), QStringLiteral("Threads of every contender."), QStringLiteral("n"),
                     QString::number(QThread::idealThreadCount())});
-  parser.addOption({QStringLiteral("size"), QStringLiteral("Thumbnail box (pixels)."), QStringLiteral("n"), QStringLiteral("128")});
-  parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each contender."), QStringLiteral("n"), QStringLiteral("3")});
+  parser.addOption(
+      {QStringLiteral("size"), QStringLiteral("Thumbnail box (pixels)."), QStringLiteral("n"), QStringLiteral("128")});
+  parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each contender."), QStringLiteral("n"),
+                    QStringLiteral("3")});
   parser.addOption({QStringLiteral("dir"), QStringLiteral("Folder of the photos."), QStringLiteral("folder"),
                     QDir::temp().filePath(QStringLiteral("quirvel-thumbnail-bench"))});
   parser.process(app);
@@ -207,18 +213,18 @@ int main(int argc, char **argv) {
     std::vector<std::string> one{vips, "--size", sizeArg, "-o", outPattern};
     for (const QString &p : paths) one.push_back(p.toStdString());
     warm(paths);
-    vipsThreads = measure(runs, [&] {
-      return runAll({one}, 1, {"VIPS_CONCURRENCY=" + std::to_string(threads)});
-    });
+    vipsThreads = measure(runs, [&] { return runAll({one}, 1, {"VIPS_CONCURRENCY=" + std::to_string(threads)}); });
     // `threads` processes of one thread each, the files shared out between them.
-    std::vector<std::vector<std::string>> slices(std::size_t(threads), std::vector<std::string>{vips, "--size", sizeArg, "-o", outPattern});
+    std::vector<std::vector<std::string>> slices(std::size_t(threads),
+                                                 std::vector<std::string>{vips, "--size", sizeArg, "-o", outPattern});
     for (int i = 0; i < paths.size(); ++i) slices[std::size_t(i % threads)].push_back(paths[i].toStdString());
     warm(paths);
     vipsProcesses = measure(runs, [&] { return runAll(slices, threads, {"VIPS_CONCURRENCY=1"}); });
   }
   if (!djpeg.empty()) {
     std::vector<std::vector<std::string>> decodes;
-    for (const QString &p : paths) decodes.push_back({djpeg, "-scale", "1/8", "-outfile", "/dev/null", p.toStdString()});
+    for (const QString &p : paths)
+      decodes.push_back({djpeg, "-scale", "1/8", "-outfile", "/dev/null", p.toStdString()});
     warm(paths);
     floor = measure(runs, [&] { return runAll(decodes, threads); });
   }
@@ -229,15 +235,19 @@ int main(int argc, char **argv) {
     else
       std::printf("  %-46s %7.3f s  %6.2f ms/photo\n", name, seconds, 1000 * seconds / count);
   };
-  std::printf("\nThumbnails of %d JPEG photos %dx%d (%.1f MB each on average), box %dx%d, %d threads, median of %d runs\n",
-              count, kWidth, kHeight, double(bytes) / count / 1e6, size, size, threads, runs);
+  std::printf(
+      "\nThumbnails of %d JPEG photos %dx%d (%.1f MB each on average), box %dx%d, %d threads, median of %d runs\n",
+      count, kWidth, kHeight, double(bytes) / count / 1e6, size, size, threads, runs);
   line("Quirvel BuildThumbnails", ours);
   line("vipsthumbnail, 1 process x threads", vipsThreads);
   line("vipsthumbnail, threads processes x 1 thread", vipsProcesses);
   line("djpeg -scale 1/8, threads processes (floor)", floor);
-  const double bestVips = vipsThreads < 0 ? vipsProcesses : vipsProcesses < 0 ? vipsThreads : std::min(vipsThreads, vipsProcesses);
+  const double bestVips = vipsThreads < 0     ? vipsProcesses
+                          : vipsProcesses < 0 ? vipsThreads
+                                              : std::min(vipsThreads, vipsProcesses);
   if (ours > 0 && bestVips > 0)
     std::printf("  Quirvel / fastest vipsthumbnail: %.2f  (goal: at most 1.00)\n", ours / bestVips);
-  if (ours > 0 && floor > 0) std::printf("  Quirvel / djpeg -scale 1/8:      %.2f  (goal: at most 1.20)\n", ours / floor);
+  if (ours > 0 && floor > 0)
+    std::printf("  Quirvel / djpeg -scale 1/8:      %.2f  (goal: at most 1.20)\n", ours / floor);
   return ours > 0 ? 0 : 1;
 }

@@ -33,4 +33,6 @@ int CQuirvelDoc::OptimizeThumbnails() {
   return int(changed);
 }
 
-bool CQuirvelDoc::OptimizeThumbnail(MyPicture *picture) { return picture && optimize(*picture) >= 0; }
+bool CQuirvelDoc::OptimizeThumbnail(MyPicture *picture) {
+  return picture && optimize(*picture) >= 0;
+}

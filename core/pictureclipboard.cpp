@@ -84,7 +84,9 @@ QList<QByteArray> ParseBlock(const QByteArray &block) {
   return texts;
 }
 
-bool HasPictureData(const QMimeData *data) { return data && data->hasFormat(theApp.m_cfPicture); }
+bool HasPictureData(const QMimeData *data) {
+  return data && data->hasFormat(theApp.m_cfPicture);
+}
 
 QMimeData *MakePictureMimeData(const QList<MyPicture *> &pictures) {
   auto *data = new QMimeData;

@@ -13,7 +13,9 @@
 
 namespace {
 
-QColor colourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor colourOf(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 // Runs draw on a surface holding the picture and puts the result in place of the bits; false when
 // the picture has no bits or the surface or the result cannot be made (the bits then stay).
@@ -65,8 +67,8 @@ Qt::PenStyle qtPenStyle(int style) {
 
 }  // namespace
 
-int MyPicture::drawText(const QString &text, RECT &rect, const QString &font, COLORREF textColour,
-                        COLORREF background, unsigned format) {
+int MyPicture::drawText(const QString &text, RECT &rect, const QString &font, COLORREF textColour, COLORREF background,
+                        unsigned format) {
   const QFont qfont = font.isEmpty() ? QFont() : LogFontToQFont(StringToLogFont(font));
   const int flags = qtTextFlags(format);
   const QRect box(rect.left, rect.top, rect.width(), rect.height());
@@ -76,10 +78,9 @@ int MyPicture::drawText(const QString &text, RECT &rect, const QString &font, CO
     QImage probe(1, 1, QImage::Format_RGB32);
     QPainter painter(&probe);
     painter.setFont(qfont);
-    const QRect bounds = painter.boundingRect(QRect(box.topLeft(), QSize(std::max(box.width(), 1), 1 << 20)),
-                                              flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter |
-                                                        Qt::AlignBottom),
-                                              text);
+    const QRect bounds =
+        painter.boundingRect(QRect(box.topLeft(), QSize(std::max(box.width(), 1), 1 << 20)),
+                             flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), text);
     rect.right = rect.left + bounds.width();
     rect.bottom = rect.top + bounds.height();
     return bounds.height();

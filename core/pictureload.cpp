@@ -170,7 +170,8 @@ void RotateReadBits(PictureReadResult &result, int rotation) {
 bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm) {
   if (!result.bits || result.metafile || result.iccProfile.isEmpty()) return false;
   // Away from the user-interface thread a failure goes to the codec sinks, never to a box.
-  const bool quiet = !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread();
+  const bool quiet =
+      !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread();
   HDIB converted = icm.TransformFromEmbeddedProfile(result.bits, result.iccProfile, quiet);
   if (!converted) return false;
   result.replaceBits(converted);
@@ -309,8 +310,7 @@ bool FramesCanvasSize(const PictureFrame *frames, std::size_t count, int *width,
   return true;
 }
 
-bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth,
-                     int boxHeight) {
+bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth, int boxHeight) {
   if (p.hDIB) return true;
   WaitCursor wait(!pointerHidden());
   theApp.m_strLastWarning.clear();

@@ -37,7 +37,7 @@ struct PictureReadResult {
   PictureReadResult(const PictureReadResult &) = delete;
   PictureReadResult &operator=(const PictureReadResult &) = delete;
 
-  HGLOBAL bits = nullptr;      // a packed bitmap, or the metafile when `metafile` is set
+  HGLOBAL bits = nullptr;  // a packed bitmap, or the metafile when `metafile` is set
   bool metafile = false;
   // The size of the whole picture when the bits are smaller (a reduced JPEG) or are a metafile;
   // 0 when the bits' own size is the picture's.
@@ -47,9 +47,9 @@ struct PictureReadResult {
   int animated = 0;                  // 1 after a GIF was read with all its frames
   bool framesRead = false;           // a multi-image reader ran with all frames
   int transparentIndex = -1;
-  QString comment;                   // a comment found in the file
-  QByteArray iccProfile;             // data block type 2
-  QByteArray sound;                  // data block type 1
+  QString comment;        // a comment found in the file
+  QByteArray iccProfile;  // data block type 2
+  QByteArray sound;       // data block type 1
 
   // Frees the bits and frames.
   void clear();

@@ -148,7 +148,8 @@ QImage StretchImage(const QImage &source, int width, int height, int stretchMode
   if (stretchMode != BLACKONWHITE && stretchMode != WHITEONBLACK) {
     // Qt's area-averaging scaler works on 32-bit pixels: palette pictures would be sampled
     // instead, and 24-bit ones rounded differently.
-    const QImage direct = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    const QImage direct =
+        source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     return direct.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   // The two line-keeping modes combine the source pixels that fall on one destination pixel: AND

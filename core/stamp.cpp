@@ -18,7 +18,9 @@ StampInfo::StampInfo(const QString &stampFile, POINT position) : kind(Picture), 
   loadPicture(stampFile);
 }
 
-StampInfo::~StampInfo() { clear(); }
+StampInfo::~StampInfo() {
+  clear();
+}
 
 void StampInfo::clear() {
   kind = None;

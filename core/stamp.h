@@ -36,6 +36,6 @@ struct StampInfo {
   QString file;
   HDIB hStamp = nullptr;  // owned
   int stampWidth = 0, stampHeight = 0;
-  int stereoCopy = 0;     // draw the text again in the right half of a side-by-side stereo picture
+  int stereoCopy = 0;  // draw the text again in the right half of a side-by-side stereo picture
   int stereoOffset = 0;
 };

@@ -17,9 +17,13 @@
 
 namespace {
 
-QColor colourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor colourOf(COLORREF c) {
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
-int albumThumbSize(const CQuirvelDoc *album) { return album ? album->nThumbSize : theApp.m_nThumbSize; }
+int albumThumbSize(const CQuirvelDoc *album) {
+  return album ? album->nThumbSize : theApp.m_nThumbSize;
+}
 
 // Replaces the thumbnail by its palette form when the picture has few enough colours.
 void optimizeThumbnail(MyPicture &p) {
@@ -62,8 +66,8 @@ ThumbnailLayout ComputeThumbnailLayout(int width, int height, double ratio, int 
 }
 
 void FitPictureInBox(int width, int height, int boxWidth, int boxHeight, int *drawnWidth, int *drawnHeight) {
-  const ThumbnailLayout l =
-      ComputeThumbnailLayout(boxWidth, boxHeight, height > 0 ? double(width) / height : 1, ThumbnailFit::KeepAspect, 0, 0);
+  const ThumbnailLayout l = ComputeThumbnailLayout(boxWidth, boxHeight, height > 0 ? double(width) / height : 1,
+                                                   ThumbnailFit::KeepAspect, 0, 0);
   *drawnWidth = l.width;
   *drawnHeight = l.height;
 }
@@ -82,9 +86,9 @@ HDIB ScaleDIBToThumbnail(HDIB bits, const ThumbnailRequest &request) {
     if (source.isEmpty()) return nullptr;
     if (depth == 0) depth = d.bitCount();
   }
-  const ThumbnailLayout l = ComputeThumbnailLayout(request.width, request.height,
-                                                   double(source.width()) / source.height(), request.fitMode,
-                                                   request.marginX, request.marginY);
+  const ThumbnailLayout l =
+      ComputeThumbnailLayout(request.width, request.height, double(source.width()) / source.height(), request.fitMode,
+                             request.marginX, request.marginY);
   // The resampler makes exactly the drawn size: no canvas, margins or background.
   if (request.stretchMode == kStretchAreaAverage && depth > 15 && l.width < source.width())
     if (HDIB averaged = AreaAverageResample(l.width, l.height, source, bits)) return averaged;
@@ -147,9 +151,9 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
     request.depth = bpp;
     if (useCrop && hasCropRect() && w > 0 && h > 0) {
       // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
-      request.source = RECT{LONG(std::int64_t(rcCrop.left) * bitsWidth / w), LONG(std::int64_t(rcCrop.top) * bitsHeight / h),
-                            LONG(std::int64_t(rcCrop.right) * bitsWidth / w),
-                            LONG(std::int64_t(rcCrop.bottom) * bitsHeight / h)};
+      request.source =
+          RECT{LONG(std::int64_t(rcCrop.left) * bitsWidth / w), LONG(std::int64_t(rcCrop.top) * bitsHeight / h),
+               LONG(std::int64_t(rcCrop.right) * bitsWidth / w), LONG(std::int64_t(rcCrop.bottom) * bitsHeight / h)};
     }
     hThumbnail = ScaleDIBToThumbnail(hDIB, request);
   }

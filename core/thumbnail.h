@@ -33,8 +33,8 @@ struct ThumbnailRequest {
   COLORREF brush = CLR_NONE;  // background; none = black
   int marginX = 0, marginY = 0;
   int stretchMode = 4;
-  RECT source;                // the part of the picture, from its top-left; empty = all of it
-  int depth = 0;              // the record's bit count (0: the bitmap's)
+  RECT source;    // the part of the picture, from its top-left; empty = all of it
+  int depth = 0;  // the record's bit count (0: the bitmap's)
 };
 
 // The scaled copy of the bits as a new block, or null when it cannot be made.

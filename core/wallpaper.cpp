@@ -38,7 +38,9 @@ QString variantString(const QString &text) {
   return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-QString fileUri(const QString &file) { return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded); }
+QString fileUri(const QString &file) {
+  return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+}
 
 // Runs one program; false with a sentence in *error when it cannot start or fails.
 bool runChecked(const WallpaperSystem &sys, const QString &program, const QStringList &arguments, QString *output,
@@ -49,7 +51,8 @@ bool runChecked(const WallpaperSystem &sys, const QString &program, const QStrin
   if (code == 0) return true;
   if (error)
     *error = code < 0 ? QStringLiteral("%1 could not be run.").arg(program)
-                      : QStringLiteral("%1 failed: %2").arg(program, err.trimmed().isEmpty() ? QString::number(code) : err.trimmed());
+                      : QStringLiteral("%1 failed: %2")
+                            .arg(program, err.trimmed().isEmpty() ? QString::number(code) : err.trimmed());
   return false;
 }
 
@@ -84,7 +87,8 @@ bool setXfce(const WallpaperSystem &sys, const QString &file, QString *error) {
   for (const QString &line : list.split(QLatin1Char('\n'))) {
     const QString property = line.trimmed();
     if (!property.startsWith(QLatin1Char('/')) || !property.endsWith(QStringLiteral("/last-image"))) continue;
-    if (!runChecked(sys, xfconf, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-s"), file},
+    if (!runChecked(sys, xfconf,
+                    {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-s"), file},
                     nullptr, error))
       return false;
     ++set;
@@ -95,8 +99,8 @@ bool setXfce(const WallpaperSystem &sys, const QString &file, QString *error) {
 
 bool setPlasma(const WallpaperSystem &sys, const QString &file, QString *error) {
   return sys.callBus(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
-                     QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"), PlasmaWallpaperScript(file),
-                     error);
+                     QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"),
+                     PlasmaWallpaperScript(file), error);
 }
 
 }  // namespace
@@ -159,8 +163,10 @@ QString DetectWallpaperDesktop() {
   const bool gsettings = !sys.findProgram(QStringLiteral("gsettings")).isEmpty();
   for (const QString &name : sys.currentDesktop().split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
     const QString d = name.trimmed().toLower();
-    if (d == QStringLiteral("kde") && sys.hasBusService(QStringLiteral("org.kde.plasmashell"))) return QStringLiteral("plasma");
-    if (d == QStringLiteral("xfce") && !sys.findProgram(QStringLiteral("xfconf-query")).isEmpty()) return QStringLiteral("xfce");
+    if (d == QStringLiteral("kde") && sys.hasBusService(QStringLiteral("org.kde.plasmashell")))
+      return QStringLiteral("plasma");
+    if (d == QStringLiteral("xfce") && !sys.findProgram(QStringLiteral("xfconf-query")).isEmpty())
+      return QStringLiteral("xfce");
     if (!gsettings) continue;
     if (d == QStringLiteral("x-cinnamon") || d == QStringLiteral("cinnamon")) return QStringLiteral("cinnamon");
     if (d == QStringLiteral("mate")) return QStringLiteral("mate");

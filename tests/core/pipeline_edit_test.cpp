@@ -28,7 +28,6 @@ using namespace pipeline_test;
 
 namespace {
 
-
 PictureFrame FrameOf(int left, int top, int w, int h, int delay) {
   PictureFrame f;
   f.setBits(AllocateDIB(w, h, 8));
@@ -41,19 +40,21 @@ PictureFrame FrameOf(int left, int top, int w, int h, int delay) {
 // A desktop that records what it is asked; its answers come from the test.
 struct FakeDesktop {
   QString desktop;
-  QStringList programs;          // found on the PATH
+  QStringList programs;  // found on the PATH
   QStringList busServices;
   QString gsettingsKeys = QStringLiteral("picture-uri\npicture-options\n");
   QString xfconfList;
-  int failExit = 0;              // exit code of every `set`
-  QList<QStringList> runs;       // program then arguments
+  int failExit = 0;         // exit code of every `set`
+  QList<QStringList> runs;  // program then arguments
   QStringList busCalls;
   WallpaperSystem old;
 
   FakeDesktop() {
     WallpaperSystem s;
     s.currentDesktop = [this] { return desktop; };
-    s.findProgram = [this](const QString &p) { return programs.contains(p) ? QStringLiteral("/usr/bin/") + p : QString(); };
+    s.findProgram = [this](const QString &p) {
+      return programs.contains(p) ? QStringLiteral("/usr/bin/") + p : QString();
+    };
     s.run = [this](const QString &program, const QStringList &args, QString *out, QString *err) {
       runs << (QStringList{program} + args);
       if (args.value(0) == QStringLiteral("list-keys")) *out = gsettingsKeys;
@@ -115,8 +116,10 @@ TEST(PictureEdits, CropRectangleAndRotationAreKeptInRange) {
     RECT in;
     RECT stored;
   };
-  const Crop crops[] = {{{50, 50, 50, 80}, {}}, {{-10, 0, 20000, 30}, {0, 0, 640, 30}},
-                        {{300, 200, 100, 50}, {100, 50, 300, 200}}, {{0, 0, 0, 0}, {}}};
+  const Crop crops[] = {{{50, 50, 50, 80}, {}},
+                        {{-10, 0, 20000, 30}, {0, 0, 640, 30}},
+                        {{300, 200, 100, 50}, {100, 50, 300, 200}},
+                        {{0, 0, 0, 0}, {}}};
   for (const Crop &c : crops) {
     p.setCropRect(c.in.left, c.in.top, c.in.right, c.in.bottom);
     EXPECT_EQ(p.rcCrop, c.stored);
@@ -144,7 +147,8 @@ TEST(PictureEdits, CropRectangleAndRotationAreKeptInRange) {
   const QImage image = PhotoImage(100, 60);
   const QImage quarter = image.transformed(QTransform().rotate(90));
   const RECT q = RotateRect(r, bounds, 90);
-  EXPECT_EQ(image.copy(10, 5, 20, 20).transformed(QTransform().rotate(90)), quarter.copy(q.left, q.top, q.width(), q.height()));
+  EXPECT_EQ(image.copy(10, 5, 20, 20).transformed(QTransform().rotate(90)),
+            quarter.copy(q.left, q.top, q.width(), q.height()));
 }
 
 TEST(PictureEdits, PixelsAndRectanglesOfTheBits) {
@@ -247,7 +251,8 @@ TEST(PictureEdits, ClipboardBitmapsRoundTripExactlyAndAsOrdinaryPictures) {
   EXPECT_FALSE(source->copyToClipboard(1));
   // A rectangle of the picture.
   ASSERT_TRUE(source->copyRectToClipboard(0, 0, 3, 3));
-  EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()), ImageOf(source->hDIB).copy(0, 8, 4, 4));
+  EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()),
+            ImageOf(source->hDIB).copy(0, 8, 4, 4));
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(PictureClipboard::GetClipboardDIB(), nullptr);
 }
@@ -337,7 +342,7 @@ TEST(PictureEdits, ProgramClipboardFormatCarriesWholePictures) {
   const QMimeData *data = QGuiApplication::clipboard()->mimeData();
   ASSERT_TRUE(PictureClipboard::HasPictureData(data));
   EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(pictures[0]->getResolvedPath()),
-                                        QUrl::fromLocalFile(pictures[1]->getResolvedPath())}));
+                                       QUrl::fromLocalFile(pictures[1]->getResolvedPath())}));
   CQuirvelDoc other;
   const QList<MyPicture *> pasted = PictureClipboard::DecodePictureMimeData(data, &other);
   ASSERT_EQ(pasted.size(), 2);
@@ -376,10 +381,10 @@ TEST(PictureEdits, RenamingStaysInTheFolderAndNeverReplaces) {
   dir.write(QStringLiteral("taken.jpg"), "someone else's");
   QDir(dir.path()).mkdir(QStringLiteral("sub"));
   const Case cases[] = {
-      {"x.jpg", "y", true, "y.jpg"},          {"a.jpg", "b.png", true, "b.png"},   {"c.jpg", "d", false, "d"},
-      {"e.tif", "e.tif", true, "e.tif"},      {"f.jpg", "taken", true, nullptr},  {"g.jpg", "../g", true, nullptr},
-      {"h.jpg", "sub/h", true, nullptr},      {"i.jpg", "..", false, nullptr},     {"j.jpg", "", true, nullptr},
-      {"k.jpg", "a\\b", true, nullptr},       {"noext", "named", true, "named"},
+      {"x.jpg", "y", true, "y.jpg"},     {"a.jpg", "b.png", true, "b.png"}, {"c.jpg", "d", false, "d"},
+      {"e.tif", "e.tif", true, "e.tif"}, {"f.jpg", "taken", true, nullptr}, {"g.jpg", "../g", true, nullptr},
+      {"h.jpg", "sub/h", true, nullptr}, {"i.jpg", "..", false, nullptr},   {"j.jpg", "", true, nullptr},
+      {"k.jpg", "a\\b", true, nullptr},  {"noext", "named", true, "named"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
@@ -424,7 +429,8 @@ TEST(PictureEdits, WallpaperGoesThroughTheRunningDesktopsSetting) {
   testing_support::MessageRecorder messages;
   const QString file = QStringLiteral("/home/u/Pic's \"dir\"/Quirvel Wallpaper.bmp");
   const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
-  const QString quotedUri = QStringLiteral("'") + QString(uri).replace(QStringLiteral("'"), QStringLiteral("\\'")) + QStringLiteral("'");
+  const QString quotedUri =
+      QStringLiteral("'") + QString(uri).replace(QStringLiteral("'"), QStringLiteral("\\'")) + QStringLiteral("'");
   {
     FakeDesktop d;
     d.desktop = QStringLiteral("ubuntu:GNOME");
@@ -432,8 +438,9 @@ TEST(PictureEdits, WallpaperGoesThroughTheRunningDesktopsSetting) {
     d.gsettingsKeys += QStringLiteral("picture-uri-dark\n");
     EXPECT_EQ(SetDesktopWallpaper(file), WallpaperResult::Set);
     ASSERT_EQ(d.runs.size(), 3);
-    EXPECT_EQ(d.runs[0], (QStringList{QStringLiteral("/usr/bin/gsettings"), QStringLiteral("set"),
-                                      QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), quotedUri}));
+    EXPECT_EQ(d.runs[0],
+              (QStringList{QStringLiteral("/usr/bin/gsettings"), QStringLiteral("set"),
+                           QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), quotedUri}));
     EXPECT_EQ(d.runs[2].mid(1), (QStringList{QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
                                              QStringLiteral("picture-uri-dark"), quotedUri}));
   }
@@ -464,12 +471,15 @@ TEST(PictureEdits, WallpaperGoesThroughTheRunningDesktopsSetting) {
     FakeDesktop d;
     d.desktop = QStringLiteral("XFCE");
     d.programs = {QStringLiteral("xfconf-query")};
-    d.xfconfList = QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n/backdrop/screen0/monitorHDMI-1/workspace0/image-style\n"
-                                  "/backdrop/screen0/monitorDP-2/workspace1/last-image\n");
+    d.xfconfList = QStringLiteral(
+        "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n/backdrop/screen0/monitorHDMI-1/workspace0/"
+        "image-style\n"
+        "/backdrop/screen0/monitorDP-2/workspace1/last-image\n");
     EXPECT_EQ(SetDesktopWallpaper(file), WallpaperResult::Set);
     ASSERT_EQ(d.runs.size(), 3);
-    EXPECT_EQ(d.runs[1], (QStringList{QStringLiteral("/usr/bin/xfconf-query"), QStringLiteral("-c"), QStringLiteral("xfce4-desktop"),
-                                      QStringLiteral("-p"), QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"),
+    EXPECT_EQ(d.runs[1], (QStringList{QStringLiteral("/usr/bin/xfconf-query"), QStringLiteral("-c"),
+                                      QStringLiteral("xfce4-desktop"), QStringLiteral("-p"),
+                                      QStringLiteral("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"),
                                       QStringLiteral("-s"), file}));
   }
   {
@@ -478,7 +488,8 @@ TEST(PictureEdits, WallpaperGoesThroughTheRunningDesktopsSetting) {
     d.busServices = {QStringLiteral("org.kde.plasmashell")};
     EXPECT_EQ(SetDesktopWallpaper(file), WallpaperResult::Set);
     ASSERT_EQ(d.busCalls.size(), 1);
-    EXPECT_TRUE(d.busCalls[0].startsWith(QStringLiteral("org.kde.plasmashell|/PlasmaShell|org.kde.PlasmaShell|evaluateScript|")));
+    EXPECT_TRUE(d.busCalls[0].startsWith(
+        QStringLiteral("org.kde.plasmashell|/PlasmaShell|org.kde.PlasmaShell|evaluateScript|")));
     // The path is inside the script only as a string literal.
     EXPECT_TRUE(d.busCalls[0].contains(QStringLiteral("d.writeConfig(\"Image\", \"") + uri + QStringLiteral("\");")));
   }
@@ -522,7 +533,8 @@ TEST(PictureEdits, WallpaperGoesThroughTheRunningDesktopsSetting) {
     const QString written = home.file(QStringLiteral("Pictures/Quirvel Wallpaper.bmp"));
     ASSERT_TRUE(QFileInfo::exists(written));
     EXPECT_EQ(QImage(written).convertToFormat(QImage::Format_RGB32), PhotoImage(30, 20).copy(5, 5, 10, 5));
-    EXPECT_EQ(d.runs[0].value(4), QStringLiteral("'") + QUrl::fromLocalFile(written).toString(QUrl::FullyEncoded) + QStringLiteral("'"));
+    EXPECT_EQ(d.runs[0].value(4),
+              QStringLiteral("'") + QUrl::fromLocalFile(written).toString(QUrl::FullyEncoded) + QStringLiteral("'"));
     // A save that fails (a full disk) sets nothing and says so.
     messages.shown.clear();
     d.runs.clear();

@@ -62,8 +62,10 @@ TEST(PictureLoad, AFileThatCannotBeReadLeavesNoBitsAndSaysWhy) {
     const char *name;
     int kind;
   };
-  const Case cases[] = {{"missing.bmp", PictureKind::Bmp}, {"broken.jpg", PictureKind::Jpeg},
-                        {"missing.gif", PictureKind::Gif}, {"missing.wmf", PictureKind::Metafile}};
+  const Case cases[] = {{"missing.bmp", PictureKind::Bmp},
+                        {"broken.jpg", PictureKind::Jpeg},
+                        {"missing.gif", PictureKind::Gif},
+                        {"missing.wmf", PictureKind::Metafile}};
   QStringList errors;
   const CodecReportSink old = SetCodecErrorSink([&errors](void *, const QString &text) { errors << text; });
   for (const Case &c : cases) {
@@ -146,7 +148,8 @@ TEST(PictureLoad, PluginProcessingFirstResultWinsAndOwnsTheBlock) {
 
 TEST(PictureLoad, AnimatedGifFramesShareTheFirstBlockAndSurviveFreeing) {
   testing_support::TempDir dir;
-  const QList<QImage> frames = {FewColourImage(24, 16, 8, 1), FewColourImage(24, 16, 8, 2), FewColourImage(24, 16, 8, 3)};
+  const QList<QImage> frames = {FewColourImage(24, 16, 8, 1), FewColourImage(24, 16, 8, 2),
+                                FewColourImage(24, 16, 8, 3)};
   const QString path = dir.file(QStringLiteral("anim.gif"));
   ASSERT_TRUE(dir.write(QStringLiteral("anim.gif"), AnimatedGif(frames, 7)));
   auto p = PictureRecord(path, PictureKind::Gif);
@@ -326,8 +329,10 @@ TEST(PictureLoad, VideosAndPlaceholdersShowTheStockBitmaps) {
   };
   // A video keeps the 32 x 32 symbol's own size unless it stands as a placeholder; a placeholder
   // of any other kind shows the 200 x 160 "no picture" bitmap in the thumbnail's box.
-  const Case cases[] = {{PictureKind::Video, false, {32, 32}}, {PictureKind::Video, true, {80, 80}},
-                        {PictureKind::Jpeg, true, {80, 64}}, {PictureKind::Html, false, {80, 64}}};
+  const Case cases[] = {{PictureKind::Video, false, {32, 32}},
+                        {PictureKind::Video, true, {80, 80}},
+                        {PictureKind::Jpeg, true, {80, 64}},
+                        {PictureKind::Html, false, {80, 64}}};
   for (const Case &c : cases) {
     MyPicture p;
     p.SetKind(c.kind);
@@ -372,9 +377,9 @@ TEST(PictureLoad, BitsFromTheThumbnailAreACopyOfIt) {
 TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {
   testing_support::TempDir dir;
   const QString path = dir.file(QStringLiteral("shapes.wmf"));
-  ASSERT_TRUE(dir.write(QStringLiteral("shapes.wmf"),
-                        PlaceableMetafile(200, 100, {{QRect(0, 0, 100, 100), qRgb(200, 0, 0)},
-                                                     {QRect(100, 0, 100, 100), qRgb(0, 0, 200)}})));
+  ASSERT_TRUE(dir.write(QStringLiteral("shapes.wmf"), PlaceableMetafile(200, 100,
+                                                                        {{QRect(0, 0, 100, 100), qRgb(200, 0, 0)},
+                                                                         {QRect(100, 0, 100, 100), qRgb(0, 0, 200)}})));
   auto p = PictureRecord(path, PictureKind::Metafile);
   ASSERT_TRUE(p->loadBits(true, false, false));
   EXPECT_TRUE(p->lStatus & PictureStatus::Metafile);

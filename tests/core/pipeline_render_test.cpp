@@ -25,7 +25,9 @@ using namespace pipeline_test;
 
 namespace {
 
-QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+QStringList filesIn(const QString &folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
 
 // Both fault hooks of the picture writers at once: the n-th file operation fails.
 struct WriteFault {
@@ -63,10 +65,10 @@ TEST(Render, EverySaveTypeIsWrittenAndReadsBack) {
     double tolerance;     // mean difference of a channel: JPEG at the default quality 75 (4.4 measured)
   };
   const Case cases[] = {
-      {1, false, "out.bmp", 0}, {2, false, "out.jpg", 6}, {9, false, "out.jps", 6}, {16, false, "out.jpg", 6},
-      {17, false, "out.jpg", 6}, {3, true, "out.gif", 0}, {4, false, "out.png", 0}, {6, false, "out.tif", 0},
+      {1, false, "out.bmp", 0},  {2, false, "out.jpg", 6}, {9, false, "out.jps", 6}, {16, false, "out.jpg", 6},
+      {17, false, "out.jpg", 6}, {3, true, "out.gif", 0},  {4, false, "out.png", 0}, {6, false, "out.tif", 0},
       {3, false, nullptr, 0},  // a GIF holds at most 8 bits per pixel
-      {5, false, nullptr, 0},  {7, false, nullptr, 0}, {0, false, nullptr, 0}, {8, false, nullptr, 0},
+      {5, false, nullptr, 0},    {7, false, nullptr, 0},   {0, false, nullptr, 0},   {8, false, nullptr, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
@@ -81,7 +83,8 @@ TEST(Render, EverySaveTypeIsWrittenAndReadsBack) {
       continue;
     }
     EXPECT_EQ(path, dir.file(QLatin1String(c.written)));
-    const QImage back = c.type == 6 ? DecodeIndependently(path, PictureKind::Tiff) : QImageReader(path, c.type == 9 ? "jpg" : "").read();
+    const QImage back = c.type == 6 ? DecodeIndependently(path, PictureKind::Tiff)
+                                    : QImageReader(path, c.type == 9 ? "jpg" : "").read();
     int maxDiff = 0;
     double mean = 0;
     ASSERT_TRUE(CompareImages(back, ImageOf(dib), &maxDiff, &mean));
@@ -195,7 +198,8 @@ TEST(Render, RenderToFileStampsSavesAndTellsTheStatusWindow) {
   const QString out = dir.file(QStringLiteral("new/folder/out.png"));
   ASSERT_TRUE(p->renderToFile(out, 1, 0, 0, &status, &stamp, 0, CLR_NONE, 0, false));
   EXPECT_EQ(status.text(), QStringLiteral("Saving '%1'...").arg(out));
-  const QImage written = QImageReader(dir.file(QStringLiteral("new/folder/out.bmp"))).read().convertToFormat(QImage::Format_RGB32);
+  const QImage written =
+      QImageReader(dir.file(QStringLiteral("new/folder/out.bmp"))).read().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(written.size(), QSize(100, 60));
   EXPECT_EQ(written.pixel(99, 59), qRgb(255, 0, 0));
   EXPECT_EQ(written.pixel(90, 54), qRgb(255, 0, 0));
@@ -206,7 +210,8 @@ TEST(Render, RenderToFileStampsSavesAndTellsTheStatusWindow) {
   text.stereoCopy = 1;
   ASSERT_TRUE(p->renderToFile(dir.file(QStringLiteral("text.bmp")), 1, 0, 0, nullptr, &text, 0, CLR_NONE, 0, false));
   EXPECT_EQ(text.expandedText, QStringLiteral("white.bmp"));
-  const QImage withText = QImageReader(dir.file(QStringLiteral("text.bmp"))).read().convertToFormat(QImage::Format_RGB32);
+  const QImage withText =
+      QImageReader(dir.file(QStringLiteral("text.bmp"))).read().convertToFormat(QImage::Format_RGB32);
   auto bluish = [&](int x0, int x1) {
     for (int y = 0; y < 30; ++y)
       for (int x = x0; x < x1; ++x)
@@ -222,7 +227,8 @@ TEST(Render, RenderToFileStampsSavesAndTellsTheStatusWindow) {
   EXPECT_EQ(ImageOf(plain.get()), ImageOf(source.get()));
   {
     WriteFault fault(1);
-    EXPECT_FALSE(p->renderToFile(dir.file(QStringLiteral("fails.bmp")), 1, 0, 0, nullptr, nullptr, 0, CLR_NONE, 0, false));
+    EXPECT_FALSE(
+        p->renderToFile(dir.file(QStringLiteral("fails.bmp")), 1, 0, 0, nullptr, nullptr, 0, CLR_NONE, 0, false));
   }
   EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("fails.bmp"))));
 
@@ -243,8 +249,8 @@ TEST(Render, NumberedNamesAndExtensions) {
   };
   const Case cases[] = {
       {"C:\\out\\pic.jpg", 5, 3, false, "C:\\out\\pic05.gif"}, {"C:\\out\\pic.jpg", 1, 3, false, "C:\\out\\pic.jpg"},
-      {"/out/pic.jpg", 1, 4, true, "/out/pic01.png"},         {"/out/pic", 12, 1, false, "/out/pic12.bmp"},
-      {"/out.d/pic", 3, 2, false, "/out.d/pic03.jpg"},        {"/out/pic.jpg", 7, 8, false, "/out/pic07.x"},
+      {"/out/pic.jpg", 1, 4, true, "/out/pic01.png"},          {"/out/pic", 12, 1, false, "/out/pic12.bmp"},
+      {"/out.d/pic", 3, 2, false, "/out.d/pic03.jpg"},         {"/out/pic.jpg", 7, 8, false, "/out/pic07.x"},
   };
   for (const Case &c : cases) {
     QString out;
@@ -256,8 +262,11 @@ TEST(Render, NumberedNamesAndExtensions) {
     const char *ext;
     const char *result;
   };
-  const Ext exts[] = {{"a.jpg", ".png", "a.png"}, {"dir.x/a", ".png", "dir.x/a.png"}, {"dir.x\\a", ".bmp", "dir.x\\a.bmp"},
-                      {"a", "", "a"}, {"a.b.c", "", "a.b"}};
+  const Ext exts[] = {{"a.jpg", ".png", "a.png"},
+                      {"dir.x/a", ".png", "dir.x/a.png"},
+                      {"dir.x\\a", ".bmp", "dir.x\\a.bmp"},
+                      {"a", "", "a"},
+                      {"a.b.c", "", "a.b"}};
   for (const Ext &e : exts) {
     QString p = QString::fromLatin1(e.path);
     ReplaceFileExtension(p, QString::fromLatin1(e.ext));

@@ -31,7 +31,6 @@ const char *extensionOf(int kind) {
   return names[kind];
 }
 
-
 // The area-averaging resampler written out directly from its definition: each destination pixel
 // averages, per component with integer division, the window of max(2, trunc(step)) source pixels
 // on each axis centred on the middle of the area that pixel stands for, clipped to the source.
@@ -96,14 +95,14 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
   // Lossless kinds decode alike and are scaled by the same smooth scaler: equal. A JPEG thumbnail
   // comes from a reduced decode, whose scaling inside the transform differs a little from Qt's
   // (measured: at most 18, mean 0.36 on this picture; allowed: 32 and 1.0).
-  const Case cases[] = {{PictureKind::Bmp, 0, 0}, {PictureKind::Jpeg, 32, 1.0}, {PictureKind::Gif, 0, 0},
-                        {PictureKind::Png, 0, 0}, {PictureKind::Pcx, 0, 0}, {PictureKind::Tiff, 0, 0},
+  const Case cases[] = {{PictureKind::Bmp, 0, 0},  {PictureKind::Jpeg, 32, 1.0}, {PictureKind::Gif, 0, 0},
+                        {PictureKind::Png, 0, 0},  {PictureKind::Pcx, 0, 0},     {PictureKind::Tiff, 0, 0},
                         {PictureKind::Targa, 0, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);
     const QString path = dir.file(QStringLiteral("t") + QLatin1String(extensionOf(c.kind)));
-    const QImage image = c.kind == PictureKind::Gif || c.kind == PictureKind::Pcx ? FewColourImage(640, 480, 60)
-                                                                                  : PhotoImage(640, 480);
+    const QImage image =
+        c.kind == PictureKind::Gif || c.kind == PictureKind::Pcx ? FewColourImage(640, 480, 60) : PhotoImage(640, 480);
     ASSERT_TRUE(WritePictureFile(path, c.kind, image));
     auto p = PictureRecord(path, c.kind);
     ASSERT_TRUE(p->makeThumbnail(nullptr, true, false, false));
@@ -125,9 +124,10 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
   }
   // A metafile against the shapes it draws, drawn by Qt and scaled alike.
   const QString wmf = dir.file(QStringLiteral("t.wmf"));
-  ASSERT_TRUE(dir.write(QStringLiteral("t.wmf"), PlaceableMetafile(240, 180, {{QRect(0, 0, 240, 180), qRgb(250, 250, 250)},
-                                                                             {QRect(30, 20, 100, 80), qRgb(200, 40, 0)},
-                                                                             {QRect(140, 90, 80, 70), qRgb(0, 90, 200)}})));
+  ASSERT_TRUE(dir.write(QStringLiteral("t.wmf"), PlaceableMetafile(240, 180,
+                                                                   {{QRect(0, 0, 240, 180), qRgb(250, 250, 250)},
+                                                                    {QRect(30, 20, 100, 80), qRgb(200, 40, 0)},
+                                                                    {QRect(140, 90, 80, 70), qRgb(0, 90, 200)}})));
   QImage drawn(240, 180, QImage::Format_RGB32);
   drawn.fill(qRgb(250, 250, 250));
   QPainter painter(&drawn);
@@ -138,8 +138,8 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
   ASSERT_TRUE(m->makeThumbnail(nullptr, true, false, false));
   int maxDiff = 0;
   double mean = 0;
-  ASSERT_TRUE(CompareImages(ImageOf(m->hThumbnail), drawn.scaled(120, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                            &maxDiff, &mean));
+  ASSERT_TRUE(CompareImages(ImageOf(m->hThumbnail),
+                            drawn.scaled(120, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), &maxDiff, &mean));
   // Shapes played straight at the small size have sharp edges where the scaled drawing blends.
   EXPECT_LE(mean, 3.0);
   GlobalBlockOwner rendered(m->renderToDIB(240, 180, nullptr, ThumbnailFit::KeepAspect, CLR_NONE, 0, false));
@@ -168,7 +168,8 @@ TEST(Thumbnails, FitModesMarginsAndBackground) {
       {{800, 600}, ThumbnailFit::Centred, 4, 4, {168, 168}, {4, 24, 160, 120}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1x%2 fit %3").arg(c.picture.width()).arg(c.picture.height()).arg(c.fit).toStdString());
+    SCOPED_TRACE(
+        QStringLiteral("%1x%2 fit %3").arg(c.picture.width()).arg(c.picture.height()).arg(c.fit).toStdString());
     // A picture in one colour shows exactly where it was drawn.
     QImage image(c.picture, QImage::Format_RGB32);
     image.fill(qRgb(200, 100, 50));
@@ -199,7 +200,8 @@ TEST(Thumbnails, CropTakesThePartOfThePicture) {
   auto p = MemoryPicture(image);
   p->setCropRect(100, 50, 300, 250);
   ASSERT_TRUE(p->buildThumbnail(100, 100, false, ThumbnailFit::KeepAspect, CLR_NONE, true, 0, 0));
-  const QImage reference = image.copy(100, 50, 200, 200).scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage reference =
+      image.copy(100, 50, 200, 200).scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   int maxDiff = 0;
   double mean = 0;
   ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
@@ -217,13 +219,14 @@ TEST(Thumbnails, AreaAverageResamplerMatchesItsDefinition) {
     int bits;
   };
   const Case cases[] = {
-      {{100, 80}, {0, 0, 100, 80}, {33, 27}, 24},  {{64, 64}, {0, 0, 64, 64}, {20, 20}, 32},
-      {{90, 70}, {10, 5, 60, 50}, {17, 13}, 24},   {{50, 40}, {0, 0, 50, 40}, {30, 25}, 24},
-      {{48, 36}, {0, 0, 48, 36}, {12, 9}, 16},     {{40, 30}, {0, 0, 40, 30}, {10, 7}, 8},
+      {{100, 80}, {0, 0, 100, 80}, {33, 27}, 24}, {{64, 64}, {0, 0, 64, 64}, {20, 20}, 32},
+      {{90, 70}, {10, 5, 60, 50}, {17, 13}, 24},  {{50, 40}, {0, 0, 50, 40}, {30, 25}, 24},
+      {{48, 36}, {0, 0, 48, 36}, {12, 9}, 16},    {{40, 30}, {0, 0, 40, 30}, {10, 7}, 8},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.bits);
-    const QImage image = c.bits == 8 ? FewColourImage(c.source.width(), c.source.height(), 50) : PhotoImage(c.source.width(), c.source.height());
+    const QImage image = c.bits == 8 ? FewColourImage(c.source.width(), c.source.height(), 50)
+                                     : PhotoImage(c.source.width(), c.source.height());
     GlobalBlockOwner dib(QImageToDIB(image, c.bits));
     const QImage exact = PixelsOf(dib.get());
     const RECT rect{c.rect.left(), c.rect.top(), c.rect.left() + c.rect.width(), c.rect.top() + c.rect.height()};
@@ -365,11 +368,14 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
   QList<Entry> entries;
   for (int kind = PictureKind::Bmp; kind <= PictureKind::Targa; ++kind) {
     const QString name = QStringLiteral("p%1").arg(kind) + QLatin1String(extensionOf(kind));
-    ASSERT_TRUE(WritePictureFile(dir.file(name), kind, kind == 3 || kind == 5 ? FewColourImage(90, 70, 20) : PhotoImage(90, 70, kind)));
+    ASSERT_TRUE(WritePictureFile(dir.file(name), kind,
+                                 kind == 3 || kind == 5 ? FewColourImage(90, 70, 20) : PhotoImage(90, 70, kind)));
     entries << Entry{name, kind, kind == 2 ? 90 : 0};
   }
-  entries << Entry{QStringLiteral("anim.gif"), PictureKind::Gif, 0} << Entry{QStringLiteral("m.wmf"), PictureKind::Metafile, 0}
-          << Entry{QStringLiteral("missing.jpg"), PictureKind::Jpeg, 0} << Entry{QStringLiteral("page.html"), PictureKind::Html, 0};
+  entries << Entry{QStringLiteral("anim.gif"), PictureKind::Gif, 0}
+          << Entry{QStringLiteral("m.wmf"), PictureKind::Metafile, 0}
+          << Entry{QStringLiteral("missing.jpg"), PictureKind::Jpeg, 0}
+          << Entry{QStringLiteral("page.html"), PictureKind::Html, 0};
   for (const Entry &e : entries) {
     for (int copy = 0; copy < 2; ++copy) {
       auto *p = new MyPicture(&album, QString(), std::uint32_t(e.kind));

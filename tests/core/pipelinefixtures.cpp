@@ -35,7 +35,8 @@ QByteArray runTool(const QString &program, const QStringList &args, const QByteA
 QByteArray ppmOf(const QImage &image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   QByteArray out = QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1();
-  for (int y = 0; y < rgb.height(); ++y) out.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+  for (int y = 0; y < rgb.height(); ++y)
+    out.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
   return out;
 }
 
@@ -145,13 +146,13 @@ QByteArray AnimatedGif(const QList<QImage> &frames, int delay) {
     const QByteArray descriptor = g.mid(pos, 10);
     const QByteArray data = g.mid(pos + 10, g.size() - 1 - (pos + 10));  // up to the trailer
     if (n == 0) {
-      out.append(g.mid(6, 4));      // the screen's size: the first frame's
-      out.append(char(0x70));       // no global table
+      out.append(g.mid(6, 4));  // the screen's size: the first frame's
+      out.append(char(0x70));   // no global table
       out.append(char(0));
       out.append(char(0));
     }
     out.append("\x21\xF9\x04", 3);
-    out.append(char(1 << 2));       // leave the frame in place
+    out.append(char(1 << 2));  // leave the frame in place
     putU16(out, delay);
     out.append(char(0));
     out.append(char(0));
@@ -198,13 +199,13 @@ QByteArray PlaceableMetafile(int width, int height, const QList<MetafileRect> &r
     putU16(records, function);
     for (int w : words) putU16(records, w);
   };
-  record(0x020B, {0, 0});            // window origin
-  record(0x020C, {height, width});   // window extent
-  record(0x02FA, {5, 0, 0, 0, 0});   // a null pen, object 0
+  record(0x020B, {0, 0});           // window origin
+  record(0x020C, {height, width});  // window extent
+  record(0x02FA, {5, 0, 0, 0, 0});  // a null pen, object 0
   record(0x012D, {0});
   for (const MetafileRect &r : rects) {
-    const std::uint32_t colour = std::uint32_t(qRed(r.colour)) | (std::uint32_t(qGreen(r.colour)) << 8) |
-                                 (std::uint32_t(qBlue(r.colour)) << 16);
+    const std::uint32_t colour =
+        std::uint32_t(qRed(r.colour)) | (std::uint32_t(qGreen(r.colour)) << 8) | (std::uint32_t(qBlue(r.colour)) << 16);
     record(0x02FC, {0, int(colour & 0xFFFF), int(colour >> 16), 0});  // a solid brush, object 1
     record(0x012D, {1});
     // A rectangle drawn with a null pen fills one unit less to the right and bottom.
@@ -235,7 +236,8 @@ QByteArray PlaceableMetafile(int width, int height, const QList<MetafileRect> &r
   return placeable + header + records;
 }
 
-bool WriteJpegWithProfile(const QString &path, const QImage &image, const QByteArray &profile, const QByteArray &sound) {
+bool WriteJpegWithProfile(const QString &path, const QImage &image, const QByteArray &profile,
+                          const QByteArray &sound) {
   GlobalBlockOwner dib(QImageToDIB(image, 24));
   std::vector<JpegMarker> markers = IccProfileMarkers(profile);
   if (!sound.isEmpty()) {
@@ -268,7 +270,8 @@ QImage LcmsToSrgb(const QImage &image, const QByteArray &profile) {
   cmsHPROFILE in = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
   cmsHPROFILE out = cmsCreate_sRGBProfile();
   cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-  for (int y = 0; y < rgb.height(); ++y) cmsDoTransform(t, rgb.scanLine(y), rgb.scanLine(y), cmsUInt32Number(rgb.width()));
+  for (int y = 0; y < rgb.height(); ++y)
+    cmsDoTransform(t, rgb.scanLine(y), rgb.scanLine(y), cmsUInt32Number(rgb.width()));
   cmsDeleteTransform(t);
   cmsCloseProfile(in);
   cmsCloseProfile(out);
@@ -297,7 +300,9 @@ bool CompareImages(const QImage &a, const QImage &b, int *maxDiff, double *meanD
   return true;
 }
 
-QImage ImageOf(HDIB dib) { return DIBToQImage(dib).convertToFormat(QImage::Format_RGB32); }
+QImage ImageOf(HDIB dib) {
+  return DIBToQImage(dib).convertToFormat(QImage::Format_RGB32);
+}
 
 AppSettingsScope::AppSettingsScope()
     : m_stretch(theApp.m_nStretchMode),

@@ -2,35 +2,11 @@
 #include "core/picturefilename.h"
 
 #include <QtCore/QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/fileops.h"
 #include "resources/ids.h"
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
-bool RenameFileNoReplace(const QString &from, const QString &to, int *error) {
-  const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-  int result = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE);
-  if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-    // File systems without the no-replace rename: a new link fails when the name is taken.
-    result = ::link(a.constData(), b.constData());
-    if (result == 0 && ::unlink(a.constData()) != 0) {
-      const int saved = errno;
-      ::unlink(b.constData());
-      errno = saved;
-      result = -1;
-    }
-  }
-  if (error) *error = result == 0 ? 0 : errno;
-  return result == 0;
-}
 
 bool IsPlainFileName(const QString &name) {
   if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
@@ -61,7 +37,7 @@ bool MyPicture::renameFile(const QString &newName, bool keepExtension) {
   if (!IsPlainFileName(newName)) return fail(ids::IDS_RENAME_BAD_NAME, EINVAL);
   if (newPath == current) return true;
   int error = 0;
-  if (!RenameFileNoReplace(current, newPath, &error))
+  if (!RenameNoReplace(current, newPath, &error))
     return fail(error == EEXIST ? ids::IDS_RENAME_TARGET_EXISTS : ids::IDS_RENAME_SYSTEM_ERROR, error);
   setFilePath(newPath);
   if (pAlbum) pAlbum->SetModifiedFlag(true);

@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/pictureclipboard.h"
 #include "core/pictureedit.h"
+#include "core/fileops.h"
 #include "core/picturefilename.h"
 #include "core/wallpaper.h"
 #include "imaging/bmp.h"
@@ -418,7 +419,7 @@ TEST(PictureEdits, RenamingStaysInTheFolderAndNeverReplaces) {
   EXPECT_FALSE(album.IsModified());
   // The rename itself never replaces, even when asked to directly.
   int error = 0;
-  EXPECT_FALSE(RenameFileNoReplace(dir.file(QStringLiteral("y.jpg")), dir.file(QStringLiteral("taken.jpg")), &error));
+  EXPECT_FALSE(RenameNoReplace(dir.file(QStringLiteral("y.jpg")), dir.file(QStringLiteral("taken.jpg")), &error));
   EXPECT_EQ(error, EEXIST);
 }
 

@@ -129,6 +129,13 @@ class CQuirvelDoc : public CDocument {
   // when the number moved, and only walks the new tail when it did not.
   std::uint64_t ListGeneration() const { return m_nListGeneration; }
 
+  // --- thumbnails (albumthumbnails.cpp) ---
+  // Replaces every thumbnail that has few enough colours by its palette form and tells in the
+  // status bar how many changed and how many bytes that saved; returns the number changed.
+  int OptimizeThumbnails();
+  // The same for one entry; true when its thumbnail changed.
+  bool OptimizeThumbnail(MyPicture *picture);
+
   // --- keywords and custom fields (keywords.cpp) ---
   QString GetKeywordName(int id) const;
   QString GetCustomFieldName(int id) const;

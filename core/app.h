@@ -17,6 +17,7 @@
 #include "core/commandline.h"
 #include "core/customtool.h"
 #include "core/services.h"
+#include "imaging/icminfo.h"
 #include "platform/dibtypes.h"
 #include "platform/langfile.h"
 #include "platform/logfont.h"
@@ -171,6 +172,8 @@ class CQuirvelApp : public QObject {
   OptionalFeatures m_features;
   bool m_bICMAvailable = false;
   QString m_strColorDirectory;
+  // The colour-management settings (read with the settings when colour management is usable).
+  MyICMInfo m_icm;
   std::unique_ptr<TransitionEngine> m_pTransitions;
   // The printer chosen in Print setup (empty: the system's default); colour management uses it as
   // its printer.

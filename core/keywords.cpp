@@ -3,12 +3,12 @@
 // through the script host.
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
-#include <QtGui/QGuiApplication>
 
 #include "core/albumdoc.h"
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/scriptpermission.h"
+#include "core/waitcursor.h"
 
 namespace {
 
@@ -29,20 +29,6 @@ std::uint16_t nextId(const FieldDefList &list) {
   for (const FieldDef &d : list) highest = std::max(highest, int(d.nKeyID));
   return std::uint16_t(highest + 1);
 }
-
-// Shows the wait cursor for the length of a scope (only where there is a screen to show it on).
-class WaitCursor {
- public:
-  WaitCursor() : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
-    if (m_on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (m_on) QGuiApplication::restoreOverrideCursor();
-  }
-
- private:
-  bool m_on;
-};
 
 }  // namespace
 

@@ -6,11 +6,6 @@
 
 #include "core/albumdoc.h"
 
-PictureLoaderHooks &PictureLoader() {
-  static PictureLoaderHooks hooks;
-  return hooks;
-}
-
 PicDataBlock::~PicDataBlock() { std::free(pData); }
 
 int FileNameOffset(const QString &path) {
@@ -33,47 +28,13 @@ MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t stat
 
 MyPicture::~MyPicture() {
   if (pAlbum) pAlbum->ForgetPicture(this);
-  freeBits();
-  freeThumbnail();
+  freeBits(true, true);
   if (hCompare) GlobalFree(hCompare);
-  for (PictureFrame &f : frames)
-    if (f.hDIB) GlobalFree(f.hDIB);
-  frames.clear();
   if (pPlayCommand) {
     pPlayCommand->StopAll();
     delete pPlayCommand;
     pPlayCommand = nullptr;
   }
-  while (pDataBlocks) {
-    PicDataBlock *next = pDataBlocks->pNext;
-    delete pDataBlocks;
-    pDataBlocks = next;
-  }
-}
-
-void MyPicture::freeBits() {
-  if (hDIB) {
-    if ((lStatus & PictureStatus::Metafile) && PictureLoader().deleteMetafile)
-      PictureLoader().deleteMetafile(hDIB);
-    else
-      GlobalFree(hDIB);
-    hDIB = nullptr;
-  }
-  if (hAux) {
-    GlobalFree(hAux);
-    hAux = nullptr;
-  }
-  hPalette = nullptr;
-}
-
-void MyPicture::freeThumbnail() {
-  if (hThumbnail) GlobalFree(hThumbnail);
-  hThumbnail = nullptr;
-}
-
-bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath, bool placeholder) {
-  if (!PictureLoader().makeThumbnail) return false;
-  return PictureLoader().makeThumbnail(*this, album, freeBitsAfter, useResolvedPath, placeholder);
 }
 
 void MyPicture::setFilePath(const QString &path) {

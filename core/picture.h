@@ -12,6 +12,7 @@
 
 #include "core/fielddef.h"
 #include "core/guid.h"
+#include "imaging/pictureframe.h"
 #include "platform/dibtypes.h"
 #include "platform/globalmem.h"
 
@@ -19,6 +20,10 @@ class ArchiveReader;
 class ArchiveWriter;
 class CQuirvelDoc;
 class PlayCommandPlayer;
+class QPainter;
+class QRect;
+class QWidget;
+struct StampInfo;
 using HDIB = HGLOBAL;
 
 // Kind codes: the low byte of the status word.
@@ -44,13 +49,6 @@ constexpr std::uint32_t PlayTransition = 0x100000;
 constexpr std::uint32_t TransitionBackwards = 0x200000;
 }  // namespace PictureStatus
 
-// One frame of an animated GIF or one page of a multi-page TIFF.
-struct PictureFrame {
-  HDIB hDIB = nullptr;
-  int nWidth = 0, nHeight = 0, nLeft = 0, nTop = 0, nDelay = 0, nDisposal = 0;
-  int nTransparentIndex = -1;
-};
-
 // Extra data found in a picture's file (an embedded sound, a colour profile).
 struct PicDataBlock {
   enum : int { Sound = 1, IccProfile = 2 };
@@ -58,6 +56,8 @@ struct PicDataBlock {
   ~PicDataBlock();
   PicDataBlock(const PicDataBlock &) = delete;
   PicDataBlock &operator=(const PicDataBlock &) = delete;
+  // Writes the block's bytes to a new or truncated file; false on any file error.
+  bool saveToFile(const QString &path) const;
   int nType;
   int nSize = 0;
   void *pData;  // owned, allocated with malloc
@@ -113,10 +113,74 @@ class MyPicture {
   int setCustomFieldTime(std::uint16_t id, std::int32_t value, bool timeOfDay);
   bool removeCustomField(std::uint16_t id);
 
-  // Builds the thumbnail from the file through the picture loader (PictureLoaderHooks).
-  bool makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath, bool placeholder);
+  // --- pixels, thumbnail and rendering (pictureload.cpp, thumbnail.cpp, render.cpp) ---
+  // Loads the bits when they are not loaded: the file read by kind, turned by the rotation, handed
+  // to the plug-ins' picture processing when asked, and converted from an embedded colour profile
+  // to the display's. True when the record has bits afterwards.
+  bool loadBits(bool allFrames, bool useResolvedPath, bool runPlugins);
+  // Releases the bits, the palette, the auxiliary bitmap and every data block; with the flags also
+  // the thumbnail and the frames.
+  void freeBits(bool thumbnailToo = false, bool framesToo = false);
   void freeThumbnail();
-  void freeBits();
+  // Loads the picture and builds its thumbnail at the album's thumbnail size.
+  bool makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath, bool placeholder);
+  // A scaled copy of the bits into the thumbnail slot (fit modes in ThumbnailFit). width -1: the
+  // album's thumbnail size for both sides. brush CLR_NONE: none.
+  bool buildThumbnail(int width, int height, bool freeBitsAfter, int fitMode, COLORREF brush, bool useCrop,
+                      int marginX, int marginY);
+  // Draws the thumbnail (or the comparison copy) into a view cell; a red cross without one.
+  void drawThumbnail(QPainter &painter, const QRect &cell, int width, bool comparison);
+  // A resized, rotated or cropped copy of the picture, owned by the caller; null on failure.
+  HDIB renderToDIB(int width, int height, QWidget *statusWindow, int fitMode, COLORREF brush, int rotation,
+                   bool useCrop, int marginX = 0, int marginY = 0);
+  bool renderToFile(const QString &path, int saveType, int width, int height, QWidget *statusWindow,
+                    StampInfo *stamp, int fitMode, COLORREF brush, int rotation, bool useCrop);
+  bool saveThumbnail(const QString &path, int saveType);
+
+  // --- frames (pictureframes.cpp): frame 0 is the main bits, n >= 1 frame n ---
+  int addFrame(const PictureFrame &frame);
+  int startAnimation();
+  int nextFrame();
+  int previousFrame();
+  PictureFrame *getFrame(int index);
+  HDIB getCurrentFrameBits(PictureFrame **frame = nullptr);
+  POINT getCurrentFrameOffset() const;
+  void computeCanvasSize();
+  // Frees every frame's bitmap (never the main bits, which the first frame may share) and the list.
+  void freeFrames();
+
+  // --- clipboard (pictureclipboard.cpp) ---
+  bool copyToClipboard(int index);
+  // The rectangle between columns left..right and rows bottom..top (rows from the bottom, both
+  // ends included); a new block or null.
+  HDIB extractRect(int left, int bottom, int right, int top);
+  bool copyRectToClipboard(int left, int bottom, int right, int top);
+  bool paste(int x, int y);
+  bool pasteToThumbnail(bool rescale);
+
+  // --- crop, rotation and drawing into the bits (pictureedit.cpp, picturedraw.cpp) ---
+  void setCropRect(int left, int top, int right, int bottom);
+  bool hasCropRect() const { return !rcCrop.isEmpty(); }
+  void setRotation(int degrees);
+  int drawText(const QString &text, RECT &rect, const QString &font, COLORREF textColour, COLORREF background,
+               unsigned format);
+  bool drawRectangle(const RECT &rect, int penWidth, COLORREF penColour, COLORREF fillColour, int shape,
+                     int cornerWidth, int cornerHeight);
+  bool drawLine(int x1, int y1, int x2, int y2, int width, int penStyle, COLORREF colour);
+  // CLR_NONE (-1) outside the picture, for compressed bitmaps and below 8 bits per pixel.
+  COLORREF getPixel(int x, int y);
+  void setPixel(int x, int y, COLORREF colour);
+
+  // --- data blocks (picturedata.cpp) ---
+  void addPicData(PicDataBlock *block);
+  PicDataBlock *getPicData(int index) const;
+  PicDataBlock *findPicData(int type) const;
+  int countPicData() const;
+  void freePicData();
+
+  // --- the file (picturefilename.cpp, wallpaper.cpp) ---
+  bool renameFile(const QString &newName, bool keepExtension);
+  int setAsWallpaper(bool useCrop, QWidget *owner);
 
   // The picture XML form (picturexml.cpp): a UTF-8 text, and reading one into this record.
   QByteArray xmlEncode(int flags);
@@ -172,15 +236,6 @@ class MyPicture {
   QString m_indexedPath;
 };
 
-// What the picture loader provides to the record: building a thumbnail from the file and freeing
-// the metafile that stands in the bits when status bit 0x800 is set. Until the loader installs
-// them, entries are made without a thumbnail (the views draw their empty-cell mark).
-struct PictureLoaderHooks {
-  bool (*makeThumbnail)(MyPicture &picture, CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath,
-                        bool placeholder) = nullptr;
-  void (*deleteMetafile)(HGLOBAL metafile) = nullptr;
-};
-PictureLoaderHooks &PictureLoader();
 
 // An entry of kind 30: another album, with a summary of it.
 class AlbumLinkPicture : public MyPicture {

@@ -103,6 +103,7 @@ void CQuirvelApp::LoadSettings() {
   m_nUseTheseMonitors = m_nMonitors >= 2 ? num("UseTheseMonitors", -1) : -1;
   ApplyMonitorSelection(false);
 
+  if (m_bICMAvailable) m_icm.LoadSettings();
   if (Services().loadColorSettings) Services().loadColorSettings();
 
   m_nTrackRectInfoType = num("TrackRectInfoType", 0);

@@ -9,6 +9,8 @@ QMutex g_lock;
 CodecReportSink g_warning;
 CodecReportSink g_error;
 
+thread_local ScopedCodecReportCapture *t_capture = nullptr;
+
 CodecReportSink current(const CodecReportSink &s) {
   QMutexLocker lock(&g_lock);
   return s;
@@ -28,9 +30,24 @@ CodecReportSink SetCodecErrorSink(CodecReportSink sink) {
 }
 
 void ReportCodecWarning(void *context, const QString &text) {
+  if (t_capture) return t_capture->add(false, text);
   if (CodecReportSink s = current(g_warning)) s(context, text);
 }
 
 void ReportCodecError(void *context, const QString &text) {
+  if (t_capture) return t_capture->add(true, text);
   if (CodecReportSink s = current(g_error)) s(context, text);
+}
+
+ScopedCodecReportCapture::ScopedCodecReportCapture() : m_previous(t_capture) { t_capture = this; }
+
+ScopedCodecReportCapture::~ScopedCodecReportCapture() { t_capture = m_previous; }
+
+void ScopedCodecReportCapture::replay(const std::vector<Report> &reports) {
+  for (const Report &r : reports) {
+    if (r.error)
+      ReportCodecError(nullptr, r.text);
+    else
+      ReportCodecWarning(nullptr, r.text);
+  }
 }

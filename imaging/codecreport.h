@@ -7,6 +7,7 @@
 
 #include <QtCore/QString>
 #include <functional>
+#include <vector>
 
 using CodecReportSink = std::function<void(void *context, const QString &text)>;
 
@@ -16,3 +17,27 @@ CodecReportSink SetCodecErrorSink(CodecReportSink sink);
 
 void ReportCodecWarning(void *context, const QString &text);
 void ReportCodecError(void *context, const QString &text);
+
+// Keeps the reports made on the calling thread for the length of a scope instead of handing them
+// to the sinks, which belong to the user-interface thread: a worker that reads pictures collects
+// its reports and the user-interface thread replays them in order. Scopes nest.
+class ScopedCodecReportCapture {
+ public:
+  struct Report {
+    bool error = false;
+    QString text;
+  };
+  ScopedCodecReportCapture();
+  ~ScopedCodecReportCapture();
+  ScopedCodecReportCapture(const ScopedCodecReportCapture &) = delete;
+  ScopedCodecReportCapture &operator=(const ScopedCodecReportCapture &) = delete;
+
+  std::vector<Report> take() { return std::move(m_reports); }
+  void add(bool error, const QString &text) { m_reports.push_back({error, text}); }
+  // Hands the reports to the sinks of the calling thread.
+  static void replay(const std::vector<Report> &reports);
+
+ private:
+  ScopedCodecReportCapture *m_previous;
+  std::vector<Report> m_reports;
+};

@@ -9,6 +9,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
+#include "imaging/codecreport.h"
 #include "imaging/colormanagement.h"
 #include "imaging/colormatchdialog.h"
 #include "platform/messageservice.h"
@@ -186,7 +187,7 @@ bool MyICMInfo::PrepareImage(QImage &image, Output output) const {
   return TransformImage(image, drawPlan(*this, source, destination, target));
 }
 
-HDIB MyICMInfo::TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profileBytes) const {
+HDIB MyICMInfo::TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profileBytes, bool quiet) const {
   if (!dib || profileBytes.isEmpty()) return nullptr;
   const ColorProfile embedded = ColorProfile::fromMemory(profileBytes);
   int bits = 0, format = -1;
@@ -203,6 +204,12 @@ HDIB MyICMInfo::TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profile
   plan.destination = &destination;
   plan.intent = m_nRenderIntent;
   HDIB result = TransformDIB(dib, plan);
-  if (!result) ShowErrorBox(m_pWnd, QStringLiteral("TransformDIBOutsideDC : CreateColorTransform failed"));
+  if (!result) {
+    const QString text = QStringLiteral("TransformDIBOutsideDC : CreateColorTransform failed");
+    if (quiet)
+      ReportCodecError(nullptr, text);
+    else
+      ShowErrorBox(m_pWnd, text);
+  }
   return result;
 }

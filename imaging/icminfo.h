@@ -75,8 +75,10 @@ class MyICMInfo {
 
   // A loaded picture that carries a profile: its pixels converted from that profile towards the
   // display. Pictures are held in sRGB when they are drawn through PrepareDIB, else converted to
-  // the monitor's profile right away. NULL when the profile is not usable with the picture.
-  HDIB TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profile) const;
+  // the monitor's profile right away. NULL when the profile is not usable with the picture. A
+  // quiet call (from a worker thread) reports a failed transform through the codec error sink
+  // instead of showing the error box.
+  HDIB TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profile, bool quiet = false) const;
 
   // Where the default printer's name comes from (the program installs the print system's);
   // without one, $PRINTER or $LPDEST.

@@ -1,0 +1,404 @@
+// Loading a picture's bits: the reader chosen by kind, rotation, the plug-ins' picture processing,
+// the picture's size, the frames of animated and multi-page pictures and the colour transform of
+// an embedded profile; releasing them again.
+#include "core/pictureload.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtWidgets/QWidget>
+#include <cstring>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/stockbitmaps.h"
+#include "core/waitcursor.h"
+#include "imaging/bmp.h"
+#include "imaging/dibgeometry.h"
+#include "imaging/gif.h"
+#include "imaging/jpeg.h"
+#include "imaging/pcx.h"
+#include "imaging/png.h"
+#include "imaging/targa.h"
+#include "imaging/tiff.h"
+#include "core/thumbnail.h"
+
+namespace {
+
+// The full-screen window hides the mouse pointer while a show runs; no wait cursor appears then.
+bool pointerHidden() {
+  const QWidget *w = theApp.m_pFullScreenWnd.data();
+  return w && w->cursor().shape() == Qt::BlankCursor;
+}
+
+bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
+  FramedPicture framed;
+  result.bits = ReadGifFile(&framed, request.path, request.allFrames);
+  if (!result.bits) {
+    framed.freeFrames(nullptr);
+    return false;
+  }
+  result.comment = framed.comment;
+  result.transparentIndex = framed.transparentIndex;
+  if (request.allFrames) {
+    result.framesRead = true;
+    result.animated = framed.frameMode;
+    result.frames = std::move(framed.frames);
+  }
+  return true;
+}
+
+bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
+  PictureExtras extras;
+  JpegReadOptions options;
+  int width = 0, height = 0;
+  if (request.boxWidth > 0 && request.boxHeight > 0 && ReadJpegFrameSize(request.path, &width, &height)) {
+    // Only a copy the size of the thumbnail is wanted: the library decodes at the largest
+    // reduction that still covers the scaled picture, and the record keeps the whole size.
+    FitPictureInBox(width, height, request.boxWidth, request.boxHeight, &options.minWidth, &options.minHeight);
+  }
+  result.bits = ReadJpegFile(request.path, options, &extras);
+  if (!result.bits) return false;
+  if (options.minWidth > 0) {
+    LockedDIB d(result.bits);
+    if (d.valid() && (d.width() != width || d.height() != height)) {
+      result.width = width;
+      result.height = height;
+    }
+  }
+  result.iccProfile = extras.iccProfile;
+  result.sound = extras.sound;
+  return true;
+}
+
+bool readPng(const PictureReadRequest &request, PictureReadResult &result) {
+  PictureExtras extras;
+  result.bits = ReadPngFile(request.path, 0, &extras);
+  if (!result.bits) return false;
+  result.transparentIndex = extras.transparentIndex;
+  result.iccProfile = extras.iccProfile;
+  return true;
+}
+
+bool readTiff(const PictureReadRequest &request, PictureReadResult &result) {
+  PictureExtras extras;
+  result.bits = ReadTiffFile(request.path, request.allFrames, &extras);
+  if (!result.bits) return false;
+  result.iccProfile = extras.iccProfile;
+  if (!request.allFrames) return true;
+  result.framesRead = true;
+  result.animated = 0;
+  for (std::size_t i = 0; i < extras.frames.size(); ++i) {
+    PictureFrame frame;
+    // The first page is the picture's own bits: one block, shared, as with animated pictures.
+    frame.setBits(i == 0 ? result.bits : extras.frames[i].bits.release());
+    frame.disposal = extras.frames[i].disposal;
+    result.frames.push_back(frame);
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- PictureReadResult ---
+
+void PictureReadResult::clear() {
+  for (PictureFrame &f : frames)
+    if (f.hDIB != bits) f.freeBits();
+  frames.clear();
+  if (bits) {
+    if (metafile)
+      DeleteLoadedMetafile(bits);
+    else
+      GlobalFree(bits);
+  }
+  bits = nullptr;
+  metafile = false;
+}
+
+void PictureReadResult::replaceBits(HGLOBAL newBits, bool keepOld) {
+  if (newBits == bits) return;
+  for (PictureFrame &f : frames)
+    if (f.hDIB && f.hDIB == bits) f.setBits(newBits);
+  if (!keepOld && bits) GlobalFree(bits);
+  bits = newBits;
+}
+
+// --- reading by kind ---
+
+bool ReadPictureFile(const PictureReadRequest &request, PictureReadResult &result) {
+  result.clear();
+  switch (request.kind) {
+    case PictureKind::Bmp: result.bits = ReadBmpFile(request.path); break;
+    case PictureKind::Gif: return readGif(request, result);
+    case PictureKind::Pcx: result.bits = ReadPcxFile(request.path); break;
+    case PictureKind::Targa: result.bits = ReadTgaFile(request.path); break;
+    case PictureKind::Jpeg: return readJpeg(request, result);
+    case PictureKind::Png: return readPng(request, result);
+    case PictureKind::Tiff: return readTiff(request, result);
+    case PictureKind::Metafile: return ReadMetafileBits(request.path, result);
+    default: return false;
+  }
+  return result.bits != nullptr;
+}
+
+void RotateReadBits(PictureReadResult &result, int rotation) {
+  if (rotation == 0 || !result.bits || result.metafile) return;
+  int bitCount = 0;
+  {
+    LockedDIB probe(result.bits);
+    if (!probe.valid()) return;
+    bitCount = probe.bitCount();
+  }
+  bool turned = false;
+  if (bitCount < 8) {
+    // Pictures of fewer than 8 bits per pixel turn by quarter turns the other way round.
+    for (int i = 0; i < (360 - rotation) / 90; ++i) {
+      HDIB next = RotateDIB(result.bits, 270);
+      if (!next) break;
+      result.replaceBits(next);
+      turned = true;
+    }
+  } else if (HDIB next = RotateDIB(result.bits, rotation)) {
+    result.replaceBits(next);
+    turned = true;
+  }
+  // The whole picture's size, when the bits are a reduced copy, turns with them.
+  if (turned && (rotation == 90 || rotation == 270)) std::swap(result.width, result.height);
+}
+
+bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm) {
+  if (!result.bits || result.metafile || result.iccProfile.isEmpty()) return false;
+  // Away from the user-interface thread a failure goes to the codec sinks, never to a box.
+  const bool quiet =
+      !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread();
+  HDIB converted = icm.TransformFromEmbeddedProfile(result.bits, result.iccProfile, quiet);
+  if (!converted) return false;
+  result.replaceBits(converted);
+  return true;
+}
+
+bool ReadJpegFrameSize(const QString &path, int *width, int *height) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && ReadJpegFrameSize(file, width, height);
+}
+
+bool ReadJpegFrameSize(QIODevice &file, int *width, int *height) {
+  unsigned char b[8];
+  if (file.read(reinterpret_cast<char *>(b), 2) != 2 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  // Segments are walked by their lengths up to the frame header; a bounded number of them, so that
+  // a damaged file cannot keep the walk going.
+  for (int segments = 0; segments < 4096; ++segments) {
+    int marker = 0;
+    do {
+      if (file.read(reinterpret_cast<char *>(b), 1) != 1) return false;
+    } while (b[0] != 0xFF);
+    do {
+      if (file.read(reinterpret_cast<char *>(b), 1) != 1) return false;
+    } while (b[0] == 0xFF);
+    marker = b[0];
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without a length
+    if (marker == 0xD9 || marker == 0xDA) return false;                  // the picture data begins: no frame
+    if (file.read(reinterpret_cast<char *>(b), 2) != 2) return false;
+    const int length = (b[0] << 8) | b[1];
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || file.read(reinterpret_cast<char *>(b), 5) != 5) return false;
+      *height = (b[1] << 8) | b[2];
+      *width = (b[3] << 8) | b[4];
+      return *width > 0 && *height > 0;
+    }
+    if (!file.seek(file.pos() + length - 2)) return false;
+  }
+  return false;
+}
+
+// --- the record ---
+
+PictureLoadServices &ThePictureLoadServices() {
+  static PictureLoadServices services;
+  return services;
+}
+
+bool TakeReadResult(MyPicture &p, PictureReadResult &result, bool allFrames) {
+  if (!result.bits) return false;
+  int width = 0, height = 0, bitCount = 0;
+  const bool sized = ReadResultSize(result, allFrames, &width, &height, &bitCount);
+  if (result.framesRead) {
+    p.freeFrames();
+    p.nCurrentFrame = 0;
+    for (const PictureFrame &f : result.frames) p.frames.append(f);
+    result.frames.clear();
+    p.bAnimated = result.animated;
+  }
+  if (p.sComment.isEmpty() && !result.comment.isEmpty()) p.sComment = result.comment;
+  if (result.transparentIndex != -1) p.nTransparentIndex = result.transparentIndex;
+  // The blocks are found again at every read: the previous ones go first.
+  p.freePicData();
+  auto addBlock = [&p](int type, const QByteArray &bytes) {
+    if (bytes.isEmpty()) return;
+    void *data = std::malloc(std::size_t(bytes.size()));
+    if (!data) return;
+    std::memcpy(data, bytes.constData(), std::size_t(bytes.size()));
+    auto *block = new PicDataBlock(type, data);
+    block->nSize = int(bytes.size());
+    p.addPicData(block);
+  };
+  addBlock(PicDataBlock::IccProfile, result.iccProfile);
+  addBlock(PicDataBlock::Sound, result.sound);
+  result.iccProfile.clear();
+  result.sound.clear();
+
+  p.hDIB = result.bits;
+  const bool metafile = result.metafile;
+  result.bits = nullptr;
+  result.metafile = false;
+  if (metafile) {
+    p.lStatus |= PictureStatus::Metafile;
+    if (p.w == 0 && p.h == 0) {
+      p.w = result.width;
+      p.h = result.height;
+    }
+    return true;
+  }
+  p.lStatus &= ~PictureStatus::Metafile;
+  if (!sized) {
+    p.freeBits(false, true);
+    return false;
+  }
+  p.w = width;
+  p.h = height;
+  p.bpp = bitCount;
+  return true;
+}
+
+bool ReadResultSize(const PictureReadResult &result, bool allFrames, int *width, int *height, int *bitCount) {
+  int w = 0, h = 0, bits = 0;
+  {
+    LockedDIB d(result.metafile ? nullptr : result.bits);
+    if (d.valid()) {
+      w = d.width();
+      h = d.height();
+      bits = d.bitCount();
+    }
+  }
+  if (!result.metafile && (w == 0 || h == 0)) return false;
+  // A reduced read keeps the whole picture's size.
+  if (result.width > 0 && result.height > 0) {
+    w = result.width;
+    h = result.height;
+  }
+  if (allFrames) FramesCanvasSize(result.frames.data(), result.frames.size(), &w, &h);
+  *width = w;
+  *height = h;
+  *bitCount = bits;
+  return true;
+}
+
+bool FramesCanvasSize(const PictureFrame *frames, std::size_t count, int *width, int *height) {
+  int w = 0, h = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PictureFrame &f = frames[i];
+    if (!f.hDIB) continue;
+    w = std::max(w, f.left + f.width);
+    h = std::max(h, f.top + f.height);
+  }
+  if (w <= 0 || h <= 0) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth, int boxHeight) {
+  if (p.hDIB) return true;
+  WaitCursor wait(!pointerHidden());
+  theApp.m_strLastWarning.clear();
+  theApp.m_strLastError.clear();
+  if ((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail) {
+    p.hDIB = DuplicateGlobal(p.hThumbnail);
+    return p.hDIB != nullptr;
+  }
+  const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
+
+  PictureReadResult result;
+  const int kind = p.Kind();
+  if (kind >= PictureKind::Bmp && kind <= PictureKind::Metafile) {
+    PictureReadRequest request;
+    request.path = path;
+    request.kind = kind;
+    request.allFrames = allFrames;
+    // A turned picture covers the turned size.
+    const bool sideways = p.nRotation == 90 || p.nRotation == 270;
+    request.boxWidth = sideways ? boxHeight : boxWidth;
+    request.boxHeight = sideways ? boxWidth : boxHeight;
+    ReadPictureFile(request, result);
+  } else if (kind == PictureKind::Album) {
+    if (p.AsAlbumLink()) result.bits = AlbumLinkSummary(*p.AsAlbumLink(), path);
+  } else if (kind == PictureKind::Video) {
+    if (ThePictureLoadServices().loadVideoInfo) result.bits = ThePictureLoadServices().loadVideoInfo(p, path);
+  } else {
+    result.bits = StockBitmap(StockBitmapId::NoPicture);
+  }
+  if (!result.bits) return false;
+  if (result.metafile) return TakeReadResult(p, result, allFrames);
+  if (p.lStatus & PictureStatus::VideoStock) {
+    p.hDIB = result.bits;
+    result.bits = nullptr;
+    return true;
+  }
+
+  RotateReadBits(result, p.nRotation);
+  if (runPlugins) {
+    for (QuirvelXtension *plugin : theApp.m_plugins) {
+      if (!plugin || !(plugin->m_nFlags & QuirvelXtension::kProcessPicture)) continue;
+      HDIB processed = plugin->ProcessPicture(p.pAlbum.data(), &p, p.getFilePath(), result.bits);
+      if (!processed) continue;
+      // A plug-in that returns another block has disposed of the one it was given; the picture's
+      // size is now that of what it returned.
+      result.replaceBits(processed, true);
+      result.width = result.height = 0;
+      break;
+    }
+  }
+  if (theApp.m_bICMAvailable) ApplyEmbeddedProfile(result, theApp.m_icm);
+  return TakeReadResult(p, result, allFrames);
+}
+
+bool MyPicture::loadBits(bool allFrames, bool useResolvedPath, bool runPlugins) {
+  return LoadPictureBits(*this, allFrames, useResolvedPath, runPlugins);
+}
+
+void MyPicture::freeBits(bool thumbnailToo, bool framesToo) {
+  if (hDIB) {
+    bool shared = false;
+    for (const PictureFrame &f : frames) shared = shared || f.hDIB == hDIB;
+    if (lStatus & PictureStatus::Metafile)
+      DeleteLoadedMetafile(hDIB);
+    else if (!shared || framesToo)
+      GlobalFree(hDIB);
+    // Otherwise the frame that shares the block keeps it.
+    if (framesToo)
+      for (PictureFrame &f : frames)
+        if (f.hDIB == hDIB) f.hDIB = nullptr;
+    hDIB = nullptr;
+  }
+  if (hAux) GlobalFree(hAux);
+  hAux = nullptr;
+  hPalette = nullptr;
+  if (thumbnailToo) freeThumbnail();
+  if (framesToo) freeFrames();
+  freePicData();
+}
+
+void MyPicture::freeThumbnail() {
+  if (hThumbnail) GlobalFree(hThumbnail);
+  hThumbnail = nullptr;
+}
+
+void MyPicture::freeFrames() {
+  for (PictureFrame &f : frames)
+    if (f.hDIB != hDIB) f.freeBits();
+  frames.clear();
+  nCurrentFrame = 0;
+}

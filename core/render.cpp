@@ -1,0 +1,177 @@
+// Rendering a picture record to a new bitmap or a file (resized, turned, cropped, stamped), saving
+// a bitmap in a save type's format, and numbered file names.
+#include "core/render.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QVariant>
+#include <QtWidgets/QWidget>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/displaystring.h"
+#include "core/helpers.h"
+#include "core/pictureedit.h"
+#include "core/pictureload.h"
+#include "core/stamp.h"
+#include "core/thumbnail.h"
+#include "core/waitcursor.h"
+#include "imaging/bmp.h"
+#include "imaging/codecsettings.h"
+#include "imaging/dibconvert.h"
+#include "imaging/dibgeometry.h"
+#include "imaging/gif.h"
+#include "imaging/jpeg.h"
+#include "imaging/png.h"
+#include "imaging/tiff.h"
+#include "resources/ids.h"
+
+namespace {
+
+// Shows a progress text in the status window a caller passed (a label, an edit, any widget with a
+// text; otherwise its title).
+void showStatus(QWidget *window, const QString &text) {
+  if (!window) return;
+  if (window->metaObject()->indexOfProperty("text") >= 0)
+    window->setProperty("text", text);
+  else
+    window->setWindowTitle(text);
+  window->repaint();
+}
+
+}  // namespace
+
+int GetPreferredSaveType(HDIB dib) {
+  LockedDIB d(dib);
+  if (!d.valid()) return SaveType::Jpeg;
+  return d.colorCount() >= 1 && d.colorCount() <= 256 ? SaveType::Gif : SaveType::Jpeg;
+}
+
+bool SaveDIBToFile(HDIB dib, int saveType, QString &path, bool fixExtension, const QString &comment) {
+  if (fixExtension) SetExtensionForPictureType(path, saveType);
+  switch (saveType) {
+    case SaveType::Bmp: return WriteBmpFile(path, dib);
+    case SaveType::Jpeg:
+    case SaveType::StereoJpeg:
+    case SaveType::JpegThumbnail:
+    case SaveType::JpegLarge: return WriteJpegFile(dib, path);
+    case SaveType::Gif: {
+      {
+        LockedDIB d(dib);
+        if (!d.valid() || d.bitCount() > 8) return false;
+      }
+      CGifWriter writer(dib);
+      return writer.ready() && writer.finish_output_gif(path, codecSettings().gifInterlaced);
+    }
+    case SaveType::Png: return WritePngFile(dib, path);
+    case SaveType::Tiff: return WriteTiffFile(dib, path, comment);
+    default: return false;
+  }
+}
+
+void ReplaceFileExtension(QString &path, const QString &extension) {
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  if (dot >= 0 && dot >= FileNameOffset(path)) path.truncate(dot);
+  path += extension;
+}
+
+void MakeNumberedFileName(QString &out, const QString &base, int number, int saveType, bool force) {
+  out = base;
+  if (number <= 1 && !force) return;
+  ReplaceFileExtension(out, QString());
+  out += QStringLiteral("%1.x").arg(number, 2, 10, QLatin1Char('0'));
+  SetExtensionForPictureType(out, saveType);
+}
+
+HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fitMode, COLORREF brush, int rotation,
+                            bool useCrop, int marginX, int marginY) {
+  const bool wasLoaded = hDIB != nullptr;
+  if (!loadBits(false, true, false)) return nullptr;
+  HDIB work = nullptr;
+  if (lStatus & PictureStatus::Metafile) {
+    // A metafile becomes a bitmap first: at the size asked, or at its own.
+    work = RenderLoadedMetafile(hDIB, width > 0 ? width : w, height > 0 ? height : h, brush);
+    if (!wasLoaded) freeBits();
+  } else if (wasLoaded) {
+    work = DuplicateGlobal(hDIB);
+  } else {
+    // The record gives up the block it loaded for this call and ends unloaded.
+    work = hDIB;
+    hDIB = nullptr;
+  }
+  if (hAux) GlobalFree(hAux);
+  hAux = nullptr;
+  hPalette = nullptr;
+  freePicData();
+  if (!work) return nullptr;
+
+  int bitsWidth = 0, bitsHeight = 0;
+  {
+    LockedDIB d(work);
+    bitsWidth = d.valid() ? d.width() : 0;
+    bitsHeight = d.valid() ? d.height() : 0;
+  }
+  rotation = ((rotation % 360) + 360) % 360;
+  if (rotation != 0) {
+    for (int i = 0; i < (360 - rotation) / 90; ++i) {
+      HDIB turned = RotateDIB(work, 270);
+      if (!turned) break;
+      GlobalFree(work);
+      work = turned;
+    }
+  }
+  const bool crop = useCrop && hasCropRect();
+  if ((width > 0 && height > 0) || crop) {
+    showStatus(statusWindow, theApp.LoadString(ids::IDS_PROCESSING_FILE).arg(getShortFileName()));
+    MyPicture temp;
+    temp.hDIB = work;
+    {
+      LockedDIB d(work);
+      if (d.valid()) {
+        temp.w = d.width();
+        temp.h = d.height();
+        temp.bpp = d.bitCount();
+      }
+    }
+    if (crop) {
+      // The crop rectangle is in pixels of the loaded picture; the bits may differ from the
+      // record's size only by the turn asked here.
+      temp.rcCrop = rotation ? RotateRect(rcCrop, RECT{0, 0, bitsWidth, bitsHeight}, rotation) : rcCrop;
+      if (width <= 0) width = temp.rcCrop.width();
+      if (height <= 0) height = temp.rcCrop.height();
+    }
+    temp.buildThumbnail(width, height, true, fitMode, brush, crop, marginX, marginY);
+    work = temp.hThumbnail;
+    temp.hThumbnail = nullptr;
+    if (work) {
+      if (HDIB reduced = ReduceDIBToPalette(work)) {
+        GlobalFree(work);
+        work = reduced;
+      }
+    }
+  }
+  return work;
+}
+
+bool MyPicture::renderToFile(const QString &path, int saveType, int width, int height, QWidget *statusWindow,
+                             StampInfo *stamp, int fitMode, COLORREF brush, int rotation, bool useCrop) {
+  GlobalBlockOwner dib(renderToDIB(width, height, statusWindow, fitMode, brush, rotation, useCrop, 0, 0));
+  if (!dib) return false;
+  showStatus(statusWindow, theApp.LoadString(ids::IDS_SAVING_FILE).arg(path));
+  WaitCursor wait;
+  if (!CreateDirectoryPath(path, true)) return false;
+  if (stamp && stamp->kind != -1) {
+    if (stamp->kind != StampInfo::Picture) {
+      CView *view = pAlbum ? pAlbum->GetAlbumView() : nullptr;
+      ExpandDisplayString(view, pAlbum.data(), this, stamp->text, stamp->expandedText);
+    }
+    if (HDIB stamped = stamp->apply(dib.get())) dib.reset(stamped);
+  }
+  QString target = path;
+  return SaveDIBToFile(dib.get(), saveType, target, true, sComment);
+}
+
+bool MyPicture::saveThumbnail(const QString &path, int saveType) {
+  if (!hThumbnail) return false;
+  QString target = path;
+  return SaveDIBToFile(hThumbnail, saveType, target, true);
+}

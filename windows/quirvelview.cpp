@@ -12,7 +12,9 @@
 #include "core/services.h"
 #include "platform/logfont.h"
 #include "resources/ids.h"
+#include "platform/messageservice.h"
 #include "windows/childframe.h"
+#include "windows/controls/inlineedit.h"
 #include "windows/keywordtabbar.h"
 
 CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
@@ -327,4 +329,16 @@ void InstallAlbumWindows() {
   Services().createAlbumDocument = []() -> CDocument * { return new CQuirvelDoc; };
   Services().fileKindFromExtension = [](const QString &path) { return GetPictureTypeFromExtension(path, true); };
   CQuirvelView::Install();
+  // The in-place editor renames the picture's file in its folder, never over another file.
+  CInlineEdit::SetRenameFunction([](MyPicture *picture, const QString &newName) {
+    theApp.m_strLastError.clear();
+    if (!picture->renameFile(newName, true)) {
+      if (!theApp.m_strLastError.isEmpty())
+        MessageService::show(theApp.m_strLastError, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
+                             g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
+      return false;
+    }
+    if (CQuirvelDoc *album = picture->pAlbum) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, picture);
+    return true;
+  });
 }

@@ -245,6 +245,7 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nStatusTotal = 0;
 };
 
-// Makes File New and Open create albums (CQuirvelDoc) and album windows show the thumbnail view;
-// the program calls it once before its start-up, tests before they open albums.
+// Makes File New and Open create albums (CQuirvelDoc), album windows show the thumbnail view and
+// the in-place editor rename pictures' files; the program calls it once before its start-up, tests
+// before they open albums.
 void InstallAlbumWindows();

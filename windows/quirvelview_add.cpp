@@ -15,6 +15,9 @@
 #include "core/app.h"
 #include "core/folderscan.h"
 #include "core/helpers.h"
+#include "core/pictureclipboard.h"
+#include "core/render.h"
+#include "imaging/dib.h"
 #include "platform/messageservice.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
@@ -218,7 +221,130 @@ void CQuirvelView::AddDroppedFiles(const QStringList &paths) {
   ReportWalkProblems(problems);
 }
 
-bool CQuirvelView::AddDroppedPictures(const QMimeData *, Qt::KeyboardModifiers) { return false; }
+bool CQuirvelView::AddDroppedPictures(const QMimeData *data, Qt::KeyboardModifiers modifiers) {
+  CQuirvelDoc *album = m_pAlbum;
+  // With Shift and Ctrl held a dropped picture replaces the album's picture of the same file.
+  const bool replace = (modifiers & Qt::ShiftModifier) && (modifiers & Qt::ControlModifier);
+  const FieldDef *tab = m_nActiveTab != 0 ? album->FindKeyword(m_nActiveTab) : nullptr;
+  int largest = 0;
+  for (MyPicture *picture : PictureClipboard::DecodePictureMimeData(data, album)) {
+    if (MyPicture *existing = album->FindPictureByPath(picture->getResolvedPath())) {
+      if (!replace) {
+        delete picture;
+        continue;
+      }
+      album->InsertPicture(picture, existing, true);
+      album->UnlinkPicture(existing);
+      delete existing;
+    } else {
+      album->AppendPicture(picture);
+    }
+    if (tab && !tab->IsDynamic()) picture->addKeyword(tab->nKeyID);
+    if (picture->hThumbnail) {
+      const LockedDIB thumbnail(picture->hThumbnail);
+      if (thumbnail.valid()) largest = std::max({largest, thumbnail.width(), thumbnail.height()});
+    }
+  }
+  // Pictures with larger thumbnails than the album's make the album's cells larger.
+  if (largest > album->nThumbSize) {
+    album->nThumbSize = largest;
+    album->nSlideSize = largest + 10;
+  }
+  m_visible.Invalidate();
+  RecalcLayout(true);
+  ShowPictureStatus(GetPictureAt(m_nCurrent));
+  Invalidate();
+  UpdateAllViews(UpdateHint::ListChanged);
+  return true;
+}
+
+// --- pasting a picture ---
+
+namespace {
+
+// The save type of the paste dialog's filters: BMP, JPEG, PNG, GIF, TIFF, stereo JPEG.
+int SaveTypeOfFilter(int filter) {
+  switch (filter) {
+    case 1: return SaveType::Bmp;
+    case 2: return SaveType::Jpeg;
+    case 3: return SaveType::Png;
+    case 4: return SaveType::Gif;
+    case 5: return SaveType::Tiff;
+    case 6: return SaveType::StereoJpeg;
+    default: return SaveType::Jpeg;
+  }
+}
+
+bool HasExtension(const QString &path) {
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  return dot > path.lastIndexOf(QLatin1Char('/'));
+}
+
+}  // namespace
+
+void CQuirvelView::OnPasteImage() { PasteImage(QString()); }
+
+MyPicture *CQuirvelView::PasteImage(const QString &name) {
+  if (!m_pAlbum) return nullptr;
+  HDIB bitmap = PictureClipboard::GetClipboardDIB();
+  if (!bitmap) return nullptr;
+  MyPicture *picture = AddFile(QString(), false, bitmap, 0, 0);
+  if (!picture) return nullptr;
+  UpdateAllViews(UpdateHint::ListChanged);
+
+  QString path = name;
+  int chosen = -1;
+  if (path.isEmpty()) {
+    QString filter = theApp.LoadString(ids::IDS_PASTE_FILTER);
+    if (theApp.m_nDebug & 2) {
+      if (filter.endsWith(QLatin1Char('|'))) filter.chop(1);
+      filter += theApp.LoadString(ids::IDS_PASTE_STEREO_FILTER);
+    }
+    QFileDialog dialog(this, theApp.LoadString(ids::IDS_PASTE_TITLE), m_pAlbum->sLastFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = NameFilters(filter);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(std::clamp(m_nPasteFilter, 1, int(filters.size())) - 1));
+    // Cancelled: the picture stays in the album without a file of its own.
+    if (MessageService::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !m_pAlbum)
+      return picture;
+    path = dialog.selectedFiles().first();
+    m_nPasteFilter = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    chosen = SaveTypeOfFilter(m_nPasteFilter);
+  }
+  // The name's own type decides unless it disagrees with the type chosen; a name without an
+  // extension gets the chosen type's (JPEG when none was chosen).
+  const int named = HasExtension(path) ? GetPictureTypeFromExtension(path, false, true) : -1;
+  if (chosen < 0) chosen = named > 0 ? named : SaveType::Jpeg;
+  int type = chosen;
+  bool fixExtension = false;
+  if (named == -1) {
+    fixExtension = true;
+  } else if (chosen == SaveType::StereoJpeg && named == PictureKind::Jpeg) {
+    // A stereo picture keeps a JPEG name as it is.
+  } else if (chosen != named || named <= 0) {
+    type = SaveType::Jpeg;
+    fixExtension = true;
+  }
+  theApp.m_strLastError.clear();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool written = SaveDIBToFile(picture->hDIB, type, path, fixExtension);
+  QGuiApplication::restoreOverrideCursor();
+  if (!written) {
+    // The picture stays in the album without a file, and the user learns why.
+    const QString reason = theApp.m_strLastError.isEmpty() ? theApp.LoadString(ids::IDS_COMMAND_FAILED)
+                                                           : theApp.m_strLastError;
+    MessageService::show(reason, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
+                         g_pMainFrame ? g_pMainFrame->GetWindow() : this);
+    return picture;
+  }
+  picture->setFilePath(path);
+  picture->SetKind(GetPictureTypeFromExtension(path, true));
+  picture->readFileInfo();
+  Invalidate();
+  return picture;
+}
 
 // --- thumbnails ---
 
@@ -291,6 +417,7 @@ void CQuirvelView::MapAddCommands() {
   m_commands.On(ID_ADD_FILES, [this] { OnAddFiles(); }, whenNoShow);
   m_commands.On(ID_ADD_FOLDER, [this] { OnAddFolder(false); }, whenNoShow);
   m_commands.On(ID_SEARCH_FOLDER, [this] { OnAddFolder(true); }, whenNoShow);
+  m_commands.On(ID_PASTE_IMAGE, [this] { OnPasteImage(); }, whenNoShow);
   m_commands.On(ID_UPDATE_THUMBNAILS, [this] {
     UpdateThumbnails(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
   });

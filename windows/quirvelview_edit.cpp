@@ -309,7 +309,7 @@ void CQuirvelView::OnReduceThumbnailColor() {
 void CQuirvelView::UnloadPictures() {
   if (m_pAlbum) {
     for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
-      p->freeBits();
+      p->freeBits(false, true);
       // Files may have moved since: the path is resolved again when next needed.
       m_pAlbum->PicturePathChanging(p);
       p->sResolvedPath.clear();

@@ -4,29 +4,6 @@
 #include <QtGui/QPainter>
 
 #include "core/picture.h"
-#include "imaging/qimagebridge.h"
-
-void DrawPictureThumbnail(QPainter &painter, MyPicture &picture, const QRect &box, int thumbSize) {
-  const QImage image = picture.hThumbnail ? DIBToQImage(picture.hThumbnail) : QImage();
-  const int side = std::max(1, std::min({thumbSize, box.width(), box.height()}));
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-    // No thumbnail: a red cross over the thumbnail's square.
-    const QRect square(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
-    painter.save();
-    painter.setPen(QPen(Qt::red, 1));
-    painter.drawLine(square.topLeft(), square.bottomRight());
-    painter.drawLine(square.topRight(), square.bottomLeft());
-    painter.restore();
-    return;
-  }
-  // The thumbnail was made at the album's size; a larger one (the size was lowered since) is
-  // scaled down to fit, a smaller one is drawn as it is.
-  QSize size = image.size();
-  if (size.width() > side || size.height() > side) size.scale(side, side, Qt::KeepAspectRatio);
-  const QRect target(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
-                     size.width(), size.height());
-  painter.drawImage(target, image);
-}
 
 void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, const QString &caption,
                        const ThumbnailCellStyle &style) {
@@ -51,7 +28,11 @@ void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, 
   const int textHeight = caption.isEmpty() ? 0 : std::min(measured.height(), box.height());
   const QRect captionRect(left, raisedBottom - 1 - textHeight, box.width(), textHeight);
 
-  DrawPictureThumbnail(painter, picture, QRect(left, top, box.width(), box.height()), style.thumbSize);
+  // A thumbnail made for larger cells than the album's now stays inside its own cell.
+  painter.save();
+  painter.setClipRect(box, Qt::IntersectClip);
+  picture.drawThumbnail(painter, QRect(left, top, box.width(), box.height()), style.thumbSize, false);
+  painter.restore();
 
   if (!caption.isEmpty()) {
     // On screen the caption sits on the cell's colour so that it stays readable over the picture.

@@ -25,6 +25,3 @@ struct ThumbnailCellStyle {
 // Draws the cell of the picture into box (the cell's square, margins excluded).
 void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, const QString &caption,
                        const ThumbnailCellStyle &style);
-
-// The picture's thumbnail centred in box at the thumbnail size; a red cross where it has none.
-void DrawPictureThumbnail(QPainter &painter, MyPicture &picture, const QRect &box, int thumbSize);

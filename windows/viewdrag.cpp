@@ -2,10 +2,9 @@
 #include "windows/viewdrag.h"
 
 #include <QtCore/QMimeData>
-#include <QtCore/QUrl>
 #include <QtGui/QDrag>
 
-#include "core/picture.h"
+#include "core/pictureclipboard.h"
 
 namespace {
 
@@ -21,20 +20,9 @@ DragRunner SetDragRunner(DragRunner runner) {
   return runner;
 }
 
-QMimeData *MakePictureDragData(const QList<MyPicture *> &pictures) {
-  auto *data = new QMimeData;
-  QList<QUrl> urls;
-  for (MyPicture *p : pictures) {
-    const QString path = p->getResolvedPath();
-    if (!path.isEmpty()) urls << QUrl::fromLocalFile(path);
-  }
-  data->setUrls(urls);
-  return data;
-}
-
 Qt::DropAction RunPictureDrag(QWidget *source, const QList<MyPicture *> &pictures) {
   auto *drag = new QDrag(source);
-  drag->setMimeData(MakePictureDragData(pictures));
+  drag->setMimeData(PictureClipboard::MakePictureMimeData(pictures));
   const Qt::DropAction action =
       Runner() ? Runner()(*drag) : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   drag->deleteLater();

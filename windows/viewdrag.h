@@ -12,8 +12,6 @@ class QDrag;
 class QMimeData;
 class QWidget;
 
-// The data of a drag of these pictures (owned by the caller until handed to a drag).
-QMimeData *MakePictureDragData(const QList<MyPicture *> &pictures);
 // Runs the system's drag loop with the pictures from the source window; returns what the drop did.
 Qt::DropAction RunPictureDrag(QWidget *source, const QList<MyPicture *> &pictures);
 

@@ -1,7 +1,7 @@
 // A whole user task in the program's main window, through its menus, keys and dialogs: create an
-// album, add files and a folder, select, reorder, flag, hide, rotate, delete, sort, save, close
-// and reopen it; after each step the view shows what the album holds. And a picture of the main
-// window with an album open, kept as test output.
+// album, add files and a folder, select, reorder, flag, hide, rotate, rename, delete, sort, save,
+// close and reopen it; after each step the view shows what the album holds. And a picture of the
+// main window with an album open, kept as test output.
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -75,11 +75,22 @@ TEST_F(ViewAlbum, CreateEditSaveAndReopenAnAlbum) {
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_ROTATE_RIGHT));
   EXPECT_EQ(JpegSize(pictures.file("harbour.jpg")), QSize(48, 64));
 
+  // Rename the beach picture in place: F2, a new name, Enter.
+  Click(view, 3);
+  Key(Qt::Key_F2);
+  QWidget *editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("anchor"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(QFile::exists(pictures.file("walk/anchor.jpg")));
+  EXPECT_EQ(Captions(view).at(3), QStringLiteral("anchor.jpg"));
+
   // Delete the gull from the album; sort the rest by name.
   Click(view, 2);
   Key(Qt::Key_Delete);
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_SORT_FILENAME));
-  expected = QStringList{"beach.jpg", "cliff.jpg", "dune.jpg", "harbour.jpg"};
+  expected = QStringList{"anchor.jpg", "cliff.jpg", "dune.jpg", "harbour.jpg"};
   EXPECT_EQ(AlbumNames(album), expected);
   ExpectViewMatchesAlbum(view);
 
@@ -108,7 +119,7 @@ TEST_F(ViewAlbum, CreateEditSaveAndReopenAnAlbum) {
   EXPECT_EQ(AlbumNames(album), expected);
   // The hidden picture stays hidden, the flags stay, the rule of showing stays.
   EXPECT_TRUE(album->llAlbumFlags & AlbumFlag::HideHidden);
-  EXPECT_EQ(Captions(view), (QStringList{"beach.jpg", "dune.jpg", "harbour.jpg"}));
+  EXPECT_EQ(Captions(view), (QStringList{"anchor.jpg", "dune.jpg", "harbour.jpg"}));
   EXPECT_TRUE(album->FindPictureByFileName(QStringLiteral("dune.jpg"))->lStatus & PictureStatus::Ticked);
   EXPECT_TRUE(album->FindPictureByFileName(QStringLiteral("cliff.jpg"))->lStatus & PictureStatus::Hidden);
   EXPECT_FALSE(album->FindPictureByFileName(QStringLiteral("harbour.jpg"))->lStatus & PictureStatus::Ticked);

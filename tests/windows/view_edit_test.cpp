@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -296,6 +297,49 @@ TEST_F(ViewEdit, CopyAndMovePicturesNeverReplaceAFileUnasked) {
   EXPECT_EQ(album->GetLastPicture()->getFilePath(), pictures.file("two.jpg"));
   EXPECT_EQ(pictures.read("target/two.jpg"), existing);
   EXPECT_TRUE(album->IsModified());
+}
+
+TEST_F(ViewEdit, RenameInPlaceRenamesTheFileAndNeverReplacesAnother) {
+  CQuirvelView *view = AlbumWith({"old.jpg", "taken.jpg"});
+  ASSERT_NE(view, nullptr);
+  const QByteArray bytes = pictures.read("old.jpg");
+  Click(view, 0);
+  Key(Qt::Key_F2);
+  auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("old.jpg"));
+  // A name without extension keeps the old one.
+  QTest::keyClicks(editor, QStringLiteral("harbour"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"harbour.jpg", "taken.jpg"}));
+  EXPECT_EQ(pictures.read("harbour.jpg"), bytes);
+  EXPECT_FALSE(QFile::exists(pictures.file("old.jpg")));
+  EXPECT_EQ(Captions(view).front(), QStringLiteral("harbour.jpg"));
+  EXPECT_TRUE(Album(view)->IsModified());
+
+  // A name that is taken, or that leaves the folder, is refused with the reason.
+  struct Case { const char *name; } cases[] = {{"taken.jpg"}, {"../escape.jpg"}};
+  for (const Case &c : cases) {
+    MessageRecorder messages;
+    Key(Qt::Key_F2);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QString::fromLatin1(c.name));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.shown.size(), 1) << c.name;
+    EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"harbour.jpg", "taken.jpg"})) << c.name;
+    EXPECT_EQ(pictures.read("harbour.jpg"), bytes);
+  }
+  // Esc leaves the name as it was.
+  Key(Qt::Key_F2);
+  editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("other"));
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(AlbumNames(Album(view)).front(), QStringLiteral("harbour.jpg"));
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "imaging/dib.h"
+#include "resources/ids.h"
 #include "tests/windows/viewtest.h"
+#include "windows/commandrouter.h"
 #include "windows/quirvelview.h"
 #include "windows/visiblepictures.h"
 
@@ -45,6 +48,13 @@ TEST_F(ViewLayout, ColumnsAndScrollingFollowTheAlbumsSizes) {
   Album(view)->nMarginSize = 10;
   Album(view)->nThumbSize = 40;
   Album(view)->UpdateAllViews(nullptr, UpdateHint::General);
+  // Thumbnails made at the old size are made again at the new one.
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_ALL_THUMBNAILS));
+  for (int i = 0; i < view->GetPictureCount(); ++i) {
+    const LockedDIB thumbnail(view->GetPictureAt(i)->hThumbnail);
+    ASSERT_TRUE(thumbnail.valid());
+    EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 40);
+  }
   EXPECT_EQ(view->Pitch(), 60);
   EXPECT_EQ(view->Columns(), view->viewport()->width() / 60) << view->viewport()->width();
   ExpectViewMatchesAlbum(view);

@@ -87,6 +87,15 @@ QRect CQuirvelView::CaptionBand(const QRect &box) const {
 // --- the mouse ---
 
 void CQuirvelView::mousePressEvent(QMouseEvent *event) {
+  // The mouse's extra buttons browse the selected pictures.
+  if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+    if (event->button() == Qt::BackButton)
+      GoToPreviousPicture(false, true);
+    else
+      GoToNextPicture(false, true);
+    event->accept();
+    return;
+  }
   if (event->button() != Qt::LeftButton || !m_pAlbum) {
     QAbstractScrollArea::mousePressEvent(event);
     return;

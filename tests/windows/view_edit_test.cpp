@@ -10,6 +10,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "imaging/dib.h"
 #include "imaging/jpeg.h"
 #include "imaging/qimagebridge.h"
 #include "resources/ids.h"
@@ -340,6 +341,46 @@ TEST_F(ViewEdit, RenameInPlaceRenamesTheFileAndNeverReplacesAnother) {
   QTest::keyClick(editor, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(AlbumNames(Album(view)).front(), QStringLiteral("harbour.jpg"));
+}
+
+TEST_F(ViewEdit, CroppingModeAndSmallerThumbnails) {
+  // Pictures of many colours, whose thumbnails keep 24 bits.
+  QStringList paths;
+  for (const char *name : {"one.jpg", "two.jpg"}) {
+    QImage image(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 2, y * 2, (x + y) % 256));
+    HDIB dib = QImageToDIB(image, 24);
+    paths << pictures.file(QString::fromLatin1(name));
+    ASSERT_TRUE(WriteJpegFile(dib, paths.back()));
+    GlobalFree(dib);
+  }
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  AddFilesByDialog(view, paths);
+  CQuirvelDoc *album = Album(view);
+  const int modes[] = {ids::ID_CROP_NORMAL, ids::ID_CROP_DEFINE, ids::ID_CROP_ACTIVATE};
+  for (int mode = 2; mode >= 0; --mode) {
+    album->SetModifiedFlag(false);
+    ASSERT_TRUE(Run(modes[mode]));
+    EXPECT_EQ(album->nCropMode, mode);
+    EXPECT_FALSE(album->IsModified());
+    for (int other = 0; other < 3; ++other) {
+      CmdUI ui(modes[other]);
+      CommandRouter::Instance().UpdateCommandUI(ui);
+      EXPECT_EQ(ui.checked, other == mode) << mode << " " << other;
+    }
+  }
+  // Thumbnails become 16-bit pictures of the same size.
+  ASSERT_EQ(LockedDIB(album->pFirstPicture->hThumbnail).bitCount(), 24);
+  ASSERT_TRUE(Run(ids::ID_REDUCE_THUMBNAIL_COLOR));
+  EXPECT_TRUE(album->IsModified());
+  for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
+    const LockedDIB thumbnail(p->hThumbnail);
+    ASSERT_TRUE(thumbnail.valid());
+    EXPECT_EQ(thumbnail.bitCount(), 16);
+    EXPECT_EQ(thumbnail.width(), 80);
+  }
 }
 
 }  // namespace

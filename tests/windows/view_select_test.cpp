@@ -149,6 +149,12 @@ TEST_F(ViewSelect, KeyboardNavigation) {
   Key(Qt::Key_Right, Qt::ControlModifier);
   EXPECT_EQ(view->CurrentPosition(), 5);
   EXPECT_EQ(SelectedPositions(view), (QList<int>{1, 5}));
+  // The mouse's back and forward buttons do the same.
+  QTest::mouseClick(view->viewport(), Qt::BackButton, {}, QPoint(1, 1));
+  EXPECT_EQ(view->CurrentPosition(), 1);
+  QTest::mouseClick(view->viewport(), Qt::ForwardButton, {}, QPoint(1, 1));
+  EXPECT_EQ(view->CurrentPosition(), 5);
+  EXPECT_EQ(SelectedPositions(view), (QList<int>{1, 5}));
 }
 
 TEST_F(ViewSelect, KeysInAnEmptyAlbumDoNothing) {

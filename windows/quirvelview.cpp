@@ -96,10 +96,12 @@ void CQuirvelView::OnDocumentClosing() {
   m_pTabBar = nullptr;
   m_visible.SetAlbum(nullptr);
   m_pAlbum = nullptr;
+  EndLostRename();  // no album: a rename still open ends
   m_pPressed = m_pDropMarker = m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
 }
 
 void CQuirvelView::OnUpdate(CView *, std::intptr_t hint, void *hintObject) {
+  EndLostRename();
   m_visible.Invalidate();
   m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
   Invalidate();
@@ -325,12 +327,25 @@ void CQuirvelView::Install() {
   });
 }
 
+namespace {
+
+// Whether the picture is an entry of an open album; its pointer is compared, never followed.
+bool IsPictureOfOpenAlbum(const MyPicture *picture) {
+  for (CDocTemplate *t : TheDocManager().GetTemplates())
+    for (CDocument *document : t->GetDocuments())
+      if (CQuirvelDoc *album = document->AsAlbum(); album && album->GetPictureIndex(picture) >= 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void InstallAlbumWindows() {
   Services().createAlbumDocument = []() -> CDocument * { return new CQuirvelDoc; };
   Services().fileKindFromExtension = [](const QString &path) { return GetPictureTypeFromExtension(path, true); };
   CQuirvelView::Install();
   // The in-place editor renames the picture's file in its folder, never over another file.
   CInlineEdit::SetRenameFunction([](MyPicture *picture, const QString &newName) {
+    if (!IsPictureOfOpenAlbum(picture)) return false;
     theApp.m_strLastError.clear();
     if (!picture->renameFile(newName, true)) {
       if (!theApp.m_strLastError.isEmpty())
@@ -338,7 +353,7 @@ void InstallAlbumWindows() {
                              g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
       return false;
     }
-    if (CQuirvelDoc *album = picture->pAlbum) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, picture);
+    if (CQuirvelDoc *album = picture->pAlbum) album->UpdateAllViews(nullptr, UpdateHint::ListChanged);
     return true;
   });
 }

@@ -213,6 +213,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnRotate(int angle);
   void OnReduceThumbnailColor();
   void OnSave(bool saveAs);
+  // Ends the rename over this view when its picture is no longer in the album.
+  void EndLostRename();
 
   QPointer<CQuirvelDoc> m_pAlbum;
   mutable VisiblePictures m_visible;

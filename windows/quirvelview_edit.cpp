@@ -120,8 +120,10 @@ void CQuirvelView::StartRename(MyPicture *picture, const QRect &rect) {
   editor->Create(picture->getShortFileName(), rect, viewport(), ids::IDC_INLINE_EDIT);
   editor->SetPicture(picture);
   editor->SetMode(CInlineEdit::kModeRename);
+  // The view owns the edit: losing the focus ends it without renaming.
+  editor->SetOwner(this);
   editor->setFont(LogFontToQFont(m_pAlbum->fontThumbnail));
-  // Losing the focus ends the edit without renaming; either way the view takes the keys again.
+  // Either way the edit ends, the view takes the keys again.
   QPointer<CInlineEdit> edit = editor;
   connect(editor, &CInlineEdit::ownerCommand, this, [edit] {
     if (edit) edit->DestroyWindow();
@@ -133,6 +135,14 @@ void CQuirvelView::StartRename(MyPicture *picture, const QRect &rect) {
   editor->selectAll();
   editor->setFocus(Qt::OtherFocusReason);
   SetStatusMessageText(theApp.LoadString(ids::IDS_RENAMING_FILE));
+}
+
+void CQuirvelView::EndLostRename() {
+  CInlineEdit *editor = SharedEditor();
+  if (!editor || editor->IsClosing() || !viewport()->isAncestorOf(editor)) return;
+  // A rename over this view whose picture left the album (deleted from a toolbar button or by a
+  // script while the edit was open) ends: the edit must never reach a picture that is gone.
+  if (!m_pAlbum || m_pAlbum->GetPictureIndex(editor->Picture()) < 0) editor->DestroyWindow();
 }
 
 // --- hiding, flags, sorting ---

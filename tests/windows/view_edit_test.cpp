@@ -3,6 +3,7 @@
 // files losslessly with a backup of the old file, and copying or moving the files to a folder.
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -341,6 +342,33 @@ TEST_F(ViewEdit, RenameInPlaceRenamesTheFileAndNeverReplacesAnother) {
   QTest::keyClick(editor, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(AlbumNames(Album(view)).front(), QStringLiteral("harbour.jpg"));
+}
+
+TEST_F(ViewEdit, RenameEndsWhenItsPictureGoesOrTheFocusLeaves) {
+  CQuirvelView *view = AlbumWith({"one.jpg", "two.jpg", "three.jpg"});
+  ASSERT_NE(view, nullptr);
+  // The picture is deleted (from the toolbar, which takes no focus) while its name is edited: the
+  // edit ends with it, and what was typed renames nothing.
+  Click(view, 0);
+  Key(Qt::Key_F2);
+  QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("renamed"));
+  ASSERT_TRUE(Run(ids::ID_DELETE));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 2000));
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"two.jpg", "three.jpg"}));
+  EXPECT_FALSE(QFile::exists(pictures.file("renamed.jpg")));
+
+  // A click elsewhere takes the focus: the edit ends without renaming.
+  Click(view, 0);
+  Key(Qt::Key_F2);
+  editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("other"));
+  Click(view, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 2000));
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"two.jpg", "three.jpg"}));
+  EXPECT_FALSE(QFile::exists(pictures.file("other.jpg")));
 }
 
 TEST_F(ViewEdit, CroppingModeAndSmallerThumbnails) {

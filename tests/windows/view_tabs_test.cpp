@@ -4,6 +4,7 @@
 // pictures.
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -131,6 +132,31 @@ TEST_F(ViewTabs, ComputedKeywordShowsWhatItsScriptChose) {
   view->viewport()->repaint();
   EXPECT_EQ(view->GetPictureCount(), 3);
   EXPECT_EQ(host.calls, 1);
+  Services().scriptHost = nullptr;
+}
+
+TEST_F(ViewTabs, RenamingAPictureInPlaceChoosesTheComputedKeywordsPicturesAgain) {
+  LetterScriptHost host(QLatin1Char('d'));
+  Services().scriptHost = &host;
+  CQuirvelView *view = AlbumWith({"dune.jpg", "sea.jpg", "dawn.jpg"});
+  ASSERT_NE(view, nullptr);
+  CQuirvelDoc *album = Album(view);
+  FieldDef *dynamic = album->AppendKeyword(QStringLiteral("With d"));
+  dynamic->nStatus |= kKeywordTab | kKeywordDynamic;
+  dynamic->sDynExpression = QStringLiteral("InStr(pic.sFileName, \"d\") > 0");
+  album->UpdateAllViews(nullptr, UpdateHint::TabsChanged);
+  ASSERT_NE(view->TabBar(), nullptr);
+  ClickTab(view->TabBar(), 1);
+  ASSERT_EQ(Captions(view), (QStringList{"dune.jpg", "dawn.jpg"}));
+  // "dune" becomes "sun": the keyword no longer holds it.
+  Click(view, 0);
+  Key(Qt::Key_F2);
+  auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("sun"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Captions(view), (QStringList{"dawn.jpg"}));
   Services().scriptHost = nullptr;
 }
 

@@ -14,14 +14,20 @@
 //     if (!loop.step()) break;
 //     ... one item ...
 //   }
+//
+// Work of a lower layer that loops by itself and only steps the status bar's progress (removing
+// the pictures whose files are gone) runs inside a loop made with PumpOnProgress: each of its
+// progress steps then handles pending events when their time has come, so that the windows paint
+// and Esc sets the abort flag that the work polls.
 #pragma once
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
+#include <memory>
 
 class LongLoop {
  public:
-  enum Flag : unsigned { NoFlags = 0, WaitCursor = 1 };
+  enum Flag : unsigned { NoFlags = 0, WaitCursor = 1, PumpOnProgress = 2 };
   // How often pending events are handled at most: often enough for smooth painting and a prompt
   // Esc, rarely enough that a loop of small items costs next to nothing.
   static constexpr int kEventIntervalMs = 30;
@@ -47,6 +53,11 @@ class LongLoop {
   static bool IsRunning();
 
  private:
+  class ProgressPump;
+  // Handles pending events when their time has come.
+  void pump();
+
+  std::unique_ptr<ProgressPump> m_pump;
   int m_steps = 0;
   bool m_hasProgress = false;
   bool m_waitCursor = false;

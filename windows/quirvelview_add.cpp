@@ -399,7 +399,8 @@ void CQuirvelView::OnRemoveOrphans() {
   if (!m_pAlbum) return;
   theApp.m_bAbort = false;
   {
-    LongLoop loop;
+    // The album's walk steps only the progress bar: each step lets the windows paint and Esc stop it.
+    LongLoop loop(0, QString(), LongLoop::PumpOnProgress);
     m_pAlbum->RemoveMissingPictures();
   }
   if (!m_pAlbum) return;

@@ -17,6 +17,7 @@
 #include "platform/progress.h"
 #include "resources/ids.h"
 #include "windows/controls/inlineedit.h"
+#include "windows/longloop.h"
 #include "windows/quirvelview.h"
 
 namespace {
@@ -255,9 +256,11 @@ void CQuirvelView::OnCopyMove(bool move) {
     pictures[index]->setFilePath(target);
     moved = true;
   };
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  TransferFiles(sources, m_pAlbum->sLastDestFolder, options);
-  QGuiApplication::restoreOverrideCursor();
+  {
+    LongLoop loop(int(sources.size()), QString(), LongLoop::WaitCursor);
+    options.proceed = [&loop](int) { return loop.step(); };
+    TransferFiles(sources, m_pAlbum->sLastDestFolder, options);
+  }
   if (moved && album) {
     album->SetModifiedFlag(true);
     UpdateAllViews(UpdateHint::General);
@@ -269,9 +272,14 @@ void CQuirvelView::OnCopyMove(bool move) {
 void CQuirvelView::OnRotate(int angle) {
   if (!m_pAlbum) return;
   const QPointer<CQuirvelDoc> album(m_pAlbum);
+  const auto turns = [](const MyPicture *p) { return p->IsSelected() && p->Kind() == PictureKind::Jpeg; };
+  int count = 0;
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) count += turns(p) ? 1 : 0;
+  LongLoop loop(count, QString(), LongLoop::WaitCursor);
   int rotated = 0;
   for (MyPicture *p = album->pFirstPicture; p && album; p = p->pNext) {
-    if (!p->IsSelected() || p->Kind() != PictureKind::Jpeg) continue;
+    if (!turns(p)) continue;
+    if (!loop.step()) break;
     const QString path = p->getResolvedPath();
     if (!QFileInfo(path).isFile()) continue;
     // The old picture is kept beside the new one, and the file is only ever replaced whole: the

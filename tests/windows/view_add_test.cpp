@@ -5,6 +5,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -187,6 +188,42 @@ TEST_F(ViewAdd, RemoveOrphansDropsPicturesWhoseFilesAreGone) {
   EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"keep1.jpg", "keep2.jpg"}));
   EXPECT_LT(view->CurrentPosition(), 2);
   ExpectViewMatchesAlbum(view);
+}
+
+// Removing the pictures whose files are gone is a long loop of the album: the windows get their
+// events while it runs, so that Esc stops it and what was removed stays removed.
+TEST_F(ViewAdd, EscStopsRemovingOrphans) {
+  const QStringList names = Numbered(QStringLiteral("o"), 60);
+  CQuirvelView *view = AlbumWith(names);
+  ASSERT_NE(view, nullptr);
+  for (const QString &name : names) ASSERT_TRUE(QFile::remove(pictures.file(name)));
+  // Esc comes in through the event queue, as the user's key does, at the album's first step.
+  class PostEscOnStep : public StatusProgressSink {
+   public:
+    explicit PostEscOnStep(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
+    ~PostEscOnStep() override { InstallStatusProgressSink(previous); }
+    void beginProgress(int) override {}
+    void stepProgress(int) override {
+      if (posted) return;
+      posted = true;
+      QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+    void endProgress() override {}
+    void setMessageText(const QString &) override {}
+    CQuirvelView *view;
+    StatusProgressSink *previous;
+    bool posted = false;
+  } esc(view);
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_REMOVE_ORPHANS));
+  EXPECT_TRUE(esc.posted);
+  const int left = Album(view)->RecountPictures();
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, 60);
+  EXPECT_FALSE(theApp.m_bAbort);
+  ExpectViewMatchesAlbum(view);
+  // Without Esc the rest goes.
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_REMOVE_ORPHANS));
+  EXPECT_EQ(Album(view)->RecountPictures(), 0);
 }
 
 }  // namespace

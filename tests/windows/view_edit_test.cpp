@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -14,6 +15,7 @@
 #include "imaging/dib.h"
 #include "imaging/jpeg.h"
 #include "imaging/qimagebridge.h"
+#include "platform/progress.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
@@ -299,6 +301,60 @@ TEST_F(ViewEdit, CopyAndMovePicturesNeverReplaceAFileUnasked) {
   EXPECT_EQ(album->GetLastPicture()->getFilePath(), pictures.file("two.jpg"));
   EXPECT_EQ(pictures.read("target/two.jpg"), existing);
   EXPECT_TRUE(album->IsModified());
+}
+
+// Copying, moving and turning many pictures are long loops: their progress counts the pictures,
+// and Esc stops them between two pictures, what was done staying done.
+TEST_F(ViewEdit, CopyMoveAndRotationShowProgressAndStopAtEsc) {
+  // Presses Esc as the loop reaches its fourth picture; the codecs' own progress runs inside it.
+  class EscAtFourthPicture : public StatusProgressSink {
+   public:
+    explicit EscAtFourthPicture(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
+    ~EscAtFourthPicture() override { InstallStatusProgressSink(previous); }
+    void beginProgress(int range) override {
+      if (depth++ == 0) ranges << range;
+    }
+    void stepProgress(int delta) override {
+      if (depth != 1 || (loopSteps += delta) != 4) return;
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(view, &esc);
+    }
+    void endProgress() override { --depth; }
+    void setMessageText(const QString &) override {}
+    CQuirvelView *view;
+    StatusProgressSink *previous;
+    QList<int> ranges;
+    int depth = 0, loopSteps = 0;
+  };
+  const QStringList names = Numbered(QStringLiteral("p"), 8);
+  struct Case {
+    const char *what;
+    int command;
+    std::function<bool(const QString &name)> done;
+  } cases[] = {
+      {"copy", ids::ID_COPY_PICTURES, [&](const QString &n) { return QFile::exists(pictures.file("copy/" + n)); }},
+      {"move", ids::ID_MOVE_PICTURES, [&](const QString &n) { return QFile::exists(pictures.file("move/" + n)); }},
+      {"rotate", ids::ID_ROTATE_RIGHT,
+       [&](const QString &n) { return QFile::exists(pictures.file(QString(n).replace(".jpg", "_O.jpg"))); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CQuirvelView *view = AlbumWith(names);
+    ASSERT_NE(view, nullptr);
+    Key(Qt::Key_T, Qt::ControlModifier);
+    const QString target = Folder(QString::fromLatin1(c.what));
+    EscAtFourthPicture recorder(view);
+    DialogAnswer folder([&](QDialog &d) { return ChooseFiles(d, {target}); });
+    ASSERT_TRUE(Run(c.command));
+    EXPECT_EQ(recorder.ranges, QList<int>{8});
+    QStringList done;
+    for (const QString &name : names)
+      if (c.done(name)) done << name;
+    EXPECT_EQ(done, names.mid(0, 3));
+    EXPECT_FALSE(theApp.m_bAbort);
+    ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_FILE_CLOSE));
+    for (const QString &name : names) QFile::remove(pictures.file(name));
+  }
 }
 
 TEST_F(ViewEdit, RenameInPlaceRenamesTheFileAndNeverReplacesAnother) {

@@ -391,6 +391,8 @@ FileOpResult resolveClash(const QString &source, const QString &target, const Tr
                                                                           : theApp.LoadString(ids::IDS_APP_NAME);
   FileOpResult result = FileOpResult::make(FileOpResult::Exists, QString(), EEXIST);
   while (result.kind == FileOpResult::Exists) {
+    // The question names the file that would be overwritten, the one in the destination: naming
+    // the original under "Target file already exists" would let the user think it is at stake.
     const int answer = MessageService::show(theApp.LoadString(ids::IDS_COPY_TARGET_EXISTS).arg(target), caption,
                                             mb::MB_YESNOCANCEL | mb::MB_ICONWARNING, options.parent);
     if (answer == mb::IDCANCEL) return FileOpResult::make(FileOpResult::Cancelled, QString());

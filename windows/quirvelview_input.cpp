@@ -331,6 +331,15 @@ void CQuirvelView::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Up: GoUpRows(1, shift); break;
     case Qt::Key_Down: GoDownRows(1, shift); break;
     case Qt::Key_Delete: router.ExecuteFrom(this, ctrl && shift ? ids::ID_DELETE_FILE : ids::ID_DELETE); break;
+    // The album menu's keys of Next and Previous.
+    case Qt::Key_Space:
+      if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        router.ExecuteFrom(this, ids::ID_NEXT_PICTURE);
+      break;
+    case Qt::Key_B:
+      if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        router.ExecuteFrom(this, ids::ID_PREVIOUS_PICTURE);
+      break;
     // Keys with a command of their own in the main window's key table (Shift+S, Ctrl+T, Ctrl+V, F2)
     // reach their command through it; the view only sees them when that table did not take them.
     case Qt::Key_S:

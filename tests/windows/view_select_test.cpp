@@ -131,6 +131,8 @@ TEST_F(ViewSelect, KeyboardNavigation) {
       {"end and home", 3, {{Qt::Key_End, {}}, {Qt::Key_Home, {}}}, {0}, 0},
       {"shift+end", 4, {{Qt::Key_End, Qt::ShiftModifier}}, {4, 5, 6}, 6},
       {"shift+home", 3, {{Qt::Key_Home, Qt::ShiftModifier}}, {0, 1, 2, 3}, 0},
+      {"space is next", 2, {{Qt::Key_Space, {}}, {Qt::Key_Space, {}}}, {4}, 4},
+      {"b is previous", 2, {{Qt::Key_B, {}}}, {1}, 1},
   };
   for (const Case &c : cases) {
     Click(view, c.start);

@@ -241,6 +241,24 @@ TEST(InlineEdit, FocusLossTellsTheOwner) {
   }
 }
 
+TEST(InlineEdit, AMessageOfTheRenameDoesNotEndTheEdit) {
+  // The rename fails and says why in a message box, which takes the focus while it is open.
+  CInlineEdit *edit = nullptr;
+  CInlineEdit::RenameFunction previous = CInlineEdit::SetRenameFunction([&](MyPicture *, const QString &) {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(edit, &out);
+    return false;
+  });
+  StatusRecorder status;
+  EditFixture f(CInlineEdit::kModeRename, reinterpret_cast<MyPicture *>(0x40));
+  edit = f.edit;
+  QTest::keyClick(f.edit, Qt::Key_Return);
+  EXPECT_EQ(f.owner.ends, 0);
+  EXPECT_EQ(status.texts, QStringList{QStringLiteral("Error: Cannot rename file !")});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.edit.isNull(); }, 2000));
+  CInlineEdit::SetRenameFunction(previous);
+}
+
 TEST(InlineEdit, ClosingEditDoesNotTellTheOwner) {
   StatusRecorder status;
   EditFixture f(CInlineEdit::kModePlain, nullptr);

@@ -47,7 +47,15 @@ void CInlineEdit::keyPressEvent(QKeyEvent *event) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     if (m_nMode == kModeRename && m_pPicture) {
       const RenameFunction &rename = RenameHook();
-      if (!rename || !rename(m_pPicture, text())) {
+      // A message the rename shows takes the focus for a moment: that is no end of the edit, which
+      // must not be removed while this key is still being handled.
+      const QPointer<CInlineEdit> self(this);
+      const bool suppressed = m_bNoKillFocus;
+      m_bNoKillFocus = true;
+      const bool renamed = rename && rename(m_pPicture, text());
+      if (!self) return;
+      m_bNoKillFocus = suppressed;
+      if (!renamed) {
         SetStatusMessageText(theApp.LoadString(ids::IDS_RENAME_FAILED));
         QApplication::beep();
         m_bError = true;

@@ -175,6 +175,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void MoveSelectedPictures(MyPicture *target, bool after);
   void EndTracking();
   bool RunCustomToolKey(QKeyEvent *event);
+  // The first or the last picture.
+  void GoToEnd(bool last, bool extend);
   // Next (+1) or previous (-1) picture; rows down (> 0) or up.
   void StepPicture(int direction, bool extend, bool selectedOnly);
   void MoveRows(int rows, bool extend);

@@ -400,36 +400,29 @@ void CQuirvelView::ExtendSelection(int from, int to, bool deselectSelected) {
   }
 }
 
-void CQuirvelView::GoToFirstPicture(bool extend) {
-  MyPicture *first = GetFirstPicture();
-  if (!first) return;
-  const int old = m_nCurrent;
-  SetCurrentPicture(first);
-  if (extend && old >= 1)
-    ExtendSelection(old, 1, false);
-  else if (!extend)
-    SelectOnly(nullptr);
-  first->nViewFlags |= 1u;
-  ShowPictureStatus(first);
-  RepaintPicture(first);
-  RepaintPicture(GetPictureAt(old));
-  EnsureVisible(first);
-}
+void CQuirvelView::GoToFirstPicture(bool extend) { GoToEnd(false, extend); }
 
 void CQuirvelView::GoToLastPicture(bool extend) {
-  MyPicture *last = GetLastPicture();
-  if (!last || GetPictureAt(m_nCurrent) == last) return;
-  const int old = m_nCurrent, lastPosition = GetPictureCount() - 1;
-  SetCurrentPicture(last);
-  if (extend && old >= 0 && old <= lastPosition - 1)
-    ExtendSelection(old, lastPosition - 1, false);
+  if (GetPictureAt(m_nCurrent) == GetLastPicture()) return;
+  GoToEnd(true, extend);
+}
+
+void CQuirvelView::GoToEnd(bool last, bool extend) {
+  const int target = last ? GetPictureCount() - 1 : 0;
+  MyPicture *picture = GetPictureAt(target);
+  if (!picture) return;
+  const int old = m_nCurrent;
+  SetCurrentPicture(picture);
+  // Extending selects the pictures from the old current one towards the end, the end excluded.
+  if (extend && old >= 0 && old != target)
+    ExtendSelection(old, last ? target - 1 : 1, false);
   else if (!extend)
     SelectOnly(nullptr);
-  last->nViewFlags |= 1u;
-  ShowPictureStatus(last);
-  RepaintPicture(last);
+  picture->nViewFlags |= 1u;
+  ShowPictureStatus(picture);
+  RepaintPicture(picture);
   RepaintPicture(GetPictureAt(old));
-  EnsureVisible(last);
+  EnsureVisible(picture);
 }
 
 void CQuirvelView::GoToNextPicture(bool extend, bool selectedOnly) { StepPicture(+1, extend, selectedOnly); }

@@ -106,12 +106,14 @@ void CQuirvelView::DrawCells(QPainter &painter, const QRect &exposed) {
       const QRect box = GetThumbnailRect(nullptr, int(position));
       if (!box.intersects(exposed)) continue;
       MyPicture *picture = GetPictureAt(int(position));
+      if (!picture) return;
       ExpandDisplayString(this, m_pAlbum, picture, m_pAlbum->sDSThumbnail, caption);
+      // A script of the caption may have closed the album or changed its list (deleting this very
+      // picture, perhaps): whoever changed it has the windows painted again from the new list.
+      if (!m_pAlbum || GetPictureAt(int(position)) != picture) return;
       style.background = picture->IsSelected() ? selectedBack : back;
       style.text = position == m_nCurrent ? currentText : text;
       DrawThumbnailCell(painter, box, *picture, caption, style);
-      // A script of the caption may have closed the album.
-      if (!m_pAlbum) return;
     }
   }
 }

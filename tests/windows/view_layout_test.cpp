@@ -9,6 +9,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/services.h"
 #include "imaging/dib.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
@@ -108,6 +109,43 @@ TEST_F(ViewLayout, ToolTipsShowTheAlbumsToolTipText) {
   QHelpEvent none(QEvent::ToolTip, empty, view->viewport()->mapToGlobal(empty));
   QApplication::sendEvent(view->viewport(), &none);
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+}
+
+// A caption's script may delete pictures of the album while the view paints its cells (a
+// script of the album does what it likes): the paint draws what is left and stops.
+TEST_F(ViewLayout, ACaptionScriptThatDeletesPicturesWhileTheViewPaints) {
+  class DeletingHost : public ScriptHost {
+   public:
+    explicit DeletingHost(bool own) : ownPicture(own) {}
+    bool IsEngineInstalled(int) const override { return true; }
+    CallResult CallScriptFunction(const QString &, const QString &, CQuirvelDoc *album, MyPicture *picture, long,
+                                  int) override {
+      MyPicture *victim = ownPicture ? picture : album->GetLastPicture();
+      if (victim && album->RecountPictures() > 1) {
+        album->UnlinkPicture(victim);
+        delete victim;
+      }
+      return {true, QStringLiteral("caption")};
+    }
+    bool RunScript(const QString &, int, bool, bool, bool) override { return false; }
+    bool ownPicture;
+  };
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "the picture of the caption" : "the last picture");
+    DeletingHost host(own);
+    CQuirvelView *view = AlbumWith(Numbered(QStringLiteral("s"), 6));
+    ASSERT_NE(view, nullptr);
+    ResizeFor(view, 3, 2);
+    Services().scriptHost = &host;
+    Album(view)->sDSThumbnail = QStringLiteral("%SF[captions.vbs,Caption]");
+    view->viewport()->repaint();
+    Services().scriptHost = nullptr;
+    EXPECT_LT(Album(view)->RecountPictures(), 6);
+    Album(view)->sDSThumbnail = QStringLiteral("%FN");
+    view->viewport()->repaint();
+    ExpectViewMatchesAlbum(view);
+    ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_FILE_CLOSE));
+  }
 }
 
 // The index of visible pictures, checked against the rules walked directly after each change.

@@ -118,11 +118,12 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
   freeThumbnail();
   if (lStatus & PictureStatus::Metafile) {
     // A metafile is played at the size the box allows for its proportions, over white by default.
+    // Computed wide: the size may come from an album file or a script.
     if (w > 0 && h > 0) {
       if (h < w)
-        height = width * h / w;
+        height = int(std::int64_t(width) * h / w);
       else
-        width = height * w / h;
+        width = int(std::int64_t(height) * w / h);
     }
     hThumbnail = RenderLoadedMetafile(hDIB, width, height, brush);
   } else {

@@ -389,6 +389,11 @@ TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {
   EXPECT_EQ(thumb.size(), QSize(80, 40));
   EXPECT_EQ(thumb.pixel(15, 20), qRgb(200, 0, 0));
   EXPECT_EQ(thumb.pixel(65, 20), qRgb(0, 0, 200));
+  // A size the album file gives (or a script writes) may be huge: the proportion still holds.
+  p->w = 2000000000;
+  p->h = 1000000000;
+  ASSERT_TRUE(p->buildThumbnail(80, 80, false, 0, CLR_NONE, false, 0, 0));
+  EXPECT_EQ(ImageOf(p->hThumbnail).size(), QSize(80, 40));
   // The metafile is released with the bits.
   p->freeBits();
   EXPECT_EQ(p->hDIB, nullptr);

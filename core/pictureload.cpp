@@ -315,6 +315,9 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
   WaitCursor wait(!pointerHidden());
   theApp.m_strLastWarning.clear();
   theApp.m_strLastError.clear();
+  // The bits are a packed bitmap unless a metafile is read below; a status word from an album file
+  // may say otherwise, and the bits would then be drawn and freed as what they are not.
+  p.lStatus &= ~PictureStatus::Metafile;
   if ((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail) {
     p.hDIB = DuplicateGlobal(p.hThumbnail);
     return p.hDIB != nullptr;

@@ -23,6 +23,14 @@ RECT RotateRect(const RECT &r, const RECT &bounds, int angle) {
   }
 }
 
+RECT CropRectInBits(const MyPicture &p, int bitsWidth, int bitsHeight) {
+  if (!p.hasCropRect() || p.w <= 0 || p.h <= 0 || bitsWidth <= 0 || bitsHeight <= 0) return RECT{};
+  auto map = [](LONG v, int size, int bits) { return LONG(std::int64_t(std::clamp<LONG>(v, 0, size)) * bits / size); };
+  const RECT r{map(p.rcCrop.left, p.w, bitsWidth), map(p.rcCrop.top, p.h, bitsHeight),
+               map(p.rcCrop.right, p.w, bitsWidth), map(p.rcCrop.bottom, p.h, bitsHeight)};
+  return r.isEmpty() ? RECT{} : r;
+}
+
 void ReplacePictureBits(MyPicture &p, HDIB newBits) {
   if (newBits == p.hDIB) return;
   for (PictureFrame &f : p.frames)

@@ -86,14 +86,12 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
                             bool useCrop, int marginX, int marginY) {
   const bool wasLoaded = hDIB != nullptr;
   if (!loadBits(false, true, false)) return nullptr;
-  const bool crop = useCrop && hasCropRect();
-  RECT cropRect = rcCrop;
   HDIB work = nullptr;
   if (lStatus & PictureStatus::Metafile) {
     // A metafile becomes a bitmap first, in its own proportions: at the size it is drawn at when
     // only a resized copy is wanted, else at its own size, in whose pixels the crop rectangle is.
     int playWidth = w, playHeight = h;
-    if (!crop && width > 0 && height > 0 && w > 0 && h > 0) {
+    if (!(useCrop && hasCropRect()) && width > 0 && height > 0 && w > 0 && h > 0) {
       if (fitMode == ThumbnailFit::Stretch) {
         playWidth = width;
         playHeight = height;
@@ -102,12 +100,6 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
       }
     }
     work = RenderLoadedMetafile(hDIB, playWidth, playHeight, brush);
-    // A very large metafile is played smaller than its own size: the crop rectangle follows.
-    LockedDIB d(work);
-    if (crop && d.valid() && w > 0 && h > 0 && (d.width() != w || d.height() != h))
-      cropRect = RECT{LONG(std::int64_t(rcCrop.left) * d.width() / w), LONG(std::int64_t(rcCrop.top) * d.height() / h),
-                      LONG(std::int64_t(rcCrop.right) * d.width() / w),
-                      LONG(std::int64_t(rcCrop.bottom) * d.height() / h)};
     if (!wasLoaded) freeBits();
   } else if (wasLoaded) {
     work = DuplicateGlobal(hDIB);
@@ -128,6 +120,10 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
     bitsWidth = d.valid() ? d.width() : 0;
     bitsHeight = d.valid() ? d.height() : 0;
   }
+  // The crop rectangle is in pixels of the loaded picture; a very large metafile is played
+  // smaller than its own size, and the rectangle follows.
+  const RECT cropRect = useCrop ? CropRectInBits(*this, bitsWidth, bitsHeight) : RECT{};
+  const bool crop = !cropRect.isEmpty();
   rotation = ((rotation % 360) + 360) % 360;
   if (rotation != 0) {
     for (int i = 0; i < (360 - rotation) / 90; ++i) {
@@ -150,8 +146,6 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
       }
     }
     if (crop) {
-      // The crop rectangle is in pixels of the loaded picture; the bits may differ from the
-      // record's size only by the turn asked here.
       temp.rcCrop = rotation ? RotateRect(cropRect, RECT{0, 0, bitsWidth, bitsHeight}, rotation) : cropRect;
       if (width <= 0) width = temp.rcCrop.width();
       if (height <= 0) height = temp.rcCrop.height();

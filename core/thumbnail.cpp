@@ -9,6 +9,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/pictureedit.h"
 #include "core/pictureload.h"
 #include "core/resample.h"
 #include "core/stockbitmaps.h"
@@ -150,12 +151,8 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
     request.marginY = marginY;
     request.stretchMode = theApp.m_nStretchMode;
     request.depth = bpp;
-    if (useCrop && hasCropRect() && w > 0 && h > 0) {
-      // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
-      request.source =
-          RECT{LONG(std::int64_t(rcCrop.left) * bitsWidth / w), LONG(std::int64_t(rcCrop.top) * bitsHeight / h),
-               LONG(std::int64_t(rcCrop.right) * bitsWidth / w), LONG(std::int64_t(rcCrop.bottom) * bitsHeight / h)};
-    }
+    // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
+    if (useCrop) request.source = CropRectInBits(*this, bitsWidth, bitsHeight);
     hThumbnail = ScaleDIBToThumbnail(hDIB, request);
   }
   if (freeBitsAfter) freeBits(false, false);

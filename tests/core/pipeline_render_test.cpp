@@ -174,6 +174,29 @@ TEST(Render, RenderedCopiesAreResizedTurnedAndCropped) {
   EXPECT_EQ(missing->renderToDIB(10, 10, nullptr, 0, CLR_NONE, 0, false), nullptr);
 }
 
+TEST(Render, ACropRectangleReachingOutsideThePictureTakesThePartInside) {
+  AppSettingsScope settings;
+  theApp.m_nStretchMode = HALFTONE;
+  testing_support::TempDir dir;
+  const QImage image = PhotoImage(120, 80);
+  const QString path = dir.file(QStringLiteral("src.bmp"));
+  GlobalBlockOwner source(QImageToDIB(image, 24));
+  ASSERT_TRUE(WriteBmpFile(path, source.get()));
+  auto p = PictureRecord(path, PictureKind::Bmp);
+  ASSERT_TRUE(p->loadBits(false, false, false));
+  // As an album file may hold it: far above and below the picture, and past its right edge.
+  p->rcCrop = RECT{100, -2147483000, 400, 2147483000};
+  const QImage inside = image.copy(100, 0, 20, 80);
+  for (int rotation : {0, 90}) {
+    SCOPED_TRACE(rotation);
+    GlobalBlockOwner cut(p->renderToDIB(0, 0, nullptr, 0, CLR_NONE, rotation, true));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(ImageOf(cut.get()), inside.transformed(QTransform().rotate(rotation)));
+  }
+  ASSERT_TRUE(p->buildThumbnail(10, 40, false, ThumbnailFit::KeepAspect, CLR_NONE, true, 0, 0));
+  EXPECT_EQ(ImageOf(p->hThumbnail), inside.scaled(10, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 TEST(Render, MetafileCopiesKeepTheirProportionsAndCropTheRightPart) {
   AppSettingsScope settings;
   theApp.m_nStretchMode = HALFTONE;

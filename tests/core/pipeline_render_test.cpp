@@ -177,13 +177,8 @@ TEST(Render, RenderedCopiesAreResizedTurnedAndCropped) {
 TEST(Render, ACropRectangleReachingOutsideThePictureTakesThePartInside) {
   AppSettingsScope settings;
   theApp.m_nStretchMode = HALFTONE;
-  testing_support::TempDir dir;
   const QImage image = PhotoImage(120, 80);
-  const QString path = dir.file(QStringLiteral("src.bmp"));
-  GlobalBlockOwner source(QImageToDIB(image, 24));
-  ASSERT_TRUE(WriteBmpFile(path, source.get()));
-  auto p = PictureRecord(path, PictureKind::Bmp);
-  ASSERT_TRUE(p->loadBits(false, false, false));
+  auto p = MemoryPicture(image);
   // As an album file may hold it: far above and below the picture, and past its right edge.
   p->rcCrop = RECT{100, -2147483000, 400, 2147483000};
   const QImage inside = image.copy(100, 0, 20, 80);

@@ -10,6 +10,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTransform>
+#include <climits>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -196,6 +197,43 @@ TEST(PictureEdits, PixelsAndRectanglesOfTheBits) {
   GlobalBlockOwner g(r->extractRect(0, 0, 9, 9));
   EXPECT_TRUE(g);
   EXPECT_EQ(r->hDIB, nullptr);
+}
+
+TEST(PictureEdits, CoordinatesFarOutsideThePictureTouchOnlyWhatOverlaps) {
+  // Scripts pass any numbers; nothing overflows (the sanitizer build checks), and the results are
+  // those of the part that overlaps the picture.
+  const QImage photo = PhotoImage(20, 10);
+  for (int bits : {24, 4}) {
+    SCOPED_TRACE(bits);
+    auto p = MemoryPicture(bits == 24 ? photo : FewColourImage(20, 10, 6), bits);
+    const QImage pixels = ImageOf(p->hDIB);
+    // Columns 15 .. INT_MAX: too wide to make.
+    EXPECT_EQ(p->extractRect(15, 0, INT_MAX, 4), nullptr);
+    // Far to the left and far below: a black picture of the size asked.
+    GlobalBlockOwner away(p->extractRect(INT_MIN, INT_MIN, INT_MIN + 3, INT_MIN + 2));
+    ASSERT_TRUE(away);
+    QImage black(4, 3, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(ImageOf(away.get()), black);
+    // Reaching in from far outside: the overlap lands where it belongs.
+    GlobalBlockOwner edge(p->extractRect(-60000, 8, 3, 9));  // the top two rows, columns 0..3
+    ASSERT_TRUE(edge);
+    const QImage cut = ImageOf(edge.get());
+    EXPECT_EQ(cut.copy(cut.width() - 4, 0, 4, 2), pixels.copy(0, 0, 4, 2));
+  }
+  GlobalBlockOwner clip(QImageToDIB(PhotoImage(6, 4, 5), 24));
+  ASSERT_TRUE(PictureClipboard::SetClipboardDIB(clip.get()));
+  auto p = MemoryPicture(photo);
+  for (const QPoint at : {QPoint(INT_MIN, 0), QPoint(INT_MAX, 0), QPoint(0, INT_MIN), QPoint(0, INT_MAX)}) {
+    EXPECT_TRUE(p->paste(at.x(), at.y()));
+    EXPECT_EQ(ImageOf(p->hDIB), photo);
+  }
+  RECT everywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  EXPECT_TRUE(p->drawRectangle(everywhere, -1, 0, RGB(1, 2, 3), 0, 0, 0));
+  EXPECT_EQ(p->getPixel(7, 7), RGB(1, 2, 3));
+  RECT measured{INT_MAX - 5, 0, INT_MAX, 0};
+  EXPECT_GT(p->drawText(QStringLiteral("Hello"), measured, QString(), 0, CLR_NONE, TextFormat::DT_CALCRECT), 0);
+  EXPECT_EQ(measured.right, INT_MAX);
 }
 
 TEST(PictureEdits, DrawingIntoTheBits) {

@@ -16,7 +16,6 @@
 #include "core/pictureload.h"
 #include "core/picturexml.h"
 #include "core/thumbnail.h"
-#include "imaging/dibconvert.h"
 #include "imaging/dibrender.h"
 #include "imaging/qimagebridge.h"
 
@@ -261,9 +260,6 @@ bool MyPicture::pasteToThumbnail(bool rescale) {
     return false;
   }
   if (previous) GlobalFree(previous);
-  if (HDIB reduced = ReduceDIBToPalette(hThumbnail)) {
-    GlobalFree(hThumbnail);
-    hThumbnail = reduced;
-  }
+  ReduceToPaletteInPlace(hThumbnail);
   return true;
 }

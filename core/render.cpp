@@ -17,7 +17,6 @@
 #include "core/waitcursor.h"
 #include "imaging/bmp.h"
 #include "imaging/codecsettings.h"
-#include "imaging/dibconvert.h"
 #include "imaging/dibgeometry.h"
 #include "imaging/gif.h"
 #include "imaging/jpeg.h"
@@ -153,12 +152,7 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
     temp.buildThumbnail(width, height, true, fitMode, brush, crop, marginX, marginY);
     work = temp.hThumbnail;
     temp.hThumbnail = nullptr;
-    if (work) {
-      if (HDIB reduced = ReduceDIBToPalette(work)) {
-        GlobalFree(work);
-        work = reduced;
-      }
-    }
+    ReduceToPaletteInPlace(work);
   }
   return work;
 }

@@ -26,15 +26,6 @@ int albumThumbSize(const CQuirvelDoc *album) {
   return album ? album->nThumbSize : theApp.m_nThumbSize;
 }
 
-// Replaces the thumbnail by its palette form when the picture has few enough colours.
-void optimizeThumbnail(MyPicture &p) {
-  if (!p.hThumbnail) return;
-  if (HDIB reduced = ReduceDIBToPalette(p.hThumbnail)) {
-    GlobalFree(p.hThumbnail);
-    p.hThumbnail = reduced;
-  }
-}
-
 }  // namespace
 
 ThumbnailLayout ComputeThumbnailLayout(int width, int height, double ratio, int fitMode, int marginX, int marginY) {
@@ -64,6 +55,14 @@ ThumbnailLayout ComputeThumbnailLayout(int width, int height, double ratio, int 
   l.x += marginX;
   l.y += marginY;
   return l;
+}
+
+bool ReduceToPaletteInPlace(HDIB &dib) {
+  HDIB reduced = dib ? ReduceDIBToPalette(dib) : nullptr;
+  if (!reduced) return false;
+  GlobalFree(dib);
+  dib = reduced;
+  return true;
 }
 
 void FitPictureInBox(int width, int height, int boxWidth, int boxHeight, int *drawnWidth, int *drawnHeight) {
@@ -186,7 +185,7 @@ bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useRe
   if (frames.size() > 1) lStatus |= PictureStatus::MultiFrame;
   buildThumbnail(boxWidth, boxHeight, freeBitsAfter, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
   if (freeBitsAfter) freeBits(false, true);
-  if (theApp.m_nAutoOptimizeTh) optimizeThumbnail(*this);
+  if (theApp.m_nAutoOptimizeTh) ReduceToPaletteInPlace(hThumbnail);
   return true;
 }
 

@@ -292,6 +292,19 @@ TEST(PictureEdits, ClipboardBitmapsRoundTripExactlyAndAsOrdinaryPictures) {
   ASSERT_TRUE(source->copyRectToClipboard(0, 0, 3, 3));
   EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()),
             ImageOf(source->hDIB).copy(0, 8, 4, 4));
+  // Bytes under the program's bitmap type that are no bitmap (another program may put anything
+  // there) are passed over for the ordinary picture beside them, or give nothing.
+  for (const QByteArray &junk : {QByteArray(), QByteArray("BM not a packed bitmap"), QByteArray(40, '\xff')}) {
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(PictureClipboard::kDibMimeType), junk);
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_EQ(PictureClipboard::GetClipboardDIB(), nullptr);
+    auto *withImage = new QMimeData;
+    withImage->setData(QString::fromLatin1(PictureClipboard::kDibMimeType), junk);
+    withImage->setImageData(PhotoImage(5, 4, 2));
+    QGuiApplication::clipboard()->setMimeData(withImage);
+    EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()), PhotoImage(5, 4, 2));
+  }
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(PictureClipboard::GetClipboardDIB(), nullptr);
 }

@@ -40,8 +40,8 @@ HDIB blockFromBytes(const QByteArray &bytes) {
   HDIB block = GlobalAlloc(GHND, std::size_t(bytes.size()));
   if (!block) return nullptr;
   std::memcpy(GlobalLocker<char>(block).get(), bytes.constData(), std::size_t(bytes.size()));
-  LockedDIB check(block);
-  if (check.valid()) return block;
+  // The check lets go of the block before it may be freed.
+  if (LockedDIB(block).valid()) return block;
   GlobalFree(block);
   return nullptr;
 }

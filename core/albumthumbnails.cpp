@@ -1,7 +1,7 @@
 // Reducing an album's thumbnails to palette pictures where their colours allow it.
 #include "core/albumdoc.h"
 #include "core/app.h"
-#include "imaging/dibconvert.h"
+#include "core/thumbnail.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
 
@@ -9,13 +9,9 @@ namespace {
 
 // The bytes the reduction saved, or -1 when the thumbnail stays as it is.
 std::int64_t optimize(MyPicture &p) {
-  if (!p.hThumbnail) return -1;
-  HDIB reduced = ReduceDIBToPalette(p.hThumbnail);
-  if (!reduced) return -1;
-  const std::int64_t saved = std::int64_t(GlobalSize(p.hThumbnail)) - std::int64_t(GlobalSize(reduced));
-  GlobalFree(p.hThumbnail);
-  p.hThumbnail = reduced;
-  return saved;
+  const std::int64_t before = std::int64_t(GlobalSize(p.hThumbnail));
+  if (!ReduceToPaletteInPlace(p.hThumbnail)) return -1;
+  return before - std::int64_t(GlobalSize(p.hThumbnail));
 }
 
 }  // namespace

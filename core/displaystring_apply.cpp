@@ -54,15 +54,13 @@ bool readCrop(QStringView text, bool parenthesised, std::int32_t v[4]) {
          s.number(&v[2]) && s.literal(QLatin1Char(',')) && s.number(&v[3]);
 }
 
-// Sets the crop rectangle as the picture's own setter does: the corners are kept inside the
-// picture and put in order; a rectangle without width or height clears the crop.
+// Sets the crop rectangle from left, top, width and height through the picture's own setter (which
+// keeps it inside the picture); the far corner is computed wide.
 void setCrop(MyPicture &p, const std::int32_t v[4]) {
-  auto clampTo = [](long long x, int limit) { return LONG(std::clamp<long long>(x, 0, std::max(limit, 0))); };
-  LONG left = clampTo(v[0], p.w), right = clampTo(static_cast<long long>(v[0]) + v[2], p.w);
-  LONG top = clampTo(v[1], p.h), bottom = clampTo(static_cast<long long>(v[1]) + v[3], p.h);
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  p.rcCrop = (left == right || top == bottom) ? RECT{} : RECT{left, top, right, bottom};
+  auto corner = [](std::int32_t from, std::int32_t size) {
+    return int(std::clamp<std::int64_t>(std::int64_t(from) + size, INT32_MIN, INT32_MAX));
+  };
+  p.setCropRect(v[0], v[1], corner(v[0], v[2]), corner(v[1], v[3]));
 }
 
 // A typed date or time as a custom-field time value: seconds since 1970 of the calendar fields
@@ -173,7 +171,13 @@ void applyPicture(MyPicture &p, int code, const QString &value, std::int32_t num
     case Code(u'P', u'B'): p.bpp = number; break;
     case Code(u'P', u'D'): p.lDisplayMode = number; break;
     case Code(u'P', u'H'): p.h = number; break;
-    case Code(u'P', u'T'): p.lStatus = std::uint32_t(number); break;
+    case Code(u'P', u'T'): {
+      // While bits are loaded, the metafile bit says what they are (how they are drawn and freed):
+      // a written word cannot change it.
+      const std::uint32_t keep = p.hDIB ? PictureStatus::Metafile : 0u;
+      p.lStatus = (std::uint32_t(number) & ~keep) | (p.lStatus & keep);
+      break;
+    }
     case Code(u'P', u'W'): p.w = number; break;
     case Code(u'P', u'U'): p.sURL = value; break;
     case Code(u'P', u'p'): p.sPlayCmd = value; break;

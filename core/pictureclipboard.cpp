@@ -16,7 +16,6 @@
 #include "core/pictureload.h"
 #include "core/picturexml.h"
 #include "core/thumbnail.h"
-#include "imaging/dibconvert.h"
 #include "imaging/dibrender.h"
 #include "imaging/qimagebridge.h"
 
@@ -41,8 +40,8 @@ HDIB blockFromBytes(const QByteArray &bytes) {
   HDIB block = GlobalAlloc(GHND, std::size_t(bytes.size()));
   if (!block) return nullptr;
   std::memcpy(GlobalLocker<char>(block).get(), bytes.constData(), std::size_t(bytes.size()));
-  LockedDIB check(block);
-  if (check.valid()) return block;
+  // The check lets go of the block before it may be freed.
+  if (LockedDIB(block).valid()) return block;
   GlobalFree(block);
   return nullptr;
 }
@@ -189,13 +188,15 @@ bool MyPicture::paste(int x, int y) {
     const bool deep = (sb == 24 || sb == 32) && (db == 24 || db == 32);
     if (!src.compressed() && !dst.compressed() && sb >= 8 && db >= 8 && (sb == db || deep)) {
       // Copied pixel by pixel: the clipboard's top row lands on row y from the picture's top.
+      // The place may come from a script: computed wide, only the overlap is copied.
       const int sBytes = sb / 8, dBytes = db / 8;
-      const int i0 = std::max(0, -x), i1 = std::min(src.width(), dst.width() - x);
+      const int i0 = int(std::clamp<std::int64_t>(-std::int64_t(x), 0, src.width()));
+      const int i1 = int(std::clamp<std::int64_t>(std::int64_t(dst.width()) - x, 0, src.width()));
       for (int j = 0; j < src.height(); ++j) {
-        const int row = y + j;
+        const std::int64_t row = std::int64_t(y) + j;
         if (row < 0 || row >= dst.height() || i0 >= i1) continue;
         const unsigned char *s = src.row(src.height() - 1 - j);
-        unsigned char *d = dst.row(dst.height() - 1 - row);
+        unsigned char *d = dst.row(dst.height() - 1 - int(row));
         if (sb == db) {
           std::memcpy(d + std::size_t(x + i0) * dBytes, s + std::size_t(i0) * sBytes, std::size_t(i1 - i0) * sBytes);
           continue;
@@ -259,9 +260,6 @@ bool MyPicture::pasteToThumbnail(bool rescale) {
     return false;
   }
   if (previous) GlobalFree(previous);
-  if (HDIB reduced = ReduceDIBToPalette(hThumbnail)) {
-    GlobalFree(hThumbnail);
-    hThumbnail = reduced;
-  }
+  ReduceToPaletteInPlace(hThumbnail);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <climits>
 
 #include "core/picture.h"
 #include "core/pictureedit.h"
@@ -54,6 +55,14 @@ int qtTextFlags(unsigned format) {
   return flags;
 }
 
+// The rectangle as Qt takes it. Coordinates may come from a script: far outside any picture they
+// are brought in to where drawing them shows the same, so that no size overflows.
+QRect boxOf(const RECT &r) {
+  static constexpr LONG kFar = 1 << 24;
+  auto near = [](LONG v) { return std::clamp<LONG>(v, -kFar, kFar); };
+  return QRect(QPoint(near(r.left), near(r.top)), QSize(near(r.right) - near(r.left), near(r.bottom) - near(r.top)));
+}
+
 Qt::PenStyle qtPenStyle(int style) {
   switch (style) {
     case PenStyle::PS_DASH: return Qt::DashLine;
@@ -71,7 +80,7 @@ int MyPicture::drawText(const QString &text, RECT &rect, const QString &font, CO
                         unsigned format) {
   const QFont qfont = font.isEmpty() ? QFont() : LogFontToQFont(StringToLogFont(font));
   const int flags = qtTextFlags(format);
-  const QRect box(rect.left, rect.top, rect.width(), rect.height());
+  const QRect box = boxOf(rect);
   if (format & TextFormat::DT_CALCRECT) {
     // Only measured: the rectangle grows or shrinks to the text.
     if (!loadBits(true, true, false)) return -1;
@@ -81,8 +90,8 @@ int MyPicture::drawText(const QString &text, RECT &rect, const QString &font, CO
     const QRect bounds =
         painter.boundingRect(QRect(box.topLeft(), QSize(std::max(box.width(), 1), 1 << 20)),
                              flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), text);
-    rect.right = rect.left + bounds.width();
-    rect.bottom = rect.top + bounds.height();
+    rect.right = LONG(std::min<std::int64_t>(std::int64_t(rect.left) + bounds.width(), INT_MAX));
+    rect.bottom = LONG(std::min<std::int64_t>(std::int64_t(rect.top) + bounds.height(), INT_MAX));
     return bounds.height();
   }
   int height = -1;
@@ -107,7 +116,8 @@ bool MyPicture::drawRectangle(const RECT &rect, int penWidth, COLORREF penColour
       painter.setPen(QPen(colourOf(penColour), std::max(penWidth, 1), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(fillColour == CLR_NONE ? QBrush(Qt::NoBrush) : QBrush(colourOf(fillColour)));
     // The right and bottom edges are outside the shape, as rectangles are throughout the program.
-    const QRectF r(rect.left, rect.top, std::max(rect.width() - 1, 0), std::max(rect.height() - 1, 0));
+    const QRect box = boxOf(rect);
+    const QRectF r(box.left(), box.top(), std::max(box.width() - 1, 0), std::max(box.height() - 1, 0));
     if (shape == RectangleShape::Rounded)
       painter.drawRoundedRect(r, cornerWidth / 2.0, cornerHeight / 2.0);
     else if (shape == RectangleShape::Ellipse)

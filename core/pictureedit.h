@@ -25,6 +25,10 @@ constexpr int Rectangle = 0, Rounded = 1, Ellipse = 2;
 // The rectangle turned with the picture by 90, 180 or 270 degrees inside bounds; other angles
 // leave it as it is.
 RECT RotateRect(const RECT &rect, const RECT &bounds, int angle);
+// The record's crop rectangle kept inside the picture (its width x height) and given in pixels of
+// bits of bitsWidth x bitsHeight (a reduced copy, or a metafile played at another size); empty
+// when there is no crop or nothing of it lies inside. An album file may hold any rectangle.
+RECT CropRectInBits(const MyPicture &picture, int bitsWidth, int bitsHeight);
 
 // Puts a new block in place of the record's bits and frees the old one; a frame that shared the
 // old block shares the new one.

@@ -315,8 +315,11 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
   WaitCursor wait(!pointerHidden());
   theApp.m_strLastWarning.clear();
   theApp.m_strLastError.clear();
+  // Bits copied from the thumbnail or taken from a video are a packed bitmap, whatever the status
+  // word from an album file says: the metafile bit would have them drawn and freed as a metafile.
   if ((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail) {
     p.hDIB = DuplicateGlobal(p.hThumbnail);
+    if (p.hDIB) p.lStatus &= ~PictureStatus::Metafile;
     return p.hDIB != nullptr;
   }
   const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
@@ -345,6 +348,7 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
   if (p.lStatus & PictureStatus::VideoStock) {
     p.hDIB = result.bits;
     result.bits = nullptr;
+    p.lStatus &= ~PictureStatus::Metafile;
     return true;
   }
 

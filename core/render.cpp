@@ -17,7 +17,6 @@
 #include "core/waitcursor.h"
 #include "imaging/bmp.h"
 #include "imaging/codecsettings.h"
-#include "imaging/dibconvert.h"
 #include "imaging/dibgeometry.h"
 #include "imaging/gif.h"
 #include "imaging/jpeg.h"
@@ -88,8 +87,18 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
   if (!loadBits(false, true, false)) return nullptr;
   HDIB work = nullptr;
   if (lStatus & PictureStatus::Metafile) {
-    // A metafile becomes a bitmap first: at the size asked, or at its own.
-    work = RenderLoadedMetafile(hDIB, width > 0 ? width : w, height > 0 ? height : h, brush);
+    // A metafile becomes a bitmap first, in its own proportions: at the size it is drawn at when
+    // only a resized copy is wanted, else at its own size, in whose pixels the crop rectangle is.
+    int playWidth = w, playHeight = h;
+    if (!(useCrop && hasCropRect()) && width > 0 && height > 0 && w > 0 && h > 0) {
+      if (fitMode == ThumbnailFit::Stretch) {
+        playWidth = width;
+        playHeight = height;
+      } else {
+        FitPictureInBox(w, h, width, height, &playWidth, &playHeight);
+      }
+    }
+    work = RenderLoadedMetafile(hDIB, playWidth, playHeight, brush);
     if (!wasLoaded) freeBits();
   } else if (wasLoaded) {
     work = DuplicateGlobal(hDIB);
@@ -110,6 +119,10 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
     bitsWidth = d.valid() ? d.width() : 0;
     bitsHeight = d.valid() ? d.height() : 0;
   }
+  // The crop rectangle is in pixels of the loaded picture; a very large metafile is played
+  // smaller than its own size, and the rectangle follows.
+  const RECT cropRect = useCrop ? CropRectInBits(*this, bitsWidth, bitsHeight) : RECT{};
+  const bool crop = !cropRect.isEmpty();
   rotation = ((rotation % 360) + 360) % 360;
   if (rotation != 0) {
     for (int i = 0; i < (360 - rotation) / 90; ++i) {
@@ -119,7 +132,6 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
       work = turned;
     }
   }
-  const bool crop = useCrop && hasCropRect();
   if ((width > 0 && height > 0) || crop) {
     showStatus(statusWindow, theApp.LoadString(ids::IDS_PROCESSING_FILE).arg(getShortFileName()));
     MyPicture temp;
@@ -133,21 +145,14 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
       }
     }
     if (crop) {
-      // The crop rectangle is in pixels of the loaded picture; the bits may differ from the
-      // record's size only by the turn asked here.
-      temp.rcCrop = rotation ? RotateRect(rcCrop, RECT{0, 0, bitsWidth, bitsHeight}, rotation) : rcCrop;
+      temp.rcCrop = rotation ? RotateRect(cropRect, RECT{0, 0, bitsWidth, bitsHeight}, rotation) : cropRect;
       if (width <= 0) width = temp.rcCrop.width();
       if (height <= 0) height = temp.rcCrop.height();
     }
     temp.buildThumbnail(width, height, true, fitMode, brush, crop, marginX, marginY);
     work = temp.hThumbnail;
     temp.hThumbnail = nullptr;
-    if (work) {
-      if (HDIB reduced = ReduceDIBToPalette(work)) {
-        GlobalFree(work);
-        work = reduced;
-      }
-    }
+    ReduceToPaletteInPlace(work);
   }
   return work;
 }

@@ -9,6 +9,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/pictureedit.h"
 #include "core/pictureload.h"
 #include "core/resample.h"
 #include "core/stockbitmaps.h"
@@ -23,15 +24,6 @@ QColor colourOf(COLORREF c) {
 
 int albumThumbSize(const CQuirvelDoc *album) {
   return album ? album->nThumbSize : theApp.m_nThumbSize;
-}
-
-// Replaces the thumbnail by its palette form when the picture has few enough colours.
-void optimizeThumbnail(MyPicture &p) {
-  if (!p.hThumbnail) return;
-  if (HDIB reduced = ReduceDIBToPalette(p.hThumbnail)) {
-    GlobalFree(p.hThumbnail);
-    p.hThumbnail = reduced;
-  }
 }
 
 }  // namespace
@@ -63,6 +55,14 @@ ThumbnailLayout ComputeThumbnailLayout(int width, int height, double ratio, int 
   l.x += marginX;
   l.y += marginY;
   return l;
+}
+
+bool ReduceToPaletteInPlace(HDIB &dib) {
+  HDIB reduced = dib ? ReduceDIBToPalette(dib) : nullptr;
+  if (!reduced) return false;
+  GlobalFree(dib);
+  dib = reduced;
+  return true;
 }
 
 void FitPictureInBox(int width, int height, int boxWidth, int boxHeight, int *drawnWidth, int *drawnHeight) {
@@ -118,11 +118,12 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
   freeThumbnail();
   if (lStatus & PictureStatus::Metafile) {
     // A metafile is played at the size the box allows for its proportions, over white by default.
+    // Computed wide: the size may come from an album file or a script.
     if (w > 0 && h > 0) {
       if (h < w)
-        height = width * h / w;
+        height = int(std::int64_t(width) * h / w);
       else
-        width = height * w / h;
+        width = int(std::int64_t(height) * w / h);
     }
     hThumbnail = RenderLoadedMetafile(hDIB, width, height, brush);
   } else {
@@ -149,12 +150,8 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
     request.marginY = marginY;
     request.stretchMode = theApp.m_nStretchMode;
     request.depth = bpp;
-    if (useCrop && hasCropRect() && w > 0 && h > 0) {
-      // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
-      request.source =
-          RECT{LONG(std::int64_t(rcCrop.left) * bitsWidth / w), LONG(std::int64_t(rcCrop.top) * bitsHeight / h),
-               LONG(std::int64_t(rcCrop.right) * bitsWidth / w), LONG(std::int64_t(rcCrop.bottom) * bitsHeight / h)};
-    }
+    // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
+    if (useCrop) request.source = CropRectInBits(*this, bitsWidth, bitsHeight);
     hThumbnail = ScaleDIBToThumbnail(hDIB, request);
   }
   if (freeBitsAfter) freeBits(false, false);
@@ -188,7 +185,7 @@ bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useRe
   if (frames.size() > 1) lStatus |= PictureStatus::MultiFrame;
   buildThumbnail(boxWidth, boxHeight, freeBitsAfter, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
   if (freeBitsAfter) freeBits(false, true);
-  if (theApp.m_nAutoOptimizeTh) optimizeThumbnail(*this);
+  if (theApp.m_nAutoOptimizeTh) ReduceToPaletteInPlace(hThumbnail);
   return true;
 }
 

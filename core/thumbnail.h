@@ -40,5 +40,9 @@ struct ThumbnailRequest {
 // The scaled copy of the bits as a new block, or null when it cannot be made.
 HDIB ScaleDIBToThumbnail(HDIB bits, const ThumbnailRequest &request);
 
+// Replaces the bitmap by its palette form when it has few enough colours (the old block freed);
+// true when it was replaced.
+bool ReduceToPaletteInPlace(HDIB &dib);
+
 // The drawn size of a width x height picture in a box keeping its proportions (fit mode 0).
 void FitPictureInBox(int width, int height, int boxWidth, int boxHeight, int *drawnWidth, int *drawnHeight);

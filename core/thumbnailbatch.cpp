@@ -18,7 +18,6 @@
 #include "core/app.h"
 #include "core/pictureload.h"
 #include "core/thumbnail.h"
-#include "imaging/dibconvert.h"
 
 namespace {
 
@@ -59,12 +58,7 @@ void runJob(Job &job) {
       scale.stretchMode = job.stretchMode;
       scale.depth = job.bitCount;
       job.thumbnail = ScaleDIBToThumbnail(read.bits, scale);
-      if (job.thumbnail && job.autoOptimize) {
-        if (HDIB reduced = ReduceDIBToPalette(job.thumbnail)) {
-          GlobalFree(job.thumbnail);
-          job.thumbnail = reduced;
-        }
-      }
+      if (job.autoOptimize) ReduceToPaletteInPlace(job.thumbnail);
       job.framesRead = read.framesRead;
       job.frames = int(read.frames.size());
       job.animated = read.animated;

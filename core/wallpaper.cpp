@@ -15,6 +15,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/helpers.h"
+#include "core/pictureedit.h"
 #include "core/pictureload.h"
 #include "core/render.h"
 #include "core/waitcursor.h"
@@ -206,8 +207,9 @@ int MyPicture::setAsWallpaper(bool useCrop, QWidget *owner) {
   GlobalBlockOwner cropped;
   bool loadedHere = false;
   HDIB bitmap = nullptr;
-  if (useCrop && hasCropRect() && isEditableFormat()) {
-    cropped.reset(extractRect(rcCrop.left, h - rcCrop.bottom, rcCrop.right - 1, h - rcCrop.top - 1));
+  const RECT crop = useCrop ? CropRectInBits(*this, w, h) : RECT{};
+  if (!crop.isEmpty() && isEditableFormat()) {
+    cropped.reset(extractRect(crop.left, h - crop.bottom, crop.right - 1, h - crop.top - 1));
     bitmap = cropped.get();
   } else {
     bitmap = getCurrentFrameBits();

@@ -84,6 +84,21 @@ TEST_F(ApplyTest, EveryWritableCodeWritesItsValue) {
   }
 }
 
+TEST_F(ApplyTest, StatusWordKeepsWhatTheLoadedBitsAre) {
+  // The metafile bit tells how the loaded bits are drawn and freed: a written status keeps it.
+  picture->hDIB = AllocateDIB(4, 4, 24);
+  EXPECT_EQ(Apply(QStringLiteral("%PT"), QString::number(0x800 | 0x20000 | PictureKind::Jpeg)), 1);
+  EXPECT_EQ(picture->lStatus, std::uint32_t(0x20000 | PictureKind::Jpeg));
+  picture->lStatus |= PictureStatus::Metafile;
+  EXPECT_EQ(Apply(QStringLiteral("%PT"), QStringLiteral("2")), 1);
+  EXPECT_EQ(picture->lStatus, std::uint32_t(PictureStatus::Metafile | PictureKind::Jpeg));
+  picture->lStatus &= ~PictureStatus::Metafile;
+  picture->freeBits();
+  // Without bits the word is taken as it is.
+  EXPECT_EQ(Apply(QStringLiteral("%PT"), QStringLiteral("2050")), 1);
+  EXPECT_EQ(picture->lStatus, 2050u);
+}
+
 TEST_F(ApplyTest, SelectionCountAndActiveTab) {
   EXPECT_EQ(Apply(QStringLiteral("%AS"), QStringLiteral("5")), 1);
   EXPECT_EQ(picture->nViewFlags, 1u);

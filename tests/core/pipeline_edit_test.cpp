@@ -10,6 +10,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTransform>
+#include <climits>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -198,6 +199,43 @@ TEST(PictureEdits, PixelsAndRectanglesOfTheBits) {
   EXPECT_EQ(r->hDIB, nullptr);
 }
 
+TEST(PictureEdits, CoordinatesFarOutsideThePictureTouchOnlyWhatOverlaps) {
+  // Scripts pass any numbers; nothing overflows (the sanitizer build checks), and the results are
+  // those of the part that overlaps the picture.
+  const QImage photo = PhotoImage(20, 10);
+  for (int bits : {24, 4}) {
+    SCOPED_TRACE(bits);
+    auto p = MemoryPicture(bits == 24 ? photo : FewColourImage(20, 10, 6), bits);
+    const QImage pixels = ImageOf(p->hDIB);
+    // Columns 15 .. INT_MAX: too wide to make.
+    EXPECT_EQ(p->extractRect(15, 0, INT_MAX, 4), nullptr);
+    // Far to the left and far below: a black picture of the size asked.
+    GlobalBlockOwner away(p->extractRect(INT_MIN, INT_MIN, INT_MIN + 3, INT_MIN + 2));
+    ASSERT_TRUE(away);
+    QImage black(4, 3, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(ImageOf(away.get()), black);
+    // Reaching in from far outside: the overlap lands where it belongs.
+    GlobalBlockOwner edge(p->extractRect(-60000, 8, 3, 9));  // the top two rows, columns 0..3
+    ASSERT_TRUE(edge);
+    const QImage cut = ImageOf(edge.get());
+    EXPECT_EQ(cut.copy(cut.width() - 4, 0, 4, 2), pixels.copy(0, 0, 4, 2));
+  }
+  GlobalBlockOwner clip(QImageToDIB(PhotoImage(6, 4, 5), 24));
+  ASSERT_TRUE(PictureClipboard::SetClipboardDIB(clip.get()));
+  auto p = MemoryPicture(photo);
+  for (const QPoint at : {QPoint(INT_MIN, 0), QPoint(INT_MAX, 0), QPoint(0, INT_MIN), QPoint(0, INT_MAX)}) {
+    EXPECT_TRUE(p->paste(at.x(), at.y()));
+    EXPECT_EQ(ImageOf(p->hDIB), photo);
+  }
+  RECT everywhere{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  EXPECT_TRUE(p->drawRectangle(everywhere, -1, 0, RGB(1, 2, 3), 0, 0, 0));
+  EXPECT_EQ(p->getPixel(7, 7), RGB(1, 2, 3));
+  RECT measured{INT_MAX - 5, 0, INT_MAX, 0};
+  EXPECT_GT(p->drawText(QStringLiteral("Hello"), measured, QString(), 0, CLR_NONE, TextFormat::DT_CALCRECT), 0);
+  EXPECT_EQ(measured.right, INT_MAX);
+}
+
 TEST(PictureEdits, DrawingIntoTheBits) {
   QImage white(60, 40, QImage::Format_RGB32);
   white.fill(Qt::white);
@@ -254,6 +292,19 @@ TEST(PictureEdits, ClipboardBitmapsRoundTripExactlyAndAsOrdinaryPictures) {
   ASSERT_TRUE(source->copyRectToClipboard(0, 0, 3, 3));
   EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()),
             ImageOf(source->hDIB).copy(0, 8, 4, 4));
+  // Bytes under the program's bitmap type that are no bitmap (another program may put anything
+  // there) are passed over for the ordinary picture beside them, or give nothing.
+  for (const QByteArray &junk : {QByteArray(), QByteArray("BM not a packed bitmap"), QByteArray(40, '\xff')}) {
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(PictureClipboard::kDibMimeType), junk);
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_EQ(PictureClipboard::GetClipboardDIB(), nullptr);
+    auto *withImage = new QMimeData;
+    withImage->setData(QString::fromLatin1(PictureClipboard::kDibMimeType), junk);
+    withImage->setImageData(PhotoImage(5, 4, 2));
+    QGuiApplication::clipboard()->setMimeData(withImage);
+    EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()), PhotoImage(5, 4, 2));
+  }
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(PictureClipboard::GetClipboardDIB(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/pictureload.h"
+#include "core/thumbnail.h"
 #include "imaging/bmp.h"
 #include "imaging/dibgeometry.h"
 #include "imaging/qimagebridge.h"
@@ -374,6 +375,37 @@ TEST(PictureLoad, BitsFromTheThumbnailAreACopyOfIt) {
   EXPECT_EQ(ImageOf(p.hDIB), ImageOf(p.hThumbnail));
 }
 
+TEST(PictureLoad, BitsThatAreNoMetafileNeverCountAsOne) {
+  // A status word from an album file may carry the metafile bit on a record whose bits come from
+  // its thumbnail or from a video: those bits are packed bitmaps, and are drawn and freed as such.
+  ThePictureLoadServices().loadVideoInfo = [](MyPicture &, const QString &) {
+    return QImageToDIB(PhotoImage(16, 12), 24);
+  };
+  struct Case {
+    const char *name;
+    int kind;
+    std::uint32_t status;
+  };
+  const Case cases[] = {
+      {"bits from the thumbnail", PictureKind::Metafile, PictureStatus::BitsFromThumbnail | PictureStatus::Metafile},
+      {"a video's frame", PictureKind::Video, PictureStatus::VideoStock | PictureStatus::Metafile},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MyPicture p;
+    p.SetKind(c.kind);
+    p.setFilePath(QStringLiteral("/no/such/file"));
+    p.lStatus |= c.status;
+    p.hThumbnail = QImageToDIB(PhotoImage(8, 6), 24);
+    ASSERT_TRUE(p.loadBits(true, false, false));
+    ASSERT_FALSE(p.lStatus & PictureStatus::Metafile);
+    ASSERT_TRUE(p.buildThumbnail(4, 4, true, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0));
+    EXPECT_TRUE(LockedDIB(p.hThumbnail).valid());
+    EXPECT_EQ(p.hDIB, nullptr);
+  }
+  ThePictureLoadServices().loadVideoInfo = nullptr;
+}
+
 TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {
   testing_support::TempDir dir;
   const QString path = dir.file(QStringLiteral("shapes.wmf"));
@@ -389,6 +421,11 @@ TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {
   EXPECT_EQ(thumb.size(), QSize(80, 40));
   EXPECT_EQ(thumb.pixel(15, 20), qRgb(200, 0, 0));
   EXPECT_EQ(thumb.pixel(65, 20), qRgb(0, 0, 200));
+  // A size the album file gives (or a script writes) may be huge: the proportion still holds.
+  p->w = 2000000000;
+  p->h = 1000000000;
+  ASSERT_TRUE(p->buildThumbnail(80, 80, false, 0, CLR_NONE, false, 0, 0));
+  EXPECT_EQ(ImageOf(p->hThumbnail).size(), QSize(80, 40));
   // The metafile is released with the bits.
   p->freeBits();
   EXPECT_EQ(p->hDIB, nullptr);

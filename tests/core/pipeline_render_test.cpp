@@ -174,6 +174,65 @@ TEST(Render, RenderedCopiesAreResizedTurnedAndCropped) {
   EXPECT_EQ(missing->renderToDIB(10, 10, nullptr, 0, CLR_NONE, 0, false), nullptr);
 }
 
+TEST(Render, ACropRectangleReachingOutsideThePictureTakesThePartInside) {
+  AppSettingsScope settings;
+  theApp.m_nStretchMode = HALFTONE;
+  const QImage image = PhotoImage(120, 80);
+  auto p = MemoryPicture(image);
+  // As an album file may hold it: far above and below the picture, and past its right edge.
+  p->rcCrop = RECT{100, -2147483000, 400, 2147483000};
+  const QImage inside = image.copy(100, 0, 20, 80);
+  for (int rotation : {0, 90}) {
+    SCOPED_TRACE(rotation);
+    GlobalBlockOwner cut(p->renderToDIB(0, 0, nullptr, 0, CLR_NONE, rotation, true));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(ImageOf(cut.get()), inside.transformed(QTransform().rotate(rotation)));
+  }
+  ASSERT_TRUE(p->buildThumbnail(10, 40, false, ThumbnailFit::KeepAspect, CLR_NONE, true, 0, 0));
+  EXPECT_EQ(ImageOf(p->hThumbnail), inside.scaled(10, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+TEST(Render, MetafileCopiesKeepTheirProportionsAndCropTheRightPart) {
+  AppSettingsScope settings;
+  theApp.m_nStretchMode = HALFTONE;
+  testing_support::TempDir dir;
+  // Left half red, right half blue.
+  ASSERT_TRUE(dir.write(QStringLiteral("halves.wmf"), PlaceableMetafile(200, 100,
+                                                                        {{QRect(0, 0, 100, 100), qRgb(200, 0, 0)},
+                                                                         {QRect(100, 0, 100, 100), qRgb(0, 0, 200)}})));
+  auto p = PictureRecord(dir.file(QStringLiteral("halves.wmf")), PictureKind::Metafile);
+  ASSERT_TRUE(p->loadBits(false, false, false));
+  ASSERT_EQ(QSize(p->w, p->h), QSize(200, 100));
+  struct Case {
+    const char *name;
+    int width, height, fit;
+    RECT crop;  // empty: none
+    QSize size;
+    QRgb left, right;  // colours at the middle of the left and right quarter
+    QRgb background;   // at the top centre (the canvas of fit mode 1), or 0: not looked at
+  };
+  const QRgb red = qRgb(200, 0, 0), blue = qRgb(0, 0, 200), green = qRgb(0, 255, 0);
+  const Case cases[] = {
+      {"keep proportions", 160, 160, ThumbnailFit::KeepAspect, {}, {160, 80}, red, blue, 0},
+      {"centred", 160, 160, ThumbnailFit::Centred, {}, {160, 160}, red, blue, green},
+      {"stretched", 50, 80, ThumbnailFit::Stretch, {}, {50, 80}, red, blue, 0},
+      {"crop at its own size", 0, 0, ThumbnailFit::KeepAspect, {100, 0, 200, 100}, {100, 100}, blue, blue, 0},
+      {"crop resized", 40, 40, ThumbnailFit::KeepAspect, {0, 0, 100, 100}, {40, 40}, red, red, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    p->setCropRect(c.crop.left, c.crop.top, c.crop.right, c.crop.bottom);
+    GlobalBlockOwner out(p->renderToDIB(c.width, c.height, nullptr, c.fit, RGB(0, 255, 0), 0, !c.crop.isEmpty()));
+    ASSERT_TRUE(out);
+    const QImage image = ImageOf(out.get());
+    ASSERT_EQ(image.size(), c.size);
+    const int y = image.height() / 2;
+    EXPECT_EQ(image.pixel(image.width() / 4, y), c.left);
+    EXPECT_EQ(image.pixel(image.width() * 3 / 4, y), c.right);
+    if (c.background) EXPECT_EQ(image.pixel(image.width() / 2, 2), c.background);
+  }
+}
+
 TEST(Render, RenderToFileStampsSavesAndTellsTheStatusWindow) {
   AppSettingsScope settings;
   testing_support::TempDir dir;

@@ -561,8 +561,7 @@ TEST(AlbumFile, FlippedBytesNeverCrashAndFailWithAKind) {
 }
 
 TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
-  // Hand-made damage: a huge count, a thumbnail past the end, a huge text, a stream that does
-  // not inflate, a claimed size beyond what the stream can inflate to.
+  // Hand-made damage: a huge count, a thumbnail past the end, a huge text.
   auto album = MakeRichAlbum(true);
   const QByteArray whole = WriteAlbumBytes(*album);
   const MyPicture *first = album->pFirstPicture;
@@ -579,14 +578,10 @@ TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
   };
   QByteArray huge;
   PutU32(huge, 0x7FFFFFFF);
-  QByteArray big;
-  PutU32(big, 60u << 20);
   QByteArray hugeText = QByteArray::fromHex("fffeffffffff00ffff7f");  // 0x7FFFFF00 characters
   const QList<Case> cases = {
       {"thumbnail size beyond any thumbnail", thumbAt, huge, ArchiveError::TooLarge},
-      {"thumbnail size beyond its stream", thumbAt, big, ArchiveError::Corrupt},
       {"stream length past the end", thumbAt + 4, huge, ArchiveError::Corrupt},
-      {"stream bytes damaged", thumbAt + 8, QByteArray(8, '\x55'), ArchiveError::Corrupt},
       {"title length beyond the limit", 8, hugeText, ArchiveError::TooLarge},
   };
   for (const Case &c : cases) {
@@ -597,6 +592,62 @@ TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(ReadAlbumBytes(read, damaged).kind, c.kind);
     EXPECT_EQ(read.pFirstPicture, nullptr);
   }
+}
+
+TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
+  // A stream that does not inflate whole keeps what it produced (the rest zero); a thumbnail
+  // that cannot be one is left out to be rebuilt. The album around it opens whole.
+  auto album = MakeRichAlbum(true);
+  const QByteArray whole = WriteAlbumBytes(*album);
+  const QByteArray original = BlockBytes(album->pFirstPicture->hThumbnail);
+  QByteArray sizeWord;
+  PutU32(sizeWord, std::uint32_t(original.size()));
+  const qsizetype at = whole.indexOf(sizeWord);
+  ASSERT_GT(at, 0);
+  const qsizetype z = qFromLittleEndian<std::uint32_t>(whole.constData() + at + 4);
+  QByteArray big;
+  PutU32(big, 60u << 20);
+  struct Case {
+    const char *name;
+    qsizetype at;
+    QByteArray bytes;
+    bool kept;  // the thumbnail read equals the one written
+  };
+  const QList<Case> cases = {
+      {"checksum damaged", at + 8 + z - 1, QByteArray(1, char(whole[at + 8 + z - 1] ^ 0xFF)), true},
+      {"stream header damaged", at + 8, QByteArray(2, '\0'), false},
+      {"size beyond what the stream can inflate to", at, big, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray damaged = whole;
+    damaged.replace(c.at, c.bytes.size(), c.bytes);
+    CQuirvelDoc read;
+    const ArchiveError error = ReadAlbumBytes(read, damaged);
+    ASSERT_FALSE(error.isError()) << error.text.toStdString();
+    EXPECT_EQ(read.nbPicture, 4);
+    EXPECT_EQ(read.pFirstPicture->sComment, album->pFirstPicture->sComment);
+    if (c.kept)
+      EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), original);
+    else
+      EXPECT_EQ(read.pFirstPicture->hThumbnail, nullptr);
+    EXPECT_EQ(BlockBytes(read.GetPictureByIndex(1)->hThumbnail), BlockBytes(album->GetPictureByIndex(1)->hThumbnail));
+  }
+  // A whole stream of fewer bytes than the size claims: those bytes, then zeros.
+  const QByteArray head = original.left(original.size() - 10);
+  QByteArray packed(int(compressBound(uLong(head.size()))), '\0');
+  uLongf n = uLongf(packed.size());
+  ASSERT_EQ(compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>(head.constData()),
+                     uLong(head.size())), Z_OK);
+  QByteArray stream;
+  PutU32(stream, std::uint32_t(n));
+  stream.append(packed.constData(), qsizetype(n));
+  QByteArray shorter = whole;
+  shorter.replace(at + 4, 4 + z, stream);
+  CQuirvelDoc read;
+  ASSERT_FALSE(ReadAlbumBytes(read, shorter).isError());
+  EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), head + QByteArray(10, '\0'));
+  EXPECT_EQ(read.nbPicture, 4);
 }
 
 TEST(AlbumFile, TwoAlbumsBackToBackEachStopAtTheirEnd) {

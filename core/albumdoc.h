@@ -143,7 +143,9 @@ class CQuirvelDoc : public CDocument {
   FieldDef *FindCustomField(int id);
   FieldDef *FindKeywordByName(const QString &name);
   FieldDef *FindCustomFieldByName(const QString &name);
-  // A new definition with the name, id = the largest id of its list (or 0) + 1; returns it.
+  // A new definition with the name, id = the largest id of its list (or 0) + 1; returns it, or
+  // null when that id would pass what the album file holds (0x7FFF for keywords, 0xFFFE for
+  // custom fields): an id the file cannot keep would come back as another keyword's.
   FieldDef *AppendKeyword(const QString &name);
   FieldDef *AppendCustomField(const QString &name, int type);
   // Removes the definition and every picture's use of it; false when there is none. Keywords

@@ -10,6 +10,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 #include "core/archive.h"
 #include "core/docview.h"
@@ -105,7 +106,10 @@ class CQuirvelDoc : public CDocument {
   MyPicture *AddDIBPicture(HDIB dib);
   MyPicture *UnlinkPicture(MyPicture *picture);
   void InsertPicture(MyPicture *picture, MyPicture *reference, bool after);
-  int RemoveMissingPictures();
+  // Removes the entries whose files are gone, stopping early at the abort flag or when the step
+  // (called before each entry, where a long loop of the windows lets Esc and painting through)
+  // answers false. Always 0.
+  int RemoveMissingPictures(const std::function<bool()> &step = {});
   MyPicture *PictureAtPoint(CView *view, QPoint point, const QRect &client, bool wrap, bool *pastEnd);
   MyPicture *GetPictureByIndex(int index) const;
   int GetPictureIndex(const MyPicture *picture) const;

@@ -208,19 +208,19 @@ MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
   return picture;
 }
 
-int CQuirvelDoc::RemoveMissingPictures() {
-  int n = nbPicture;
-  BeginStatusProgress(n / 100);
+int CQuirvelDoc::RemoveMissingPictures(const std::function<bool()> &step) {
+  const int total = nbPicture;
+  BeginStatusProgress(total / 100);
   MyPicture *p = pFirstPicture;
-  for (int i = 0; i < n && p; ++i) {
-    if (theApp.m_bAbort) break;  // what was removed stays removed
-    if (i % 100 == 0) StepStatusProgress(1);
+  // Counted by the entries looked at, removed or not, so that the bar moves once per 100 of them.
+  for (int looked = 0; looked < total && p; ++looked) {
+    // The caller's step lets Esc through between two entries; what was removed stays removed.
+    if ((step && !step()) || theApp.m_bAbort) break;
+    if (looked % 100 == 0) StepStatusProgress(1);
     MyPicture *next = p->pNext;
     if (!QFileInfo::exists(p->getResolvedPath())) {
       UnlinkPicture(p);
       delete p;
-      --n;
-      --i;
     }
     p = next;
   }

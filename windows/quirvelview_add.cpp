@@ -400,7 +400,7 @@ void CQuirvelView::OnRemoveOrphans() {
   theApp.m_bAbort = false;
   {
     LongLoop loop;
-    m_pAlbum->RemoveMissingPictures();
+    m_pAlbum->RemoveMissingPictures([&loop] { return loop.step(0); });
   }
   if (!m_pAlbum) return;
   m_visible.Invalidate();

@@ -181,22 +181,6 @@ std::unique_ptr<CQuirvelDoc> expectedAlbum(const CQuirvelDoc &s, std::uint32_t V
   return e;
 }
 
-// Records the status-bar progress.
-class ProgressRecorder : public StatusProgressSink {
- public:
-  ProgressRecorder() : m_previous(InstallStatusProgressSink(this)) {}
-  ~ProgressRecorder() override { InstallStatusProgressSink(m_previous); }
-  void beginProgress(int range) override { events << QStringLiteral("begin %1").arg(range); }
-  void stepProgress(int delta) override { events << QStringLiteral("step %1").arg(delta); }
-  void endProgress() override { events << QStringLiteral("end"); }
-  void setMessageText(const QString &text) override { messages << text; }
-  QStringList events;
-  QStringList messages;
-
- private:
-  StatusProgressSink *m_previous;
-};
-
 struct VersionCase {
   std::uint32_t version;
   bool compressed;

@@ -350,10 +350,25 @@ TEST(PictureList, RemovingMissingFilesStopsOnAbortAndKeepsWhatWasDone) {
   album.RemoveMissingPictures();
   EXPECT_EQ(album.nbPicture, 4) << "stopped before the first entry";
   theApp.m_bAbort = false;
+  // The caller's step stops it between two entries: the first missing one is gone, the rest stay.
+  int steps = 0;
+  album.RemoveMissingPictures([&steps] { return ++steps <= 2; });
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(album.nbPicture, 3);
+  EXPECT_EQ(album.pFirstPicture, here);
   album.RemoveMissingPictures();
   EXPECT_EQ(album.nbPicture, 1);
   EXPECT_EQ(album.pFirstPicture, here);
   expectWellFormed(album);
+}
+
+TEST(PictureList, RemovingMissingFilesMovesTheBarOncePerHundredEntries) {
+  ProgressRecorder progress;
+  CQuirvelDoc album;
+  for (int i = 0; i < 250; ++i) plain(album, QStringLiteral("/nowhere/gone%1.jpg").arg(i));
+  album.RemoveMissingPictures();
+  EXPECT_EQ(album.nbPicture, 0);
+  EXPECT_EQ(progress.events, (QStringList{"begin 2", "step 1", "step 1", "step 1", "end"}));
 }
 
 TEST(PictureList, PictureUnderAPoint) {

@@ -189,4 +189,41 @@ TEST_F(ViewAdd, RemoveOrphansDropsPicturesWhoseFilesAreGone) {
   ExpectViewMatchesAlbum(view);
 }
 
+// Esc reaching the program while missing pictures are being removed stops the removal between two
+// entries: the key is posted, so it only arrives when the loop lets events through.
+TEST_F(ViewAdd, EscStopsRemovingMissingPicturesMidway) {
+  CQuirvelView *view = AlbumWith({"keep.jpg"});
+  ASSERT_NE(view, nullptr);
+  CQuirvelDoc *album = Album(view);
+  constexpr int kGone = 300;
+  for (int i = 0; i < kGone; ++i) {
+    auto *p = new MyPicture(album, QString(), PictureKind::Jpeg);
+    p->setFilePath(pictures.file(QStringLiteral("gone%1.jpg").arg(i)));
+    album->AppendPicture(p);
+  }
+  album->UpdateAllViews(nullptr, UpdateHint::ListChanged);
+  class EscAtStart : public StatusProgressSink {
+   public:
+    explicit EscAtStart(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
+    ~EscAtStart() override { InstallStatusProgressSink(previous); }
+    void beginProgress(int) override {
+      if (posted) return;
+      posted = true;
+      QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+    void stepProgress(int) override {}
+    void endProgress() override {}
+    void setMessageText(const QString &) override {}
+    CQuirvelView *view;
+    StatusProgressSink *previous;
+    bool posted = false;
+  } esc(view);
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_REMOVE_ORPHANS));
+  EXPECT_TRUE(esc.posted);
+  EXPECT_GT(album->RecountPictures(), 1) << "Esc stopped the removal before the last entry";
+  EXPECT_EQ(album->pFirstPicture->getShortFileName(), QStringLiteral("keep.jpg"));
+  EXPECT_FALSE(theApp.m_bAbort);
+  ExpectViewMatchesAlbum(view);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "imaging/dib.h"
+#include "core/pictureload.h"
 #include "core/picturexml.h"
 #include "platform/progress.h"
 #include "resources/ids/album_ids.h"
@@ -632,6 +633,40 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
   ASSERT_FALSE(ReadAlbumBytes(read, shorter).isError());
   EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), head + QByteArray(10, '\0'));
   EXPECT_EQ(read.nbPicture, 4);
+}
+
+TEST(AlbumFile, LinkSummariesOfEmptyTooNewAndForeignFiles) {
+  // An empty album and a too-new one give the album symbol with an empty summary (the too-new one
+  // with its version and its message); a file that is no album gives nothing and changes nothing.
+  testing_support::TempDir dir;
+  QByteArray tooNew("QVRN", 4);
+  PutU32(tooNew, 0x122);
+  tooNew.append(QByteArray(64, '\x7F'));
+  struct Case {
+    const char *file;
+    QByteArray bytes;
+    std::int32_t version;  // 0: no summary
+    int messages;
+  };
+  const QList<Case> cases = {
+      {"empty.alb", QByteArray(), std::int32_t(kAlbumVersion), 0},
+      {"new.alb", tooNew, 0x122, 1},
+      {"jasc.alb", QByteArray("JASC and more"), 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write(QString::fromLatin1(c.file), c.bytes);
+    testing_support::MessageRecorder messages;
+    AlbumLinkPicture entry(nullptr, QString(), PictureKind::Album);
+    HGLOBAL bits = AlbumLinkSummary(entry, dir.file(QString::fromLatin1(c.file)));
+    EXPECT_EQ(bits != nullptr, c.version != 0);
+    EXPECT_EQ(entry.nLinkVersion, c.version);
+    EXPECT_TRUE(entry.sLinkTitle.isEmpty());
+    EXPECT_EQ(entry.nLinkPictures, 0);
+    EXPECT_TRUE(entry.sComment.isEmpty());
+    EXPECT_EQ(messages.shown.size(), c.messages);
+    if (bits) GlobalFree(bits);
+  }
 }
 
 TEST(AlbumFile, TwoAlbumsBackToBackEachStopAtTheirEnd) {

@@ -255,6 +255,7 @@ class CQuirvelDoc : public CDocument {
   void IndexPicture(MyPicture *picture);
   void UnindexPicture(MyPicture *picture);
   void DropPathIndex();
+  void TakeFromOtherAlbum(MyPicture *picture);
 
   // Resolved path -> entries with that path, built on the first lookup and kept in step with the
   // list from then on, so that adding many files never walks the list once per file.

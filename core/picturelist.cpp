@@ -115,8 +115,15 @@ void CQuirvelDoc::ForgetDynamicMembers() {
 
 // --- linking ---
 
+// An entry still linked in another album leaves that list first: one entry in two lists would be
+// freed twice.
+void CQuirvelDoc::TakeFromOtherAlbum(MyPicture *picture) {
+  if (picture->pAlbum && picture->pAlbum != this) picture->pAlbum->UnlinkPicture(picture);
+}
+
 void CQuirvelDoc::AppendPicture(MyPicture *picture) {
   if (!picture) return;
+  TakeFromOtherAlbum(picture);
   if (isLinked(*this, picture)) UnlinkPicture(picture);
   picture->pNext = picture->pPrev = nullptr;
   MyPicture *last = GetLastPicture();
@@ -155,6 +162,7 @@ MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
 void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool after) {
   if (picture && reference && picture != reference && isLinked(*this, reference)) {
     ++m_nListGeneration;
+    TakeFromOtherAlbum(picture);
     if (isLinked(*this, picture)) UnlinkPicture(picture);
     if (after) {
       picture->pPrev = reference;

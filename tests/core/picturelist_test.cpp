@@ -441,6 +441,29 @@ TEST(PictureList, DynamicKeywordMembersNeverHoldADepartedPicture) {
   delete a;
 }
 
+TEST(PictureList, AnEntryLinkedIntoAnotherAlbumLeavesItsOwnList) {
+  // A script may move a picture object of one album into another: it must not stay in both lists.
+  CQuirvelDoc a, b;
+  MyPicture *a1 = plain(a, QStringLiteral("a1"));
+  MyPicture *moved = plain(a, QStringLiteral("a2"));
+  plain(a, QStringLiteral("a3"));
+  MyPicture *b1 = plain(b, QStringLiteral("b1"));
+  a.SetModifiedFlag(false);
+  b.InsertPicture(moved, b1, false);
+  EXPECT_EQ(order(a), (QStringList{"a1", "a3"}));
+  EXPECT_EQ(order(b), (QStringList{"a2", "b1"}));
+  EXPECT_EQ(moved->pAlbum, &b);
+  EXPECT_TRUE(a.IsModified());
+  a.AppendPicture(moved);
+  EXPECT_EQ(order(a), (QStringList{"a1", "a3", "a2"}));
+  EXPECT_EQ(order(b), QStringList{"b1"});
+  EXPECT_EQ(a.FindPictureByPath(QStringLiteral("a2")), moved);
+  EXPECT_EQ(b.FindPictureByPath(QStringLiteral("a2")), nullptr);
+  EXPECT_EQ(a1->pNext->pNext, moved);
+  expectWellFormed(a);
+  expectWellFormed(b);
+}
+
 TEST(PictureList, AnEntryTakenOutOfItsAlbumMayOutliveIt) {
   MyPicture *kept = nullptr;
   {

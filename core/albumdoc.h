@@ -10,6 +10,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 #include "core/archive.h"
 #include "core/docview.h"
@@ -105,7 +106,10 @@ class CQuirvelDoc : public CDocument {
   MyPicture *AddDIBPicture(HDIB dib);
   MyPicture *UnlinkPicture(MyPicture *picture);
   void InsertPicture(MyPicture *picture, MyPicture *reference, bool after);
-  int RemoveMissingPictures();
+  // Removes the entries whose files are gone, stopping early at the abort flag or when the step
+  // (called before each entry, where a long loop of the windows lets Esc and painting through)
+  // answers false. Always 0.
+  int RemoveMissingPictures(const std::function<bool()> &step = {});
   MyPicture *PictureAtPoint(CView *view, QPoint point, const QRect &client, bool wrap, bool *pastEnd);
   MyPicture *GetPictureByIndex(int index) const;
   int GetPictureIndex(const MyPicture *picture) const;
@@ -143,7 +147,9 @@ class CQuirvelDoc : public CDocument {
   FieldDef *FindCustomField(int id);
   FieldDef *FindKeywordByName(const QString &name);
   FieldDef *FindCustomFieldByName(const QString &name);
-  // A new definition with the name, id = the largest id of its list (or 0) + 1; returns it.
+  // A new definition with the name, id = the largest id of its list (or 0) + 1; returns it, or
+  // null when that id would pass what the album file holds (0x7FFF for keywords, 0xFFFE for
+  // custom fields): an id the file cannot keep would come back as another keyword's.
   FieldDef *AppendKeyword(const QString &name);
   FieldDef *AppendCustomField(const QString &name, int type);
   // Removes the definition and every picture's use of it; false when there is none. Keywords
@@ -249,6 +255,7 @@ class CQuirvelDoc : public CDocument {
   void IndexPicture(MyPicture *picture);
   void UnindexPicture(MyPicture *picture);
   void DropPathIndex();
+  void TakeFromOtherAlbum(MyPicture *picture);
 
   // Resolved path -> entries with that path, built on the first lookup and kept in step with the
   // list from then on, so that adding many files never walks the list once per file.

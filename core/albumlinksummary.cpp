@@ -7,8 +7,8 @@
 #include "core/waitcursor.h"
 
 HGLOBAL AlbumLinkSummary(AlbumLinkPicture &entry, const QString &path) {
+  // An empty file leaves the new album's version and empty contents: a link to it shows as an album.
   CQuirvelDoc album;
-  album.nVersion = 0;
   ArchiveError error;
   {
     // A refused file posts no close command and picture entries skip their thumbnail bytes.

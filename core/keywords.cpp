@@ -24,10 +24,16 @@ FieldDef *findByName(FieldDefList &list, const QString &name) {
   return nullptr;
 }
 
-std::uint16_t nextId(const FieldDefList &list) {
+// The highest ids the album file can hold: a keyword id is read back from its low 15 bits (the
+// top bit once marked a tab), and a custom-field id of 0xFFFF stands for no field.
+constexpr int kMaxKeywordId = 0x7FFF;
+constexpr int kMaxCustomFieldId = 0xFFFE;
+
+// The largest id of the list plus one; 0 when that would pass the limit.
+std::uint16_t nextId(const FieldDefList &list, int limit) {
   int highest = 0;
   for (const FieldDef &d : list) highest = std::max(highest, int(d.nKeyID));
-  return std::uint16_t(highest + 1);
+  return highest + 1 <= limit ? std::uint16_t(highest + 1) : 0;
 }
 
 }  // namespace
@@ -50,11 +56,13 @@ FieldDef *CQuirvelDoc::FindKeywordByName(const QString &name) { return findByNam
 FieldDef *CQuirvelDoc::FindCustomFieldByName(const QString &name) { return findByName(listCustomFields, name); }
 
 FieldDef *CQuirvelDoc::AppendKeyword(const QString &name) {
-  return &listKeywords.append(FieldDef(name, nextId(listKeywords)));
+  const std::uint16_t id = nextId(listKeywords, kMaxKeywordId);
+  return id ? &listKeywords.append(FieldDef(name, id)) : nullptr;
 }
 
 FieldDef *CQuirvelDoc::AppendCustomField(const QString &name, int type) {
-  return &listCustomFields.append(FieldDef(name, nextId(listCustomFields), std::uint16_t(type)));
+  const std::uint16_t id = nextId(listCustomFields, kMaxCustomFieldId);
+  return id ? &listCustomFields.append(FieldDef(name, id, std::uint16_t(type))) : nullptr;
 }
 
 bool CQuirvelDoc::DeleteKeyword(int id) {

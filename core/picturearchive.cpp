@@ -39,7 +39,10 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
     return;
   }
   if (compressed && std::uint64_t(size) > (std::uint64_t(stored) + 1) * kMaxInflateRatio + 64) {
-    ar.fail(ArchiveError::Corrupt, QStringLiteral("The thumbnail claims more bytes than its compressed data can hold."));
+    // No stream of this length inflates to the size claimed: the thumbnail is damaged. It is left
+    // out (the views rebuild it from the file) without allocating the claimed size; the rest of
+    // the album is still read.
+    ar.skip(stored);
     return;
   }
   // Bit 2 of the Debug setting drops stored thumbnails (they are rebuilt from the files).
@@ -48,7 +51,7 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
     ar.skip(stored);
     return;
   }
-  GlobalBlockOwner block(GlobalAlloc(GMEM_MOVEABLE, size));
+  GlobalBlockOwner block(GlobalAlloc(GHND, size));
   if (!block) {
     ar.fail(ArchiveError::TooLarge, QStringLiteral("There is not enough memory for the thumbnails."));
     return;
@@ -61,12 +64,10 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
       std::vector<unsigned char> &src = scratch();
       if (src.size() < stored) src.resize(stored);
       if (!ar.readBytes(src.data(), stored)) return;
+      // A stream that does not inflate whole keeps the bytes it produced, the rest of the block
+      // zero: a damaged thumbnail costs at most that thumbnail, never the album around it.
       uLongf produced = size;
-      const int rc = uncompress(dst.get(), &produced, src.data(), stored);
-      if (rc != Z_OK || produced != size) {
-        ar.fail(ArchiveError::Corrupt, QStringLiteral("A thumbnail's compressed data is damaged."));
-        return;
-      }
+      uncompress(dst.get(), &produced, src.data(), stored);
     }
   }
   if (drop || !IsPlausibleThumbnail(block.get())) return;  // a damaged thumbnail is simply rebuilt later

@@ -73,7 +73,8 @@ int GetPictureTypeFromBytes(const unsigned char *b, std::size_t n) {
       found = true;
     }
   }
-  if (!found && n > 14 && b[0] == 'B' && b[1] == 'M') {
+  // The header size word takes bytes 14 to 17: a shorter file has none to look at.
+  if (!found && n >= 18 && b[0] == 'B' && b[1] == 'M') {
     const std::uint32_t header = le32(b + 14);
     if (header == 40 || header == 108 || header == 124) {
       result = PictureKind::Bmp;

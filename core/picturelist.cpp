@@ -115,8 +115,15 @@ void CQuirvelDoc::ForgetDynamicMembers() {
 
 // --- linking ---
 
+// An entry still linked in another album leaves that list first: one entry in two lists would be
+// freed twice.
+void CQuirvelDoc::TakeFromOtherAlbum(MyPicture *picture) {
+  if (picture->pAlbum && picture->pAlbum != this) picture->pAlbum->UnlinkPicture(picture);
+}
+
 void CQuirvelDoc::AppendPicture(MyPicture *picture) {
   if (!picture) return;
+  TakeFromOtherAlbum(picture);
   if (isLinked(*this, picture)) UnlinkPicture(picture);
   picture->pNext = picture->pPrev = nullptr;
   MyPicture *last = GetLastPicture();
@@ -155,6 +162,7 @@ MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
 void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool after) {
   if (picture && reference && picture != reference && isLinked(*this, reference)) {
     ++m_nListGeneration;
+    TakeFromOtherAlbum(picture);
     if (isLinked(*this, picture)) UnlinkPicture(picture);
     if (after) {
       picture->pPrev = reference;
@@ -208,19 +216,19 @@ MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
   return picture;
 }
 
-int CQuirvelDoc::RemoveMissingPictures() {
-  int n = nbPicture;
-  BeginStatusProgress(n / 100);
+int CQuirvelDoc::RemoveMissingPictures(const std::function<bool()> &step) {
+  const int total = nbPicture;
+  BeginStatusProgress(total / 100);
   MyPicture *p = pFirstPicture;
-  for (int i = 0; i < n && p; ++i) {
-    if (theApp.m_bAbort) break;  // what was removed stays removed
-    if (i % 100 == 0) StepStatusProgress(1);
+  // Counted by the entries looked at, removed or not, so that the bar moves once per 100 of them.
+  for (int looked = 0; looked < total && p; ++looked) {
+    // The caller's step lets Esc through between two entries; what was removed stays removed.
+    if ((step && !step()) || theApp.m_bAbort) break;
+    if (looked % 100 == 0) StepStatusProgress(1);
     MyPicture *next = p->pNext;
     if (!QFileInfo::exists(p->getResolvedPath())) {
       UnlinkPicture(p);
       delete p;
-      --n;
-      --i;
     }
     p = next;
   }

@@ -104,13 +104,6 @@ std::optional<QString> nextChildText(CXmlDocument &doc, const QString &name) {
   return doc.GetChildText();
 }
 
-// The largest id of a list plus one, or 0 when the ids the file form can hold are used up.
-int nextFreeId(const FieldDefList &list, int limit) {
-  int highest = 0;
-  for (const FieldDef &d : list) highest = std::max(highest, int(d.nKeyID));
-  return highest + 1 <= limit ? highest + 1 : 0;
-}
-
 }  // namespace
 
 QByteArray PictureXml::Encode(MyPicture &p, int flags) {
@@ -303,13 +296,9 @@ bool PictureXml::Decode(MyPicture &p, const QByteArray &utf8, const QString &fol
       const QString keyword = doc.GetChildText();
       if (keyword.isEmpty()) continue;
       FieldDef *def = album->FindKeywordByName(keyword);
-      if (!def) {
-        // Keyword ids are stored in 15 bits: past the last one no keyword is added.
-        const int id = nextFreeId(album->listKeywords, 0x7FFF);
-        if (id == 0) continue;
-        def = &album->listKeywords.append(FieldDef(keyword, std::uint16_t(id)));
-      }
-      p.addKeyword(def->nKeyID);
+      // Past the last id the album file holds no keyword is added.
+      if (!def) def = album->AppendKeyword(keyword);
+      if (def) p.addKeyword(def->nKeyID);
     }
     doc.LeaveElement();
   }
@@ -319,11 +308,8 @@ bool PictureXml::Decode(MyPicture &p, const QByteArray &utf8, const QString &fol
       const std::int32_t type = parseNumber(doc.GetChildAttribute(QStringLiteral("type")));
       if (field.isEmpty()) continue;
       FieldDef *def = album->FindCustomFieldByName(field);
-      if (!def) {
-        const int id = nextFreeId(album->listCustomFields, 0xFFFE);
-        if (id == 0) continue;
-        def = &album->listCustomFields.append(FieldDef(field, std::uint16_t(id), std::uint16_t(type)));
-      }
+      if (!def) def = album->AppendCustomField(field, std::uint16_t(type));
+      if (!def) continue;
       const QString text = doc.GetChildText();
       switch (type) {
         case kFieldText:

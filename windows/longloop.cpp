@@ -95,32 +95,6 @@ LoopGate *g_gate = nullptr;
 
 }  // namespace
 
-// Passes the status bar's calls on and lets the loop handle events at each progress step.
-class LongLoop::ProgressPump : public StatusProgressSink {
- public:
-  explicit ProgressPump(LongLoop &loop) : m_loop(loop), m_previous(InstallStatusProgressSink(this)) {}
-  ~ProgressPump() override {
-    if (CurrentStatusProgressSink() == this) InstallStatusProgressSink(m_previous);
-  }
-  void beginProgress(int range) override {
-    if (m_previous) m_previous->beginProgress(range);
-  }
-  void stepProgress(int delta) override {
-    if (m_previous) m_previous->stepProgress(delta);
-    m_loop.pump();
-  }
-  void endProgress() override {
-    if (m_previous) m_previous->endProgress();
-  }
-  void setMessageText(const QString &text) override {
-    if (m_previous) m_previous->setMessageText(text);
-  }
-
- private:
-  LongLoop &m_loop;
-  StatusProgressSink *m_previous;
-};
-
 LongLoop::LongLoop(int range, const QString &text, unsigned flags) {
   if (g_depth++ == 0) {
     theApp.m_bAbort = false;
@@ -138,11 +112,9 @@ LongLoop::LongLoop(int range, const QString &text, unsigned flags) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_waitCursor = true;
   }
-  if (flags & PumpOnProgress) m_pump = std::make_unique<ProgressPump>(*this);
 }
 
 LongLoop::~LongLoop() {
-  m_pump.reset();
   if (m_waitCursor) QGuiApplication::restoreOverrideCursor();
   if (m_hasProgress) EndStatusProgress();
   if (--g_depth == 0) {

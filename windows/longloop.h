@@ -15,10 +15,8 @@
 //     ... one item ...
 //   }
 //
-// Work of a lower layer that loops by itself and only steps the status bar's progress (removing
-// the pictures whose files are gone) runs inside a loop made with PumpOnProgress: each of its
-// progress steps then handles pending events when their time has come, so that the windows paint
-// and Esc sets the abort flag that the work polls.
+// Work of a lower layer that loops by itself (removing the pictures whose files are gone) takes a
+// step function and calls loop.step(0) through it between its items.
 #pragma once
 
 #include <QtCore/QElapsedTimer>
@@ -27,7 +25,7 @@
 
 class LongLoop {
  public:
-  enum Flag : unsigned { NoFlags = 0, WaitCursor = 1, PumpOnProgress = 2 };
+  enum Flag : unsigned { NoFlags = 0, WaitCursor = 1 };
   // How often pending events are handled at most: often enough for smooth painting and a prompt
   // Esc, rarely enough that a loop of small items costs next to nothing.
   static constexpr int kEventIntervalMs = 30;
@@ -53,11 +51,9 @@ class LongLoop {
   static bool IsRunning();
 
  private:
-  class ProgressPump;
   // Handles pending events when their time has come.
   void pump();
 
-  std::unique_ptr<ProgressPump> m_pump;
   int m_steps = 0;
   bool m_hasProgress = false;
   bool m_waitCursor = false;

@@ -399,9 +399,8 @@ void CQuirvelView::OnRemoveOrphans() {
   if (!m_pAlbum) return;
   theApp.m_bAbort = false;
   {
-    // The album's walk steps only the progress bar: each step lets the windows paint and Esc stop it.
-    LongLoop loop(0, QString(), LongLoop::PumpOnProgress);
-    m_pAlbum->RemoveMissingPictures();
+    LongLoop loop;
+    m_pAlbum->RemoveMissingPictures([&loop] { return loop.step(0); });
   }
   if (!m_pAlbum) return;
   m_visible.Invalidate();

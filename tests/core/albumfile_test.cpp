@@ -10,6 +10,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "imaging/dib.h"
+#include "core/pictureload.h"
 #include "core/picturexml.h"
 #include "platform/progress.h"
 #include "resources/ids/album_ids.h"
@@ -180,22 +181,6 @@ std::unique_ptr<CQuirvelDoc> expectedAlbum(const CQuirvelDoc &s, std::uint32_t V
   }
   return e;
 }
-
-// Records the status-bar progress.
-class ProgressRecorder : public StatusProgressSink {
- public:
-  ProgressRecorder() : m_previous(InstallStatusProgressSink(this)) {}
-  ~ProgressRecorder() override { InstallStatusProgressSink(m_previous); }
-  void beginProgress(int range) override { events << QStringLiteral("begin %1").arg(range); }
-  void stepProgress(int delta) override { events << QStringLiteral("step %1").arg(delta); }
-  void endProgress() override { events << QStringLiteral("end"); }
-  void setMessageText(const QString &text) override { messages << text; }
-  QStringList events;
-  QStringList messages;
-
- private:
-  StatusProgressSink *m_previous;
-};
 
 struct VersionCase {
   std::uint32_t version;
@@ -561,8 +546,7 @@ TEST(AlbumFile, FlippedBytesNeverCrashAndFailWithAKind) {
 }
 
 TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
-  // Hand-made damage: a huge count, a thumbnail past the end, a huge text, a stream that does
-  // not inflate, a claimed size beyond what the stream can inflate to.
+  // Hand-made damage: a huge count, a thumbnail past the end, a huge text.
   auto album = MakeRichAlbum(true);
   const QByteArray whole = WriteAlbumBytes(*album);
   const MyPicture *first = album->pFirstPicture;
@@ -579,14 +563,10 @@ TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
   };
   QByteArray huge;
   PutU32(huge, 0x7FFFFFFF);
-  QByteArray big;
-  PutU32(big, 60u << 20);
   QByteArray hugeText = QByteArray::fromHex("fffeffffffff00ffff7f");  // 0x7FFFFF00 characters
   const QList<Case> cases = {
       {"thumbnail size beyond any thumbnail", thumbAt, huge, ArchiveError::TooLarge},
-      {"thumbnail size beyond its stream", thumbAt, big, ArchiveError::Corrupt},
       {"stream length past the end", thumbAt + 4, huge, ArchiveError::Corrupt},
-      {"stream bytes damaged", thumbAt + 8, QByteArray(8, '\x55'), ArchiveError::Corrupt},
       {"title length beyond the limit", 8, hugeText, ArchiveError::TooLarge},
   };
   for (const Case &c : cases) {
@@ -596,6 +576,96 @@ TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
     CQuirvelDoc read;
     EXPECT_EQ(ReadAlbumBytes(read, damaged).kind, c.kind);
     EXPECT_EQ(read.pFirstPicture, nullptr);
+  }
+}
+
+TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
+  // A stream that does not inflate whole keeps what it produced (the rest zero); a thumbnail
+  // that cannot be one is left out to be rebuilt. The album around it opens whole.
+  auto album = MakeRichAlbum(true);
+  const QByteArray whole = WriteAlbumBytes(*album);
+  const QByteArray original = BlockBytes(album->pFirstPicture->hThumbnail);
+  QByteArray sizeWord;
+  PutU32(sizeWord, std::uint32_t(original.size()));
+  const qsizetype at = whole.indexOf(sizeWord);
+  ASSERT_GT(at, 0);
+  const qsizetype z = qFromLittleEndian<std::uint32_t>(whole.constData() + at + 4);
+  QByteArray big;
+  PutU32(big, 60u << 20);
+  struct Case {
+    const char *name;
+    qsizetype at;
+    QByteArray bytes;
+    bool kept;  // the thumbnail read equals the one written
+  };
+  const QList<Case> cases = {
+      {"checksum damaged", at + 8 + z - 1, QByteArray(1, char(whole[at + 8 + z - 1] ^ 0xFF)), true},
+      {"stream header damaged", at + 8, QByteArray(2, '\0'), false},
+      {"size beyond what the stream can inflate to", at, big, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray damaged = whole;
+    damaged.replace(c.at, c.bytes.size(), c.bytes);
+    CQuirvelDoc read;
+    const ArchiveError error = ReadAlbumBytes(read, damaged);
+    ASSERT_FALSE(error.isError()) << error.text.toStdString();
+    EXPECT_EQ(read.nbPicture, 4);
+    EXPECT_EQ(read.pFirstPicture->sComment, album->pFirstPicture->sComment);
+    if (c.kept)
+      EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), original);
+    else
+      EXPECT_EQ(read.pFirstPicture->hThumbnail, nullptr);
+    EXPECT_EQ(BlockBytes(read.GetPictureByIndex(1)->hThumbnail), BlockBytes(album->GetPictureByIndex(1)->hThumbnail));
+  }
+  // A whole stream of fewer bytes than the size claims: those bytes, then zeros.
+  const QByteArray head = original.left(original.size() - 10);
+  QByteArray packed(int(compressBound(uLong(head.size()))), '\0');
+  uLongf n = uLongf(packed.size());
+  ASSERT_EQ(compress(reinterpret_cast<Bytef *>(packed.data()), &n, reinterpret_cast<const Bytef *>(head.constData()),
+                     uLong(head.size())), Z_OK);
+  QByteArray stream;
+  PutU32(stream, std::uint32_t(n));
+  stream.append(packed.constData(), qsizetype(n));
+  QByteArray shorter = whole;
+  shorter.replace(at + 4, 4 + z, stream);
+  CQuirvelDoc read;
+  ASSERT_FALSE(ReadAlbumBytes(read, shorter).isError());
+  EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), head + QByteArray(10, '\0'));
+  EXPECT_EQ(read.nbPicture, 4);
+}
+
+TEST(AlbumFile, LinkSummariesOfEmptyTooNewAndForeignFiles) {
+  // An empty album and a too-new one give the album symbol with an empty summary (the too-new one
+  // with its version and its message); a file that is no album gives nothing and changes nothing.
+  testing_support::TempDir dir;
+  QByteArray tooNew("QVRN", 4);
+  PutU32(tooNew, 0x122);
+  tooNew.append(QByteArray(64, '\x7F'));
+  struct Case {
+    const char *file;
+    QByteArray bytes;
+    std::int32_t version;  // 0: no summary
+    int messages;
+  };
+  const QList<Case> cases = {
+      {"empty.alb", QByteArray(), std::int32_t(kAlbumVersion), 0},
+      {"new.alb", tooNew, 0x122, 1},
+      {"jasc.alb", QByteArray("JASC and more"), 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    dir.write(QString::fromLatin1(c.file), c.bytes);
+    testing_support::MessageRecorder messages;
+    AlbumLinkPicture entry(nullptr, QString(), PictureKind::Album);
+    HGLOBAL bits = AlbumLinkSummary(entry, dir.file(QString::fromLatin1(c.file)));
+    EXPECT_EQ(bits != nullptr, c.version != 0);
+    EXPECT_EQ(entry.nLinkVersion, c.version);
+    EXPECT_TRUE(entry.sLinkTitle.isEmpty());
+    EXPECT_EQ(entry.nLinkPictures, 0);
+    EXPECT_TRUE(entry.sComment.isEmpty());
+    EXPECT_EQ(messages.shown.size(), c.messages);
+    if (bits) GlobalFree(bits);
   }
 }
 

@@ -5,9 +5,11 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <memory>
 
 #include "core/albumdoc.h"
+#include "platform/progress.h"
 
 #include <ostream>
 
@@ -37,5 +39,21 @@ QString CompareDefinitions(const FieldDefList &a, const FieldDefList &b, bool ke
 ArchiveError ReadAlbumBytes(CQuirvelDoc &doc, const QByteArray &bytes, const QString &name = QStringLiteral("a.alb"));
 // The bytes the current writer produces for an album.
 QByteArray WriteAlbumBytes(CQuirvelDoc &doc);
+
+// Records what reaches the status bar (progress and message texts) while it exists.
+class ProgressRecorder : public StatusProgressSink {
+ public:
+  ProgressRecorder() : m_previous(InstallStatusProgressSink(this)) {}
+  ~ProgressRecorder() override { InstallStatusProgressSink(m_previous); }
+  void beginProgress(int range) override { events << QStringLiteral("begin %1").arg(range); }
+  void stepProgress(int delta) override { events << QStringLiteral("step %1").arg(delta); }
+  void endProgress() override { events << QStringLiteral("end"); }
+  void setMessageText(const QString &text) override { messages << text; }
+  QStringList events;
+  QStringList messages;
+
+ private:
+  StatusProgressSink *m_previous;
+};
 
 }  // namespace album_fixtures

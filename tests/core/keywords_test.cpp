@@ -287,6 +287,31 @@ TEST(KeywordHierarchy, DeletingACustomFieldRemovesItsValues) {
   EXPECT_EQ(album.AppendCustomField(QStringLiteral("H"), 0)->nKeyID, 3);
 }
 
+TEST(KeywordHierarchy, NewIdsStopWhereTheAlbumFileStops) {
+  // A keyword id is read back from 15 bits: one past 0x7FFF would come back as another keyword.
+  CQuirvelDoc album;
+  album.listKeywords.append(FieldDef(QStringLiteral("High"), 0x7FFE));
+  FieldDef *last = album.AppendKeyword(QStringLiteral("Last"));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->nKeyID, 0x7FFF);
+  EXPECT_EQ(album.AppendKeyword(QStringLiteral("None left")), nullptr);
+  album.listCustomFields.append(FieldDef(QStringLiteral("High"), 0xFFFE));
+  EXPECT_EQ(album.AppendCustomField(QStringLiteral("None left"), kFieldText), nullptr);
+  EXPECT_EQ(album.listKeywords.size(), 2);
+  EXPECT_EQ(album.listCustomFields.size(), 1);
+  CQuirvelDoc read;
+  ASSERT_FALSE(ReadAlbumBytes(read, WriteAlbumBytes(album)).isError());
+  EXPECT_EQ(read.FindKeywordByName(QStringLiteral("Last"))->nKeyID, 0x7FFF);
+  // A picture text naming an unknown keyword adds none, and the picture gets none.
+  CQuirvelDoc other;
+  MyPicture incoming(&other, QString(), PictureKind::Untyped);
+  incoming.addKeyword(other.AppendKeyword(QStringLiteral("Unknown"))->nKeyID);
+  MyPicture p(&album, QString(), PictureKind::Untyped);
+  ASSERT_TRUE(p.xmlDecode(incoming.xmlEncode(1), QString()));
+  EXPECT_TRUE(p.keywords.isEmpty());
+  EXPECT_EQ(album.listKeywords.size(), 2);
+}
+
 TEST(DynamicKeywords, MembersComeFromTheScriptOfTheKeywordsEngine) {
   CQuirvelDoc album;
   FakeView view;

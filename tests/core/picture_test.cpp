@@ -68,6 +68,11 @@ TEST(PictureKinds, FromContent) {
     EXPECT_EQ(GetPictureTypeFromContent(dir.file(QStringLiteral("f"))), c.kind) << c.name;
   }
   EXPECT_EQ(GetPictureTypeFromContent(dir.file(QStringLiteral("absent"))), 0);
+  // Only the bytes given are looked at: a "BM" file cut before its header size word is nothing,
+  // whatever lies beyond its end.
+  EXPECT_EQ(GetPictureTypeFromBytes(reinterpret_cast<const unsigned char *>(bmp.constData()), 18), 1);
+  for (std::size_t n : {15, 16, 17})
+    EXPECT_EQ(GetPictureTypeFromBytes(reinterpret_cast<const unsigned char *>(bmp.constData()), n), 0) << n;
 }
 
 TEST(PictureKinds, ExtensionForKind) {

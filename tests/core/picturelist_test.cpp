@@ -350,10 +350,25 @@ TEST(PictureList, RemovingMissingFilesStopsOnAbortAndKeepsWhatWasDone) {
   album.RemoveMissingPictures();
   EXPECT_EQ(album.nbPicture, 4) << "stopped before the first entry";
   theApp.m_bAbort = false;
+  // The caller's step stops it between two entries: the first missing one is gone, the rest stay.
+  int steps = 0;
+  album.RemoveMissingPictures([&steps] { return ++steps <= 2; });
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(album.nbPicture, 3);
+  EXPECT_EQ(album.pFirstPicture, here);
   album.RemoveMissingPictures();
   EXPECT_EQ(album.nbPicture, 1);
   EXPECT_EQ(album.pFirstPicture, here);
   expectWellFormed(album);
+}
+
+TEST(PictureList, RemovingMissingFilesMovesTheBarOncePerHundredEntries) {
+  ProgressRecorder progress;
+  CQuirvelDoc album;
+  for (int i = 0; i < 250; ++i) plain(album, QStringLiteral("/nowhere/gone%1.jpg").arg(i));
+  album.RemoveMissingPictures();
+  EXPECT_EQ(album.nbPicture, 0);
+  EXPECT_EQ(progress.events, (QStringList{"begin 2", "step 1", "step 1", "step 1", "end"}));
 }
 
 TEST(PictureList, PictureUnderAPoint) {
@@ -424,6 +439,29 @@ TEST(PictureList, DynamicKeywordMembersNeverHoldADepartedPicture) {
   EXPECT_TRUE(k->members.isEmpty());
   EXPECT_FALSE(k->bMembersValid);
   delete a;
+}
+
+TEST(PictureList, AnEntryLinkedIntoAnotherAlbumLeavesItsOwnList) {
+  // A script may move a picture object of one album into another: it must not stay in both lists.
+  CQuirvelDoc a, b;
+  MyPicture *a1 = plain(a, QStringLiteral("a1"));
+  MyPicture *moved = plain(a, QStringLiteral("a2"));
+  plain(a, QStringLiteral("a3"));
+  MyPicture *b1 = plain(b, QStringLiteral("b1"));
+  a.SetModifiedFlag(false);
+  b.InsertPicture(moved, b1, false);
+  EXPECT_EQ(order(a), (QStringList{"a1", "a3"}));
+  EXPECT_EQ(order(b), (QStringList{"a2", "b1"}));
+  EXPECT_EQ(moved->pAlbum, &b);
+  EXPECT_TRUE(a.IsModified());
+  a.AppendPicture(moved);
+  EXPECT_EQ(order(a), (QStringList{"a1", "a3", "a2"}));
+  EXPECT_EQ(order(b), QStringList{"b1"});
+  EXPECT_EQ(a.FindPictureByPath(QStringLiteral("a2")), moved);
+  EXPECT_EQ(b.FindPictureByPath(QStringLiteral("a2")), nullptr);
+  EXPECT_EQ(a1->pNext->pNext, moved);
+  expectWellFormed(a);
+  expectWellFormed(b);
 }
 
 TEST(PictureList, AnEntryTakenOutOfItsAlbumMayOutliveIt) {

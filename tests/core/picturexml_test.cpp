@@ -48,7 +48,7 @@ TEST(PictureXml, EncoderWritesTheElementsInOrderAndLeavesBinaryPartsOutOnRequest
   p->sPlayCmd = QStringLiteral("wav|") + dir.file(QStringLiteral("surf.wav")) + QStringLiteral("|-|\r\n*RC");
   const QByteArray full = p->xmlEncode(0);
   EXPECT_TRUE(full.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Picture>"));
-  EXPECT_EQ(std::strlen("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"), 40u);
+  EXPECT_EQ(full.indexOf("<Picture>"), 40) << "the declaration takes 40 bytes";
   EXPECT_EQ(childNames(full),
             (QStringList{"File", "Status", "w", "h", "bpp", "DisplayMode", "Transition", "TransitionCLSID",
                          "TransitionParams", "RcCrop", "Comment", "URL", "PlayCmd", "Thumbnail", "Keywords",

@@ -5,7 +5,6 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
-#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -190,24 +189,29 @@ TEST_F(ViewAdd, RemoveOrphansDropsPicturesWhoseFilesAreGone) {
   ExpectViewMatchesAlbum(view);
 }
 
-// Removing the pictures whose files are gone is a long loop of the album: the windows get their
-// events while it runs, so that Esc stops it and what was removed stays removed.
-TEST_F(ViewAdd, EscStopsRemovingOrphans) {
-  const QStringList names = Numbered(QStringLiteral("o"), 60);
-  CQuirvelView *view = AlbumWith(names);
+// Esc reaching the program while missing pictures are being removed stops the removal between two
+// entries: the key is posted, so it only arrives when the loop lets events through.
+TEST_F(ViewAdd, EscStopsRemovingMissingPicturesMidway) {
+  CQuirvelView *view = AlbumWith({"keep.jpg"});
   ASSERT_NE(view, nullptr);
-  for (const QString &name : names) ASSERT_TRUE(QFile::remove(pictures.file(name)));
-  // Esc comes in through the event queue, as the user's key does, at the album's first step.
-  class PostEscOnStep : public StatusProgressSink {
+  CQuirvelDoc *album = Album(view);
+  constexpr int kGone = 300;
+  for (int i = 0; i < kGone; ++i) {
+    auto *p = new MyPicture(album, QString(), PictureKind::Jpeg);
+    p->setFilePath(pictures.file(QStringLiteral("gone%1.jpg").arg(i)));
+    album->AppendPicture(p);
+  }
+  album->UpdateAllViews(nullptr, UpdateHint::ListChanged);
+  class EscAtStart : public StatusProgressSink {
    public:
-    explicit PostEscOnStep(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
-    ~PostEscOnStep() override { InstallStatusProgressSink(previous); }
-    void beginProgress(int) override {}
-    void stepProgress(int) override {
+    explicit EscAtStart(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
+    ~EscAtStart() override { InstallStatusProgressSink(previous); }
+    void beginProgress(int) override {
       if (posted) return;
       posted = true;
       QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     }
+    void stepProgress(int) override {}
     void endProgress() override {}
     void setMessageText(const QString &) override {}
     CQuirvelView *view;
@@ -216,14 +220,10 @@ TEST_F(ViewAdd, EscStopsRemovingOrphans) {
   } esc(view);
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_REMOVE_ORPHANS));
   EXPECT_TRUE(esc.posted);
-  const int left = Album(view)->RecountPictures();
-  EXPECT_GT(left, 0);
-  EXPECT_LT(left, 60);
+  EXPECT_GT(album->RecountPictures(), 1) << "Esc stopped the removal before the last entry";
+  EXPECT_EQ(album->pFirstPicture->getShortFileName(), QStringLiteral("keep.jpg"));
   EXPECT_FALSE(theApp.m_bAbort);
   ExpectViewMatchesAlbum(view);
-  // Without Esc the rest goes.
-  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_REMOVE_ORPHANS));
-  EXPECT_EQ(Album(view)->RecountPictures(), 0);
 }
 
 }  // namespace

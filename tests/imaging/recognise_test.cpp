@@ -122,3 +122,34 @@ TEST(Readers, RefuseWhatIsNotARegularFile) {
     EXPECT_FALSE(error.isEmpty()) << path.toStdString();
   }
 }
+
+// Every report of a reader names the file it came from, the libraries' own messages included.
+TEST(Readers, ReportsNameTheFile) {
+  testing_support::TempDir dir;
+  const auto freed = [](HDIB dib) {
+    if (dib) GlobalFree(dib);
+    return dib != nullptr;
+  };
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    std::function<bool(const QString &)> read;
+  };
+  const Case cases[] = {
+      {"damaged.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4), [&](const QString &p) { return freed(ReadJpegFile(p)); }},
+      {"damaged.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR garbage", 25),
+       [&](const QString &p) { return freed(ReadPngFile(p)); }},
+      {"damaged.tif", QByteArray("II*\0\0\0\0\xF0", 8), [&](const QString &p) { return freed(ReadTiffFile(p)); }},
+      {"damaged.bmp", QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0\x20\0\0\0", 18),
+       [&](const QString &p) { return freed(ReadBmpFile(p)); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(codectest::WriteAll(dir.file(c.name), c.bytes));
+    codectest::CodecSinks sinks;
+    EXPECT_FALSE(c.read(dir.file(c.name)));
+    ASSERT_FALSE(sinks.errors.isEmpty());
+    for (const QString &text : sinks.errors + sinks.warnings)
+      EXPECT_TRUE(text.startsWith(dir.file(c.name) + QStringLiteral(": "))) << text.toStdString();
+  }
+}

@@ -22,7 +22,9 @@ bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 
 QString escape(const QString &text, bool isName) {
   QString out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 1);
+  // A key that begins like a comment or a section header would not read back as a key.
+  if (isName && !text.isEmpty() && QStringLiteral("#;[").contains(text[0])) out += QLatin1Char('\\');
   for (QChar c : text) {
     switch (c.unicode()) {
       case '\\': out += QLatin1String("\\\\"); break;

@@ -40,6 +40,14 @@ TEST(ProfileStore, ValuesRoundTripWhateverTheyHold) {
   // Names with the characters the format uses survive too.
   ASSERT_TRUE(fresh.writeString(QStringLiteral("Odd]Sec"), QStringLiteral("a=b"), QStringLiteral("v")));
   EXPECT_EQ(ProfileStore(path).readString(QStringLiteral("odd]sec"), QStringLiteral("A=B")), QStringLiteral("v"));
+  // Key names that begin like a comment or a section header are still keys when read back.
+  const QStringList keys = {QStringLiteral("#hash"), QStringLiteral(";semicolon"), QStringLiteral("[open"),
+                            QStringLiteral("[both]"), QStringLiteral("\\#escaped")};
+  for (const QString &key : keys) ASSERT_TRUE(fresh.writeString(QStringLiteral("Names"), key, QStringLiteral("]")));
+  ProfileStore reread(path);
+  for (const QString &key : keys) EXPECT_EQ(reread.readString(QStringLiteral("Names"), key, QStringLiteral("lost")), QStringLiteral("]")) << key.toStdString();
+  EXPECT_EQ(reread.keys(QStringLiteral("Names")), keys);
+  EXPECT_FALSE(reread.hadDamagedLines());
 }
 
 TEST(ProfileStore, NumberFormReadsLeadingDigits) {

@@ -134,7 +134,10 @@ bool LanguageTable::load(const QByteArray &data, QString *error) {
     }
     const QString value = unescape(line.mid(eq + 1));
     switch (kind) {
-      case Kind::Strings: table.m_strings.insert(id, value); break;
+      case Kind::Strings:
+        // As in a string table, an empty string is no string: lookups fall back to the program's.
+        if (!value.isEmpty()) table.m_strings.insert(id, value);
+        break;
       case Kind::Text: table.m_texts.insert(id, value); break;
       case Kind::Dialog: table.m_dialogs[dialogId].insert(id, value); break;
       case Kind::None: break;

@@ -34,11 +34,13 @@ TEST(Strings, LanguageFileFirstThenTheProgramsOwnText) {
   EXPECT_EQ(load(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
   EXPECT_EQ(theApp.LoadString(999999), QString());
   {
-    ScopedLanguage lang("QuirvelLanguage 1\n[Strings]\n40151=Erreur !\n");
+    ScopedLanguage lang("QuirvelLanguage 1\n[Strings]\n40151=Erreur !\n40152=\n");
     EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_ERROR), QStringLiteral("Erreur !"));
     EXPECT_EQ(load(ids::IDS_CAPTION_ERROR), QStringLiteral("Erreur !"));
     // A text the language file lacks comes from the program, for that text only.
     EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_WAIT), QStringLiteral("Wait..."));
+    // An empty text in the language file is no text: the program's own stands.
+    EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_CAUTION), QStringLiteral("Caution !!!"));
     EXPECT_EQ(LoadBuiltinString(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
     theApp.LoadCaptions();
     EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Erreur !"));

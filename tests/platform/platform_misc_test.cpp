@@ -1,8 +1,12 @@
-// Movable memory blocks, the language-file reader and the message service.
+// Movable memory blocks, run-time libraries, the language-file reader and the message service.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtWidgets/QDialog>
+#include <cstring>
+#include <dlfcn.h>
 
+#include "platform/dynlib.h"
 #include "platform/globalmem.h"
 #include "platform/langfile.h"
 #include "platform/messageservice.h"
@@ -38,6 +42,39 @@ TEST(GlobalMemory, RefusesAbsurdSizesAndForeignHandles) {
   ASSERT_NE(zero, nullptr);
   EXPECT_EQ(GlobalSize(zero), 0u);
   GlobalFree(zero);
+}
+
+TEST(DynamicLibrary, OpensByAbsolutePathOnlyAndBindsByName) {
+  // The toolkit library this test runs with stands in for a plug-in: found where it is loaded from.
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&qVersion), &info), 0);
+  const QString qtCore = QString::fromLocal8Bit(info.dli_fname);
+  ASSERT_TRUE(QDir::isAbsolutePath(qtCore)) << qtCore.toStdString();
+
+  DynamicLibrary library;
+  ASSERT_TRUE(library.open(qtCore)) << library.errorString().toStdString();
+  EXPECT_EQ(library.path(), qtCore);
+  auto version = library.resolve<const char *(*)()>("qVersion");
+  ASSERT_NE(version, nullptr);
+  EXPECT_STREQ(version(), qVersion());
+  EXPECT_EQ(library.symbol("NoSuchEntryPoint"), nullptr);
+  EXPECT_EQ(DynamicLibrary::programSymbol("qVersion"), reinterpret_cast<void *>(&qVersion));
+  library.close();
+  EXPECT_FALSE(library.isOpen());
+  EXPECT_EQ(library.symbol("qVersion"), nullptr);
+
+  // Never from the current folder or the search path by a bare name; a file that is no library
+  // fails with the loader's reason.
+  testing_support::TempDir dir;
+  ASSERT_TRUE(dir.write("QPX_Fake.so", "not a library"));
+  const QStringList refusedPaths{QStringLiteral("libQt6Core.so.6"), QStringLiteral("./QPX_Fake.so"),
+                                 dir.file("QPX_Fake.so"), dir.file("QPX_Missing.so")};
+  for (const QString &path : refusedPaths) {
+    DynamicLibrary refused;
+    EXPECT_FALSE(refused.open(path)) << path.toStdString();
+    EXPECT_FALSE(refused.isOpen());
+    EXPECT_FALSE(refused.errorString().isEmpty()) << path.toStdString();
+  }
 }
 
 TEST(LanguageTable, ReadsSectionsAndEscapes) {

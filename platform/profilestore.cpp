@@ -161,8 +161,14 @@ void ProfileStore::parse(const QByteArray &data) const {
         Section s;
         s.name = unescape(trimmed.mid(1, close - 1)).trimmed();
         s.rawHeader = raw;
-        // A section that appears twice is one section, as in the registry.
-        if (Section *existing = findSection(m_sections, s.name)) {
+        if (s.name.isEmpty()) {
+          // A header without a name: its lines stay apart, under their own header as it was read,
+          // out of reach of every name.
+          m_damaged = true;
+          m_sections.append(s);
+          current = &m_sections.last();
+        } else if (Section *existing = findSection(m_sections, s.name)) {
+          // A section that appears twice is one section, as in the registry.
           current = existing;
         } else {
           m_sections.append(s);
@@ -192,7 +198,9 @@ void ProfileStore::parse(const QByteArray &data) const {
 QByteArray ProfileStore::serialize() const {
   QByteArray out;
   for (const Section &s : m_sections) {
-    if (!s.name.isEmpty()) {
+    if (s.name.isEmpty() && !s.rawHeader.isEmpty()) {
+      out += s.rawHeader + '\n';
+    } else if (!s.name.isEmpty()) {
       bool hasContent = false;
       for (const Entry &e : s.entries) hasContent = hasContent || !e.key.isEmpty() || !e.rawLine.trimmed().isEmpty();
       if (!hasContent) continue;  // an emptied section disappears

@@ -45,7 +45,9 @@ TEST(ProfileStore, ValuesRoundTripWhateverTheyHold) {
                             QStringLiteral("[both]"), QStringLiteral("\\#escaped")};
   for (const QString &key : keys) ASSERT_TRUE(fresh.writeString(QStringLiteral("Names"), key, QStringLiteral("]")));
   ProfileStore reread(path);
-  for (const QString &key : keys) EXPECT_EQ(reread.readString(QStringLiteral("Names"), key, QStringLiteral("lost")), QStringLiteral("]")) << key.toStdString();
+  for (const QString &key : keys)
+    EXPECT_EQ(reread.readString(QStringLiteral("Names"), key, QStringLiteral("lost")), QStringLiteral("]"))
+        << key.toStdString();
   EXPECT_EQ(reread.keys(QStringLiteral("Names")), keys);
   EXPECT_FALSE(reread.hadDamagedLines());
 }
@@ -75,6 +77,21 @@ TEST(ProfileStore, DamagedLinesAreKeptAndTheRestStillReads) {
   EXPECT_TRUE(after.contains(QByteArray("\xff\xfe\x00" "binary\n", 10)));
   EXPECT_TRUE(after.contains("; comment\n"));
   EXPECT_EQ(ProfileStore(dir.file(QStringLiteral("p.ini"))).readInt(QStringLiteral("Settings"), QStringLiteral("New"), 0), 1);
+}
+
+TEST(ProfileStore, AHeaderWithoutANameKeepsItsLinesApartThroughWrites) {
+  // The lines under "[ ]" belong to no section a name can reach; a write elsewhere must not move
+  // them under the section before, where they would replace its values.
+  TempDir dir;
+  const QByteArray text = "[Settings]\nThumbSize=80\n[ ]\nThumbSize=200\n";
+  ASSERT_TRUE(dir.write(QStringLiteral("p.ini"), text));
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  EXPECT_EQ(p.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 80);
+  EXPECT_TRUE(p.hadDamagedLines());
+  ASSERT_TRUE(p.writeString(QStringLiteral("Other"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_TRUE(dir.read(QStringLiteral("p.ini")).startsWith(text)) << dir.read(QStringLiteral("p.ini")).toStdString();
+  ProfileStore fresh(dir.file(QStringLiteral("p.ini")));
+  EXPECT_EQ(fresh.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 80);
 }
 
 TEST(ProfileStore, ChangesByAnotherWriterAreSeenByTheNextRead) {

@@ -90,7 +90,8 @@ bool LanguageTable::load(const QByteArray &data, QString *error) {
     QByteArray raw = lines[i];
     if (raw.endsWith('\r')) raw.chop(1);
     if (i == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Each line is decoded on its own: a character cut at its end is an error, not a wait for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString line = decoder.decode(raw);
     if (decoder.hasError() || raw.contains('\0')) {
       if (!headerSeen) break;

@@ -17,8 +17,11 @@ namespace {
 constexpr int kLockWaitMs = 10000;
 constexpr int kStaleLockMs = 30000;
 
-// Keys and section names compare without case, as registry names do.
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Keys and section names compare without case, as registry names do, and without surrounding
+// blanks, which the file cannot keep (names are stored trimmed).
+bool sameName(const QString &stored, const QString &name) {
+  return stored.compare(QStringView(name).trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 QString escape(const QString &text, bool isName) {
   QString out;
@@ -147,7 +150,8 @@ void ProfileStore::parse(const QByteArray &data) const {
     QByteArray raw = lines[i];
     if (i == lines.size() - 1 && raw.isEmpty()) break;  // the final line break
     if (raw.endsWith('\r')) raw.chop(1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Each line is decoded on its own: a character cut at its end is an error, not a wait for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString line = decoder.decode(raw);
     const QString trimmed = line.trimmed();
     const bool badBytes = decoder.hasError() || raw.contains('\0');
@@ -179,7 +183,7 @@ void ProfileStore::parse(const QByteArray &data) const {
     }
     const qsizetype eq = badBytes ? -1 : findUnescaped(line, QLatin1Char('='));
     if (eq > 0) {
-      const QString key = unescape(line.left(eq).trimmed());
+      const QString key = unescape(line.left(eq).trimmed()).trimmed();
       if (!key.isEmpty()) {
         const QString value = unescape(line.mid(eq + 1));
         bool replaced = false;

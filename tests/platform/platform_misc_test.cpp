@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QDialog>
 #include <cstring>
 #include <dlfcn.h>
@@ -10,6 +11,7 @@
 #include "platform/globalmem.h"
 #include "platform/langfile.h"
 #include "platform/messageservice.h"
+#include "tests/fuzz/langfile_fuzz_driver.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -94,12 +96,13 @@ TEST(LanguageTable, ReadsSectionsAndEscapes) {
 }
 
 TEST(LanguageTable, DamageIsContained) {
-  struct Case { const char *name; QByteArray data; bool loads; int damaged; } cases[] = {
+  struct Case { const char *name; QByteArray data; bool loads; int damaged; bool firstKept = false; } cases[] = {
       {"no header", "[Strings]\n1=a\n", false, 0},
       {"binary", QByteArray("\x00\x01\x02\xff", 4), false, 0},
       {"wrong version", "QuirvelLanguage 2\n[Strings]\n1=a\n", false, 0},
-      {"bad lines skipped", "QuirvelLanguage 1\n[Strings]\n1=a\nnonsense\nx=1\n2=b\n[Bogus]\n3=c\n", true, 4},
+      {"bad lines skipped", "QuirvelLanguage 1\n[Strings]\n1=a\nnonsense\nx=1\n2=b\n[Bogus]\n3=c\n", true, 4, true},
       {"bad utf8 line", "QuirvelLanguage 1\n[Strings]\n1=\xff\xfe\n2=b\n", true, 1},
+      {"utf8 cut at the line end", "QuirvelLanguage 1\n[Strings]\n1=a\xec\n2=b\n", true, 1},
   };
   for (const Case &c : cases) {
     LanguageTable t;
@@ -112,7 +115,25 @@ TEST(LanguageTable, DamageIsContained) {
     } else {
       EXPECT_EQ(t.damagedLines(), c.damaged) << c.name;
       EXPECT_EQ(t.string(2).value_or(QString()), QStringLiteral("b")) << c.name;
+      EXPECT_EQ(t.string(1).has_value(), c.firstKept) << c.name << ": a damaged line gives no text";
     }
+  }
+}
+
+// The fuzz target's checks on its seeds and on inputs it once failed on (bytes inline), so that
+// they hold in the ordinary run too.
+TEST(LanguageTable, FuzzChecksHoldOnTheSeedsAndPastFinds) {
+  QList<QByteArray> inputs{"QuirvelLanguage 1\n[Strings]\n1=ends with \\\n2=a\\tb\\\\\n3=\n"};
+  QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/langfile"));
+  for (const QString &name : seeds.entryList(QDir::Files)) {
+    QFile f(seeds.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    inputs << f.readAll();
+  }
+  ASSERT_GT(inputs.size(), 1);
+  for (const QByteArray &in : inputs) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(in.constData());
+    EXPECT_EQ(langfile_fuzz::run(bytes, std::size_t(in.size())), QString()) << in.toStdString();
   }
 }
 

@@ -2,10 +2,13 @@
 // changes by other processes seen, concurrent writers losing nothing.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/profilestore.h"
+#include "tests/fuzz/profile_fuzz_driver.h"
 #include "tests/support/testsupport.h"
 
 using testing_support::TempDir;
@@ -92,6 +95,32 @@ TEST(ProfileStore, AHeaderWithoutANameKeepsItsLinesApartThroughWrites) {
   EXPECT_TRUE(dir.read(QStringLiteral("p.ini")).startsWith(text)) << dir.read(QStringLiteral("p.ini")).toStdString();
   ProfileStore fresh(dir.file(QStringLiteral("p.ini")));
   EXPECT_EQ(fresh.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 80);
+}
+
+// The fuzz target's checks on its seeds and on inputs it once failed on (bytes inline), so that
+// they hold in the ordinary run too.
+TEST(ProfileStore, FuzzChecksHoldOnTheSeedsAndPastFinds) {
+  QList<QByteArray> inputs{
+      "[S]\n\\ padded=1\n",           // an escaped blank before a key
+      "[S]\nk=v\xec\r\r\nx=1\n",          // a character cut at the end of a line
+      "[S]\nk=\xec\n[T]\nk=2\n",
+  };
+  QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/profile"));
+  for (const QString &name : seeds.entryList(QDir::Files)) {
+    QFile f(seeds.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    inputs << f.readAll();
+  }
+  for (const QByteArray &in : inputs) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(in.constData());
+    EXPECT_EQ(profile_fuzz::run(bytes, std::size_t(in.size())), QString()) << in.toStdString();
+  }
+  // A line whose last character is cut is damaged, not a value without that character.
+  TempDir dir;
+  ASSERT_TRUE(dir.write(QStringLiteral("p.ini"), "[S]\nk=v\xec\n"));
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  EXPECT_FALSE(p.contains(QStringLiteral("S"), QStringLiteral("k")));
+  EXPECT_TRUE(p.hadDamagedLines());
 }
 
 TEST(ProfileStore, ChangesByAnotherWriterAreSeenByTheNextRead) {

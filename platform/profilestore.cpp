@@ -295,6 +295,7 @@ bool ProfileStore::applyOne(QList<Section> &sections, const Change &change) {
     sections.removeIf([&](const Section &x) { return !x.name.isEmpty() && sameName(x.name, change.section); });
     return true;
   }
+  if (change.key.trimmed().isEmpty()) return false;  // blanks only: no name the file can keep
   if (!change.value) {
     if (s) s->entries.removeIf([&](const Entry &e) { return !e.key.isEmpty() && sameName(e.key, change.key); });
     return true;
@@ -334,7 +335,8 @@ bool ProfileStore::apply(const QList<Change> &changes) {
   refreshLocked();
   for (const Change &c : changes) {
     if (!applyOne(m_sections, c)) {
-      m_error = QStringLiteral("Invalid section name");
+      m_error = QStringLiteral("Invalid section or key name");
+      m_loaded = false;  // the changes applied so far are not in the file: read it again
       return false;
     }
   }

@@ -148,6 +148,14 @@ TEST(ProfileStore, RemovingSectionsAndKeys) {
   ASSERT_TRUE(p.removeSection(QStringLiteral("a")));
   EXPECT_EQ(p.sections(), QStringList{QStringLiteral("B")});
   EXPECT_FALSE(p.writeString(QString(), QStringLiteral("k"), QStringLiteral("v")));
+  // A key of blanks only has no name the file can keep: refused, not reported as written and lost.
+  EXPECT_FALSE(p.writeString(QStringLiteral("B"), QStringLiteral("  "), QStringLiteral("v")));
+  EXPECT_FALSE(p.lastError().isEmpty());
+  EXPECT_EQ(p.keys(QStringLiteral("B")), QStringList{QStringLiteral("z")});
+  // A batch with a bad change writes none of its changes, and none of them is read back either.
+  EXPECT_FALSE(p.apply({{QStringLiteral("B"), QStringLiteral("first"), QStringLiteral("1")},
+                        {QStringLiteral("B"), QStringLiteral(" "), QStringLiteral("2")}}));
+  EXPECT_FALSE(p.contains(QStringLiteral("B"), QStringLiteral("first")));
 }
 
 TEST(ProfileStore, UnwritableFolderFailsWithAReason) {

@@ -44,12 +44,27 @@ TEST(LoopHooks, IdleAsksForMoreOnceThenFeedsThePlugins) {
   EXPECT_EQ(plugin->idled, 1);
 }
 
-TEST(LoopHooks, TheRunningLoopCallsTheHooks) {
+// The application started with fake windows and nothing started for real, its hooks in the loop.
+class RunningApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = SetProgramStarter([](const QString &, const QStringList &) { return true; });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+  }
+  void TearDown() override {
+    app.ExitInstance();
+    SetProgramStarter(m_previous);
+  }
+
   fakes::ServicesScope services;
   fakes::FakeProgram program;
-  const ProgramStarter previous = SetProgramStarter([](const QString &, const QStringList &) { return true; });
   CQuirvelApp app;
-  ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+
+ private:
+  ProgramStarter m_previous;
+};
+
+TEST_F(RunningApp, TheRunningLoopCallsTheHooks) {
   auto *plugin = new FakePlugin(true);
   app.m_plugins << plugin;
   // Idle steps run whenever the loop runs dry and waits: a real, blocking loop runs until then.
@@ -74,16 +89,9 @@ TEST(LoopHooks, TheRunningLoopCallsTheHooks) {
   QCoreApplication::sendPostedEvents(program.frame);
   EXPECT_EQ(plugin->filtered, before + 1);
   EXPECT_TRUE(program.frame->commands.isEmpty());
-  app.ExitInstance();
-  SetProgramStarter(previous);
 }
 
-TEST(LoopHooks, EachInputMessagePassesTheFiltersOnceHoweverFarItTravels) {
-  fakes::ServicesScope services;
-  fakes::FakeProgram program;
-  const ProgramStarter previous = SetProgramStarter([](const QString &, const QStringList &) { return true; });
-  CQuirvelApp app;
-  ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+TEST_F(RunningApp, EachInputMessagePassesTheFiltersOnceHoweverFarItTravels) {
   auto *plugin = new FakePlugin;  // sees everything, consumes nothing
   app.m_plugins << plugin;
   // Widgets that ignore keys and clicks: each event travels up through all three.
@@ -109,8 +117,6 @@ TEST(LoopHooks, EachInputMessagePassesTheFiltersOnceHoweverFarItTravels) {
     c.send();
     EXPECT_EQ(plugin->filtered, c.filtered) << c.what;
   }
-  app.ExitInstance();
-  SetProgramStarter(previous);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include "core/displaystring.h"
 #include "core/exports.h"
+#include "core/pictureexports.h"
+#include "core/picturexml.h"
 #include "platform/globalmem.h"
+#include "windows/dlgtext.h"
 
 namespace {
 
@@ -13,10 +16,13 @@ const HostExport kExports[] = {
     QUIRVEL_EXPORT(GetMyProfileInt),    QUIRVEL_EXPORT(WriteMyProfileString), QUIRVEL_EXPORT(MyLoadString),
     QUIRVEL_EXPORT(Trace),              QUIRVEL_EXPORT(GlobalAlloc),    QUIRVEL_EXPORT(GlobalReAlloc),
     QUIRVEL_EXPORT(GlobalLock),         QUIRVEL_EXPORT(GlobalUnlock),   QUIRVEL_EXPORT(GlobalSize),
-    QUIRVEL_EXPORT(GlobalFree),
+    QUIRVEL_EXPORT(GlobalFree),         QUIRVEL_EXPORT(SetPictureComment), QUIRVEL_EXPORT(SetPictureURL),
+    QUIRVEL_EXPORT(SetPicturePlayCmd),  QUIRVEL_EXPORT(SetPictureCField),  QUIRVEL_EXPORT(GetPictureCField),
+    QUIRVEL_EXPORT(xmlEncodePicture),   QUIRVEL_EXPORT(xmlDecodePicture),
     // C++ overloads share these names: the table takes the exported C forms.
     {"ExpandDisplayString", reinterpret_cast<void *>(static_cast<ExpandDisplayStringExport>(&ExpandDisplayString))},
     {"Apply2DisplayString", reinterpret_cast<void *>(static_cast<Apply2DisplayStringExport>(&Apply2DisplayString))},
+    {"InitDlgBoxText", reinterpret_cast<void *>(static_cast<void (*)(void *, int)>(&InitDlgBoxText))},
 };
 #undef QUIRVEL_EXPORT
 

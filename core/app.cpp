@@ -147,7 +147,7 @@ void CQuirvelApp::OnFileOpen() {
 
 void CQuirvelApp::OnFilePrintSetup() {
   QPrinter printer;
-  if (!m_strPrinterName.isEmpty()) printer.setPrinterName(m_strPrinterName);
+  if (!m_icm.m_strPrinterName.isEmpty()) printer.setPrinterName(m_icm.m_strPrinterName);
   QPrintDialog dialog(&printer, g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
   // Set-up only: no selection, no page numbers, no printing to a file.
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -155,7 +155,8 @@ void CQuirvelApp::OnFilePrintSetup() {
   dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   if (MessageService::runModal(dialog) != QDialog::Accepted) return;
-  m_strPrinterName = printer.printerName();
+  // Colour management prepares printed pictures for the printer chosen here.
+  m_icm.m_strPrinterName = printer.printerName();
 }
 
 void CQuirvelApp::OnAppExit() {

@@ -172,12 +172,10 @@ class CQuirvelApp : public QObject {
   OptionalFeatures m_features;
   bool m_bICMAvailable = false;
   QString m_strColorDirectory;
-  // The colour-management settings (read with the settings when colour management is usable).
+  // The colour-management settings (read with the settings when colour management is usable); its
+  // printer is the one chosen in Print setup.
   MyICMInfo m_icm;
   std::unique_ptr<TransitionEngine> m_pTransitions;
-  // The printer chosen in Print setup (empty: the system's default); colour management uses it as
-  // its printer.
-  QString m_strPrinterName;
   bool m_bWizardMode = false;
   bool m_bFromAutomation = false;
   bool m_bOpeningFavorite = false;

@@ -50,8 +50,7 @@ void CommandLineInfo::Parse(const QStringList &arguments) {
       m_unknownSwitches << a;
       continue;
     }
-    const bool first = !m_switches.contains(name);
-    if (first) m_switches.insert(name, i);
+    const bool first = SwitchIndex(name) == i;
     if (name == QLatin1String("automation")) m_bRunAutomated = true;
     if (name == QLatin1String("embedding")) m_bRunEmbedded = true;
     // The value of a switch that takes one belongs to it and is not a file to open; another
@@ -65,6 +64,9 @@ void CommandLineInfo::Parse(const QStringList &arguments) {
     ++i;
   }
 }
+
+// A value is never a switch name, so the plain lookup finds exactly the switches Parse saw.
+int CommandLineInfo::SwitchIndex(const QString &name) const { return FindCommandLineSwitch(m_arguments, name); }
 
 QString CommandLineInfo::SwitchValue(const QString &name) const { return m_values.value(name.toLower()); }
 

@@ -26,7 +26,7 @@ struct CommandLineInfo {
 
   void Parse(const QStringList &arguments);
   // Index of the switch's first occurrence in the argument list, 0 when it is not there.
-  int SwitchIndex(const QString &name) const { return m_switches.value(name.toLower(), 0); }
+  int SwitchIndex(const QString &name) const;
   bool HasSwitch(const QString &name) const { return SwitchIndex(name) != 0; }
   // The argument after the switch (its value), or an empty text when none follows or the next
   // argument is another switch.
@@ -39,7 +39,6 @@ struct CommandLineInfo {
 
  private:
   QStringList m_arguments;
-  QHash<QString, int> m_switches;
   QHash<QString, QString> m_values;
 };
 

@@ -2,16 +2,11 @@
 #include "core/customtool.h"
 
 #include "platform/profilestore.h"
-#include "resources/ids.h"
-
-namespace {
-constexpr int kMaxTools = ids::ID_CUSTOM_TOOL_LAST - ids::ID_CUSTOM_TOOL_FIRST + 1;
-}
 
 QList<CustomTool> ReadCustomTools() {
   const ProfileStore &profile = ProfileStore::instance();
   const QString section = QStringLiteral("CustomTools");
-  const int count = std::clamp(profile.readInt(section, QStringLiteral("Count"), 0), 0, kMaxTools);
+  const int count = std::clamp(profile.readInt(section, QStringLiteral("Count"), 0), 0, kMaxCustomTools);
   QList<CustomTool> tools;
   for (int n = 0; n < count; ++n) {
     const QString command = profile.readString(section, QStringLiteral("Cmd_%1").arg(n));

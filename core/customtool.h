@@ -8,6 +8,11 @@
 #include <QtCore/QString>
 #include <cstdint>
 
+#include "resources/ids/command_ids.h"
+
+// The tools' command ids run from 34001 to 34100: there are at most this many tools.
+inline constexpr int kMaxCustomTools = ids::ID_CUSTOM_TOOL_LAST - ids::ID_CUSTOM_TOOL_FIRST + 1;
+
 struct CustomTool {
   // Hot-key modifier bits. Bit kModExtended marks a key of the extended keyboard and is never
   // compared.
@@ -29,7 +34,6 @@ struct CustomTool {
   }
 };
 
-// The tools of the profile. Their command ids run from 34001 to 34100, so at most 100 are read; a
-// "Cmd_%d" without "|" drops that tool. In script text (any type but 1) the character 127 stands
-// for a line break and becomes CR LF.
+// The tools of the profile, at most kMaxCustomTools; a "Cmd_%d" without "|" drops that tool. In
+// script text (any type but 1) the character 127 stands for a line break and becomes CR LF.
 QList<CustomTool> ReadCustomTools();

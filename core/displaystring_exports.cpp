@@ -3,16 +3,12 @@
 #include "core/displaystring.h"
 #include "core/exports.h"
 
-namespace {
-QString fromUtf16(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
-}  // namespace
-
 extern "C" {
 
 int ExpandDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, const char16_t *templ, char16_t *buffer,
                         int bufferSize) {
   QString result;
-  ExpandDisplayString(view, album, picture, fromUtf16(templ), result);
+  ExpandDisplayString(view, album, picture, FromCallerText(templ), result);
   return CopyToCallerBuffer(result, buffer, bufferSize);
 }
 
@@ -24,7 +20,7 @@ int Apply2DisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, con
   if (field) *field = nullptr;
   return 0;
 #else
-  return Apply2DisplayString(view, album, picture, fromUtf16(code), fromUtf16(value), testOnly != 0, field);
+  return Apply2DisplayString(view, album, picture, FromCallerText(code), FromCallerText(value), testOnly != 0, field);
 #endif
 }
 

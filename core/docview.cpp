@@ -3,7 +3,9 @@
 
 #include <QtCore/QFileInfo>
 
+#include "core/app.h"
 #include "platform/messageservice.h"
+#include "resources/ids.h"
 
 CView::~CView() {
   if (m_pDocument) m_pDocument->RemoveView(this);
@@ -84,8 +86,9 @@ void CDocument::OnCloseDocument() {
 
 bool CDocument::SaveModified() {
   if (!IsModified()) return true;
-  const QString name = m_strTitle.isEmpty() ? QStringLiteral("Untitled") : m_strTitle;
-  const int answer = MessageService::show(QStringLiteral("Save changes to %1?").arg(name), QStringLiteral("Quirvel"),
+  const QString name = m_strTitle.isEmpty() ? theApp.LoadString(ids::IDS_UNTITLED) : m_strTitle;
+  const int answer = MessageService::show(theApp.LoadString(ids::IDS_ASK_TO_SAVE).arg(name),
+                                          theApp.LoadString(ids::IDS_APP_NAME),
                                           mb::MB_YESNOCANCEL | mb::MB_ICONQUESTION);
   if (answer == mb::IDCANCEL) return false;
   if (answer == mb::IDNO) return true;

@@ -7,11 +7,7 @@
 #include "core/docview.h"
 #include "platform/profilestore.h"
 
-namespace {
-
-QString fromUtf16(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
-
-}  // namespace
+QString FromCallerText(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
 int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize) {
   const int length = int(std::min<qsizetype>(text.size(), INT32_MAX));
@@ -47,20 +43,21 @@ int GetContext(void **mainWindow, CQuirvelDoc **album, CView **view, MyPicture *
 
 int GetMyProfileString(const char16_t *section, const char16_t *key, const char16_t *defaultValue, char16_t *buffer,
                        int bufferSize) {
-  const QString value = theApp.GetProfileString(fromUtf16(section), fromUtf16(key), fromUtf16(defaultValue));
+  const QString value =
+      theApp.GetProfileString(FromCallerText(section), FromCallerText(key), FromCallerText(defaultValue));
   return CopyToCallerBuffer(value, buffer, bufferSize);
 }
 
 int GetMyProfileInt(const char16_t *section, const char16_t *key, int defaultValue) {
-  return theApp.GetProfileInt(fromUtf16(section), fromUtf16(key), defaultValue);
+  return theApp.GetProfileInt(FromCallerText(section), FromCallerText(key), defaultValue);
 }
 
 int WriteMyProfileString(const char16_t *section, const char16_t *key, const char16_t *value) {
   if (!section || !*section) return 0;
   ProfileStore &store = ProfileStore::instance();
-  if (!key) return store.removeSection(fromUtf16(section)) ? 1 : 0;
-  if (!value) return store.removeKey(fromUtf16(section), fromUtf16(key)) ? 1 : 0;
-  return store.writeString(fromUtf16(section), fromUtf16(key), fromUtf16(value)) ? 1 : 0;
+  if (!key) return store.removeSection(FromCallerText(section)) ? 1 : 0;
+  if (!value) return store.removeKey(FromCallerText(section), FromCallerText(key)) ? 1 : 0;
+  return store.writeString(FromCallerText(section), FromCallerText(key), FromCallerText(value)) ? 1 : 0;
 }
 
 int MyLoadString(unsigned id, char16_t *buffer, int bufferSize) {
@@ -68,7 +65,7 @@ int MyLoadString(unsigned id, char16_t *buffer, int bufferSize) {
 }
 
 void Trace(const char16_t *message, const char16_t *module, std::uint32_t errorCode, int errorKind) {
-  theApp.WriteLog(fromUtf16(message), fromUtf16(module), errorCode, errorKind);
+  theApp.WriteLog(FromCallerText(message), FromCallerText(module), errorCode, errorKind);
 }
 
 }  // extern "C"

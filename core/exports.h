@@ -18,6 +18,8 @@ class QString;
 
 // Copies a text into a caller's buffer under the buffer rule above; returns the text's length.
 int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize);
+// A caller's zero-terminated text; null reads as the empty text.
+QString FromCallerText(const char16_t *text);
 
 extern "C" {
 

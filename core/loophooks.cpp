@@ -11,19 +11,21 @@
 
 namespace {
 
-// The events that come through the queue the way window messages did: input and posted
-// application messages. Painting, layout and timers are the toolkit's own and pass untouched.
-bool isQueuedMessage(const QEvent *event) {
+// The events that come through the queue the way window messages did: input from the system and
+// posted application messages. Input from the system reaches a window first and is then handed on
+// to the widget under it and up through the widget's parents; only that first delivery is the
+// message, so that a filter sees each key or click once. Input a widget is sent directly, painting,
+// layout and timers are the toolkit's own and pass untouched.
+bool isQueuedMessage(const QObject *receiver, const QEvent *event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
-      return true;
+      return receiver->isWindowType();
     default:
       return event->type() == AppMessageEvent::eventType();
   }
@@ -33,7 +35,7 @@ class LoopFilter : public QObject {
  public:
   explicit LoopFilter(CQuirvelApp &app) : m_app(app) {}
   bool eventFilter(QObject *receiver, QEvent *event) override {
-    return isQueuedMessage(event) && m_app.PreTranslateMessage(receiver, event);
+    return receiver && isQueuedMessage(receiver, event) && m_app.PreTranslateMessage(receiver, event);
   }
 
  private:

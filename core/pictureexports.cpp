@@ -2,15 +2,14 @@
 #include "core/pictureexports.h"
 
 #include "core/albumdoc.h"
+#include "core/exports.h"
 
 namespace {
-
-QString fromWide(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
 // The album's field of that name, or null (also for the id that stands for "none").
 FieldDef *fieldByName(MyPicture *picture, const char16_t *name) {
   if (!picture || !picture->pAlbum || !name) return nullptr;
-  FieldDef *field = picture->pAlbum->FindCustomFieldByName(fromWide(name));
+  FieldDef *field = picture->pAlbum->FindCustomFieldByName(FromCallerText(name));
   if (!field || field->nKeyID == 0xFFFF) return nullptr;
   return field;
 }
@@ -20,22 +19,22 @@ FieldDef *fieldByName(MyPicture *picture, const char16_t *name) {
 extern "C" {
 
 void SetPictureComment(MyPicture *picture, const char16_t *text) {
-  if (picture) picture->sComment = fromWide(text);
+  if (picture) picture->sComment = FromCallerText(text);
 }
 
 void SetPictureURL(MyPicture *picture, const char16_t *text) {
-  if (picture) picture->sURL = fromWide(text);
+  if (picture) picture->sURL = FromCallerText(text);
 }
 
 void SetPicturePlayCmd(MyPicture *picture, const char16_t *text) {
-  if (picture) picture->sPlayCmd = fromWide(text);
+  if (picture) picture->sPlayCmd = FromCallerText(text);
 }
 
 int SetPictureCField(MyPicture *picture, const char16_t *fieldName, const char16_t *text, int timeValue) {
   FieldDef *field = fieldByName(picture, fieldName);
   if (!field) return 0;
   if (text)
-    picture->setCustomFieldText(field->nKeyID, fromWide(text));
+    picture->setCustomFieldText(field->nKeyID, FromCallerText(text));
   else
     picture->setCustomFieldTime(field->nKeyID, timeValue, timeValue < 86400);
   return 1;

@@ -14,9 +14,6 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-// A damaged profile may claim any number of custom tools; the map never grows beyond this.
-constexpr int kMaxCustomTools = 1000;
-
 // Button masks of the full-screen window's 17 joystick commands when the profile names none.
 constexpr std::uint32_t kJoystickDefaults[17] = {1, 2, 3, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -169,7 +166,9 @@ void CQuirvelApp::ApplyMonitorSelection(bool force) {
 }
 
 int CQuirvelApp::LoadJoystickCommandMap(int joystick) {
-  const int tools = std::clamp(GetProfileInt(QStringLiteral("CustomTools"), QStringLiteral("Count"), 0), 0, kMaxCustomTools);
+  // A damaged profile may claim any number of tools; the map has room for the tools there can be.
+  const int count = GetProfileInt(QStringLiteral("CustomTools"), QStringLiteral("Count"), 0);
+  const int tools = std::clamp(count, 0, kMaxCustomTools);
   auto key = [joystick](int command) { return QStringLiteral("Joy%1CmdBtn%2").arg(joystick).arg(command); };
   m_pJoyCommands.clear();
   for (int i = 0; i < 17; ++i)

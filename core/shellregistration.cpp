@@ -47,12 +47,15 @@ bool needsWriting(const QString &entryPath) {
 
 QString QuoteExecArgument(const QString &argument) {
   static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+  // A "%" would start a field code that the desktop replaces: it is written doubled.
+  QString text = argument;
+  text.replace(QLatin1Char('%'), QStringLiteral("%%"));
   bool needsQuotes = false;
-  for (QChar c : argument)
+  for (QChar c : text)
     if (reserved.contains(c)) needsQuotes = true;
-  if (!needsQuotes) return argument;
+  if (!needsQuotes) return text;
   QString quoted = QStringLiteral("\"");
-  for (QChar c : argument) {
+  for (QChar c : text) {
     if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
       quoted += QLatin1Char('\\');
     quoted += c;

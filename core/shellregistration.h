@@ -14,7 +14,7 @@ inline constexpr const char *kAlbumMimeType = "application/x-quirvel-album";
 // The desktop entry for the program at that path, and the file type description.
 QString DesktopEntryText(const QString &programPath);
 QString AlbumMimeInfoText();
-// The program path as one argument of a desktop Exec line (quoted when it needs to be).
+// The program path as one argument of a desktop Exec line (quoted when it needs to be, "%" doubled).
 QString QuoteExecArgument(const QString &argument);
 // The user's data folder of the desktop.
 QString DesktopDataHome();

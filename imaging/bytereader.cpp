@@ -2,6 +2,9 @@
 #include "imaging/bytereader.h"
 
 #include <cstring>
+#include <unistd.h>
+
+#include "imaging/openfile.h"
 
 namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -10,8 +13,15 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 ByteReader::ByteReader(const unsigned char *data, std::size_t size)
     : m_buf(data), m_cur(data), m_end(data + size), m_size(size), m_memory(true), m_ok(data != nullptr || size == 0) {}
 
-ByteReader::ByteReader(const QString &path, std::int64_t offset) : m_file(path) {
-  if (offset < 0 || !m_file.open(QIODevice::ReadOnly)) return;
+ByteReader::ByteReader(const QString &path, std::int64_t offset) {
+  if (offset < 0) return;
+  // Regular files only: a pipe named by an album would otherwise block the open.
+  const int fd = OpenPictureFile(path, nullptr);
+  if (fd < 0) return;
+  if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return;
+  }
   const std::int64_t total = m_file.size();
   if (offset > total) return;
   m_base = offset;

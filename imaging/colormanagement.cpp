@@ -14,7 +14,6 @@
 #include <lcms2.h>
 
 #include "imaging/codecreport.h"
-#include "imaging/dibaccess.h"
 #include "platform/messageservice.h"
 
 const QString kSrgbProfileName = QStringLiteral("sRGB Color Space Profile.ICM");
@@ -182,68 +181,12 @@ class Transform {
   cmsHTRANSFORM m_handle = nullptr;
 };
 
-// Where the parts of a packed bitmap lie, checked against the block.
-struct DibLayout {
-  std::size_t headerSize = 0;
-  int width = 0, height = 0, bitCount = 0;
-  DWORD compression = BI_RGB;
-  std::size_t tableOffset = 0;
-  int colors = 0;
-  std::size_t bitsOffset = 0;
-  std::size_t rowBytes = 0;
-  std::uint32_t masks[3] = {};
-};
-
-bool layoutOf(const unsigned char *p, std::size_t size, DibLayout *l) {
-  if (size < 4) return false;
-  l->headerSize = readDword(p);
-  if (l->headerSize == sizeof(BITMAPCOREHEADER)) {
-    if (size < 12) return false;
-    BITMAPCOREHEADER core;
-    std::memcpy(&core, p, sizeof core);
-    l->width = core.bcWidth;
-    l->height = core.bcHeight;
-    l->bitCount = core.bcBitCount;
-  } else {
-    if (l->headerSize < sizeof(BITMAPINFOHEADER) || l->headerSize > 1024 || l->headerSize > size) return false;
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, p, sizeof h);
-    l->width = h.biWidth;
-    l->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    l->bitCount = h.biBitCount;
-    l->compression = h.biCompression;
-  }
-  std::uint64_t rowBytes = 0;
-  if (!DIBSizeIsSane(l->width, l->height, l->bitCount, &rowBytes)) return false;
-  if (l->compression != BI_RGB && l->compression != BI_BITFIELDS) return false;
-  l->rowBytes = std::size_t(rowBytes);
-  l->tableOffset = l->headerSize;
-  // A profile placed right behind a long header comes before the colour table.
-  if (l->headerSize >= kV5HeaderSize) {
-    const DWORD type = readDword(p + 56), at = readDword(p + 112), bytes = readDword(p + 116);
-    if ((type == kEmbeddedProfile || type == kLinkedProfile) && at == l->headerSize) l->tableOffset += bytes;
-  }
-  std::size_t tableBytes = 0;
-  if (l->compression == BI_BITFIELDS) {
-    if (l->bitCount != 16 && l->bitCount != 32) return false;
-    if (size < sizeof(BITMAPINFOHEADER) + 12) return false;
-    std::memcpy(l->masks, p + sizeof(BITMAPINFOHEADER), 12);
-    if (l->headerSize < kV4HeaderSize) tableBytes = 12;
-  } else if (l->bitCount <= 8) {
-    l->colors = 1 << l->bitCount;
-    tableBytes = std::size_t(l->colors) * (l->headerSize == sizeof(BITMAPCOREHEADER) ? 3 : 4);
-  }
-  l->bitsOffset = l->tableOffset + tableBytes;
-  return l->tableOffset <= size && l->bitsOffset <= size &&
-         std::uint64_t(l->bitsOffset) + std::uint64_t(l->rowBytes) * std::uint64_t(l->height) <= size;
-}
-
 // 16-bit pixels: 5-5-5, or 5-6-5 when the masks say so.
-bool is565(const DibLayout &l) {
+bool is565(const DIBLayout &l) {
   return l.compression == BI_BITFIELDS && l.masks[0] == 0xF800 && l.masks[1] == 0x7E0 && l.masks[2] == 0x1F;
 }
 
-bool transformPixels(const DibLayout &l, unsigned char *base, const ColorTransformPlan &plan) {
+bool transformPixels(const DIBLayout &l, unsigned char *base, const ColorTransformPlan &plan) {
   const bool grey = plan.source->isGrey();
   unsigned char *bits = base + l.bitsOffset;
   if (l.bitCount <= 8) {
@@ -254,16 +197,16 @@ bool transformPixels(const DibLayout &l, unsigned char *base, const ColorTransfo
       // A grey profile describes the grey levels: the red component of each entry.
       Transform t(plan, TYPE_GRAY_8, TYPE_BGR_8, 0);
       if (!t) return false;
-      std::vector<unsigned char> levels(std::size_t(l.colors)), out(std::size_t(l.colors) * 3);
-      for (int i = 0; i < l.colors; ++i) levels[std::size_t(i)] = table[std::size_t(i) * entry + 2];
-      t.run(levels.data(), out.data(), cmsUInt32Number(l.colors));
-      for (int i = 0; i < l.colors; ++i) std::memcpy(table + std::size_t(i) * entry, out.data() + 3 * std::size_t(i), 3);
+      std::vector<unsigned char> levels(std::size_t(l.colorCount)), out(std::size_t(l.colorCount) * 3);
+      for (int i = 0; i < l.colorCount; ++i) levels[std::size_t(i)] = table[std::size_t(i) * entry + 2];
+      t.run(levels.data(), out.data(), cmsUInt32Number(l.colorCount));
+      for (int i = 0; i < l.colorCount; ++i) std::memcpy(table + std::size_t(i) * entry, out.data() + 3 * std::size_t(i), 3);
       return true;
     }
     Transform t(plan, triples ? TYPE_BGR_8 : TYPE_BGRA_8, triples ? TYPE_BGR_8 : TYPE_BGRA_8,
                 triples ? 0 : cmsFLAGS_COPY_ALPHA);
     if (!t) return false;
-    t.run(table, table, cmsUInt32Number(l.colors));
+    t.run(table, table, cmsUInt32Number(l.colorCount));
     return true;
   }
   if (grey) return false;
@@ -327,8 +270,8 @@ HDIB TransformDIB(HDIB dib, const ColorTransformPlan &plan) {
   GlobalBlockOwner copy(DuplicateGlobal(dib));
   if (!copy) return nullptr;
   GlobalLocker<unsigned char> p(copy.get());
-  DibLayout layout;
-  if (!p || !layoutOf(p.get(), p.size(), &layout) || !transformPixels(layout, p.get(), plan)) return nullptr;
+  DIBLayout layout;
+  if (!p || FindDIBLayout(p.get(), p.size(), kDIBLongHeaders, &layout) || !transformPixels(layout, p.get(), plan)) return nullptr;
   return copy.release();
 }
 

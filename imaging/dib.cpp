@@ -32,7 +32,8 @@ std::size_t DIBColorTableSize(const void *header) {
   std::memcpy(&size, header, 4);
   if (size == sizeof(BITMAPCOREHEADER)) return std::size_t(DIBColorCount(header)) * sizeof(RGBTRIPLE);
   const auto *bi = static_cast<const BITMAPINFOHEADER *>(header);
-  if (bi->biCompression == BI_BITFIELDS) return 12;
+  // The masks follow a 40-byte header; longer headers hold them inside.
+  if (bi->biCompression == BI_BITFIELDS) return size == sizeof(BITMAPINFOHEADER) ? 12 : 0;
   return std::size_t(DIBColorCount(header)) * sizeof(RGBQUAD);
 }
 
@@ -129,55 +130,106 @@ bool DIBPixelBytesBacked(std::uint64_t pixelBytes, std::uint64_t inputBytes, std
   return inputBytes >= pixelBytes / std::max<std::uint64_t>(maxExpansion, 1);
 }
 
+namespace {
+
+constexpr std::size_t kMaxDIBHeaderBytes = 1024;
+constexpr std::size_t kV5HeaderBytes = 124;
+constexpr DWORD kLinkedProfile = 0x4C494E4B;    // 'LINK'
+constexpr DWORD kEmbeddedProfile = 0x4D424544;  // 'MBED'
+
+DWORD dwordAt(const unsigned char *p) {
+  DWORD v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+}  // namespace
+
+const char *FindDIBLayout(const void *block, std::size_t size, unsigned options, DIBLayout *layout) {
+  static const char *const kDamagedHeader = "The picture's header is damaged.";
+  const auto *p = static_cast<const unsigned char *>(block);
+  if (!p || size < 4) return kDamagedHeader;
+  DIBLayout l;
+  l.headerSize = dwordAt(p);
+  std::int64_t width = 0, height = 0;
+  if (l.headerSize == sizeof(BITMAPCOREHEADER)) {
+    if (size < l.headerSize) return kDamagedHeader;
+    BITMAPCOREHEADER core;
+    std::memcpy(&core, p, sizeof core);
+    l.core = true;
+    width = core.bcWidth;
+    height = core.bcHeight;
+    l.bitCount = core.bcBitCount;
+  } else if (l.headerSize == sizeof(BITMAPINFOHEADER) ||
+             ((options & kDIBLongHeaders) && l.headerSize > sizeof(BITMAPINFOHEADER) &&
+              l.headerSize <= kMaxDIBHeaderBytes)) {
+    if (size < l.headerSize) return kDamagedHeader;
+    BITMAPINFOHEADER bi;
+    std::memcpy(&bi, p, sizeof bi);
+    width = bi.biWidth;
+    height = bi.biHeight;
+    l.bitCount = bi.biBitCount;
+    l.compression = bi.biCompression;
+  } else {
+    return kDamagedHeader;
+  }
+  if (height < 0) {
+    l.topDown = true;
+    height = -height;
+  }
+  std::uint64_t rowBytes = 0, pixelBytes = 0;
+  if (!DIBSizeIsSane(width, height, l.bitCount, &rowBytes, &pixelBytes))
+    return "The picture's size or depth is not supported.";
+  const bool rle = l.compression == BI_RLE8 || l.compression == BI_RLE4;
+  if (l.compression != BI_RGB && l.compression != BI_BITFIELDS && !rle)
+    return "The picture is compressed in a way this program cannot use.";
+  if (rle && !(options & kDIBCompressed)) return "Compressed bitmaps cannot be written in this format.";
+  if ((l.compression == BI_RLE8 && l.bitCount != 8) || (l.compression == BI_RLE4 && l.bitCount != 4) ||
+      (rle && l.topDown) || (l.compression == BI_BITFIELDS && l.bitCount != 16 && l.bitCount != 32))
+    return "The picture's compression does not fit its depth.";
+
+  l.tableOffset = l.headerSize;
+  if (l.headerSize >= kV5HeaderBytes) {
+    const DWORD type = dwordAt(p + 56), at = dwordAt(p + 112), bytes = dwordAt(p + 116);
+    if ((type == kEmbeddedProfile || type == kLinkedProfile) && at == l.headerSize) l.tableOffset += bytes;
+  }
+  if (l.compression == BI_BITFIELDS) {
+    // The masks follow a 40-byte header and lie inside the longer ones.
+    if (l.headerSize != sizeof(BITMAPINFOHEADER) && l.headerSize < sizeof(BITMAPINFOHEADER) + 12) return kDamagedHeader;
+    if (l.headerSize == sizeof(BITMAPINFOHEADER)) l.tableBytes = 12;
+  } else if (l.bitCount <= 8) {
+    l.colorCount = 1 << l.bitCount;
+    l.tableBytes = std::size_t(l.colorCount) * (l.core ? sizeof(RGBTRIPLE) : sizeof(RGBQUAD));
+  }
+  if (l.tableOffset > size || l.tableBytes > size - l.tableOffset) return "The picture's colour table is damaged.";
+  if (l.compression == BI_BITFIELDS) {
+    std::memcpy(l.masks, p + sizeof(BITMAPINFOHEADER), 12);
+  } else if (l.bitCount == 16) {
+    l.masks[0] = 0x7C00; l.masks[1] = 0x03E0; l.masks[2] = 0x001F;
+  } else {
+    l.masks[0] = 0xFF0000; l.masks[1] = 0x00FF00; l.masks[2] = 0x0000FF;
+  }
+  l.bitsOffset = l.tableOffset + l.tableBytes;
+  l.bitsBytes = size - l.bitsOffset;
+  if (!rle && l.bitsBytes < pixelBytes) return "The picture's pixel rows are incomplete.";
+  l.width = int(width);
+  l.height = int(height);
+  l.rowBytes = std::size_t(rowBytes);
+  *layout = l;
+  return nullptr;
+}
+
 LockedDIB::LockedDIB(HDIB dib) : m_dib(dib) {
   if (!dib) return;
   const std::size_t total = GlobalSize(dib);
   m_base = static_cast<unsigned char *>(GlobalLock(dib));
-  if (!m_base || total < 4) return;
-  DWORD size;
-  std::memcpy(&size, m_base, 4);
-  std::int64_t width = 0, height = 0;
-  if (size == sizeof(BITMAPCOREHEADER)) {
-    if (total < size) return;
-    const auto *core = reinterpret_cast<const BITMAPCOREHEADER *>(m_base);
-    m_core = true;
-    width = core->bcWidth;
-    height = core->bcHeight;
-    m_bitCount = core->bcBitCount;
-    m_compression = BI_RGB;
-  } else if (size == sizeof(BITMAPINFOHEADER)) {
-    if (total < size) return;
-    m_info = reinterpret_cast<BITMAPINFOHEADER *>(m_base);
-    width = m_info->biWidth;
-    height = m_info->biHeight;
-    m_bitCount = m_info->biBitCount;
-    m_compression = m_info->biCompression;
-  } else {
+  if (!m_base || FindDIBLayout(m_base, total, kDIBCompressed, &m_layout)) {
+    m_layout = DIBLayout();
     return;
   }
-  if (height < 0) {
-    m_topDown = true;
-    height = -height;
-  }
-  std::uint64_t row = 0, pixels = 0;
-  if (!DIBSizeIsSane(width, height, m_bitCount, &row, &pixels)) return;
-  if (m_compression == BI_BITFIELDS && m_bitCount != 16 && m_bitCount != 32) return;
-  if (m_compression == BI_RLE8 && m_bitCount != 8) return;
-  if (m_compression == BI_RLE4 && m_bitCount != 4) return;
-  if (m_compression != BI_RGB && m_compression != BI_BITFIELDS && m_compression != BI_RLE8 &&
-      m_compression != BI_RLE4)
-    return;
-  if (m_topDown && m_compression != BI_RGB && m_compression != BI_BITFIELDS) return;
-  m_colorBytes = DIBColorTableSize(m_base);
-  m_colorCount = DIBColorCount(m_base);
-  if (total < size + m_colorBytes) return;
-  m_colors = m_base + size;
-  m_bits = m_colors + m_colorBytes;
-  m_bitsBytes = total - size - m_colorBytes;
-  if (!compressed() && m_bitsBytes < pixels) return;
-  m_width = int(width);
-  m_height = int(height);
-  m_rowBytes = std::size_t(row);
+  if (!m_layout.core) m_info = reinterpret_cast<BITMAPINFOHEADER *>(m_base);
+  m_colors = m_base + m_layout.tableOffset;
+  m_bits = m_base + m_layout.bitsOffset;
   m_valid = true;
 }
 
@@ -186,23 +238,15 @@ LockedDIB::~LockedDIB() {
 }
 
 std::uint32_t LockedDIB::color(int i) const {
-  if (i < 0 || i >= m_colorCount || !m_colors) return 0;
-  const unsigned char *c = m_colors + std::size_t(i) * (m_core ? 3 : 4);
+  if (i < 0 || i >= m_layout.colorCount || !m_colors) return 0;
+  const unsigned char *c = m_colors + std::size_t(i) * (m_layout.core ? 3 : 4);
   return (std::uint32_t(c[2]) << 16) | (std::uint32_t(c[1]) << 8) | c[0];
 }
 
 void LockedDIB::masks(DWORD *red, DWORD *green, DWORD *blue) const {
-  if (m_compression == BI_BITFIELDS && m_colors) {
-    std::memcpy(red, m_colors, 4);
-    std::memcpy(green, m_colors + 4, 4);
-    std::memcpy(blue, m_colors + 8, 4);
-    return;
-  }
-  if (m_bitCount == 16) {
-    *red = 0x7C00; *green = 0x03E0; *blue = 0x001F;
-  } else {
-    *red = 0xFF0000; *green = 0x00FF00; *blue = 0x0000FF;
-  }
+  *red = m_layout.masks[0];
+  *green = m_layout.masks[1];
+  *blue = m_layout.masks[2];
 }
 
 HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height) {
@@ -213,7 +257,9 @@ HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t heig
   if (!dib) return nullptr;
   unsigned char *colors = static_cast<unsigned char *>(GlobalLock(dib)) + sizeof(BITMAPINFOHEADER);
   if (masks) {
-    std::memcpy(colors, src.colorTable(), 12);
+    DWORD m[3];
+    src.masks(&m[0], &m[1], &m[2]);
+    std::memcpy(colors, m, 12);
   } else {
     for (int i = 0; i < src.colorCount(); ++i) {
       const std::uint32_t c = src.color(i);

@@ -48,9 +48,43 @@ bool DIBSizeIsSane(std::int64_t width, std::int64_t height, int bitCount, std::u
 // runs out. bitCount is 1, 4, 8, 16, 24 or 32.
 HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount);
 
-// A locked packed bitmap with its parts found and checked against the block's size: the
-// operations read their input through it. A 12-byte header is understood (colours are then
-// RGBTRIPLEs); a negative height (rows top-down, as plug-ins may hand over) is understood too.
+// Where the parts of a packed bitmap lie inside its block, as FindDIBLayout finds them.
+struct DIBLayout {
+  std::size_t headerSize = 0;   // 12, 40, or a longer info header
+  bool core = false;            // a 12-byte header: the colours are RGBTRIPLEs
+  int width = 0;
+  int height = 0;               // rows, counted positive
+  bool topDown = false;         // a negative height: the first row stored is the top one
+  int bitCount = 0;
+  DWORD compression = BI_RGB;
+  int colorCount = 0;           // colour-table entries: 2, 16, 256 for 1, 4, 8 bits, else 0
+  std::size_t tableOffset = 0;  // the colour table, or the masks behind a 40-byte header
+  std::size_t tableBytes = 0;
+  std::size_t bitsOffset = 0;   // the first pixel row
+  std::size_t bitsBytes = 0;    // pixel bytes present in the block
+  std::size_t rowBytes = 0;
+  DWORD masks[3] = {};          // red, green, blue: the picture's own for BI_BITFIELDS, else the plain ones
+
+  bool compressed() const { return compression != BI_RGB && compression != BI_BITFIELDS; }
+};
+
+// What FindDIBLayout accepts beyond 12- and 40-byte headers of uncompressed pictures.
+enum DIBLayoutOption : unsigned {
+  kDIBLongHeaders = 1,  // info headers longer than 40 bytes (their masks lie inside the header, and a
+                        // profile placed right behind a 124-byte header comes before the colour table)
+  kDIBCompressed = 2,   // run-length pixels (not top-down; their stream may be any length)
+};
+
+// The one check of a packed bitmap's header against its block: finds where the colour table and
+// the rows lie and that every part (every row, when uncompressed) is inside the block's size
+// bytes. Returns nullptr and fills *layout when the bitmap is sound, otherwise a sentence that
+// says what is wrong.
+const char *FindDIBLayout(const void *block, std::size_t size, unsigned options, DIBLayout *layout);
+
+// A locked packed bitmap with its parts found and checked against the block's size
+// (FindDIBLayout, run-length pictures accepted): the operations read their input through it. A
+// 12-byte header is understood (colours are then RGBTRIPLEs); a negative height (rows top-down,
+// as plug-ins may hand over) is understood too.
 class LockedDIB {
  public:
   explicit LockedDIB(HDIB dib);
@@ -60,27 +94,28 @@ class LockedDIB {
 
   // The block holds a sane header, its colour table and (when uncompressed) every row.
   bool valid() const { return m_valid; }
-  bool compressed() const { return m_compression != BI_RGB && m_compression != BI_BITFIELDS; }
-  bool coreHeader() const { return m_core; }
-  int width() const { return m_width; }
-  int height() const { return m_height; }
-  int bitCount() const { return m_bitCount; }
-  DWORD compression() const { return m_compression; }
-  std::size_t rowBytes() const { return m_rowBytes; }
-  int colorCount() const { return m_colorCount; }
+  bool compressed() const { return m_layout.compressed(); }
+  bool coreHeader() const { return m_layout.core; }
+  int width() const { return m_layout.width; }
+  int height() const { return m_layout.height; }
+  int bitCount() const { return m_layout.bitCount; }
+  DWORD compression() const { return m_layout.compression; }
+  std::size_t rowBytes() const { return m_layout.rowBytes; }
+  int colorCount() const { return m_layout.colorCount; }
   // Colour i of the table as 0x00RRGGBB (0 past the table).
   std::uint32_t color(int i) const;
   // The three masks of a BI_BITFIELDS picture (red, green, blue); for BI_RGB the defaults.
   void masks(DWORD *red, DWORD *green, DWORD *blue) const;
+  // The 40-byte header; NULL for a 12-byte one.
   BITMAPINFOHEADER *header() const { return m_info; }
   unsigned char *colorTable() const { return m_colors; }
-  std::size_t colorTableBytes() const { return m_colorBytes; }
+  std::size_t colorTableBytes() const { return m_layout.tableBytes; }
   unsigned char *bits() const { return m_bits; }
   // Pixel bytes present after the colour table.
-  std::size_t bitsBytes() const { return m_bitsBytes; }
+  std::size_t bitsBytes() const { return m_layout.bitsBytes; }
   // Row y counted from the bottom of the picture.
   unsigned char *row(int y) const {
-    return m_bits + std::size_t(m_topDown ? m_height - 1 - y : y) * m_rowBytes;
+    return m_bits + std::size_t(m_layout.topDown ? m_layout.height - 1 - y : y) * m_layout.rowBytes;
   }
 
  private:
@@ -89,12 +124,8 @@ class LockedDIB {
   BITMAPINFOHEADER *m_info = nullptr;
   unsigned char *m_colors = nullptr;
   unsigned char *m_bits = nullptr;
-  std::size_t m_colorBytes = 0;
-  std::size_t m_bitsBytes = 0;
-  std::size_t m_rowBytes = 0;
-  int m_width = 0, m_height = 0, m_bitCount = 0, m_colorCount = 0;
-  DWORD m_compression = BI_RGB;
-  bool m_core = false, m_topDown = false, m_valid = false;
+  DIBLayout m_layout;
+  bool m_valid = false;
 };
 
 // A new zero-filled picture of the given size with the bit count of src and a copy of its colour

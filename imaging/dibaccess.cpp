@@ -30,61 +30,36 @@ bool DibReader::open(HDIB dib, QString *error) {
   m_base = static_cast<const unsigned char *>(GlobalLock(dib));
   if (!m_base) return refuse("The picture cannot be reached in memory.");
   m_dib = dib;
-  if (size < 4) return refuse("The picture's header is damaged.");
-  DWORD headerSize;
-  std::memcpy(&headerSize, m_base, 4);
-  std::size_t tableBytes = 0;
-  std::size_t offset = 0;
-  if (headerSize == sizeof(BITMAPCOREHEADER)) {
-    if (size < sizeof(BITMAPCOREHEADER)) return refuse("The picture's header is damaged.");
+  DIBLayout layout;
+  if (const char *why = FindDIBLayout(m_base, size, kDIBLongHeaders, &layout)) return refuse(why);
+  m_header = {};
+  if (layout.core) {
     BITMAPCOREHEADER core;
     std::memcpy(&core, m_base, sizeof core);
-    m_header = {};
     m_header.biSize = sizeof(BITMAPINFOHEADER);
     m_header.biWidth = core.bcWidth;
     m_header.biHeight = core.bcHeight;
     m_header.biPlanes = core.bcPlanes;
     m_header.biBitCount = core.bcBitCount;
     m_header.biCompression = BI_RGB;
-    offset = sizeof(BITMAPCOREHEADER);
-  } else if (headerSize >= sizeof(BITMAPINFOHEADER) && headerSize <= 1024 && headerSize <= size) {
-    std::memcpy(&m_header, m_base, sizeof m_header);
-    offset = headerSize;
   } else {
-    return refuse("The picture's header is damaged.");
+    std::memcpy(&m_header, m_base, sizeof m_header);
   }
-  m_bitCount = m_header.biBitCount;
-  m_width = m_header.biWidth;
-  m_bottomUp = m_header.biHeight >= 0;
-  const std::int64_t height = m_header.biHeight < 0 ? -std::int64_t(m_header.biHeight) : m_header.biHeight;
-  std::uint64_t rowBytes = 0;
-  if (!DIBSizeIsSane(m_width, height, m_bitCount, &rowBytes)) return refuse("The picture's size or depth is not supported.");
-  m_height = int(height);
-  m_rowBytes = std::size_t(rowBytes);
-  if (m_header.biCompression == BI_BITFIELDS && (m_bitCount == 16 || m_bitCount == 32)) {
-    // The masks follow a 40-byte header and lie inside the longer ones.
-    const std::size_t maskAt = sizeof(BITMAPINFOHEADER);
-    if (size < maskAt + 12) return refuse("The picture's header is damaged.");
-    std::memcpy(m_masks, m_base + maskAt, 12);
-    if (headerSize == sizeof(BITMAPINFOHEADER)) tableBytes = 12;
-    m_hasMasks = m_masks[0] && m_masks[1] && m_masks[2];
-    if (!m_hasMasks) return refuse("The picture's colour masks are damaged.");
-  } else if (m_header.biCompression != BI_RGB) {
-    return refuse("Compressed bitmaps cannot be written in this format.");
+  m_width = layout.width;
+  m_height = layout.height;
+  m_bitCount = layout.bitCount;
+  m_bottomUp = !layout.topDown;
+  m_rowBytes = layout.rowBytes;
+  m_hasMasks = layout.compression == BI_BITFIELDS;
+  std::memcpy(m_masks, layout.masks, sizeof m_masks);
+  if (m_hasMasks && !(m_masks[0] && m_masks[1] && m_masks[2])) return refuse("The picture's colour masks are damaged.");
+  m_colors = layout.colorCount;
+  const std::size_t entry = layout.core ? sizeof(RGBTRIPLE) : sizeof(RGBQUAD);
+  for (int i = 0; i < m_colors; ++i) {
+    const unsigned char *e = m_base + layout.tableOffset + std::size_t(i) * entry;
+    m_table[i] = RGBQUAD{e[0], e[1], e[2], 0};
   }
-  if (m_bitCount <= 8) {
-    m_colors = 1 << m_bitCount;
-    const std::size_t entry = headerSize == sizeof(BITMAPCOREHEADER) ? 3 : 4;
-    tableBytes = std::size_t(m_colors) * entry;
-    if (offset + tableBytes > size) return refuse("The picture's colour table is damaged.");
-    for (int i = 0; i < m_colors; ++i) {
-      const unsigned char *e = m_base + offset + std::size_t(i) * entry;
-      m_table[i] = RGBQUAD{e[0], e[1], e[2], 0};
-    }
-  }
-  const std::uint64_t bitsAt = offset + tableBytes;
-  if (bitsAt + rowBytes * std::uint64_t(m_height) > size) return refuse("The picture's pixel rows are incomplete.");
-  m_bits = m_base + bitsAt;
+  m_bits = m_base + layout.bitsOffset;
   return true;
 }
 

@@ -24,8 +24,9 @@ class DibReader {
   DibReader(const DibReader &) = delete;
   DibReader &operator=(const DibReader &) = delete;
 
-  // Accepts 12-byte headers and info headers of 40 bytes or more, with 1, 4, 8, 16, 24 or 32 bits
-  // uncompressed (masks for 16 and 32 bits). False with a sentence in *error otherwise.
+  // Accepts what FindDIBLayout accepts with long headers: 12-byte headers and info headers of 40
+  // bytes or more, 1, 4, 8, 16, 24 or 32 bits uncompressed (non-zero masks for 16 and 32 bits).
+  // False with a sentence in *error otherwise.
   bool open(HDIB dib, QString *error);
 
   int width() const { return m_width; }

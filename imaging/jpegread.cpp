@@ -12,6 +12,7 @@
 #include <jerror.h>
 #include "imaging/jpegmarkers.h"
 #include "imaging/openfile.h"
+#include "imaging/readerkit.h"
 #include "platform/progress.h"
 
 namespace {
@@ -244,8 +245,9 @@ bool decode(ReadContext *ctx) {
   return true;
 }
 
+// path names the file in the reports (empty for bytes in memory).
 HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, const JpegReadOptions &options,
-              PictureExtras *extras) {
+              PictureExtras *extras, const QString &path) {
   auto markerBuffer = std::make_unique<unsigned char[]>(kMaxJpegMarkerData);
   App2Collector app2;
   std::vector<JpegMarker> kept;
@@ -266,14 +268,14 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, cons
   HDIB dib = ctx->dib;
   if (dib) GlobalUnlock(dib);
   if (!ok) {
-    ReportCodecError(nullptr, QString::fromLocal8Bit(ctx->err.lastMessage));
+    ReportReaderError(path, QString::fromLocal8Bit(ctx->err.lastMessage));
     // A partly decoded picture is kept only when the settings ask for it (rows not decoded stay 0).
     if (dib && !codecSettings().keepPartialJpeg) {
       GlobalFree(dib);
       dib = nullptr;
     }
   } else if (ctx->err.warnings > 0) {
-    ReportCodecWarning(nullptr, QString::fromLocal8Bit(ctx->err.firstWarning));
+    ReportReaderWarning(path, QString::fromLocal8Bit(ctx->err.firstWarning));
   }
   if (dib && extras && ctx->headerRead) {
     app2.assembleIccProfile(&extras->iccProfile);
@@ -308,7 +310,7 @@ HDIB ReadJpegMemory(const unsigned char *data, std::size_t size, const JpegReadO
   data += options.offset;
   size -= std::size_t(options.offset);
   const std::size_t start = findStartOfImage(data, size);
-  return readJpeg(nullptr, data + start, size - start, options, extras);
+  return readJpeg(nullptr, data + start, size - start, options, extras, QString());
 }
 
 HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureExtras *extras) {
@@ -332,7 +334,7 @@ HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureEx
     }
   }
   ::fseeko(file, start, SEEK_SET);
-  HDIB dib = readJpeg(file, nullptr, 0, options, extras);
+  HDIB dib = readJpeg(file, nullptr, 0, options, extras, path);
   std::fclose(file);
   return dib;
 }

@@ -4,8 +4,10 @@
 #include <QtCore/QFile>
 
 #include <turbojpeg.h>
+#include <unistd.h>
 
 #include "imaging/jpeg.h"
+#include "imaging/openfile.h"
 #include "imaging/picturefile.h"
 
 namespace {
@@ -56,8 +58,15 @@ bool fail(QString *error, const QString &text) {
 }
 
 bool readInput(const QString &path, QByteArray *bytes, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
+  // Regular files only: a pipe would otherwise block the open.
+  QString why;
+  const int fd = OpenPictureFile(path, &why);
+  if (fd < 0) return fail(error, why);
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return fail(error, QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
+  }
   if (file.size() > qint64(kMaxJpegTransformInputBytes))
     return fail(error, QStringLiteral("The file '%1' is too large to be transformed.").arg(path));
   *bytes = file.readAll();

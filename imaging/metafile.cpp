@@ -10,10 +10,12 @@
 #include <QtGui/QPainter>
 
 #include <cmath>
+#include <unistd.h>
 
 #include "imaging/codecreport.h"
 #include "imaging/emfplayer.h"
 #include "imaging/metafilebitmap.h"
+#include "imaging/openfile.h"
 #include "imaging/wmfplayer.h"
 
 using namespace metafile;
@@ -230,9 +232,16 @@ HENHMETAFILE LoadMetafileFromBytes(const unsigned char *data, std::size_t size, 
 }
 
 HENHMETAFILE ReadMetafile(MetafilePictureFields &picture, const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    report(path, QStringLiteral("The metafile cannot be opened: %1").arg(file.errorString()));
+  // Regular files only: a pipe named by an album would otherwise block the open.
+  QString why;
+  const int fd = OpenPictureFile(path, &why);
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0) {
+      why = file.errorString();
+      ::close(fd);
+    }
+    report(path, QStringLiteral("The metafile cannot be opened: %1").arg(why));
     return nullptr;
   }
   if (file.size() > kMaxMetafileFileBytes) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
+
+#include "imaging/rle.h"
 
 namespace {
 
@@ -99,47 +102,6 @@ inline int maskComponent(std::uint32_t pixel, std::uint32_t mask) {
   return int(std::uint64_t((pixel & mask) >> shift) * 255u / max);
 }
 
-// Run-length decoding of 8- and 4-bit pictures into index rows (top-down image); stops at the
-// end-of-picture code, at the end of the input, or at the last row.
-void decodeRle(const RecordView &bits, int bitCount, QImage *image, bool topDown) {
-  const int width = image->width();
-  const int height = image->height();
-  int x = 0, y = 0;  // y counts rows in file order
-  std::size_t at = 0;
-  auto put = [&](int index) {
-    if (x < width && y < height) image->scanLine(topDown ? y : height - 1 - y)[x] = uchar(index);
-    ++x;
-  };
-  while (at + 1 < bits.size() && y < height) {
-    const int count = bits.u8(at);
-    const int value = bits.u8(at + 1);
-    at += 2;
-    if (count > 0) {
-      for (int i = 0; i < count && x < width; ++i)
-        put(bitCount == 8 ? value : ((i & 1) ? (value & 0x0F) : (value >> 4)));
-      continue;
-    }
-    if (value == 0) {  // end of line
-      x = 0;
-      ++y;
-    } else if (value == 1) {  // end of picture
-      break;
-    } else if (value == 2) {  // move by the next two bytes
-      x += bits.u8(at);
-      y += bits.u8(at + 1);
-      at += 2;
-    } else {  // `value` literal pixels, padded to a 16-bit boundary
-      const int n = value;
-      const std::size_t bytes = bitCount == 8 ? std::size_t(n) : std::size_t(n + 1) / 2;
-      for (int i = 0; i < n && x < width; ++i) {
-        const int b = bits.u8(at + (bitCount == 8 ? std::size_t(i) : std::size_t(i / 2)));
-        put(bitCount == 8 ? b : ((i & 1) ? (b & 0x0F) : (b >> 4)));
-      }
-      at += (bytes + 1) & ~std::size_t(1);
-    }
-  }
-}
-
 QImage decode(const RecordView &info, const DIBHeader &h, const RecordView &bits, const RecordDIBColours &colours,
               int scanLines) {
   if (h.compression == BI_JPEG || h.compression == BI_PNG) {
@@ -160,20 +122,23 @@ QImage decode(const RecordView &info, const DIBHeader &h, const RecordView &bits
     image.setColorTable(colourTable(info, h, colours));
     image.fill(0);
   }
-  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
-    decodeRle(bits, h.bitCount, &image, topDown);
-    return image;
-  }
-
   const std::uint64_t rowBytes = DibRowBytes(width, h.bitCount);
-  if (bits.size() < rowBytes * std::uint64_t(rows)) return {};
+  // Run-length pixels are decoded as the BMP reader decodes them, into plain rows in the file's order.
+  std::vector<unsigned char> decoded;
+  RecordView pixels = bits;
+  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+    decoded.resize(std::size_t(rowBytes) * std::size_t(rows));
+    DecodeBmpRle(bits.data(), bits.size(), h.bitCount, width, rows, decoded.data(), std::size_t(rowBytes));
+    pixels = RecordView(decoded.data(), decoded.size());
+  }
+  if (pixels.size() < rowBytes * std::uint64_t(rows)) return {};
   std::uint32_t masks[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
   if (h.compression != BI_BITFIELDS) {
     if (h.bitCount == 16) { masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F; }
     else { masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; masks[3] = 0xFF000000u; }
   }
   for (int row = 0; row < rows; ++row) {
-    const unsigned char *src = bits.data() + std::size_t(row) * rowBytes;
+    const unsigned char *src = pixels.data() + std::size_t(row) * rowBytes;
     uchar *dst = image.scanLine(topDown ? row : rows - 1 - row);
     switch (h.bitCount) {
       case 1:

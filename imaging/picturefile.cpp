@@ -15,7 +15,7 @@ bool FinishPictureWrite(ReplaceFileWriter &out, bool encoded, const QString &enc
   if (out.failed())
     ReportCodecError(nullptr, out.errorString());
   else if (!encoderError.isEmpty())
-    ReportCodecError(nullptr, encoderError);
+    ReportReaderError(out.target(), encoderError);
   out.discard();
   return false;
 }

@@ -4,7 +4,7 @@
 #include <QtCore/QString>
 #include <cstring>
 
-#include "imaging/codecreport.h"
+#include "imaging/readerkit.h"
 
 namespace {
 constexpr int kMaxReportedWarnings = 10;
@@ -15,13 +15,13 @@ PngMessages *messagesOf(png_structp png) { return static_cast<PngMessages *>(png
 void PngWarningCallback(png_structp png, png_const_charp message) {
   PngMessages *m = messagesOf(png);
   if (m->warnings++ < kMaxReportedWarnings)
-    ReportCodecWarning(nullptr, QStringLiteral("libpng warning: %1").arg(QString::fromLocal8Bit(message)));
+    ReportReaderWarning(*m->path, QStringLiteral("libpng warning: %1").arg(QString::fromLocal8Bit(message)));
 }
 
 void PngErrorCallback(png_structp png, png_const_charp message) {
   PngMessages *m = messagesOf(png);
   if (std::strcmp(message, "Not enough image data") == 0 || std::strcmp(message, "Read Error") == 0) m->partial = true;
-  ReportCodecError(nullptr, QStringLiteral("libpng error: %1").arg(QString::fromLocal8Bit(message)));
+  ReportReaderError(*m->path, QStringLiteral("libpng error: %1").arg(QString::fromLocal8Bit(message)));
   m->reported = true;
   // Jump here: returning would let libpng print the message on the console before jumping.
   png_longjmp(png, 1);

@@ -5,7 +5,10 @@
 
 #include <png.h>
 
+class QString;
+
 struct PngMessages {
+  const QString *path;  // names the file in the reports (empty for bytes in memory)
   bool partial;    // the library ran out of image data ("Not enough image data", "Read Error")
   bool reported;   // a library error was reported: the caller's own texts are not
   int warnings;    // warnings seen; only the first few are reported

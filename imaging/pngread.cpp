@@ -16,6 +16,7 @@
 #include "imaging/openfile.h"
 #include "imaging/png.h"
 #include "imaging/pngmessages.h"
+#include "imaging/readerkit.h"
 #include "platform/progress.h"
 
 namespace {
@@ -249,7 +250,7 @@ void finishRows(PngReadContext *ctx) {
 }
 
 void reportOnce(const PngReadContext *ctx, const char *text) {
-  if (!ctx->messages.reported) ReportCodecError(nullptr, QString::fromLatin1(text));
+  if (!ctx->messages.reported) ReportReaderError(*ctx->messages.path, QString::fromLatin1(text));
 }
 
 HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
@@ -316,9 +317,10 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
   return dib;
 }
 
-// size: of the data, or what the file holds from the reading position on.
+// size: of the data, or what the file holds from the reading position on; path names the file in
+// the reports (empty for bytes in memory).
 HDIB runRead(std::FILE *file, const unsigned char *data, std::size_t size, std::uint64_t maxPixelBytes,
-             PictureExtras *extras) {
+             PictureExtras *extras, const QString &path) {
   if (extras) extras->clear();
   auto ctx = std::make_unique<PngReadContext>();
   std::memset(static_cast<void *>(ctx.get()), 0, sizeof(PngReadContext));
@@ -326,6 +328,7 @@ HDIB runRead(std::FILE *file, const unsigned char *data, std::size_t size, std::
   ctx->data = data;
   ctx->size = size;
   ctx->maxPixelBytes = maxPixelBytes;
+  ctx->messages.path = &path;
   HDIB dib = readPng(ctx.get(), extras);
   if (ctx->progressShown) EndStatusProgress();
   return dib;
@@ -339,7 +342,7 @@ bool LooksLikePng(const unsigned char *head, std::size_t size) {
 
 HDIB ReadPngMemory(const unsigned char *data, std::size_t size, PictureExtras *extras, std::uint64_t maxPixelBytes) {
   return runRead(nullptr, data ? data : reinterpret_cast<const unsigned char *>(""), data ? size : 0, maxPixelBytes,
-                 extras);
+                 extras, QString());
 }
 
 HDIB ReadPngFile(const QString &path, qint64 offset, PictureExtras *extras) {
@@ -357,7 +360,7 @@ HDIB ReadPngFile(const QString &path, qint64 offset, PictureExtras *extras) {
   }
   struct stat st;
   const std::size_t size = ::fstat(::fileno(file), &st) == 0 && st.st_size > offset ? std::size_t(st.st_size - offset) : 0;
-  HDIB dib = runRead(file, nullptr, size, 0, extras);
+  HDIB dib = runRead(file, nullptr, size, 0, extras, path);
   std::fclose(file);
   return dib;
 }

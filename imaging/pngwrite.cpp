@@ -95,6 +95,7 @@ bool WritePngFile(HDIB dibHandle, const QString &path) {
   }
   auto ctx = std::make_unique<PngWriteContext>();
   std::memset(static_cast<void *>(ctx.get()), 0, sizeof(PngWriteContext));
+  ctx->messages.path = &path;
   ctx->out = &out;
   ctx->dib = &dib;
   ctx->rows = rows.data();

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/codecreport.h"
 #include "imaging/dibaccess.h"
 #include "imaging/dibconvert.h"
+#include "imaging/readerkit.h"
 #include "imaging/tiff.h"
 #include "imaging/tiffstream.h"
 #include "platform/progress.h"
@@ -62,7 +62,7 @@ class PageReader {
 };
 
 HDIB PageReader::fail(const char *reason) {
-  if (m_messages->errors == 0) ReportCodecError(nullptr, QString::fromLatin1(reason));
+  if (m_messages->errors == 0) ReportReaderError(m_messages->path, QString::fromLatin1(reason));
   return nullptr;
 }
 
@@ -256,7 +256,7 @@ bool PageReader::readRgba() {
   char message[1024] = "";
   TIFFRGBAImage image;
   if (!TIFFRGBAImageOK(m_tif, message) || !TIFFRGBAImageBegin(&image, m_tif, 1, message)) {
-    if (m_messages->errors == 0) ReportCodecError(nullptr, QString::fromLocal8Bit(message));
+    if (m_messages->errors == 0) ReportReaderError(m_messages->path, QString::fromLocal8Bit(message));
     m_messages->errors++;
     return false;
   }
@@ -324,7 +324,8 @@ HDIB readPages(TIFF *tif, TiffMessages *messages, int page, bool allPages, Pictu
   if (extras) extras->clear();
   if (!tif) return nullptr;
   if (page > 0 && !TIFFSetDirectory(tif, tdir_t(page))) {
-    if (messages->errors == 0) ReportCodecError(nullptr, QStringLiteral("The TIFF file has no page %1.").arg(page + 1));
+    if (messages->errors == 0)
+      ReportReaderError(messages->path, QStringLiteral("The TIFF file has no page %1.").arg(page + 1));
     return nullptr;
   }
   PageReader reader(tif, messages, maxPixelBytes);
@@ -341,7 +342,8 @@ HDIB readPages(TIFF *tif, TiffMessages *messages, int page, bool allPages, Pictu
     TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &subfileType);
     if (!(subfileType & FILETYPE_PAGE) || !TIFFReadDirectory(tif)) break;
     if (int(frames.size()) >= kMaxTiffPages || total >= kMaxTiffFramesBytes) {
-      ReportCodecWarning(nullptr, QStringLiteral("Only the first %1 pages of the TIFF file were read.").arg(frames.size()));
+      ReportReaderWarning(messages->path,
+                          QStringLiteral("Only the first %1 pages of the TIFF file were read.").arg(frames.size()));
       break;
     }
     // A page that cannot be read ends the pages; those read so far stay.

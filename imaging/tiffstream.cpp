@@ -17,27 +17,36 @@ namespace {
 
 constexpr int kMaxReportedMessages = 10;
 
-QString formatMessage(const char *module, const char *format, va_list args) {
+// The library's message after the part of the library that raised it ("TIFFLIB" when it names
+// none), and the file's path in front; the file's own name is not repeated.
+QString formatMessage(TIFF *tif, const TiffMessages *m, const char *module, const char *format, va_list args) {
   char text[1024];
   std::vsnprintf(text, sizeof text, format, args);
-  return QString::fromLocal8Bit(text);
+  QString message = QString::fromLocal8Bit(text);
+  const char *name = tif ? TIFFFileName(tif) : nullptr;
+  // Some messages begin with the file's name themselves.
+  const QString ownName = name ? QString::fromLocal8Bit(name) + QStringLiteral(": ") : QString();
+  if (name && message.startsWith(ownName)) message.remove(0, ownName.size());
+  if (!module || !*module) message = QStringLiteral("TIFFLIB: ") + message;
+  else if (!name || std::strcmp(module, name) != 0) message = QString::fromLocal8Bit(module) + QStringLiteral(": ") + message;
+  return m->path.isEmpty() ? message : m->path + QStringLiteral(": ") + message;
 }
 
 // Handled here: returning 1 keeps libtiff from printing the message as well.
-int errorHandler(TIFF *, void *user, const char *module, const char *format, va_list args) {
+int errorHandler(TIFF *tif, void *user, const char *module, const char *format, va_list args) {
   auto *m = static_cast<TiffMessages *>(user);
   if (m->keepErrors) {
-    if (m->errors == 0) m->firstError = formatMessage(module, format, args);
+    if (m->errors == 0) m->firstError = formatMessage(tif, m, module, format, args);
   } else if (m->errors < kMaxReportedMessages) {
-    ReportCodecError(nullptr, formatMessage(module, format, args));
+    ReportCodecError(nullptr, formatMessage(tif, m, module, format, args));
   }
   m->errors++;
   return 1;
 }
 
-int warningHandler(TIFF *, void *user, const char *module, const char *format, va_list args) {
+int warningHandler(TIFF *tif, void *user, const char *module, const char *format, va_list args) {
   auto *m = static_cast<TiffMessages *>(user);
-  if (m->warnings++ < kMaxReportedMessages) ReportCodecWarning(nullptr, formatMessage(module, format, args));
+  if (m->warnings++ < kMaxReportedMessages) ReportCodecWarning(nullptr, formatMessage(tif, m, module, format, args));
   return 1;
 }
 
@@ -96,6 +105,7 @@ toff_t writerSize(thandle_t h) { return static_cast<ReplaceFileWriter *>(h)->siz
 }  // namespace
 
 TIFF *OpenTiffFile(const QString &path, TiffMessages *messages) {
+  messages->path = path;
   QString error;
   const int fd = OpenPictureFile(path, &error);
   if (fd < 0) {

@@ -13,6 +13,7 @@
 class ReplaceFileWriter;
 
 struct TiffMessages {
+  QString path;  // names the file in the reports (empty for bytes in memory)
   int warnings = 0;
   int errors = 0;
   // Errors are kept here instead of being reported (the writer reports one reason at the end).
@@ -26,7 +27,8 @@ struct TiffMemoryStream {
   std::uint64_t pos = 0;
 };
 
-// NULL when the file cannot be opened or is no TIFF (libtiff's message was reported).
+// NULL when the file cannot be opened or is no TIFF (libtiff's message was reported). The
+// messages name the file from here on.
 TIFF *OpenTiffFile(const QString &path, TiffMessages *messages);
 // The stream must outlive the handle.
 TIFF *OpenTiffMemory(TiffMemoryStream *stream, TiffMessages *messages);

@@ -90,7 +90,8 @@ bool LanguageTable::load(const QByteArray &data, QString *error) {
     QByteArray raw = lines[i];
     if (raw.endsWith('\r')) raw.chop(1);
     if (i == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Each line is decoded on its own: a character cut at its end is an error, not a wait for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString line = decoder.decode(raw);
     if (decoder.hasError() || raw.contains('\0')) {
       if (!headerSeen) break;
@@ -134,7 +135,10 @@ bool LanguageTable::load(const QByteArray &data, QString *error) {
     }
     const QString value = unescape(line.mid(eq + 1));
     switch (kind) {
-      case Kind::Strings: table.m_strings.insert(id, value); break;
+      case Kind::Strings:
+        // As in a string table, an empty string is no string: lookups fall back to the program's.
+        if (!value.isEmpty()) table.m_strings.insert(id, value);
+        break;
       case Kind::Text: table.m_texts.insert(id, value); break;
       case Kind::Dialog: table.m_dialogs[dialogId].insert(id, value); break;
       case Kind::None: break;

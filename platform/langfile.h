@@ -10,8 +10,9 @@
 //   [Text]
 //   5=a text resource
 //
-// Values use the escapes \n, \r, \t and \\. A file whose first line is not the header is refused
-// whole; a line that cannot be read is skipped and counted, and the rest of the file still counts.
+// Values use the escapes \n, \r, \t and \\; an empty string counts as absent. A file whose first
+// line is not the header is refused whole; a line that cannot be read is skipped and counted, and
+// the rest of the file still counts.
 #pragma once
 
 #include <QtCore/QByteArray>

@@ -17,12 +17,17 @@ namespace {
 constexpr int kLockWaitMs = 10000;
 constexpr int kStaleLockMs = 30000;
 
-// Keys and section names compare without case, as registry names do.
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Keys and section names compare without case, as registry names do, and without surrounding
+// blanks, which the file cannot keep (names are stored trimmed).
+bool sameName(const QString &stored, const QString &name) {
+  return stored.compare(QStringView(name).trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 QString escape(const QString &text, bool isName) {
   QString out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 1);
+  // A key that begins like a comment or a section header would not read back as a key.
+  if (isName && !text.isEmpty() && QStringLiteral("#;[").contains(text[0])) out += QLatin1Char('\\');
   for (QChar c : text) {
     switch (c.unicode()) {
       case '\\': out += QLatin1String("\\\\"); break;
@@ -145,7 +150,8 @@ void ProfileStore::parse(const QByteArray &data) const {
     QByteArray raw = lines[i];
     if (i == lines.size() - 1 && raw.isEmpty()) break;  // the final line break
     if (raw.endsWith('\r')) raw.chop(1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Each line is decoded on its own: a character cut at its end is an error, not a wait for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString line = decoder.decode(raw);
     const QString trimmed = line.trimmed();
     const bool badBytes = decoder.hasError() || raw.contains('\0');
@@ -159,8 +165,14 @@ void ProfileStore::parse(const QByteArray &data) const {
         Section s;
         s.name = unescape(trimmed.mid(1, close - 1)).trimmed();
         s.rawHeader = raw;
-        // A section that appears twice is one section, as in the registry.
-        if (Section *existing = findSection(m_sections, s.name)) {
+        if (s.name.isEmpty()) {
+          // A header without a name: its lines stay apart, under their own header as it was read,
+          // out of reach of every name.
+          m_damaged = true;
+          m_sections.append(s);
+          current = &m_sections.last();
+        } else if (Section *existing = findSection(m_sections, s.name)) {
+          // A section that appears twice is one section, as in the registry.
           current = existing;
         } else {
           m_sections.append(s);
@@ -171,7 +183,7 @@ void ProfileStore::parse(const QByteArray &data) const {
     }
     const qsizetype eq = badBytes ? -1 : findUnescaped(line, QLatin1Char('='));
     if (eq > 0) {
-      const QString key = unescape(line.left(eq).trimmed());
+      const QString key = unescape(line.left(eq).trimmed()).trimmed();
       if (!key.isEmpty()) {
         const QString value = unescape(line.mid(eq + 1));
         bool replaced = false;
@@ -190,7 +202,9 @@ void ProfileStore::parse(const QByteArray &data) const {
 QByteArray ProfileStore::serialize() const {
   QByteArray out;
   for (const Section &s : m_sections) {
-    if (!s.name.isEmpty()) {
+    if (s.name.isEmpty() && !s.rawHeader.isEmpty()) {
+      out += s.rawHeader + '\n';
+    } else if (!s.name.isEmpty()) {
       bool hasContent = false;
       for (const Entry &e : s.entries) hasContent = hasContent || !e.key.isEmpty() || !e.rawLine.trimmed().isEmpty();
       if (!hasContent) continue;  // an emptied section disappears
@@ -281,6 +295,7 @@ bool ProfileStore::applyOne(QList<Section> &sections, const Change &change) {
     sections.removeIf([&](const Section &x) { return !x.name.isEmpty() && sameName(x.name, change.section); });
     return true;
   }
+  if (change.key.trimmed().isEmpty()) return false;  // blanks only: no name the file can keep
   if (!change.value) {
     if (s) s->entries.removeIf([&](const Entry &e) { return !e.key.isEmpty() && sameName(e.key, change.key); });
     return true;
@@ -320,7 +335,8 @@ bool ProfileStore::apply(const QList<Change> &changes) {
   refreshLocked();
   for (const Change &c : changes) {
     if (!applyOne(m_sections, c)) {
-      m_error = QStringLiteral("Invalid section name");
+      m_error = QStringLiteral("Invalid section or key name");
+      m_loaded = false;  // the changes applied so far are not in the file: read it again
       return false;
     }
   }

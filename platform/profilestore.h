@@ -1,9 +1,9 @@
 // The settings profile: one UTF-8 INI file shared by every program and plug-in of the system.
-// Section and key names match without regard to case; values are text. Every write takes a lock
-// file, re-reads the file, applies the change and replaces the file atomically, so two processes
-// writing at once lose nothing; every read first checks whether another process replaced the
-// file and re-reads it when it did. Lines the reader does not understand are kept as they are and
-// written back unchanged.
+// Section and key names match without regard to case or surrounding blanks; values are text.
+// Every write takes a lock file, re-reads the file, applies the change and replaces the file
+// atomically, so two processes writing at once lose nothing; every read first checks whether
+// another process replaced the file and re-reads it when it did. Lines the reader does not
+// understand are kept as they are and written back unchanged.
 #pragma once
 
 #include <QtCore/QByteArray>

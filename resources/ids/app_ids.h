@@ -33,6 +33,8 @@ constexpr int IDS_CAPTION_WAIT = 40150;
 constexpr int IDS_CAPTION_ERROR = 40151;
 constexpr int IDS_CAPTION_CAUTION = 40152;
 constexpr int IDS_APP_NAME = 57344;
+constexpr int IDS_UNTITLED = 61440;
+constexpr int IDS_ASK_TO_SAVE = 61699;  // the question before a modified document closes
 // Start-up reports (the error output and the log).
 constexpr int IDS_UNKNOWN_SWITCH = 41000;
 constexpr int IDS_EXTRA_ARGUMENT = 41001;

@@ -242,7 +242,9 @@ TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
   for (const char *name : {"GetAppDispatch", "GetContext", "GetMyProfileString", "GetMyProfileInt",
                            "WriteMyProfileString", "MyLoadString", "Trace", "GlobalAlloc", "GlobalFree",
                            "GlobalLock", "GlobalUnlock", "GlobalSize", "GlobalReAlloc", "ExpandDisplayString",
-                           "Apply2DisplayString"}) {
+                           "Apply2DisplayString", "SetPictureComment", "SetPictureURL", "SetPicturePlayCmd",
+                           "SetPictureCField", "GetPictureCField", "xmlEncodePicture", "xmlDecodePicture",
+                           "InitDlgBoxText"}) {
     const QRegularExpression exported(QStringLiteral(" T %1\\n").arg(QLatin1String(name)));
     EXPECT_TRUE(exported.match(symbols).hasMatch()) << name << " is not exported by its plain name";
   }

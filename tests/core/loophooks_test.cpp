@@ -44,12 +44,27 @@ TEST(LoopHooks, IdleAsksForMoreOnceThenFeedsThePlugins) {
   EXPECT_EQ(plugin->idled, 1);
 }
 
-TEST(LoopHooks, TheRunningLoopCallsTheHooks) {
+// The application started with fake windows and nothing started for real, its hooks in the loop.
+class RunningApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = SetProgramStarter([](const QString &, const QStringList &) { return true; });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+  }
+  void TearDown() override {
+    app.ExitInstance();
+    SetProgramStarter(m_previous);
+  }
+
   fakes::ServicesScope services;
   fakes::FakeProgram program;
-  const ProgramStarter previous = SetProgramStarter([](const QString &, const QStringList &) { return true; });
   CQuirvelApp app;
-  ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+
+ private:
+  ProgramStarter m_previous;
+};
+
+TEST_F(RunningApp, TheRunningLoopCallsTheHooks) {
   auto *plugin = new FakePlugin(true);
   app.m_plugins << plugin;
   // Idle steps run whenever the loop runs dry and waits: a real, blocking loop runs until then.
@@ -62,17 +77,46 @@ TEST(LoopHooks, TheRunningLoopCallsTheHooks) {
   QTimer::singleShot(5000, &loop, &QEventLoop::quit);
   loop.exec();
   EXPECT_GT(plugin->idled, 0);
-  // Input and posted application messages pass the filters; a consumed one goes no further.
+  // Input from the system and posted application messages pass the filters; a consumed one goes
+  // no further.
   QWidget target;
-  QTest::keyClick(&target, Qt::Key_B);
-  EXPECT_GE(plugin->filtered, 1);
+  target.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+  QTest::keyClick(target.windowHandle(), Qt::Key_B);
+  EXPECT_EQ(plugin->filtered, 2);  // the press and the release
   const int before = plugin->filtered;
   PostCommandMessage(program.frame, 1234);
   QCoreApplication::sendPostedEvents(program.frame);
   EXPECT_EQ(plugin->filtered, before + 1);
   EXPECT_TRUE(program.frame->commands.isEmpty());
-  app.ExitInstance();
-  SetProgramStarter(previous);
+}
+
+TEST_F(RunningApp, EachInputMessagePassesTheFiltersOnceHoweverFarItTravels) {
+  auto *plugin = new FakePlugin;  // sees everything, consumes nothing
+  app.m_plugins << plugin;
+  // Widgets that ignore keys and clicks: each event travels up through all three.
+  QWidget outer;
+  auto *middle = new QWidget(&outer);
+  auto *inner = new QWidget(middle);
+  outer.resize(100, 100);
+  middle->setGeometry(0, 0, 100, 100);
+  inner->setGeometry(0, 0, 100, 100);
+  inner->setFocusPolicy(Qt::StrongFocus);
+  outer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+  inner->setFocus();
+  struct Case { const char *what; std::function<void()> send; int filtered; } cases[] = {
+      {"key", [&] { QTest::keyClick(outer.windowHandle(), Qt::Key_B); }, 2},
+      {"move", [&] { QTest::mouseMove(outer.windowHandle(), QPoint(50, 50)); }, 1},
+      {"click", [&] { QTest::mouseClick(outer.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50)); }, 2},
+      // Sent straight to a widget by the program, not taken from the queue: no message to filter.
+      {"sent", [&] { QTest::keyClick(inner, Qt::Key_C); }, 0},
+  };
+  for (const Case &c : cases) {
+    plugin->filtered = 0;
+    c.send();
+    EXPECT_EQ(plugin->filtered, c.filtered) << c.what;
+  }
 }
 
 }  // namespace

@@ -216,9 +216,10 @@ TEST(Settings, JoystickMapHasOneEntryPerCommandAndTool) {
   EXPECT_EQ(app.m_pJoyCommands[19], (JoyCommand{102, 64}));  // the third tool
   EXPECT_EQ(app.m_pJoyCommands[17], (JoyCommand{100, 0}));
 
-  // A damaged tool count does not build a map without end.
+  // A damaged tool count builds a map for no more tools than there can be.
   writeSettings({{"Count", "2000000000"}}, "CustomTools");
-  EXPECT_LE(app.LoadJoystickCommandMap(0), 17 + 1000);
+  EXPECT_EQ(app.LoadJoystickCommandMap(0), 17 + kMaxCustomTools);
+  EXPECT_EQ(app.m_pJoyCommands.back().nCommand, 100 + kMaxCustomTools - 1);
 }
 
 TEST(Settings, ListColumnsParseAndFallBackToTheBuiltInOnes) {

@@ -27,7 +27,9 @@ TEST(ShellRegistration, ExecLinesQuoteWhatNeedsIt) {
   EXPECT_EQ(QuoteExecArgument(QStringLiteral("/opt/my apps/Quirvel")), QStringLiteral("\"/opt/my apps/Quirvel\""));
   EXPECT_EQ(QuoteExecArgument(QStringLiteral("/opt/$x`\"\\/Q")), QStringLiteral("\"/opt/\\$x\\`\\\"\\\\/Q\""));
   // Whatever the path, the entry's Exec line gives it back as one argument.
-  for (const QString &path : {QStringLiteral("/opt/my apps/Quirvel"), QStringLiteral("/opt/$x`\"\\ q/Q")}) {
+  // A "%" is a field code's start in an Exec line: "/opt/%f/Q" must not become the album's name.
+  for (const QString &path : {QStringLiteral("/opt/my apps/Quirvel"), QStringLiteral("/opt/$x`\"\\ q/Q"),
+                              QStringLiteral("/opt/%f/Quirvel"), QStringLiteral("/opt/100% sure/Quirvel")}) {
     const QString entry = DesktopEntryText(path);
     const qsizetype exec = entry.indexOf(QStringLiteral("\nExec="));
     ASSERT_GE(exec, 0);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QFileDialog>
 
 #include "core/app.h"
@@ -329,12 +330,22 @@ TEST_F(StartupTest, PrintSetupAndAboutGoThroughTheDialogService) {
                   !print.testOption(QAbstractPrintDialog::PrintPageRange);
       return int(QDialog::Rejected);
     });
-    app.m_strPrinterName = QStringLiteral("kept");
+    app.m_icm.m_strPrinterName = QStringLiteral("kept");
     app.OnCommand(ids::ID_FILE_PRINT_SETUP);
   }
   EXPECT_EQ(printDialogs, 1);
   EXPECT_TRUE(setUpOnly);
-  EXPECT_EQ(app.m_strPrinterName, QStringLiteral("kept"));  // cancelled: nothing changes
+  EXPECT_EQ(app.m_icm.m_strPrinterName, QStringLiteral("kept"));  // cancelled: nothing changes
+
+  // Confirmed: the chosen printer is the one colour management prepares printed pictures for.
+  {
+    ScopedDialogHandler answer([&](QDialog &d) {
+      dynamic_cast<QPrintDialog &>(d).printer()->setPrinterName(QString());  // the system's default
+      return int(QDialog::Accepted);
+    });
+    app.OnCommand(ids::ID_FILE_PRINT_SETUP);
+  }
+  EXPECT_EQ(app.m_icm.m_strPrinterName, QString());
 
   // About: the settings part's dialog when there is one, else a box with the version.
   {

@@ -6,9 +6,11 @@
 #include <QtWidgets/QMenuBar>
 
 #include "core/app.h"
+#include "core/docview.h"
 #include "core/exports.h"
 #include "core/localize.h"
 #include "resources/ids.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -34,11 +36,13 @@ TEST(Strings, LanguageFileFirstThenTheProgramsOwnText) {
   EXPECT_EQ(load(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
   EXPECT_EQ(theApp.LoadString(999999), QString());
   {
-    ScopedLanguage lang("QuirvelLanguage 1\n[Strings]\n40151=Erreur !\n");
+    ScopedLanguage lang("QuirvelLanguage 1\n[Strings]\n40151=Erreur !\n40152=\n");
     EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_ERROR), QStringLiteral("Erreur !"));
     EXPECT_EQ(load(ids::IDS_CAPTION_ERROR), QStringLiteral("Erreur !"));
     // A text the language file lacks comes from the program, for that text only.
     EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_WAIT), QStringLiteral("Wait..."));
+    // An empty text in the language file is no text: the program's own stands.
+    EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_CAUTION), QStringLiteral("Caution !!!"));
     EXPECT_EQ(LoadBuiltinString(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
     theApp.LoadCaptions();
     EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Erreur !"));
@@ -46,6 +50,27 @@ TEST(Strings, LanguageFileFirstThenTheProgramsOwnText) {
     theApp.UnloadLanguageLibrary();
     EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Error !"));
   }
+}
+
+TEST(Strings, TheQuestionBeforeClosingAModifiedDocumentIsInTheUsersLanguage) {
+  CDocument doc;
+  doc.SetTitle(QStringLiteral("Holiday"));
+  doc.SetModifiedFlag(true);
+  CDocument untitled;
+  untitled.SetModifiedFlag(true);
+  testing_support::MessageRecorder boxes;
+  boxes.answers << mb::IDCANCEL << mb::IDCANCEL << mb::IDCANCEL;
+  EXPECT_FALSE(doc.SaveModified());
+  {
+    ScopedLanguage lang("QuirvelLanguage 1\n[Strings]\n61699=Enregistrer %1 ?\n61440=Sans titre\n");
+    EXPECT_FALSE(doc.SaveModified());
+    EXPECT_FALSE(untitled.SaveModified());
+  }
+  ASSERT_EQ(boxes.shown.size(), 3);
+  EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Save changes to Holiday?"));
+  EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Quirvel"));
+  EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Enregistrer Holiday ?"));
+  EXPECT_EQ(boxes.shown[2].text, QStringLiteral("Enregistrer Sans titre ?"));
 }
 
 TEST(Strings, MyLoadStringAlwaysTerminatesAndReportsTheFullLength) {

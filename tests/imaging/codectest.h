@@ -51,6 +51,7 @@ struct DibHolder {
   DibHolder(const DibHolder &) = delete;
   DibHolder &operator=(const DibHolder &) = delete;
   void reset(HDIB d) { if (dib) GlobalFree(dib); dib = d; }
+  explicit operator bool() const { return dib != nullptr; }
   HDIB dib;
 };
 

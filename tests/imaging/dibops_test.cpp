@@ -271,3 +271,76 @@ TEST(DibRender, DrawsOneToOneAndScaled) {
   const QList<QRgb> pal = PaletteFromDIB(GlobalLocker<unsigned char>(paletted.dib).get());
   EXPECT_EQ(pal.size(), 2);
 }
+
+namespace {
+
+// A block of `header` bytes (biSize = header) describing a w x h picture, with `extra` bytes
+// (profile or colour table) between the header and the rows, and `rows` bytes of pixels.
+QByteArray LayoutBlock(DWORD header, int w, int h, int bits, DWORD compression, std::size_t extra, std::size_t rows) {
+  QByteArray block(qsizetype(header + extra + rows), 0);
+  if (header == 12) {
+    const BITMAPCOREHEADER core{12, WORD(w), WORD(h), 1, WORD(bits)};
+    std::memcpy(block.data(), &core, 12);
+    return block;
+  }
+  const BITMAPINFOHEADER bi{header, w, h, 1, WORD(bits), compression, 0, 0, 0, 0, 0};
+  std::memcpy(block.data(), &bi, 40);
+  if (compression == BI_BITFIELDS) {
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    std::memcpy(block.data() + 40, masks, 12);
+  }
+  return block;
+}
+
+}  // namespace
+
+TEST(DibLayout, OneCheckFindsThePartsOfEveryHeaderForm) {
+  const std::size_t rows8 = DibRowBytes(5, 8) * 3, rows16 = DibRowBytes(5, 16) * 3, rows24 = DibRowBytes(5, 24) * 3;
+  QByteArray v5Profile = LayoutBlock(124, 5, 3, 24, BI_RGB, 100, rows24);
+  const DWORD embedded[3] = {0x4D424544, 124, 100};  // 'MBED', profile right behind the header, 100 bytes
+  std::memcpy(v5Profile.data() + 56, &embedded[0], 4);
+  std::memcpy(v5Profile.data() + 112, &embedded[1], 8);
+  QByteArray topDownRle = LayoutBlock(40, 5, 3, 8, BI_RLE8, 1024, 6);
+  const LONG up = -3;
+  std::memcpy(topDownRle.data() + 8, &up, 4);
+  struct Case {
+    const char *name;
+    QByteArray block;
+    unsigned options;
+    bool sound;
+    std::size_t tableOffset, tableBytes, bitsOffset;
+  } cases[] = {
+      {"40 bytes, 8 bits", LayoutBlock(40, 5, 3, 8, BI_RGB, 1024, rows8), 0, true, 40, 1024, 1064},
+      {"core header, 8 bits", LayoutBlock(12, 5, 3, 8, BI_RGB, 768, rows8), 0, true, 12, 768, 780},
+      {"40 bytes, masks behind", LayoutBlock(40, 5, 3, 16, BI_BITFIELDS, 12, rows16), 0, true, 40, 12, 52},
+      {"124 bytes, masks inside", LayoutBlock(124, 5, 3, 16, BI_BITFIELDS, 0, rows16), kDIBLongHeaders, true, 124, 0, 124},
+      {"124 bytes, profile behind", v5Profile, kDIBLongHeaders, true, 224, 0, 224},
+      {"124 bytes refused unless asked", LayoutBlock(124, 5, 3, 24, BI_RGB, 0, rows24), 0, false, 0, 0, 0},
+      {"run-length refused unless asked", LayoutBlock(40, 5, 3, 8, BI_RLE8, 1024, 6), 0, false, 0, 0, 0},
+      {"run-length stream of any length", LayoutBlock(40, 5, 3, 8, BI_RLE8, 1024, 6), kDIBCompressed, true, 40, 1024, 1064},
+      {"top-down run-length", topDownRle, kDIBCompressed, false, 0, 0, 0},
+      {"a row short", LayoutBlock(40, 5, 3, 8, BI_RGB, 1024, rows8 - 1), 0, false, 0, 0, 0},
+      {"colour table cut", LayoutBlock(40, 5, 3, 8, BI_RGB, 1000, 0), 0, false, 0, 0, 0},
+      {"masks with 24 bits", LayoutBlock(40, 5, 3, 24, BI_BITFIELDS, 12, rows24), 0, false, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DIBLayout layout;
+    const char *why = FindDIBLayout(c.block.constData(), std::size_t(c.block.size()), c.options, &layout);
+    ASSERT_EQ(why == nullptr, c.sound) << (why ? why : "");
+    if (!c.sound) {
+      EXPECT_TRUE(QByteArray(why).endsWith('.'));
+      continue;
+    }
+    EXPECT_EQ(layout.width, 5);
+    EXPECT_EQ(layout.height, 3);
+    EXPECT_EQ(layout.tableOffset, c.tableOffset);
+    EXPECT_EQ(layout.tableBytes, c.tableBytes);
+    EXPECT_EQ(layout.bitsOffset, c.bitsOffset);
+    if (layout.compression == BI_BITFIELDS) EXPECT_EQ(layout.masks[1], 0x07E0u);
+  }
+  // The layout rules agree: masks follow only a 40-byte header.
+  const QByteArray v4 = LayoutBlock(108, 5, 3, 16, BI_BITFIELDS, 0, rows16);
+  EXPECT_EQ(DIBColorTableSize(v4.constData()), 0u);
+  EXPECT_EQ(DIBColorTableSize(LayoutBlock(40, 5, 3, 16, BI_BITFIELDS, 12, rows16).constData()), 12u);
+}

@@ -18,7 +18,7 @@ using namespace imaging_test;
 
 namespace {
 
-struct GifFrameSpec {
+struct GifFrameFixture {
   int left = 0, top = 0, w = 0, h = 0;
   std::vector<unsigned char> indices;  // in file order (pass order when interlaced)
   bool interlaced = false;
@@ -73,7 +73,7 @@ QByteArray ColourTable(int bits, int seed) {
   return t;
 }
 
-QByteArray BuildGif(int screenW, int screenH, int globalBits, const std::vector<GifFrameSpec> &frames,
+QByteArray BuildGif(int screenW, int screenH, int globalBits, const std::vector<GifFrameFixture> &frames,
                     const QByteArray &comment = {}) {
   QByteArray g("GIF89a");
   PutU16(g, unsigned(screenW));
@@ -93,7 +93,7 @@ QByteArray BuildGif(int screenW, int screenH, int globalBits, const std::vector<
   }
   // An application extension that the reader passes over.
   g.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  for (const GifFrameSpec &f : frames) {
+  for (const GifFrameFixture &f : frames) {
     if (f.delay >= 0) {
       g.append("\x21\xF9\x04", 3);
       g.append(char(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)));
@@ -182,7 +182,7 @@ TEST(GifReader, FilesFromNetpbmMatchTheSourceAndOtherDecoders) {
 }
 
 TEST(GifReader, AnimatedFramesCarryPositionDelayDisposalAndTransparency) {
-  std::vector<GifFrameSpec> frames(3);
+  std::vector<GifFrameFixture> frames(3);
   frames[0] = {0, 0, 6, 4, Indices(6, 4, 4), false, 0, 300, 1, -1};
   frames[1] = {2, 1, 3, 2, Indices(3, 2, 4), false, 4, 0, 2, 3};
   frames[2] = {1, 0, 4, 3, Indices(4, 3, 4), false, 0, 5, 3, -1};
@@ -248,7 +248,7 @@ TEST(GifReader, NoColourTableGivesGreyRamp) {
 }
 
 TEST(GifReader, EveryPrefixKeepsWhatWasDecodedOrRefuses) {
-  std::vector<GifFrameSpec> frames(2);
+  std::vector<GifFrameFixture> frames(2);
   frames[0] = {0, 0, 7, 5, Indices(7, 5, 8), false, 0, 20, 0, -1};
   frames[1] = {0, 0, 7, 5, Indices(7, 5, 8), true, 0, 20, 0, -1};
   const QByteArray gif = BuildGif(7, 5, 3, frames);

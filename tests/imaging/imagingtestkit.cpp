@@ -10,16 +10,6 @@
 
 namespace imaging_test {
 
-ReportRecorder::ReportRecorder() {
-  m_oldError = SetCodecErrorSink([this](void *, const QString &t) { errors << t; });
-  m_oldWarning = SetCodecWarningSink([this](void *, const QString &t) { warnings << t; });
-}
-
-ReportRecorder::~ReportRecorder() {
-  SetCodecErrorSink(m_oldError);
-  SetCodecWarningSink(m_oldWarning);
-}
-
 std::uint32_t Pattern(int x, int y, int colors) { return std::uint32_t((x * 7 + y * 13 + (x * y) % 5) % colors); }
 
 HDIB MakeDIB(int w, int h, int bits, const std::function<std::uint32_t(int, int)> &value,

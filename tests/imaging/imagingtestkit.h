@@ -9,32 +9,15 @@
 #include <functional>
 #include <vector>
 
-#include "imaging/codecreport.h"
 #include "imaging/dib.h"
+#include "tests/imaging/codectest.h"
 
 namespace imaging_test {
 
-// Records every codec error and warning for the length of a scope.
-class ReportRecorder {
- public:
-  ReportRecorder();
-  ~ReportRecorder();
-  QStringList errors;
-  QStringList warnings;
-
- private:
-  CodecReportSink m_oldError, m_oldWarning;
-};
-
-// Frees a block at the end of a scope.
-struct DibHolder {
-  explicit DibHolder(HDIB d = nullptr) : dib(d) {}
-  ~DibHolder() { if (dib) GlobalFree(dib); }
-  DibHolder(const DibHolder &) = delete;
-  DibHolder &operator=(const DibHolder &) = delete;
-  HDIB dib;
-  explicit operator bool() const { return dib != nullptr; }
-};
+// The codec-test helpers serve here too: a recorder of codec reports and a block freed at the end
+// of a scope.
+using ReportRecorder = codectest::CodecSinks;
+using codectest::DibHolder;
 
 // A picture of w x h with the given bit count, pixel (x, y from the top) = value(x, y): an index
 // for up to 8 bits, 0x00RRGGBB otherwise (16 bits: 5-5-5 from the top bits). Colour table entry i

@@ -77,7 +77,7 @@ QByteArray BuildPcx(int version, int bitsPerPlane, int planes, int w, int h, con
 HDIB Pcx(const QByteArray &b) { return ReadPcxMemory(U(b), std::size_t(b.size())); }
 HDIB Tga(const QByteArray &b) { return ReadTgaMemory(U(b), std::size_t(b.size())); }
 
-struct TgaSpec {
+struct TgaFixture {
   int type;
   int depth;
   bool topDown;
@@ -87,7 +87,7 @@ struct TgaSpec {
 };
 
 // A Targa file of the picture; pixels for true colour, indices for mapped and grey pictures.
-QByteArray BuildTga(const TgaSpec &s, int w, int h, const std::function<std::uint32_t(int x, int y)> &pixel,
+QByteArray BuildTga(const TgaFixture &s, int w, int h, const std::function<std::uint32_t(int x, int y)> &pixel,
                     const std::function<std::uint32_t(int i)> &mapEntry = {}) {
   QByteArray t;
   t.append(char(s.id.size()));
@@ -267,7 +267,7 @@ TEST(PcxReader, PicturesBackToBack) {
 TEST(TargaReader, EveryTypeDepthAndOrientationMatchesNetpbm) {
   struct Case {
     const char *name;
-    TgaSpec spec;
+    TgaFixture fixture;
   } cases[] = {
       {"24 bits bottom-up", {2, 24, false}},      {"24 bits top-down", {2, 24, true}},
       {"32 bits", {2, 32, false}},                {"16 bits", {2, 16, true}},
@@ -278,20 +278,20 @@ TEST(TargaReader, EveryTypeDepthAndOrientationMatchesNetpbm) {
   };
   for (Case &c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.spec.type == 11) c.spec.type = 9, c.spec.mapEntryBits = 8, c.spec.mapLength = 256;
-    const bool mapped = c.spec.type == 1 || c.spec.type == 9 || c.spec.type == 3;
-    const int limit = c.spec.mapLength ? c.spec.mapLength : 256;
+    if (c.fixture.type == 11) c.fixture.type = 9, c.fixture.mapEntryBits = 8, c.fixture.mapLength = 256;
+    const bool mapped = c.fixture.type == 1 || c.fixture.type == 9 || c.fixture.type == 3;
+    const int limit = c.fixture.mapLength ? c.fixture.mapLength : 256;
     auto pixel = [&](int x, int y) -> std::uint32_t {
       if (mapped) return (x / 2 + y * 3) % limit;
-      if (c.spec.depth == 16) return std::uint32_t((x * 997 + y * 31) & 0x7FFF);
-      return std::uint32_t(((x / 3) * 0x112233 + y * 0x0A0B0C) | (c.spec.depth == 32 ? 0xFF000000u : 0));
+      if (c.fixture.depth == 16) return std::uint32_t((x * 997 + y * 31) & 0x7FFF);
+      return std::uint32_t(((x / 3) * 0x112233 + y * 0x0A0B0C) | (c.fixture.depth == 32 ? 0xFF000000u : 0));
     };
     auto entry = [&](int i) -> std::uint32_t {
-      if (c.spec.mapEntryBits == 8) return std::uint32_t(i);
-      if (c.spec.mapEntryBits == 16) return std::uint32_t((i * 1234) & 0x7FFF);
+      if (c.fixture.mapEntryBits == 8) return std::uint32_t(i);
+      if (c.fixture.mapEntryBits == 16) return std::uint32_t((i * 1234) & 0x7FFF);
       return std::uint32_t(i * 0x030507) | 0xFF000000u;
     };
-    const QByteArray tga = BuildTga(c.spec, 23, 7, pixel, entry);
+    const QByteArray tga = BuildTga(c.fixture, 23, 7, pixel, entry);
     ReportRecorder reports;
     DibHolder read(Tga(tga));
     ASSERT_TRUE(read) << reports.errors.join(' ').toStdString();

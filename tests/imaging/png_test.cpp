@@ -449,6 +449,34 @@ TEST(PngWriter, EveryDepthReadsBackIdentically) {
   EXPECT_EQ(FilesIn(dir.path()), QStringList{"w.png"});
 }
 
+// A 124-byte header may carry its colour profile right behind it, before the rows (plug-ins and
+// the clipboard hand such pictures over): the writer saves the rows, not the profile's bytes.
+TEST(PngWriter, LongHeaderWithAProfileBehindItWritesItsOwnRows) {
+  testing_support::TempDir dir;
+  DibHolder plain(DibFromImage(PhotoLike(9, 5), 24));
+  const QByteArray profile = IccProfileBytes();
+  const std::size_t rows = std::size_t(GlobalSize(plain.dib)) - 40;
+  DibHolder v5(GlobalAlloc(GHND, 124 + std::size_t(profile.size()) + rows));
+  {
+    const unsigned char *src = static_cast<const unsigned char *>(GlobalLock(plain.dib));
+    auto *p = static_cast<unsigned char *>(GlobalLock(v5.dib));
+    std::memcpy(p, src, 40);
+    const DWORD header[] = {124}, type[] = {0x4D424544}, where[] = {124, DWORD(profile.size())};  // 'MBED'
+    std::memcpy(p, header, 4);
+    std::memcpy(p + 56, type, 4);
+    std::memcpy(p + 112, where, 8);
+    std::memcpy(p + 124, profile.constData(), std::size_t(profile.size()));
+    std::memcpy(p + 124 + profile.size(), src + 40, rows);
+    GlobalUnlock(v5.dib);
+    GlobalUnlock(plain.dib);
+  }
+  CodecSinks sinks;
+  ASSERT_TRUE(WritePngFile(v5.dib, dir.file("v5.png")));
+  DibHolder back(ReadPngFile(dir.file("v5.png")));
+  ASSERT_TRUE(back.dib);
+  EXPECT_EQ(MaxChannelDifference(DibToImage(back.dib), DibToImage(plain.dib)), 0);
+}
+
 TEST(PngWriter, FailedWritesLeaveTheOldFileWhole) {
   DibHolder dib(DibFromImage(PhotoLike(200, 150), 24));
   EXPECT_GT(CheckWriteFaultsKeepOldFile([&](const QString &path) { return WritePngFile(dib.dib, path); }), 3);

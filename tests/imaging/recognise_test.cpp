@@ -2,11 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
+#include "imaging/bmp.h"
+#include "imaging/gif.h"
 #include "imaging/jpeg.h"
+#include "imaging/jpegtransform.h"
+#include "imaging/metafile.h"
+#include "imaging/pcx.h"
 #include "imaging/png.h"
+#include "imaging/targa.h"
 #include "imaging/tiff.h"
 #include "tests/imaging/codectest.h"
 #include "tests/support/testsupport.h"
@@ -38,22 +49,107 @@ TEST(Recognisers, EachKnowsOnlyItsOwnFormat) {
   }
 }
 
+namespace {
+
+// Runs read, which may wait for ever on opening a pipe: a read still waiting after a few seconds
+// is freed by opening the pipe's other end, and counts as having waited.
+bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread reader([&] {
+    read();
+    done.set_value();
+  });
+  const bool quick = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!quick) {
+    const int end = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (end >= 0) ::close(end);
+  }
+  reader.join();
+  return quick;
+}
+
+}  // namespace
+
 // A path from an album may name a pipe or a folder: the readers refuse it at once instead of
 // waiting for a writer or reading forever.
 TEST(Readers, RefuseWhatIsNotARegularFile) {
   testing_support::TempDir dir;
   const QString fifo = dir.file("pipe.jpg");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const std::function<HDIB(const QString &)> readers[] = {
-      [](const QString &p) { return ReadJpegFile(p); },
-      [](const QString &p) { return ReadPngFile(p); },
-      [](const QString &p) { return ReadTiffFile(p); },
+  const auto freed = [](HDIB dib) {
+    if (dib) GlobalFree(dib);
+    return dib != nullptr;
   };
-  for (const auto &read : readers) {
+  struct Reader {
+    const char *name;
+    std::function<bool(const QString &)> read;  // whether it gave a picture
+  };
+  const Reader readers[] = {
+      {"JPEG", [&](const QString &p) { return freed(ReadJpegFile(p)); }},
+      {"PNG", [&](const QString &p) { return freed(ReadPngFile(p)); }},
+      {"TIFF", [&](const QString &p) { return freed(ReadTiffFile(p)); }},
+      {"BMP", [&](const QString &p) { return freed(ReadBmpFile(p)); }},
+      {"GIF", [&](const QString &p) { return freed(ReadGifFile(nullptr, p, false)); }},
+      {"PCX", [&](const QString &p) { return freed(ReadPcxFile(p)); }},
+      {"Targa", [&](const QString &p) { return freed(ReadTgaFile(p)); }},
+      {"metafile",
+       [](const QString &p) {
+         MetafilePictureFields fields;
+         HENHMETAFILE metafile = ReadMetafile(fields, p);
+         DeleteMetafile(metafile);
+         return metafile != nullptr;
+       }},
+  };
+  for (const Reader &reader : readers) {
+    SCOPED_TRACE(reader.name);
     for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/zero")}) {
       codectest::CodecSinks sinks;
-      EXPECT_EQ(read(path), nullptr) << path.toStdString();
+      bool gave = true;
+      EXPECT_TRUE(ReturnsAtOnce([&] { gave = reader.read(path); }, fifo)) << path.toStdString();
+      EXPECT_FALSE(gave) << path.toStdString();
       EXPECT_EQ(sinks.errors.size(), 1) << path.toStdString();
     }
+  }
+  // The lossless rotation reads its file the same way.
+  for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/zero")}) {
+    QString error;
+    bool transformed = true;
+    EXPECT_TRUE(ReturnsAtOnce([&] { transformed = TransformJpegFileInPlace(path, JpegTransform::Rotate90, 0, &error); },
+                              fifo))
+        << path.toStdString();
+    EXPECT_FALSE(transformed) << path.toStdString();
+    EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+  }
+}
+
+// Every report of a reader names the file it came from, the libraries' own messages included.
+TEST(Readers, ReportsNameTheFile) {
+  testing_support::TempDir dir;
+  const auto freed = [](HDIB dib) {
+    if (dib) GlobalFree(dib);
+    return dib != nullptr;
+  };
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    std::function<bool(const QString &)> read;
+  };
+  const Case cases[] = {
+      {"damaged.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4), [&](const QString &p) { return freed(ReadJpegFile(p)); }},
+      {"damaged.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR garbage", 25),
+       [&](const QString &p) { return freed(ReadPngFile(p)); }},
+      {"damaged.tif", QByteArray("II*\0\0\0\0\xF0", 8), [&](const QString &p) { return freed(ReadTiffFile(p)); }},
+      {"damaged.bmp", QByteArray("BM\0\0\0\0\0\0\0\0\0\0\0\0\x20\0\0\0", 18),
+       [&](const QString &p) { return freed(ReadBmpFile(p)); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(codectest::WriteAll(dir.file(c.name), c.bytes));
+    codectest::CodecSinks sinks;
+    EXPECT_FALSE(c.read(dir.file(c.name)));
+    ASSERT_FALSE(sinks.errors.isEmpty());
+    for (const QString &text : sinks.errors + sinks.warnings)
+      EXPECT_TRUE(text.startsWith(dir.file(c.name) + QStringLiteral(": "))) << text.toStdString();
   }
 }

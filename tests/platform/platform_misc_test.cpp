@@ -1,11 +1,17 @@
-// Movable memory blocks, the language-file reader and the message service.
+// Movable memory blocks, run-time libraries, the language-file reader and the message service.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QDialog>
+#include <cstring>
+#include <dlfcn.h>
 
+#include "platform/dynlib.h"
 #include "platform/globalmem.h"
 #include "platform/langfile.h"
 #include "platform/messageservice.h"
+#include "tests/fuzz/langfile_fuzz_driver.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -40,6 +46,39 @@ TEST(GlobalMemory, RefusesAbsurdSizesAndForeignHandles) {
   GlobalFree(zero);
 }
 
+TEST(DynamicLibrary, OpensByAbsolutePathOnlyAndBindsByName) {
+  // The toolkit library this test runs with stands in for a plug-in: found where it is loaded from.
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&qVersion), &info), 0);
+  const QString qtCore = QString::fromLocal8Bit(info.dli_fname);
+  ASSERT_TRUE(QDir::isAbsolutePath(qtCore)) << qtCore.toStdString();
+
+  DynamicLibrary library;
+  ASSERT_TRUE(library.open(qtCore)) << library.errorString().toStdString();
+  EXPECT_EQ(library.path(), qtCore);
+  auto version = library.resolve<const char *(*)()>("qVersion");
+  ASSERT_NE(version, nullptr);
+  EXPECT_STREQ(version(), qVersion());
+  EXPECT_EQ(library.symbol("NoSuchEntryPoint"), nullptr);
+  EXPECT_EQ(DynamicLibrary::programSymbol("qVersion"), reinterpret_cast<void *>(&qVersion));
+  library.close();
+  EXPECT_FALSE(library.isOpen());
+  EXPECT_EQ(library.symbol("qVersion"), nullptr);
+
+  // Never from the current folder or the search path by a bare name; a file that is no library
+  // fails with the loader's reason.
+  testing_support::TempDir dir;
+  ASSERT_TRUE(dir.write("QPX_Fake.so", "not a library"));
+  const QStringList refusedPaths{QStringLiteral("libQt6Core.so.6"), QStringLiteral("./QPX_Fake.so"),
+                                 dir.file("QPX_Fake.so"), dir.file("QPX_Missing.so")};
+  for (const QString &path : refusedPaths) {
+    DynamicLibrary refused;
+    EXPECT_FALSE(refused.open(path)) << path.toStdString();
+    EXPECT_FALSE(refused.isOpen());
+    EXPECT_FALSE(refused.errorString().isEmpty()) << path.toStdString();
+  }
+}
+
 TEST(LanguageTable, ReadsSectionsAndEscapes) {
   LanguageTable t;
   QString error;
@@ -57,12 +96,13 @@ TEST(LanguageTable, ReadsSectionsAndEscapes) {
 }
 
 TEST(LanguageTable, DamageIsContained) {
-  struct Case { const char *name; QByteArray data; bool loads; int damaged; } cases[] = {
+  struct Case { const char *name; QByteArray data; bool loads; int damaged; bool firstKept = false; } cases[] = {
       {"no header", "[Strings]\n1=a\n", false, 0},
       {"binary", QByteArray("\x00\x01\x02\xff", 4), false, 0},
       {"wrong version", "QuirvelLanguage 2\n[Strings]\n1=a\n", false, 0},
-      {"bad lines skipped", "QuirvelLanguage 1\n[Strings]\n1=a\nnonsense\nx=1\n2=b\n[Bogus]\n3=c\n", true, 4},
+      {"bad lines skipped", "QuirvelLanguage 1\n[Strings]\n1=a\nnonsense\nx=1\n2=b\n[Bogus]\n3=c\n", true, 4, true},
       {"bad utf8 line", "QuirvelLanguage 1\n[Strings]\n1=\xff\xfe\n2=b\n", true, 1},
+      {"utf8 cut at the line end", "QuirvelLanguage 1\n[Strings]\n1=a\xec\n2=b\n", true, 1},
   };
   for (const Case &c : cases) {
     LanguageTable t;
@@ -75,7 +115,25 @@ TEST(LanguageTable, DamageIsContained) {
     } else {
       EXPECT_EQ(t.damagedLines(), c.damaged) << c.name;
       EXPECT_EQ(t.string(2).value_or(QString()), QStringLiteral("b")) << c.name;
+      EXPECT_EQ(t.string(1).has_value(), c.firstKept) << c.name << ": a damaged line gives no text";
     }
+  }
+}
+
+// The fuzz target's checks on its seeds and on inputs it once failed on (bytes inline), so that
+// they hold in the ordinary run too.
+TEST(LanguageTable, FuzzChecksHoldOnTheSeedsAndPastFinds) {
+  QList<QByteArray> inputs{"QuirvelLanguage 1\n[Strings]\n1=ends with \\\n2=a\\tb\\\\\n3=\n"};
+  QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/langfile"));
+  for (const QString &name : seeds.entryList(QDir::Files)) {
+    QFile f(seeds.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    inputs << f.readAll();
+  }
+  ASSERT_GT(inputs.size(), 1);
+  for (const QByteArray &in : inputs) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(in.constData());
+    EXPECT_EQ(langfile_fuzz::run(bytes, std::size_t(in.size())), QString()) << in.toStdString();
   }
 }
 

@@ -2,10 +2,13 @@
 // changes by other processes seen, concurrent writers losing nothing.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/profilestore.h"
+#include "tests/fuzz/profile_fuzz_driver.h"
 #include "tests/support/testsupport.h"
 
 using testing_support::TempDir;
@@ -40,6 +43,16 @@ TEST(ProfileStore, ValuesRoundTripWhateverTheyHold) {
   // Names with the characters the format uses survive too.
   ASSERT_TRUE(fresh.writeString(QStringLiteral("Odd]Sec"), QStringLiteral("a=b"), QStringLiteral("v")));
   EXPECT_EQ(ProfileStore(path).readString(QStringLiteral("odd]sec"), QStringLiteral("A=B")), QStringLiteral("v"));
+  // Key names that begin like a comment or a section header are still keys when read back.
+  const QStringList keys = {QStringLiteral("#hash"), QStringLiteral(";semicolon"), QStringLiteral("[open"),
+                            QStringLiteral("[both]"), QStringLiteral("\\#escaped")};
+  for (const QString &key : keys) ASSERT_TRUE(fresh.writeString(QStringLiteral("Names"), key, QStringLiteral("]")));
+  ProfileStore reread(path);
+  for (const QString &key : keys)
+    EXPECT_EQ(reread.readString(QStringLiteral("Names"), key, QStringLiteral("lost")), QStringLiteral("]"))
+        << key.toStdString();
+  EXPECT_EQ(reread.keys(QStringLiteral("Names")), keys);
+  EXPECT_FALSE(reread.hadDamagedLines());
 }
 
 TEST(ProfileStore, NumberFormReadsLeadingDigits) {
@@ -69,6 +82,47 @@ TEST(ProfileStore, DamagedLinesAreKeptAndTheRestStillReads) {
   EXPECT_EQ(ProfileStore(dir.file(QStringLiteral("p.ini"))).readInt(QStringLiteral("Settings"), QStringLiteral("New"), 0), 1);
 }
 
+TEST(ProfileStore, AHeaderWithoutANameKeepsItsLinesApartThroughWrites) {
+  // The lines under "[ ]" belong to no section a name can reach; a write elsewhere must not move
+  // them under the section before, where they would replace its values.
+  TempDir dir;
+  const QByteArray text = "[Settings]\nThumbSize=80\n[ ]\nThumbSize=200\n";
+  ASSERT_TRUE(dir.write(QStringLiteral("p.ini"), text));
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  EXPECT_EQ(p.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 80);
+  EXPECT_TRUE(p.hadDamagedLines());
+  ASSERT_TRUE(p.writeString(QStringLiteral("Other"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_TRUE(dir.read(QStringLiteral("p.ini")).startsWith(text)) << dir.read(QStringLiteral("p.ini")).toStdString();
+  ProfileStore fresh(dir.file(QStringLiteral("p.ini")));
+  EXPECT_EQ(fresh.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 80);
+}
+
+// The fuzz target's checks on its seeds and on inputs it once failed on (bytes inline), so that
+// they hold in the ordinary run too.
+TEST(ProfileStore, FuzzChecksHoldOnTheSeedsAndPastFinds) {
+  QList<QByteArray> inputs{
+      "[S]\n\\ padded=1\n",           // an escaped blank before a key
+      "[S]\nk=v\xec\r\r\nx=1\n",          // a character cut at the end of a line
+      "[S]\nk=\xec\n[T]\nk=2\n",
+  };
+  QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/profile"));
+  for (const QString &name : seeds.entryList(QDir::Files)) {
+    QFile f(seeds.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    inputs << f.readAll();
+  }
+  for (const QByteArray &in : inputs) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(in.constData());
+    EXPECT_EQ(profile_fuzz::run(bytes, std::size_t(in.size())), QString()) << in.toStdString();
+  }
+  // A line whose last character is cut is damaged, not a value without that character.
+  TempDir dir;
+  ASSERT_TRUE(dir.write(QStringLiteral("p.ini"), "[S]\nk=v\xec\n"));
+  ProfileStore p(dir.file(QStringLiteral("p.ini")));
+  EXPECT_FALSE(p.contains(QStringLiteral("S"), QStringLiteral("k")));
+  EXPECT_TRUE(p.hadDamagedLines());
+}
+
 TEST(ProfileStore, ChangesByAnotherWriterAreSeenByTheNextRead) {
   TempDir dir;
   const QString path = dir.file(QStringLiteral("p.ini"));
@@ -94,6 +148,14 @@ TEST(ProfileStore, RemovingSectionsAndKeys) {
   ASSERT_TRUE(p.removeSection(QStringLiteral("a")));
   EXPECT_EQ(p.sections(), QStringList{QStringLiteral("B")});
   EXPECT_FALSE(p.writeString(QString(), QStringLiteral("k"), QStringLiteral("v")));
+  // A key of blanks only has no name the file can keep: refused, not reported as written and lost.
+  EXPECT_FALSE(p.writeString(QStringLiteral("B"), QStringLiteral("  "), QStringLiteral("v")));
+  EXPECT_FALSE(p.lastError().isEmpty());
+  EXPECT_EQ(p.keys(QStringLiteral("B")), QStringList{QStringLiteral("z")});
+  // A batch with a bad change writes none of its changes, and none of them is read back either.
+  EXPECT_FALSE(p.apply({{QStringLiteral("B"), QStringLiteral("first"), QStringLiteral("1")},
+                        {QStringLiteral("B"), QStringLiteral(" "), QStringLiteral("2")}}));
+  EXPECT_FALSE(p.contains(QStringLiteral("B"), QStringLiteral("first")));
 }
 
 TEST(ProfileStore, UnwritableFolderFailsWithAReason) {

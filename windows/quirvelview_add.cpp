@@ -447,7 +447,9 @@ void CQuirvelView::UpdateThumbnails(bool force) {
         RepaintPicture(picture);
       }
       SetStatusMessageText(theApp.LoadString(ids::IDS_DONE));
-      return m_pAlbum && album;
+      // The pictures queued after this one are looked at again before their turns: none may have
+      // left the list.
+      return m_pAlbum && album && album->ListGeneration() == generation;
     };
     ThumbnailBatch batch(album, options);
     const int part = ThumbnailBatchChunkSize();

@@ -186,9 +186,11 @@ TEST_F(ViewClipboard, UpdateThumbnailsRebuildsOnlyWhatChangedUnlessForced) {
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_THUMBNAILS));
   EXPECT_EQ(plugin.calls, QStringList{"touched.jpg"});
   EXPECT_EQ(album->GetLastPicture()->dwFileSize, std::uint32_t(QFileInfo(pictures.file("touched.jpg")).size()));
-  const LockedDIB thumbnail(album->GetLastPicture()->hThumbnail);
-  ASSERT_TRUE(thumbnail.valid());
-  EXPECT_EQ(thumbnail.height(), 80 * 64 / 96);
+  {
+    const LockedDIB thumbnail(album->GetLastPicture()->hThumbnail);
+    ASSERT_TRUE(thumbnail.valid());
+    EXPECT_EQ(thumbnail.height(), 80 * 64 / 96);
+  }
   // Nothing changed since: nothing is rebuilt; forced, everything is.
   plugin.calls.clear();
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_THUMBNAILS));

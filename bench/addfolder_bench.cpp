@@ -1,14 +1,17 @@
-// Adding a folder figure: a folder of 1,000 camera JPEGs (1600 x 1200, with an Exif block) added to
-// an album in the thumbnail view shows progress throughout and can be stopped with Esc at any
-// point, leaving the pictures added so far. Printed: the time of the whole add, the progress steps
-// against the files, the longest stretch without a progress step and without the window painting,
-// then Esc pressed after 1, 250, 500 and 999 files and what stayed in the album each time.
-// Usage: addfolder_bench [files]   (default 1000). Exit status 1 when the figure is missed.
+// Adding a folder figure: a folder of 1,000 camera JPEGs (1600 x 1200 unless asked otherwise, with
+// an Exif block) added to an album in the thumbnail view shows progress throughout and can be
+// stopped with Esc at any point, leaving the pictures added so far, each with its thumbnail.
+// Printed: the time of the whole add, the progress steps against the files, the longest stretch
+// without a progress step and without the window painting, then Esc pressed after 1, 250, 500 and
+// 999 files and what stayed in the album each time.
+// Usage: addfolder_bench [files] [WIDTHxHEIGHT]   (default 1000 1600x1200; 4000x3000 is a
+// 12-megapixel camera's). Exit status 1 when the figure is missed.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -31,15 +34,19 @@ namespace {
 constexpr qint64 kMaxGapMs = 250;
 
 // A photograph-like picture: smooth gradients with fine detail, as a camera's JPEG compresses.
-QByteArray CameraJpeg(const QString &folder) {
-  QImage image(1600, 1200, QImage::Format_RGB32);
+QByteArray CameraJpeg(const QString &folder, QSize size) {
+  const int w = size.width(), h = size.height();
+  QImage image(w, h, QImage::Format_RGB32);
   QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, 1200);
+  QLinearGradient sky(0, 0, 0, h);
   sky.setColorAt(0, QColor(90, 140, 220));
   sky.setColorAt(1, QColor(230, 200, 150));
   painter.fillRect(image.rect(), sky);
-  for (int i = 0; i < 400; ++i)
-    painter.fillRect((i * 97) % 1600, 600 + (i * 53) % 600, 40, 8, QColor::fromHsv((i * 13) % 360, 120, 160));
+  // As much detail for each part of the picture at every size.
+  const int shapes = int(400 * (qint64(w) * h) / (1600 * 1200));
+  for (int i = 0; i < shapes; ++i)
+    painter.fillRect((i * 97) % w, h / 2 + (i * 53) % (h / 2), std::max(1, w / 40), std::max(1, h / 150),
+                     QColor::fromHsv((i * 13) % 360, 120, 160));
   painter.end();
   HDIB dib = QImageToDIB(image, 24);
   // An Exif block as cameras write it (identifier, then a little-endian TIFF header).
@@ -109,6 +116,7 @@ class Watch : public QObject, public StatusProgressSink {
 
 struct Run {
   int added = 0;
+  int withoutThumbnail = 0;
   qint64 ms = 0;
   int steps = 0, range = 0, paints = 0;
   qint64 stepGap = 0, paintGap = 0;
@@ -133,6 +141,8 @@ Run AddFolder(const QString &folder, int escAfter) {
     run.paintGap = std::max(watch.paintGap, run.ms - watch.lastPaint);
   }
   run.added = album.RecountPictures();
+  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext)
+    if (!p->hThumbnail) ++run.withoutThumbnail;
   view.reset();
   return run;
 }
@@ -143,10 +153,15 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int files = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000;
+  QSize size(1600, 1200);
+  if (argc > 2) {
+    const QStringList sides = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
+    if (sides.size() == 2) size = QSize(std::clamp(sides[0].toInt(), 64, 8000), std::clamp(sides[1].toInt(), 64, 8000));
+  }
   QTemporaryDir dir;
   const QString folder = dir.path() + QStringLiteral("/camera");
   QDir().mkpath(folder);
-  const QByteArray jpeg = CameraJpeg(dir.path());
+  const QByteArray jpeg = CameraJpeg(dir.path(), size);
   for (int i = 0; i < files; ++i) {
     QFile out(folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')));
     out.open(QIODevice::WriteOnly);
@@ -155,19 +170,22 @@ int main(int argc, char **argv) {
 
   bool ok = true;
   const Run whole = AddFolder(folder, 0);
-  std::printf("Adding a folder of %d camera JPEGs (%lld bytes each)\n", files, static_cast<long long>(jpeg.size()));
+  std::printf("Adding a folder of %d camera JPEGs of %dx%d (%lld bytes each), %d threads\n", files, size.width(),
+              size.height(), static_cast<long long>(jpeg.size()), QThread::idealThreadCount());
   std::printf("  whole folder: %d added in %lld ms; progress range %d, %d steps; longest stretch without a step "
               "%lld ms, without painting %lld ms (%d paints)\n",
               whole.added, static_cast<long long>(whole.ms), whole.range, whole.steps,
               static_cast<long long>(whole.stepGap), static_cast<long long>(whole.paintGap), whole.paints);
-  if (whole.added != files || whole.range != files || whole.steps < files || whole.stepGap > kMaxGapMs ||
-      whole.paintGap > kMaxGapMs)
+  if (whole.withoutThumbnail) std::printf("  %d pictures without a thumbnail\n", whole.withoutThumbnail);
+  if (whole.added != files || whole.withoutThumbnail != 0 || whole.range != files || whole.steps < files ||
+      whole.stepGap > kMaxGapMs || whole.paintGap > kMaxGapMs)
     ok = false;
   std::printf("  %-12s %8s %s\n", "Esc after", "added", "stayed in the album");
   for (int escAfter : {1, files / 4, files / 2, files - 1}) {
     const Run stopped = AddFolder(folder, escAfter);
-    // Esc takes effect before the next file: the one under way finishes, no more.
-    const bool right = stopped.added >= escAfter && stopped.added <= escAfter + 1;
+    // Esc takes effect before the next file: exactly the files added before it stay, each with its
+    // thumbnail (thumbnails being built for the files after it are dropped).
+    const bool right = stopped.added == escAfter && stopped.withoutThumbnail == 0;
     std::printf("  %-12d %8d %s\n", escAfter, stopped.added, right ? "yes" : "NO");
     ok = ok && right;
   }

@@ -102,7 +102,13 @@ class CQuirvelDoc : public CDocument {
 
   // --- the picture list (picturelist.cpp) ---
   void AppendPicture(MyPicture *picture);
+  // Adds a file as a new entry with its thumbnail, handed to the plug-ins; the entry already there
+  // for the path, or null when the file is not taken (its kind, or not among the file types unless
+  // forced). Many files at once: PictureFileAdder (picturefileadder.h).
   MyPicture *AddPictureFile(const QString &path, bool force, int kind = 0, bool placeholder = false);
+  // The checks of AddPictureFile and its new entry, not yet in the list and without a thumbnail;
+  // null when the file is not taken. The caller looks for an entry already there first.
+  MyPicture *NewPictureFile(const QString &path, bool force, int kind);
   MyPicture *AddDIBPicture(HDIB dib);
   MyPicture *UnlinkPicture(MyPicture *picture);
   void InsertPicture(MyPicture *picture, MyPicture *reference, bool after);

@@ -171,13 +171,7 @@ void applyPicture(MyPicture &p, int code, const QString &value, std::int32_t num
     case Code(u'P', u'B'): p.bpp = number; break;
     case Code(u'P', u'D'): p.lDisplayMode = number; break;
     case Code(u'P', u'H'): p.h = number; break;
-    case Code(u'P', u'T'): {
-      // While bits are loaded, the metafile bit says what they are (how they are drawn and freed):
-      // a written word cannot change it.
-      const std::uint32_t keep = p.hDIB ? PictureStatus::Metafile : 0u;
-      p.lStatus = (std::uint32_t(number) & ~keep) | (p.lStatus & keep);
-      break;
-    }
+    case Code(u'P', u'T'): p.setStatusKeepingBitsKind(std::uint32_t(number)); break;
     case Code(u'P', u'W'): p.w = number; break;
     case Code(u'P', u'U'): p.sURL = value; break;
     case Code(u'P', u'p'): p.sPlayCmd = value; break;

@@ -18,12 +18,21 @@ int FileNameOffset(const QString &path) {
 MyPicture::MyPicture() = default;
 
 MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder)
+    : MyPicture(album, path, status, NoThumbnail{}) {
+  if (!path.isEmpty()) makeThumbnail(album, true, false, placeholder);
+}
+
+MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail)
     : lStatus(status), pAlbum(album) {
   if (path.isEmpty()) return;
   setFilePath(path);
   readFileInfo();
   if (Kind() == PictureKind::Video) lStatus |= PictureStatus::VideoStock;
-  makeThumbnail(album, true, false, placeholder);
+}
+
+void MyPicture::setStatusKeepingBitsKind(std::uint32_t status) {
+  const std::uint32_t keep = hDIB ? PictureStatus::Metafile : 0u;
+  lStatus = (status & ~keep) | (lStatus & keep);
 }
 
 MyPicture::~MyPicture() {

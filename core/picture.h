@@ -80,6 +80,10 @@ class MyPicture {
   // An entry of the album; with a path, the file's size and time are read and the thumbnail is
   // built (a placeholder entry gets a placeholder thumbnail).
   MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder = false);
+  // The same entry without its thumbnail, for a caller that builds it once the entry is whole (an
+  // album link reads its summary only then) or builds many at once on worker threads.
+  struct NoThumbnail {};
+  MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail);
   virtual ~MyPicture();
   MyPicture(const MyPicture &) = delete;
   MyPicture &operator=(const MyPicture &) = delete;
@@ -91,6 +95,11 @@ class MyPicture {
 
   int Kind() const { return int(lStatus & PictureStatus::KindMask); }
   void SetKind(int kind) { lStatus = (lStatus & ~PictureStatus::KindMask) | (std::uint32_t(kind) & 0xFF); }
+  // Writes the whole status word from outside (display strings, picture XML, old album files). While
+  // bits are loaded the metafile bit says what they are, and so how they are drawn and freed: a
+  // written word never changes it then (a packed bitmap freed as a metafile, or the reverse, would
+  // corrupt memory).
+  void setStatusKeepingBitsKind(std::uint32_t status);
 
   void setFilePath(const QString &path);
   const QString &getFilePath() const { return sFileName; }
@@ -241,6 +250,7 @@ class MyPicture {
 class AlbumLinkPicture : public MyPicture {
  public:
   AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status);
+  AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail);
   ~AlbumLinkPicture() override;
   AlbumLinkPicture *AsAlbumLink() override { return this; }
 

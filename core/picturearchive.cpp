@@ -173,7 +173,7 @@ void MyPicture::load(ArchiveReader &ar, std::uint32_t V, bool compressedThumbnai
     lDisplayMode = ar.readI32();
     lTransition = ar.readU32();
   } else if (V < 277) {
-    lStatus = ar.readU32();
+    setStatusKeepingBitsKind(ar.readU32());
   }
   if (Kind() == PictureKind::Untyped) SetKind(GetPictureTypeFromExtension(sFileName));
   if (!ar.ok()) return;
@@ -219,8 +219,15 @@ void MyPicture::load(ArchiveReader &ar, std::uint32_t V, bool compressedThumbnai
   }
 }
 
+// The thumbnail is built here, not by the base: while the base is being made the entry is no link
+// yet, and the linked album's summary would not be read.
 AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status)
-    : MyPicture(album, path, status, false) {}
+    : AlbumLinkPicture(album, path, status, NoThumbnail{}) {
+  if (!path.isEmpty()) makeThumbnail(album, true, false, false);
+}
+
+AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail)
+    : MyPicture(album, path, status, NoThumbnail{}) {}
 
 AlbumLinkPicture::~AlbumLinkPicture() = default;
 

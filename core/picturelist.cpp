@@ -185,20 +185,30 @@ void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool a
   RecountPictures();
 }
 
-MyPicture *CQuirvelDoc::AddPictureFile(const QString &path, bool force, int kind, bool placeholder) {
-  if (MyPicture *existing = FindPictureByPath(path)) return existing;
+MyPicture *CQuirvelDoc::NewPictureFile(const QString &path, bool force, int kind) {
   const bool ctrl = hasAppRunning() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
   if (kind == 0) kind = GetPictureTypeFromExtension(path, true);
   if (kind == PictureKind::List) return nullptr;
   if (kind == PictureKind::Unknown && !ctrl) return nullptr;
   if (kind < 0 || kind > 255) return nullptr;
   if (!force && (kind > 31 || !(theApp.m_nFileTypes & (1u << kind)))) return nullptr;
-  SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_LOADING_FILE) + path);
-  MyPicture *picture = kind == PictureKind::Album ? new AlbumLinkPicture(this, path, PictureKind::Album)
-                                                  : new MyPicture(this, path, std::uint32_t(kind), placeholder);
+  MyPicture *picture = kind == PictureKind::Album
+                           ? new AlbumLinkPicture(this, path, PictureKind::Album, MyPicture::NoThumbnail{})
+                           : new MyPicture(this, path, std::uint32_t(kind), MyPicture::NoThumbnail{});
   picture->lStatus |= PictureStatus::Added;
-  SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_PRESS_ESC));
+  // With Ctrl held a file of no known kind is taken as a page.
   if (kind == PictureKind::Unknown && ctrl) picture->SetKind(PictureKind::Html);
+  return picture;
+}
+
+MyPicture *CQuirvelDoc::AddPictureFile(const QString &path, bool force, int kind, bool placeholder) {
+  if (MyPicture *existing = FindPictureByPath(path)) return existing;
+  MyPicture *picture = NewPictureFile(path, force, kind);
+  if (!picture) return nullptr;
+  SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_LOADING_FILE) + path);
+  // Built once the entry is whole: an album link reads the linked album's summary.
+  picture->makeThumbnail(this, true, false, placeholder);
+  SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_PRESS_ESC));
   AppendPicture(picture);
   return picture;
 }

@@ -216,7 +216,8 @@ bool PictureXml::Decode(MyPicture &p, const QByteArray &utf8, const QString &fol
   p.setFilePath(*name);
   p.dwFileSize = std::uint32_t(size);
   p.lFileTime = time;
-  p.lStatus = std::uint32_t(numbers[0]);
+  // A text may be read into an entry whose bits are loaded (a plug-in's call): they stay what they are.
+  p.setStatusKeepingBitsKind(std::uint32_t(numbers[0]));
   p.w = numbers[1];
   p.h = numbers[2];
   p.bpp = numbers[3];

@@ -70,11 +70,13 @@ void runJob(Job &job) {
 }
 
 // Whether a worker can make the picture's thumbnail: a picture file read from disk, with nothing
-// of the record's own in the way.
-bool workerCanMake(const MyPicture &p) {
+// of the record's own in the way (unless the record lets go of its bits and thumbnail first).
+bool workerCanMake(const MyPicture &p, bool replacing) {
   const int kind = p.Kind();
   if (kind < PictureKind::Bmp || kind > PictureKind::Targa) return false;
-  if (p.hDIB || (p.lStatus & PictureStatus::VideoStock)) return false;
+  if (p.lStatus & PictureStatus::VideoStock) return false;
+  if (replacing) return true;
+  if (p.hDIB) return false;
   return !((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail);
 }
 
@@ -101,76 +103,143 @@ bool store(MyPicture &p, Job &job) {
 
 }  // namespace
 
-int BuildThumbnails(CQuirvelDoc *album, const QList<MyPicture *> &pictures, const ThumbnailBatchOptions &options) {
-  const QPointer<CQuirvelDoc> guard(album);
-  const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
-  const int box = album ? album->nThumbSize : theApp.m_nThumbSize;
-  // The workers read a copy of the colour settings, which the user may change meanwhile.
-  const auto icm = std::make_unique<MyICMInfo>(theApp.m_icm);
+namespace {
 
+int threadsFor(int asked) { return asked > 0 ? asked : std::max(1, QThread::idealThreadCount()); }
+
+}  // namespace
+
+int ThumbnailBatchChunkSize(int threads) { return std::max(8, 4 * threadsFor(threads)); }
+
+struct ThumbnailBatch::State {
+  struct Item {
+    MyPicture *picture = nullptr;
+    std::unique_ptr<Job> job;  // null: made on the calling thread, or nothing to make
+  };
+
+  QPointer<CQuirvelDoc> guard;
+  CQuirvelDoc *album = nullptr;
+  ThumbnailBatchOptions options;
+  int box = 0;
+  int ahead = 0;  // results waiting to be stored, at most
+  // The workers read a copy of the colour settings, which the user may change meanwhile.
+  std::unique_ptr<MyICMInfo> icm;
   QThreadPool pool;
-  pool.setMaxThreadCount(threads);
   QMutex lock;
   QWaitCondition finished;
   std::atomic_bool cancelled{false};
-  std::vector<std::unique_ptr<Job>> jobs(std::size_t(pictures.size()));
-  const int ahead = 2 * threads + 2;  // results waiting to be stored, at most
-  int submitted = 0, inFlight = 0, built = 0;
+  std::vector<Item> items;
+  std::size_t next = 0;       // the item whose turn comes next
+  std::size_t submitted = 0;  // items looked at for a worker
+  int inFlight = 0;
+  int built = 0;
+  bool stopped = false;
 
-  auto submit = [&] {
-    while (submitted < pictures.size() && inFlight < ahead) {
-      MyPicture *p = pictures[submitted];
-      if (p && workerCanMake(*p)) {
-        auto job = std::make_unique<Job>();
-        job->path = options.useResolvedPath ? p->getResolvedPath() : p->getFilePath();
-        job->kind = p->Kind();
-        job->rotation = p->nRotation;
-        job->box = box;
-        job->stretchMode = theApp.m_nStretchMode;
-        job->autoOptimize = theApp.m_nAutoOptimizeTh != 0;
-        job->icm = theApp.m_bICMAvailable ? icm.get() : nullptr;
-        Job *raw = job.get();
-        jobs[std::size_t(submitted)] = std::move(job);
-        ++inFlight;
-        pool.start([raw, &lock, &finished, &cancelled] {
-          if (!cancelled) runJob(*raw);
-          QMutexLocker hold(&lock);
-          raw->done = true;
-          finished.wakeAll();
-        });
-      }
-      ++submitted;
-    }
-  };
+  bool albumGone() const { return album && !guard; }
+  void submit();
+  bool takeTurn();
+};
 
-  for (int i = 0; i < pictures.size(); ++i) {
-    if (theApp.m_bAbort || (album && !guard)) break;
-    submit();
-    MyPicture *p = pictures[i];
-    bool made = false;
-    if (Job *job = jobs[std::size_t(i)].get()) {
-      for (;;) {
-        {
-          QMutexLocker hold(&lock);
-          if (!job->done) finished.wait(&lock, 20);
-          if (job->done) break;
-        }
-        // The window keeps painting while the workers read.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      }
-      --inFlight;
-      if (album && !guard) break;
-      made = store(*p, *job);
-      jobs[std::size_t(i)].reset();
-    } else if (p) {
-      made = p->makeThumbnail(album, true, options.useResolvedPath, false);
-    }
-    if (made) ++built;
-    if (options.progress && !options.progress(i + 1, p, made)) break;
+void ThumbnailBatch::State::submit() {
+  while (submitted < items.size() && inFlight < ahead) {
+    Item &item = items[submitted++];
+    MyPicture *p = item.picture;
+    if (!p || !workerCanMake(*p, options.replacing)) continue;
+    auto job = std::make_unique<Job>();
+    job->path = options.useResolvedPath ? p->getResolvedPath() : p->getFilePath();
+    job->kind = p->Kind();
+    job->rotation = p->nRotation;
+    job->box = box;
+    job->stretchMode = theApp.m_nStretchMode;
+    job->autoOptimize = theApp.m_nAutoOptimizeTh != 0;
+    job->icm = theApp.m_bICMAvailable ? icm.get() : nullptr;
+    Job *raw = job.get();
+    item.job = std::move(job);
+    ++inFlight;
+    pool.start([raw, this] {
+      if (!cancelled) runJob(*raw);
+      QMutexLocker hold(&lock);
+      raw->done = true;
+      finished.wakeAll();
+    });
   }
-  cancelled = true;
-  pool.waitForDone();
-  for (auto &job : jobs)
-    if (job && job->thumbnail) GlobalFree(job->thumbnail);
-  return built;
+}
+
+// One picture's turn: its result waited for and stored (or its thumbnail made here), with the
+// caller's calls around it. False when the batch stops.
+bool ThumbnailBatch::State::takeTurn() {
+  if (theApp.m_bAbort || albumGone()) return false;
+  submit();
+  const std::size_t i = next;
+  MyPicture *p = items[i].picture;
+  Job *job = items[i].job.get();
+  if (job) {
+    for (;;) {
+      {
+        QMutexLocker hold(&lock);
+        if (!job->done) finished.wait(&lock, 20);
+        if (job->done) break;
+      }
+      // The window keeps painting while the workers read.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    --inFlight;
+  }
+  if (albumGone()) return false;
+  if (options.before && (!options.before(int(i), p) || albumGone())) return false;
+  bool made = false;
+  if (job) {
+    made = store(*p, *job);
+    items[i].job.reset();
+  } else if (p) {
+    made = p->makeThumbnail(album, true, options.useResolvedPath, false);
+  }
+  ++next;
+  if (made) ++built;
+  return !options.progress || options.progress(int(i + 1), p, made);
+}
+
+ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options) : d(std::make_unique<State>()) {
+  d->guard = album;
+  d->album = album;
+  d->options = std::move(options);
+  const int threads = threadsFor(d->options.threads);
+  d->pool.setMaxThreadCount(threads);
+  d->ahead = 2 * threads + 2;
+  d->box = album ? album->nThumbSize : theApp.m_nThumbSize;
+  d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
+}
+
+ThumbnailBatch::~ThumbnailBatch() {
+  d->cancelled = true;
+  d->pool.waitForDone();
+  for (State::Item &item : d->items)
+    if (item.job && item.job->thumbnail) GlobalFree(item.job->thumbnail);
+}
+
+void ThumbnailBatch::append(const QList<MyPicture *> &pictures) {
+  if (d->stopped) return;
+  for (MyPicture *p : pictures) d->items.push_back({p, nullptr});
+  d->submit();
+}
+
+bool ThumbnailBatch::run(qsizetype keep) {
+  while (!d->stopped && d->items.size() - d->next > std::size_t(std::max<qsizetype>(keep, 0)))
+    if (!d->takeTurn()) d->stopped = true;
+  if (d->stopped) {
+    // Nothing read from here on is wanted.
+    d->cancelled = true;
+    return false;
+  }
+  d->submit();
+  return true;
+}
+
+int ThumbnailBatch::built() const { return d->built; }
+
+int BuildThumbnails(CQuirvelDoc *album, const QList<MyPicture *> &pictures, const ThumbnailBatchOptions &options) {
+  ThumbnailBatch batch(album, options);
+  batch.append(pictures);
+  batch.run();
+  return batch.built();
 }

@@ -27,6 +27,8 @@
 
 class CKeywordTabBar;
 class CQuirvelDoc;
+class LongLoop;
+struct PictureFileAddHooks;
 class MyPicture;
 class QHelpEvent;
 class QMimeData;
@@ -201,6 +203,10 @@ class CQuirvelView : public QAbstractScrollArea,
   bool AddDroppedPictures(const QMimeData *data, Qt::KeyboardModifiers modifiers);
   void ClearAddedMarks();
   void FinishAdding(int messageId);
+  // What the view does with a picture a file add gave (first: the album was empty before).
+  void ShowAddedPicture(MyPicture *picture, bool first);
+  // The long loop's step before each file of a long add, and each new picture shown as it joins.
+  PictureFileAddHooks AddingHooks(LongLoop &loop);
 
   // Editing (quirvelview_edit.cpp).
   void OnDelete(bool withFiles);

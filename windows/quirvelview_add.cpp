@@ -10,13 +10,16 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QFileDialog>
+#include <deque>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/folderscan.h"
 #include "core/helpers.h"
 #include "core/pictureclipboard.h"
+#include "core/picturefileadder.h"
 #include "core/render.h"
+#include "core/thumbnailbatch.h"
 #include "imaging/dib.h"
 #include "platform/messageservice.h"
 #include "platform/progress.h"
@@ -59,23 +62,31 @@ MyPicture *CQuirvelView::AddFile(const QString &path, bool force, HDIB bitmap, i
   CQuirvelDoc *album = m_pAlbum;
   const bool wasEmpty = album->pFirstPicture == nullptr;
   MyPicture *picture = bitmap ? album->AddDIBPicture(bitmap) : album->AddPictureFile(path, force, kind, flags != 0);
-  if (!picture) return nullptr;
-  if (wasEmpty) picture->nViewFlags |= 1u;
-  if (picture->lStatus & PictureStatus::Added) {
-    // A picture added while a keyword's tab is shown belongs to that keyword.
-    if (m_nActiveTab != 0) {
-      if (const FieldDef *keyword = album->FindKeyword(m_nActiveTab); keyword && !keyword->IsDynamic())
-        picture->addKeyword(std::uint16_t(m_nActiveTab));
-      m_visible.Invalidate();
-    }
-    // Shown as it comes, so that a large folder fills the view as it is read (the long loop around
-    // the adds lets the window paint between two files).
-    RecalcLayout(true);
-    EnsureVisible(picture);
-    RepaintPicture(picture);
-    ShowPictureStatus(GetPictureAt(m_nCurrent), true);
-  }
+  if (picture) ShowAddedPicture(picture, wasEmpty);
   return picture;
+}
+
+void CQuirvelView::ShowAddedPicture(MyPicture *picture, bool first) {
+  if (!m_pAlbum) return;
+  if (first) picture->nViewFlags |= 1u;
+  if (!(picture->lStatus & PictureStatus::Added)) return;
+  // A picture added while a keyword's tab is shown belongs to that keyword.
+  if (m_nActiveTab != 0) {
+    if (const FieldDef *keyword = m_pAlbum->FindKeyword(m_nActiveTab); keyword && !keyword->IsDynamic())
+      picture->addKeyword(std::uint16_t(m_nActiveTab));
+    m_visible.Invalidate();
+  }
+  // Shown as it comes, so that a large folder fills the view as it is read (the long loop around
+  // the adds lets the window paint between two files).
+  RecalcLayout(true);
+  EnsureVisible(picture);
+  RepaintPicture(picture);
+  ShowPictureStatus(GetPictureAt(m_nCurrent), true);
+}
+
+PictureFileAddHooks CQuirvelView::AddingHooks(LongLoop &loop) {
+  return {[this, &loop] { return loop.step() && m_pAlbum; },
+          [this](MyPicture *picture, bool first) { ShowAddedPicture(picture, first); }};
 }
 
 void CQuirvelView::OnAddFiles() {
@@ -89,11 +100,12 @@ void CQuirvelView::OnAddFiles() {
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return;
   {
+    // Many files at once: their thumbnails are read on worker threads, the pictures join in order.
     LongLoop loop(int(files.size()), theApp.LoadString(ids::IDS_LOADING));
-    for (const QString &file : files) {
-      if (!loop.step() || !m_pAlbum) break;
-      AddFile(QDir::fromNativeSeparators(file), true, nullptr, 0, 0);
-    }
+    PictureFileAdder adder(*m_pAlbum, AddingHooks(loop));
+    for (const QString &file : files)
+      if (!adder.add(QDir::fromNativeSeparators(file), true)) break;
+    adder.finish();
   }
   if (m_pAlbum) FinishAdding(ids::IDS_LOADING_DONE);
 }
@@ -131,15 +143,15 @@ QString CQuirvelView::WalkFolder(const QString &folder, bool detectKind, int fla
     FolderScanner scanner(folder, options);
     FolderScanEntry entry;
     while (counting.step(0) && scanner.next(&entry)) ++total;
-    if (counting.aborted()) return QString();
+    if (counting.aborted() || !m_pAlbum) return QString();
   }
   LongLoop loop(total);
+  PictureFileAdder adder(*m_pAlbum, AddingHooks(loop));
   FolderScanner scanner(folder, options);
   FolderScanEntry entry;
-  while (m_pAlbum && scanner.next(&entry)) {
-    if (!loop.step()) break;
-    AddFile(entry.path, false, nullptr, detectKind ? entry.kind : 0, flags);
-  }
+  while (m_pAlbum && scanner.next(&entry))
+    if (!adder.add(entry.path, false, detectKind ? entry.kind : 0, flags != 0)) break;
+  adder.finish();
   return scanner.problemsText();
 }
 
@@ -199,19 +211,24 @@ bool CQuirvelView::DropData(const QMimeData *data, Qt::KeyboardModifiers modifie
 }
 
 void CQuirvelView::AddDroppedFiles(const QStringList &paths) {
+  if (!m_pAlbum) return;
   theApp.m_bAbort = false;
   ClearAddedMarks();
   QString problems;
   {
     LongLoop loop(int(paths.size()), theApp.LoadString(ids::IDS_LOADING));
+    PictureFileAdder adder(*m_pAlbum, AddingHooks(loop));
     for (const QString &path : paths) {
-      if (!loop.step() || !m_pAlbum) break;
       const QFileInfo info(path);
-      if (info.isDir())
+      if (info.isDir()) {
+        // A folder is walked with a loop of its own, after the files dropped before it.
+        if (!adder.finish() || !loop.step() || !m_pAlbum) break;
         problems += WalkFolder(info.filePath(), false, 0);
-      else if (info.exists())
-        AddFile(info.filePath(), true, nullptr, 0, 0);
+      } else if (!(info.exists() ? adder.add(info.filePath(), true) : adder.skip())) {
+        break;
+      }
     }
+    adder.finish();
   }
   if (!m_pAlbum) return;
   SetStatusMessageText(theApp.LoadString(ids::IDS_LOADING_DONE));
@@ -348,41 +365,107 @@ MyPicture *CQuirvelView::PasteImage(const QString &name) {
 
 // --- thumbnails ---
 
+namespace {
+
+// Whether a picture's thumbnail is due to be made again: its file is there and changed since (size
+// or time), the picture has none, or the caller forces it.
+struct Rebuild {
+  bool due = false;
+  QString path;  // the file as opened, handed to the plug-ins
+  std::uint32_t size = 0;
+  std::int32_t time = 0;
+};
+
+Rebuild RebuildDue(MyPicture *picture, bool force) {
+  Rebuild r;
+  r.path = picture->getResolvedPath();
+  const QFileInfo info(r.path);
+  if (!info.exists()) return r;
+  r.size = std::uint32_t(info.size());
+  r.time = std::int32_t(info.lastModified().toSecsSinceEpoch());
+  r.due = !picture->hThumbnail || picture->dwFileSize != r.size || picture->lFileTime != r.time || force;
+  return r;
+}
+
+// Before the thumbnail is made again: the old one and the bits go, the file's size and time are
+// taken.
+void BeginRebuild(MyPicture *picture, const Rebuild &r) {
+  SetStatusMessageText(theApp.LoadString(ids::IDS_UPDATING_FILE).arg(picture->getFilePath()));
+  picture->freeBits();
+  picture->freeThumbnail();
+  picture->dwFileSize = r.size;
+  picture->lFileTime = r.time;
+}
+
+// After: the album changed, and the plug-ins see the picture as newly loaded.
+void EndRebuild(CQuirvelDoc *album, MyPicture *picture, const Rebuild &r) {
+  album->SetModifiedFlag(true);
+  for (QuirvelXtension *plugin : theApp.m_plugins)
+    if (plugin && (plugin->m_nFlags & QuirvelXtension::kPostLoad)) plugin->PostLoadFile(album, picture, r.path);
+}
+
+}  // namespace
+
 bool CQuirvelView::UpdateThumbnail(MyPicture *picture, int, bool force) {
   if (!picture || !m_pAlbum) return false;
-  bool updated = false;
-  const QString path = picture->getResolvedPath();
-  const QFileInfo info(path);
-  if (info.exists()) {
-    const auto size = std::uint32_t(info.size());
-    const auto time = std::int32_t(info.lastModified().toSecsSinceEpoch());
-    if (!picture->hThumbnail || picture->dwFileSize != size || picture->lFileTime != time || force) {
-      SetStatusMessageText(theApp.LoadString(ids::IDS_UPDATING_FILE).arg(picture->getFilePath()));
-      picture->freeBits();
-      picture->freeThumbnail();
-      picture->dwFileSize = size;
-      picture->lFileTime = time;
-      picture->makeThumbnail(m_pAlbum, true, m_pAlbum->llAlbumFlags & AlbumFlag::Relocatable, false);
-      m_pAlbum->SetModifiedFlag(true);
-      for (QuirvelXtension *plugin : theApp.m_plugins)
-        if (plugin && (plugin->m_nFlags & QuirvelXtension::kPostLoad)) plugin->PostLoadFile(m_pAlbum, picture, path);
-      updated = true;
-    }
+  const Rebuild rebuild = RebuildDue(picture, force);
+  if (rebuild.due) {
+    BeginRebuild(picture, rebuild);
+    picture->makeThumbnail(m_pAlbum, true, m_pAlbum->llAlbumFlags & AlbumFlag::Relocatable, false);
+    EndRebuild(m_pAlbum, picture, rebuild);
   }
   SetStatusMessageText(theApp.LoadString(ids::IDS_DONE));
-  return updated;
+  return rebuild.due;
 }
 
 void CQuirvelView::UpdateThumbnails(bool force) {
   if (!m_pAlbum) return;
   theApp.m_bAbort = false;
   {
-    LongLoop loop(m_pAlbum->RecountPictures());
-    for (MyPicture *p = m_pAlbum->pFirstPicture; p && loop.step(); p = p->pNext) {
-      if (UpdateThumbnail(p, -1, force)) RepaintPicture(p);
-      if (!m_pAlbum) return;
+    const QPointer<CQuirvelDoc> album = m_pAlbum;
+    LongLoop loop(album->RecountPictures());
+    // The list is taken in parts; the files of the changed pictures are read on worker threads
+    // ahead of the turns, and each picture takes its new thumbnail in its turn, as one by one.
+    std::deque<Rebuild> turns;
+    int firstTurn = 0;
+    // Pictures taken out of the list meanwhile (by a plug-in) may be gone: the update ends there.
+    const std::uint64_t generation = album->ListGeneration();
+    ThumbnailBatchOptions options;
+    options.useResolvedPath = album->llAlbumFlags & AlbumFlag::Relocatable;
+    options.replacing = true;
+    options.before = [&](int index, MyPicture *picture) {
+      if (!loop.step() || !m_pAlbum || !album || album->ListGeneration() != generation) return false;
+      if (picture) BeginRebuild(picture, turns[std::size_t(index - firstTurn)]);
+      return true;
+    };
+    options.progress = [&](int, MyPicture *picture, bool) {
+      const Rebuild rebuild = std::move(turns.front());
+      turns.pop_front();
+      ++firstTurn;
+      if (picture) {
+        EndRebuild(album, picture, rebuild);
+        RepaintPicture(picture);
+      }
+      SetStatusMessageText(theApp.LoadString(ids::IDS_DONE));
+      // The pictures queued after this one are looked at again before their turns: none may have
+      // left the list.
+      return m_pAlbum && album && album->ListGeneration() == generation;
+    };
+    ThumbnailBatch batch(album, options);
+    const int part = ThumbnailBatchChunkSize();
+    MyPicture *next = album->pFirstPicture;
+    for (bool going = true; going && next;) {
+      QList<MyPicture *> changed;
+      for (int n = 0; next && n < part; ++n, next = next->pNext) {
+        turns.push_back(RebuildDue(next, force));
+        changed << (turns.back().due ? next : nullptr);
+      }
+      batch.append(changed);
+      // The last pictures of the part stay with the workers while the next part is looked at.
+      going = batch.run(next ? part / 2 : 0) && m_pAlbum && album && album->ListGeneration() == generation;
     }
   }
+  if (!m_pAlbum) return;
   ShowPictureStatus(GetPictureAt(m_nCurrent));
   Invalidate();
 }

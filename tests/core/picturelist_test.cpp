@@ -158,7 +158,7 @@ TEST(PictureList, PathLookupsFollowEveryChangeOfTheList) {
   // Two entries of one path (as an album file may hold): the first of the list answers.
   MyPicture *twin = plain(album, QStringLiteral("/p/20.jpg"));
   EXPECT_NE(album.FindPictureByPath(QStringLiteral("/p/20.jpg")), twin);
-  album.UnlinkPicture(album.FindPictureByPath(QStringLiteral("/p/20.jpg")));
+  delete album.UnlinkPicture(album.FindPictureByPath(QStringLiteral("/p/20.jpg")));
   EXPECT_EQ(album.FindPictureByPath(QStringLiteral("/p/20.jpg")), twin);
   // Deleting an entry that is still linked unlinks it first.
   delete twin;

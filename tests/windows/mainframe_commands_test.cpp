@@ -3,6 +3,7 @@
 // message and help.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QLockFile>
 #include <QtCore/QMimeData>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
@@ -19,6 +20,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <memory>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -120,7 +122,16 @@ TEST_F(MainFrame, NewWindowKinds) {
   EXPECT_EQ(CChildFrame::FramesOf(album).size(), 4);
 }
 
+// The screen saver's commands depend on a file beside the test program, which one test makes for
+// a while; the tests that look at it take turns (CTest runs them as processes side by side).
+std::unique_ptr<QLockFile> LockScreenSaverFile() {
+  auto lock = std::make_unique<QLockFile>(GetScreenSaverPath(false) + QStringLiteral(".test-lock"));
+  EXPECT_TRUE(lock->lock());
+  return lock;
+}
+
 TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
+  const auto screenSaverFile = LockScreenSaverFile();
   Start();
   // Their windows come with parts of the program that are not there: the script window, the
   // Customize dialog, picture sharing, the setup sheet without its service, the screen saver
@@ -156,6 +167,7 @@ TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
 }
 
 TEST_F(MainFrame, ScreenSaverCommandsStartTheScreenSaver) {
+  const auto screenSaverFile = LockScreenSaverFile();
   const QString saver = GetScreenSaverPath(false);
   if (QFile::exists(saver)) GTEST_SKIP() << "a screen saver is already built beside the tests";
   Start();

@@ -186,9 +186,11 @@ TEST_F(ViewClipboard, UpdateThumbnailsRebuildsOnlyWhatChangedUnlessForced) {
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_THUMBNAILS));
   EXPECT_EQ(plugin.calls, QStringList{"touched.jpg"});
   EXPECT_EQ(album->GetLastPicture()->dwFileSize, std::uint32_t(QFileInfo(pictures.file("touched.jpg")).size()));
-  const LockedDIB thumbnail(album->GetLastPicture()->hThumbnail);
-  ASSERT_TRUE(thumbnail.valid());
-  EXPECT_EQ(thumbnail.height(), 80 * 64 / 96);
+  {
+    const LockedDIB thumbnail(album->GetLastPicture()->hThumbnail);
+    ASSERT_TRUE(thumbnail.valid());
+    EXPECT_EQ(thumbnail.height(), 80 * 64 / 96);
+  }
   // Nothing changed since: nothing is rebuilt; forced, everything is.
   plugin.calls.clear();
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_THUMBNAILS));
@@ -196,6 +198,39 @@ TEST_F(ViewClipboard, UpdateThumbnailsRebuildsOnlyWhatChangedUnlessForced) {
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_ALL_THUMBNAILS));
   EXPECT_EQ(plugin.calls, (QStringList{"same.jpg", "touched.jpg"}));
   theApp.m_plugins.removeAll(&plugin);
+}
+
+// A plug-in told of the first new thumbnail takes pictures further down out of the album: the update
+// ends there, before any of the pictures still queued is looked at again (one of them is gone).
+TEST_F(ViewClipboard, UpdateThumbnailsEndsWhenAPluginTakesPicturesOut) {
+  QStringList names;
+  for (int i = 0; i < 40; ++i) names << QStringLiteral("u%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+  CQuirvelView *view = AlbumWith(names);
+  ASSERT_NE(view, nullptr);
+  CQuirvelDoc *album = Album(view);
+  class Remover : public QuirvelXtension {
+   public:
+    Remover() { m_nFlags = kPostLoad; }
+    bool IsLoaded() const override { return true; }
+    int PostLoadFile(CQuirvelDoc *doc, MyPicture *picture, const QString &) override {
+      ++calls;
+      // Every other picture after this one goes.
+      for (MyPicture *p = picture->pNext; p && p->pNext;) {
+        MyPicture *gone = p->pNext;
+        p = gone->pNext;
+        delete doc->UnlinkPicture(gone);
+      }
+      return 0;
+    }
+    int calls = 0;
+  } plugin;
+  theApp.m_plugins.append(&plugin);
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_ALL_THUMBNAILS));
+  theApp.m_plugins.removeAll(&plugin);
+  EXPECT_EQ(plugin.calls, 1);
+  EXPECT_EQ(album->RecountPictures(), 21);
+  EXPECT_EQ(view->GetPictureCount(), 21);
+  ExpectViewMatchesAlbum(view);
 }
 
 }  // namespace

@@ -77,11 +77,7 @@ HDIB ReadDIBHeader(ByteReader &in, const QString &path) {
   if (core) {
     BITMAPCOREHEADER ch;
     std::memcpy(&ch, raw, sizeof ch);
-    bi.biWidth = ch.bcWidth;
-    bi.biHeight = ch.bcHeight;
-    bi.biPlanes = ch.bcPlanes;
-    bi.biBitCount = ch.bcBitCount;
-    bi.biCompression = BI_RGB;
+    bi = InfoHeaderFromCore(ch);
   } else {
     std::memcpy(&bi, raw, sizeof bi);
     bi.biSize = sizeof(BITMAPINFOHEADER);

@@ -36,12 +36,7 @@ bool DibReader::open(HDIB dib, QString *error) {
   if (layout.core) {
     BITMAPCOREHEADER core;
     std::memcpy(&core, m_base, sizeof core);
-    m_header.biSize = sizeof(BITMAPINFOHEADER);
-    m_header.biWidth = core.bcWidth;
-    m_header.biHeight = core.bcHeight;
-    m_header.biPlanes = core.bcPlanes;
-    m_header.biBitCount = core.bcBitCount;
-    m_header.biCompression = BI_RGB;
+    m_header = InfoHeaderFromCore(core);
   } else {
     std::memcpy(&m_header, m_base, sizeof m_header);
   }

@@ -62,6 +62,18 @@ struct BITMAPINFOHEADER {  // 40 bytes
   DWORD biClrImportant;
 };
 
+// The 40-byte header that says what an old 12-byte header says (no compression).
+constexpr BITMAPINFOHEADER InfoHeaderFromCore(const BITMAPCOREHEADER &core) {
+  BITMAPINFOHEADER bi{};
+  bi.biSize = sizeof(BITMAPINFOHEADER);
+  bi.biWidth = core.bcWidth;
+  bi.biHeight = core.bcHeight;
+  bi.biPlanes = core.bcPlanes;
+  bi.biBitCount = core.bcBitCount;
+  bi.biCompression = BI_RGB;
+  return bi;
+}
+
 struct RGBQUAD {
   BYTE rgbBlue;
   BYTE rgbGreen;

@@ -70,7 +70,9 @@ TEST(CustomTools, CountIsBoundedByTheCommandIds) {
     ASSERT_TRUE(ProfileStore::instance().apply(changes));
     const QList<CustomTool> tools = ReadCustomTools();
     EXPECT_EQ(tools.size(), c.read) << c.count;
-    if (!tools.isEmpty()) EXPECT_LE(tools.last().nCmdId, ids::ID_CUSTOM_TOOL_LAST) << c.count;
+    if (!tools.isEmpty()) {
+      EXPECT_LE(tools.last().nCmdId, ids::ID_CUSTOM_TOOL_LAST) << c.count;
+    }
   }
 }
 

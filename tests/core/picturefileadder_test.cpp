@@ -110,7 +110,9 @@ TEST(PictureFileAdder, EndsAsAddingOneByOne) {
     EXPECT_EQ(b->AsAlbumLink() != nullptr, a->AsAlbumLink() != nullptr);
     EXPECT_EQ(b->hDIB, nullptr);
     ASSERT_EQ(b->hThumbnail != nullptr, a->hThumbnail != nullptr);
-    if (a->hThumbnail) EXPECT_EQ(ImageOf(b->hThumbnail), ImageOf(a->hThumbnail));
+    if (a->hThumbnail) {
+      EXPECT_EQ(ImageOf(b->hThumbnail), ImageOf(a->hThumbnail));
+    }
   }
   theApp.m_nFileTypes = fileTypes;
 }
@@ -151,7 +153,9 @@ TEST(PictureFileAdder, StopKeepsExactlyTheFilesBeforeItWithTheirThumbnails) {
       EXPECT_NE(p->hThumbnail, nullptr);
     }
     // A stop in the middle of the list is seen by the caller while it still queues files.
-    if (stopAt < files.size() - chunk) EXPECT_TRUE(stoppedWhileAdding);
+    if (stopAt < files.size() - chunk) {
+      EXPECT_TRUE(stoppedWhileAdding);
+    }
   }
 }
 

@@ -89,7 +89,9 @@ TEST(Render, EverySaveTypeIsWrittenAndReadsBack) {
     double mean = 0;
     ASSERT_TRUE(CompareImages(back, ImageOf(dib), &maxDiff, &mean));
     EXPECT_LE(mean, c.tolerance);
-    if (c.tolerance == 0) EXPECT_EQ(maxDiff, 0);
+    if (c.tolerance == 0) {
+      EXPECT_EQ(maxDiff, 0);
+    }
   }
   // Without fixing the extension the path is written as given.
   QString path = dir.file(QStringLiteral("kept.name"));
@@ -229,7 +231,9 @@ TEST(Render, MetafileCopiesKeepTheirProportionsAndCropTheRightPart) {
     const int y = image.height() / 2;
     EXPECT_EQ(image.pixel(image.width() / 4, y), c.left);
     EXPECT_EQ(image.pixel(image.width() * 3 / 4, y), c.right);
-    if (c.background) EXPECT_EQ(image.pixel(image.width() / 2, 2), c.background);
+    if (c.background) {
+      EXPECT_EQ(image.pixel(image.width() / 2, 2), c.background);
+    }
   }
 }
 

@@ -402,7 +402,9 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
     one.makeThumbnail(&album, true, true, false);
     MyPicture &many = *batch[i];
     EXPECT_EQ(many.hThumbnail != nullptr, one.hThumbnail != nullptr);
-    if (one.hThumbnail) EXPECT_EQ(ImageOf(many.hThumbnail), ImageOf(one.hThumbnail));
+    if (one.hThumbnail) {
+      EXPECT_EQ(ImageOf(many.hThumbnail), ImageOf(one.hThumbnail));
+    }
     EXPECT_EQ(QSize(many.w, many.h), QSize(one.w, one.h));
     EXPECT_EQ(many.bpp, one.bpp);
     EXPECT_EQ(many.lStatus, one.lStatus);

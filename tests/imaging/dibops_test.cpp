@@ -337,7 +337,9 @@ TEST(DibLayout, OneCheckFindsThePartsOfEveryHeaderForm) {
     EXPECT_EQ(layout.tableOffset, c.tableOffset);
     EXPECT_EQ(layout.tableBytes, c.tableBytes);
     EXPECT_EQ(layout.bitsOffset, c.bitsOffset);
-    if (layout.compression == BI_BITFIELDS) EXPECT_EQ(layout.masks[1], 0x07E0u);
+    if (layout.compression == BI_BITFIELDS) {
+      EXPECT_EQ(layout.masks[1], 0x07E0u);
+    }
   }
   // The layout rules agree: masks follow only a 40-byte header.
   const QByteArray v4 = LayoutBlock(108, 5, 3, 16, BI_BITFIELDS, 0, rows16);

@@ -204,9 +204,15 @@ TEST(PcxReader, PalettesFollowVersionAndMarkers) {
     DibHolder read(Pcx(file));
     ASSERT_TRUE(read);
     LockedDIB d(read.dib);
-    if (marker == 12) EXPECT_EQ(d.color(255), 0x3F3F00u);
-    if (marker == 10) EXPECT_EQ(d.color(255), 0xFCFC00u) << "6-bit values are multiplied by 4";
-    if (marker == 7) EXPECT_EQ(d.color(255), 0xFFFFFFu) << "an unknown marker gives the grey table";
+    if (marker == 12) {
+      EXPECT_EQ(d.color(255), 0x3F3F00u);
+    }
+    if (marker == 10) {
+      EXPECT_EQ(d.color(255), 0xFCFC00u) << "6-bit values are multiplied by 4";
+    }
+    if (marker == 7) {
+      EXPECT_EQ(d.color(255), 0xFFFFFFu) << "an unknown marker gives the grey table";
+    }
   }
   // Palette information 2 means grey whatever follows.
   QByteArray grey = BuildPcx(5, 8, 1, 4, 2, {}, row8, 2);

@@ -467,6 +467,26 @@ AutoVariant AutoVariant::convertedTo(VarType target) const {
   }
 }
 
+QString AutoVariant::typeName() const {
+  switch (type()) {
+    case VarType::Empty: return QStringLiteral("Empty");
+    case VarType::Null: return QStringLiteral("Null");
+    case VarType::Integer: return QStringLiteral("Integer");
+    case VarType::Long: return QStringLiteral("Long");
+    case VarType::Single: return QStringLiteral("Single");
+    case VarType::Double: return QStringLiteral("Double");
+    case VarType::Currency: return QStringLiteral("Currency");
+    case VarType::Date: return QStringLiteral("Date");
+    case VarType::String: return QStringLiteral("String");
+    case VarType::Object: return objectValue() ? objectValue()->typeName() : QStringLiteral("Nothing");
+    case VarType::Error: return QStringLiteral("Error");
+    case VarType::Boolean: return QStringLiteral("Boolean");
+    case VarType::Byte: return QStringLiteral("Byte");
+    case VarType::Array: return QStringLiteral("Variant()");
+    default: return QStringLiteral("Unknown");
+  }
+}
+
 // ---- arrays ---------------------------------------------------------------------------------
 
 AutoArray *AutoArray::create(const std::vector<Bound> &bounds) {

@@ -138,6 +138,8 @@ class AutoVariant {
   AutoObject toObject() const;
   // The value converted to the given subtype (one of the scalar ones, String or Variant).
   AutoVariant convertedTo(VarType target) const;
+  // The subtype's name as TypeName gives it ("Integer", "Nothing", "Variant()"; an object's own).
+  QString typeName() const;
   // Objects replaced by their default member's value; other values as they are.
   AutoVariant scalar() const;
 

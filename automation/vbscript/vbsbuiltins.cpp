@@ -71,26 +71,7 @@ AutoVariant fnIsNull(Engine &, Frame &, Args a) { return AutoVariant(a[0].isNull
 AutoVariant fnIsArray(Engine &, Frame &, Args a) { return AutoVariant(a[0].isArray()); }
 AutoVariant fnIsObject(Engine &, Frame &, Args a) { return AutoVariant(a[0].isObject()); }
 
-QString typeNameOf(const AutoVariant &v) {
-  switch (v.type()) {
-    case VarType::Empty: return QStringLiteral("Empty");
-    case VarType::Null: return QStringLiteral("Null");
-    case VarType::Integer: return QStringLiteral("Integer");
-    case VarType::Long: return QStringLiteral("Long");
-    case VarType::Single: return QStringLiteral("Single");
-    case VarType::Double: return QStringLiteral("Double");
-    case VarType::Currency: return QStringLiteral("Currency");
-    case VarType::Date: return QStringLiteral("Date");
-    case VarType::String: return QStringLiteral("String");
-    case VarType::Object: return v.objectValue() ? v.objectValue()->typeName() : QStringLiteral("Nothing");
-    case VarType::Error: return QStringLiteral("Error");
-    case VarType::Boolean: return QStringLiteral("Boolean");
-    case VarType::Byte: return QStringLiteral("Byte");
-    case VarType::Array: return QStringLiteral("Variant()");
-    default: return QStringLiteral("Unknown");
-  }
-}
-AutoVariant fnTypeName(Engine &, Frame &, Args a) { return AutoVariant(typeNameOf(a[0])); }
+AutoVariant fnTypeName(Engine &, Frame &, Args a) { return AutoVariant(a[0].typeName()); }
 
 AutoVariant fnVarType(Engine &, Frame &, Args a) {
   const AutoVariant &v = a[0];

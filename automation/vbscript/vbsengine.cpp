@@ -454,11 +454,17 @@ bool Engine::run() {
   m_lastError = ScriptError();
   std::vector<std::shared_ptr<Unit>> pending;
   pending.swap(m_pending);
+  return topLevel([&] {
+    checkInterrupt();
+    for (const auto &unit : pending) runGlobalCode(unit);
+  });
+}
+
+bool Engine::topLevel(const std::function<void()> &body) {
   bool ok = true;
   ++m_executing;
   try {
-    checkInterrupt();
-    for (const auto &unit : pending) runGlobalCode(unit);
+    body();
   } catch (ScriptException &e) {
     report(e);
     ok = false;
@@ -485,24 +491,13 @@ bool Engine::callRoutine(const QString &name, std::span<const AutoVariant> args,
                                          name + u'\'')});
     return false;
   }
-  bool ok = true;
-  ++m_executing;
-  try {
+  return topLevel([&] {
     if (args.size() != g->proc->params.size()) throw AutoError(autoerr::kWrongArgumentCount);
     std::vector<AutoVariant> bound(args.begin(), args.end());
     for (AutoVariant &a : bound) a = AutoVariant(a.value());
     AutoVariant r = callProcedure(g->proc, nullptr, bound);
     if (result) *result = std::move(r);
-  } catch (ScriptException &e) {
-    report(e);
-    ok = false;
-  } catch (AutoError &e) {
-    report(ScriptException{e});
-    ok = false;
-  }
-  --m_executing;
-  if (m_executing == 0) m_interrupt.store(false);
-  return ok;
+  });
 }
 
 void Engine::throwInterrupt() {

@@ -201,6 +201,8 @@ class Engine : public ScriptEngine {
   void runGlobalCode(const std::shared_ptr<Unit> &unit);
   void initFixedArrays(Procedure *proc, AutoVariant *locals);
   void report(const ScriptException &e);
+  // Runs a parse-free entry (run, a routine call): errors reported, the stop flag cleared at the end.
+  bool topLevel(const std::function<void()> &body);
   ScriptError toScriptError(const ScriptException &e) const;
   void enterCall();
   void leaveCall() { --m_depth; }

@@ -17,6 +17,25 @@ namespace {
 
 // Room for the arguments of most calls without a heap allocation.
 constexpr std::size_t kInlineArgs = 8;
+
+// The indices of an array element, from argument values.
+class Indices {
+ public:
+  explicit Indices(std::span<AutoVariant> args) : m_n(args.size()) {
+    if (m_n > kInlineArgs) {
+      m_heap.resize(m_n);
+      m_p = m_heap.data();
+    }
+    for (std::size_t i = 0; i < m_n; ++i) m_p[i] = args[i].toLong();
+  }
+  std::span<const int> span() const { return std::span<const int>(m_p, m_n); }
+
+ private:
+  int m_inline[kInlineArgs];
+  std::vector<int> m_heap;
+  int *m_p = m_inline;
+  std::size_t m_n;
+};
 }  // namespace
 
 bool Engine::isLiteral(Expr *e) {
@@ -216,15 +235,7 @@ AutoVariant Engine::indexValue(const AutoVariant &v0, std::span<AutoVariant> arg
   const AutoVariant &v = v0.value();
   if (v.isArray()) {
     if (args.empty()) return v;
-    int inlineIdx[kInlineArgs];
-    std::vector<int> heap;
-    int *idx = inlineIdx;
-    if (args.size() > kInlineArgs) {
-      heap.resize(args.size());
-      idx = heap.data();
-    }
-    for (std::size_t i = 0; i < args.size(); ++i) idx[i] = args[i].toLong();
-    const AutoVariant *item = v.arrayValue()->at(std::span<const int>(idx, args.size()));
+    const AutoVariant *item = v.arrayValue()->at(Indices(args).span());
     if (!item) fail(autoerr::kSubscriptOutOfRange);
     return *item;
   }
@@ -556,15 +567,8 @@ void Engine::assignTo(AutoVariant &target, AutoVariant value, bool isSet) {
 }
 
 void Engine::assignElement(AutoVariant &arrayVar, std::span<AutoVariant> indices, AutoVariant value, bool isSet) {
-  int idx[kInlineArgs];
-  std::vector<int> heap;
-  int *p = idx;
-  if (indices.size() > kInlineArgs) {
-    heap.resize(indices.size());
-    p = heap.data();
-  }
-  for (std::size_t i = 0; i < indices.size(); ++i) p[i] = indices[i].toLong();
-  AutoVariant *item = arrayVar.mutableArray().at(std::span<const int>(p, indices.size()));
+  const Indices idx(indices);
+  AutoVariant *item = arrayVar.mutableArray().at(idx.span());
   if (!item) fail(autoerr::kSubscriptOutOfRange);
   assignTo(*item, std::move(value), isSet);
 }

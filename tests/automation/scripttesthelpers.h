@@ -12,25 +12,6 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace scripttest {
 
-inline QString typeNameOf(const AutoVariant &v) {
-  switch (v.type()) {
-    case VarType::Empty: return QStringLiteral("Empty");
-    case VarType::Null: return QStringLiteral("Null");
-    case VarType::Integer: return QStringLiteral("Integer");
-    case VarType::Long: return QStringLiteral("Long");
-    case VarType::Single: return QStringLiteral("Single");
-    case VarType::Double: return QStringLiteral("Double");
-    case VarType::Currency: return QStringLiteral("Currency");
-    case VarType::Date: return QStringLiteral("Date");
-    case VarType::String: return QStringLiteral("String");
-    case VarType::Object: return v.objectValue() ? v.objectValue()->typeName() : QStringLiteral("Nothing");
-    case VarType::Boolean: return QStringLiteral("Boolean");
-    case VarType::Byte: return QStringLiteral("Byte");
-    case VarType::Array: return QStringLiteral("Array");
-    default: return QStringLiteral("Other");
-  }
-}
-
 inline QString show(const AutoVariant &v) {
   QString text;
   if (v.isArray()) {
@@ -40,7 +21,7 @@ inline QString show(const AutoVariant &v) {
   } else if (!v.isNull() && !v.isObject()) {
     text = v.toString();
   }
-  return typeNameOf(v) + u':' + text;
+  return v.typeName() + u':' + text;
 }
 
 struct ScriptRun {

@@ -55,6 +55,7 @@ struct NameExpr : Expr {
   QString key;                  // lower case
   Procedure *scope = nullptr;   // the procedure the name appears in
   bool inExecute = false;       // code given to Execute inside a procedure
+  bool declares = false;        // the name of a ReDim, which declares it where nothing else does
   // Resolution cache.
   RK rk = RK::Unresolved;
   int slot = -1;

@@ -97,7 +97,7 @@ void Engine::resolve(NameExpr *n, Frame &f) {
       n->generation = m_generation;
       return;
     }
-    if (explicitDecl || (sc->unit && sc->unit->optionExplicit)) failMember(autoerr::kVariableUndefined, n->name);
+    if (!n->declares && (explicitDecl || (sc->unit && sc->unit->optionExplicit))) failMember(autoerr::kVariableUndefined, n->name);
     if (!f.dynamic) f.dynamic = std::make_unique<std::unordered_map<QString, AutoVariant>>();
     (*f.dynamic)[n->key];
     n->rk = RK::Dynamic;
@@ -105,14 +105,14 @@ void Engine::resolve(NameExpr *n, Frame &f) {
     return;
   }
   if (sc) {
-    if (sc->unit && sc->unit->optionExplicit) failMember(autoerr::kVariableUndefined, n->name);
+    if (!n->declares && sc->unit && sc->unit->optionExplicit) failMember(autoerr::kVariableUndefined, n->name);
     n->rk = RK::Implicit;
     n->slot = sc->implicitSlots.value(n->key, -1);
     n->generation = m_generation;
     if (n->slot < 0) fail(51);
     return;
   }
-  if (explicitDecl) failMember(autoerr::kVariableUndefined, n->name);
+  if (explicitDecl && !n->declares) failMember(autoerr::kVariableUndefined, n->name);
   n->rk = RK::Global;
   n->entry = defineGlobal(n->name, GlobalEntry::Variable);
 }

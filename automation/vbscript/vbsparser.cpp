@@ -660,16 +660,16 @@ class Parser {
     for (;;) {
       const Token &nameTok = cur();
       const QString name = identName();
-      if (inProcedure()) {
-        const QString key = name.toLower();
-        if (!m_proc->slotIndex.contains(key)) declareLocal(name, nameTok);
-      } else if (m_mode == ParseMode::Code) {
+      // In a procedure the name may be a class field or a global: it resolves when it runs.
+      if (!inProcedure() && m_mode == ParseMode::Code) {
         bool known = false;
         for (const GlobalVar &g : u.globalVars) known = known || g.name.compare(name, Qt::CaseInsensitive) == 0;
         if (!known) u.globalVars.push_back({name, {}, false, nameTok.line});
       }
       ReDimStmt::Item item;
-      item.target = makeName(nameTok, name);
+      NameExpr *target = makeName(nameTok, name);
+      target->declares = true;
+      item.target = target;
       expect(Tok::LParen, 1005);
       for (;;) {
         item.bounds.push_back(parseExpr());

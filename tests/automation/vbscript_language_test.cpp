@@ -327,6 +327,20 @@ Function Main()
   fixed = IsEmpty(a(3))
   Main = total & " " & fixed & " " & UBound(a)
 End Function)", "String:10 True 3"},
+      {"ReDim in a routine reaches a class field and a global", R"(
+Dim shared()
+Class Bag
+  Private items()
+  Public Sub Grow(n) : ReDim Preserve items(n) : items(n) = n : End Sub
+  Public Function Last() : Last = items(UBound(items)) : End Function
+End Class
+Sub Share() : ReDim shared(2) : shared(2) = "g" : End Sub
+Function Main()
+  Dim b : Set b = New Bag
+  b.Grow 1 : b.Grow 3
+  Share
+  Main = b.Last & shared(2)
+End Function)", "String:3g"},
       {"ReDim of a fixed array is refused", R"(
 Function Main()
   On Error Resume Next

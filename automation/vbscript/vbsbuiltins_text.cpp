@@ -5,6 +5,7 @@
 
 #include "automation/autodate.h"
 #include "automation/vbscript/vbsbuiltins.h"
+#include "automation/vbscript/vbsops.h"
 
 namespace vbs {
 
@@ -126,6 +127,7 @@ AutoVariant fnReplace(Engine &, Frame &, Args a) {
     const qsizetype hit = s.indexOf(find, pos, cs(tc));
     if (hit < 0) break;
     out += QStringView(s).mid(pos, hit - pos);
+    checkStringLength(out.size() + with.size());
     out += with;
     pos = hit + find.size();
     ++done;
@@ -174,6 +176,7 @@ AutoVariant fnJoin(Engine &, Frame &, Args a) {
     if (i) out += delim;
     const AutoVariant &v = arr->item(i);
     if (!v.isNull()) out += text(v);
+    checkStringLength(out.size());
   }
   return AutoVariant(out);
 }
@@ -194,14 +197,14 @@ AutoVariant fnStrReverse(Engine &, Frame &, Args a) {
 AutoVariant fnSpace(Engine &, Frame &, Args a) {
   const int n = whole(a[0]);
   if (n < 0) fail(autoerr::kInvalidCall);
-  if (n > 64 * 1024 * 1024) fail(autoerr::kOutOfStringSpace);
+  checkStringLength(n);
   return AutoVariant(QString(n, u' '));
 }
 
 AutoVariant fnString(Engine &, Frame &, Args a) {
   const int n = whole(a[0]);
   if (n < 0) fail(autoerr::kInvalidCall);
-  if (n > 64 * 1024 * 1024) fail(autoerr::kOutOfStringSpace);
+  checkStringLength(n);
   if (a[1].isNull()) return AutoVariant::null();
   QChar c;
   if (a[1].isString()) {

@@ -471,6 +471,9 @@ bool Engine::topLevel(const std::function<void()> &body) {
   } catch (AutoError &e) {
     report(ScriptException{e});
     ok = false;
+  } catch (const std::bad_alloc &) {
+    report(ScriptException{AutoError(autoerr::kOutOfMemory)});
+    ok = false;
   }
   --m_executing;
   if (m_executing == 0) m_interrupt.store(false);

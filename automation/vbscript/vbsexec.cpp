@@ -91,6 +91,16 @@ void Engine::resolve(NameExpr *n, Frame &f) {
     return;
   }
   const bool explicitDecl = f.unit && f.unit->optionExplicit;
+  if (n->inExecute && sc && sc == f.proc) {
+    // A variable the procedure made by using it.
+    const int slot = sc->implicitSlots.value(n->key, -1);
+    if (slot >= 0) {
+      n->rk = RK::Implicit;
+      n->slot = slot;
+      n->generation = m_generation;
+      return;
+    }
+  }
   if (n->inExecute && sc) {
     if (f.dynamic && f.dynamic->count(n->key)) {
       n->rk = RK::Dynamic;
@@ -339,6 +349,7 @@ AutoVariant Engine::eval(Expr *e, Frame &f) {
       AutoVariant r = eval(b->right, f);
       // The common cases of loops and string building without the general dispatch.
       if (b->op == Op::Concat && l.type() == VarType::String && r.type() == VarType::String) {
+        checkStringLength(l.stringValue().size() + r.stringValue().size());
         QString s = l.stringValue();
         s += r.stringValue();
         return AutoVariant(std::move(s));
@@ -589,10 +600,13 @@ void Engine::execAssign(AssignStmt *s, Frame &f) {
           target = storage(n, f);
           if (target->type() == VarType::String) {
             if (right.type() == VarType::String) {
+              checkStringLength(target->stringValue().size() + right.stringValue().size());
               const_cast<QString &>(target->stringValue()).append(right.stringValue());
             } else if (!right.isNull()) {
               if (right.isArray()) fail(autoerr::kTypeMismatch);
-              const_cast<QString &>(target->stringValue()).append(right.toString());
+              const QString text = right.toString();
+              checkStringLength(target->stringValue().size() + text.size());
+              const_cast<QString &>(target->stringValue()).append(text);
             }
             return;
           }

@@ -98,7 +98,10 @@ AutoVariant arithmetic(Op op, const AutoVariant &a0, const AutoVariant &b0) {
   if (a.isArray() || b.isArray()) fail(autoerr::kTypeMismatch);
   if (a.isNull() || b.isNull()) return AutoVariant::null();
   if (op == Op::Add) {
-    if (a.isString() && (b.isString() || b.isEmpty())) return AutoVariant(a.stringValue() + b.toString());
+    if (a.isString() && (b.isString() || b.isEmpty())) {
+      checkStringLength(a.stringValue().size() + b.toString().size());
+      return AutoVariant(a.stringValue() + b.toString());
+    }
     if (b.isString() && a.isEmpty()) return b;
   }
   switch (op) {
@@ -166,13 +169,21 @@ AutoVariant arithmetic(Op op, const AutoVariant &a0, const AutoVariant &b0) {
   }
 }
 
+void checkStringLength(qsizetype length) {
+  if (length > kMaxStringLength) fail(autoerr::kOutOfStringSpace);
+}
+
 AutoVariant concat(const AutoVariant &a0, const AutoVariant &b0) {
   const AutoVariant &a = a0.value();
   const AutoVariant &b = b0.value();
   if (a.isNull() && b.isNull()) return AutoVariant::null();
   if (a.isArray() || b.isArray()) fail(autoerr::kTypeMismatch);
   QString s = a.isNull() ? QString() : a.toString();
-  if (!b.isNull()) s += b.toString();
+  if (!b.isNull()) {
+    const QString t = b.toString();
+    checkStringLength(s.size() + t.size());
+    s += t;
+  }
   return AutoVariant(std::move(s));
 }
 

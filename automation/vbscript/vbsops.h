@@ -9,6 +9,10 @@
 
 namespace vbs {
 
+// Longer texts are refused with "Out of string space" rather than exhausting memory.
+constexpr qsizetype kMaxStringLength = 32 * 1024 * 1024;
+void checkStringLength(qsizetype length);
+
 AutoVariant arithmetic(Op op, const AutoVariant &a, const AutoVariant &b);
 AutoVariant concat(const AutoVariant &a, const AutoVariant &b);
 AutoVariant negate(const AutoVariant &a);

@@ -80,6 +80,7 @@ TEST(VbScriptErrors, RuntimeErrorsReportNumberAndLine) {
       {"assigning to a constant", "Const K = 1\nK = 2\n", 501, 2},
       {"overflow", "x = CInt(40000)\n", 6, 1},
       {"For Each over a number", "For Each v In 5\nNext\n", 451, 1},
+      {"text that grows without bound", "s = \"0123456789abcdef\"\nDo\n  s = s & s\nLoop\n", 14, 3},
   };
   for (const ErrorCase &c : cases) {
     ScriptRun run;

@@ -423,6 +423,12 @@ Function Main()
   ExecuteGlobal "Function Sq(n) : Sq = n * n : End Function"
   Main = x & " " & Sq(5)
 End Function)", "String:11 25"},
+      {"Execute sees variables the routine made by using them", R"(
+Function Main()
+  n = 2
+  Execute "n = n * 21"
+  Main = n
+End Function)", "Integer:42"},
       {"GetRef calls a routine by reference", R"(
 Function Add(a, b) : Add = a + b : End Function
 Function Main()

@@ -187,7 +187,7 @@ class AutoArray {
     int count = 0;
   };
   // Arrays of more elements than this are refused (Out of memory).
-  static constexpr std::int64_t kMaxElements = 64 * 1024 * 1024;
+  static constexpr std::int64_t kMaxElements = 16 * 1024 * 1024;
   static constexpr int kMaxDimensions = 60;
 
   // A new array (reference count zero) of Empty elements; throws AutoError when too large.

@@ -6,6 +6,11 @@
 #include <QtCore/QRegularExpression>
 #include <pthread.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "automation/vbscript/vbsparser.h"
 
 namespace vbs {
@@ -21,6 +26,8 @@ const QString kCompileSource = QStringLiteral("VBScript compilation error");
 // stack, fail with "Out of stack space".
 constexpr int kMaxDepth = 5000;
 constexpr std::size_t kStackReserve = 256 * 1024;
+// How long the Class_Terminate routines of the objects left at closing may run in all.
+constexpr std::chrono::seconds kCloseTimeLimit(2);
 
 struct StackBounds {
   char *low = nullptr;
@@ -280,7 +287,18 @@ Engine::Engine() : m_link(std::make_shared<EngineLink>()) {
 
 Engine::~Engine() {
   // Objects still held by the script end now, with their Class_Terminate; objects that hold each
-  // other in a ring are broken apart so that none is left behind.
+  // other in a ring are broken apart so that none is left behind. Nobody can press Stop while an
+  // engine closes, so the script's own code gets a bounded time here.
+  std::mutex guardLock;
+  std::condition_variable guardWake;
+  bool closed = false;
+  std::thread guard;
+  if (!liveInstances.empty()) {
+    guard = std::thread([&] {
+      std::unique_lock<std::mutex> lock(guardLock);
+      if (!guardWake.wait_for(lock, kCloseTimeLimit, [&] { return closed; })) m_interrupt.store(true);
+    });
+  }
   ++m_executing;
   for (GlobalEntry &g : m_globals) {
     try {
@@ -300,6 +318,14 @@ Engine::~Engine() {
   }
   remaining.clear();
   --m_executing;
+  if (guard.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(guardLock);
+      closed = true;
+    }
+    guardWake.notify_all();
+    guard.join();
+  }
   m_errObject.reset();
   m_link->engine = nullptr;
 }

@@ -1,6 +1,6 @@
 // The program's script site: MsgBox reaches the message service with the script's buttons, icon
 // and caption and gives back the answer; InputBox is a dialog the service runs, Cancel giving
-// Empty; CreateObject reaches the factory the host sets. Also replays the parser's fuzz finds.
+// Empty; CreateObject reaches the factory the host sets. Also replays the fuzz targets' seeds and finds.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "tests/automation/scripttesthelpers.h"
 #include "tests/fuzz/vbscript_fuzz_driver.h"
+#include "tests/fuzz/vbscriptrun_fuzz_driver.h"
 
 namespace {
 
@@ -55,21 +56,28 @@ End Function)")));
   EXPECT_EQ(labels, QStringList({QStringLiteral("Title of the album"), QStringLiteral("Cancelled")}));
 }
 
-TEST(VbScriptParserFuzz, SeedsAndPastFindsReadWithoutFault) {
-  QStringList inputs;
-  const QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/vbscript"));
-  for (const QString &name : seeds.entryList(QDir::Files)) {
-    QFile f(seeds.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    inputs << QString::fromUtf8(f.readAll());
+QList<QByteArray> seeds(const char *target) {
+  QList<QByteArray> inputs;
+  const QDir dir(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/") + QString::fromLatin1(target));
+  for (const QString &name : dir.entryList(QDir::Files)) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) inputs << f.readAll();
   }
-  EXPECT_GE(inputs.size(), 2);
-  for (const QString &in : inputs) {
-    const QByteArray bytes = in.toUtf8();
-    EXPECT_EQ(vbscript_fuzz::run(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())),
+  return inputs;
+}
+
+TEST(VbScriptFuzzSeeds, ReadAndRunWithoutFault) {
+  const QList<QByteArray> parsed = seeds("vbscript");
+  const QList<QByteArray> run = seeds("vbscriptrun");
+  EXPECT_GE(parsed.size(), 2);
+  EXPECT_GE(run.size(), 2);
+  for (const QByteArray &in : parsed)
+    EXPECT_EQ(vbscript_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), std::size_t(in.size())), QString())
+        << in.toStdString();
+  for (const QByteArray &in : run)
+    EXPECT_EQ(vbscriptrun_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), std::size_t(in.size())),
               QString())
         << in.toStdString();
-  }
 }
 
 }  // namespace

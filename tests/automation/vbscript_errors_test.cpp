@@ -183,3 +183,18 @@ TEST(VbScriptErrors, ErrorsFromResumedStatementsLeaveTheRunSucceeding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VbScriptErrors, ClosingTheEngineBoundsTheTimeOfClassTerminate) {
+  auto engine = createVbScriptEngine();
+  ASSERT_TRUE(engine->addCode(QStringLiteral(
+      "Dim log\nClass Endless\n  Private Sub Class_Terminate()\n    Do : Loop\n  End Sub\nEnd Class\nDim keep : Set keep = New Endless\n")));
+  ASSERT_TRUE(engine->run());
+  const auto before = std::chrono::steady_clock::now();
+  engine.reset();
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(took).count(), 20);
+}
+
+}  // namespace

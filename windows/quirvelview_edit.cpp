@@ -157,6 +157,7 @@ void CQuirvelView::OnDisplayAll() {
   Invalidate();
   RecalcLayout(true);
   m_pAlbum->SetModifiedFlag(true);
+  VisibilityChanged();
 }
 
 void CQuirvelView::OnShowHide(bool hide) {
@@ -173,6 +174,13 @@ void CQuirvelView::OnShowHide(bool hide) {
   RecalcLayout(true);
   ClampCurrent();
   Invalidate();
+  VisibilityChanged();
+}
+
+void CQuirvelView::VisibilityChanged() {
+  // Which pictures are hidden, and whether hidden ones are shown, hold for every window of the
+  // album: the others lay themselves out again.
+  if (m_pAlbum) m_pAlbum->UpdateAllViews(this, UpdateHint::General);
 }
 
 void CQuirvelView::OnHideToggle() {
@@ -196,6 +204,7 @@ void CQuirvelView::OnHideToggle() {
   RecalcLayout(true);
   RepaintPicture(current);
   ShowPictureStatus(GetPictureAt(m_nCurrent));
+  VisibilityChanged();
 }
 
 void CQuirvelView::OnToggleVisibility() {
@@ -206,6 +215,7 @@ void CQuirvelView::OnToggleVisibility() {
   RecalcLayout(true);
   ClampCurrent();
   Invalidate();
+  VisibilityChanged();
 }
 
 void CQuirvelView::OnToggleFlag() {

@@ -228,6 +228,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnSave(bool saveAs);
   // Tells the album's other views that pictures were hidden or shown.
   void VisibilityChanged();
+  // Says in the status bar that pictures just hidden stay in sight (the album shows hidden ones).
+  void TellWhenHiddenStayShown();
   // Ends the rename over this view when its picture is no longer in the album.
   void EndLostRename();
 

@@ -161,8 +161,9 @@ TEST_F(ViewEdit, HidingAndShowing) {
   // Toggling every picture's state shows the hidden ones and hides the others.
   ASSERT_TRUE(Run(ids::ID_TOGGLE_VISIBILITY));
   EXPECT_EQ(Captions(view), (QStringList{"p1.jpg", "p3.jpg", "p5.jpg"}));
+  // None of the pictures selected is hidden: Show has nothing to do and cannot be chosen.
   Key(Qt::Key_T, Qt::ControlModifier);
-  ASSERT_TRUE(Run(ids::ID_SHOW_SELECTED));
+  EXPECT_FALSE(Run(ids::ID_SHOW_SELECTED));
   ASSERT_TRUE(Run(ids::ID_TOGGLE_VISIBILITY));
   EXPECT_EQ(Captions(view), (QStringList{"p0.jpg", "p2.jpg", "p4.jpg"}));
   ASSERT_TRUE(Run(ids::ID_DISPLAY_ALL));
@@ -197,9 +198,11 @@ TEST_F(ViewEdit, SortByEachKeyInBothDirections) {
   for (const Case &s : cases) {
     ASSERT_TRUE(Run(ids::ID_SORT_ASCENDING));
     album->SetModifiedFlag(false);
+    const QStringList before = AlbumNames(album);
     ASSERT_TRUE(Run(s.command));
     EXPECT_EQ(AlbumNames(album), s.ascending) << s.command;
-    EXPECT_TRUE(album->IsModified());
+    // An album that was in that order already is not changed by the sort.
+    EXPECT_EQ(album->IsModified(), before != s.ascending) << s.command;
     EXPECT_EQ(Captions(view), s.ascending) << s.command;
     ASSERT_TRUE(Run(ids::ID_SORT_DESCENDING));
     ASSERT_TRUE(Run(s.command));

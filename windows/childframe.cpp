@@ -44,11 +44,13 @@ class ChildFrameClient : public QWidget {
   void SetView(QWidget *view) { m_view = view; }
 
   QSize sizeHint() const override {
-    // A view without a size of its own shows a third of the area, or 400 x 300 without one.
+    // A view without a size of its own takes two thirds of the area, or 400 x 300 without one; no
+    // window is smaller than 320 x 200.
     QSize hint = m_view ? m_view->sizeHint() : QSize();
     const QMdiArea *area = m_frame->mdiArea();
     const QSize room = area ? area->viewport()->size() : QSize();
     if (!hint.isValid()) hint = room.isValid() && !room.isEmpty() ? room * 2 / 3 : QSize(400, 300);
+    hint = hint.expandedTo(QSize(320, 200));
     for (const CKeywordTabBar *bar : findChildren<CKeywordTabBar *>(QString(), Qt::FindDirectChildrenOnly))
       if (bar->isVisibleTo(this)) hint.rheight() += CKeywordTabBar::BarHeight();
     // Never more than three quarters of the area, so that cascaded windows stay inside it.

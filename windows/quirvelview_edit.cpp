@@ -342,6 +342,8 @@ void CQuirvelView::OnRotate(int angle) {
   if (rotated > 0 && album) {
     album->SetModifiedFlag(true);
     Invalidate();
+    // The current picture's width and height may have swapped.
+    ShowPictureStatus(GetPictureAt(m_nCurrent));
   }
   // Pictures that are no JPEG files, or whose files are gone, stay as they are: the status bar
   // says so, unless the turning stopped early (a failure says why itself, Esc was the user's).

@@ -254,7 +254,8 @@ void CMainFrame::ShowDocumentWindow(CDocument &document) {
   m_mdi->setActiveSubWindow(child);
   // The keys go to the window brought forward; with the focus left in another window, the area
   // would make that one active again.
-  if (CView *view = child->GetActiveView(); view && view->GetWidget()) view->GetWidget()->setFocus(Qt::OtherFocusReason);
+  if (CView *view = child->GetActiveView(); view && view->GetWidget())
+    view->GetWidget()->setFocus(Qt::OtherFocusReason);
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   raise();
   activateWindow();

@@ -159,7 +159,7 @@ class CQuirvelView : public QAbstractScrollArea,
   bool NoShowRunning() const;
   // Every view of the album refreshes (hint 1: the list or the keywords changed).
   void UpdateAllViews(std::intptr_t hint, void *object = nullptr);
-  // The thumbnail views of the album, this one first.
+  // The thumbnail views of the album, this one among them.
   QList<CQuirvelView *> AlbumViews() const;
   // Repaint the whole view, or one picture's cell, in every view of the album.
   void Invalidate();

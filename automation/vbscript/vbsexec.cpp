@@ -682,6 +682,15 @@ void Engine::execAssign(AssignStmt *s, Frame &f) {
     }
     failMember(autoerr::kIllegalAssignment, n->name);
   }
+  if (c->target->kind != EK::Member) {
+    // "f(1)(2) = v": only an object that the first call gives can take the value.
+    const AutoVariant owner = eval(c->target, f);
+    if (!owner.isObject() || !owner.objectValue()) fail(autoerr::kIllegalAssignment);
+    args.push_back(std::move(value));
+    AutoObject hold(owner.objectValue());
+    hold->invoke(AutoDispatch::kDefaultMember, putKind, args);
+    return;
+  }
   auto *m = static_cast<MemberExpr *>(c->target);
   AutoVariant holder;
   AutoDispatch *o = memberObject(m, f, holder);

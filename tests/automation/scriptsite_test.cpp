@@ -74,6 +74,11 @@ TEST(VbScriptFuzzSeeds, ReadAndRunWithoutFault) {
   for (const QByteArray &in : parsed)
     EXPECT_EQ(vbscript_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), std::size_t(in.size())), QString())
         << in.toStdString();
+  // Inputs that once failed.
+  const QByteArray finds[] = {
+      QByteArray("FA(A)(A)= os= os"),  // an assignment to the result of a call of a call
+  };
+  for (const QByteArray &in : finds) run << in;
   for (const QByteArray &in : run)
     EXPECT_EQ(vbscriptrun_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), std::size_t(in.size())),
               QString())

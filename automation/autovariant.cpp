@@ -510,6 +510,20 @@ AutoArray *AutoArray::fromValues(std::vector<AutoVariant> values) {
   return a;
 }
 
+void AutoArray::destroy(AutoArray *array) noexcept {
+  thread_local std::vector<AutoArray *> pending;
+  thread_local bool draining = false;
+  pending.push_back(array);
+  if (draining) return;
+  draining = true;
+  while (!pending.empty()) {
+    AutoArray *a = pending.back();
+    pending.pop_back();
+    delete a;  // releases the items; nested arrays join the list
+  }
+  draining = false;
+}
+
 AutoArray *AutoArray::clone() const {
   auto *a = new AutoArray;
   a->m_bounds = m_bounds;

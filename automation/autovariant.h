@@ -197,7 +197,7 @@ class AutoArray {
 
   void addRef() noexcept { ++m_refs; }
   void release() noexcept {
-    if (--m_refs == 0) delete this;
+    if (--m_refs == 0) destroy(this);
   }
   int refCount() const { return m_refs; }
   AutoArray *clone() const;
@@ -220,6 +220,8 @@ class AutoArray {
 
  private:
   AutoArray() = default;
+  // Deletes without recursion: arrays nested a million deep free in a loop, not on the stack.
+  static void destroy(AutoArray *array) noexcept;
   int m_refs = 0;
   std::vector<Bound> m_bounds;
   std::vector<AutoVariant> m_items;

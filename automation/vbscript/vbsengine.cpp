@@ -178,6 +178,22 @@ AutoVariant Instance::invoke(int id, unsigned kind, std::span<AutoVariant> args)
 }
 
 void Instance::lastReleased() {
+  // Objects that hold the next one (a long linked list) end one after another in a loop, not
+  // nested on the stack.
+  thread_local std::vector<Instance *> pending;
+  thread_local bool draining = false;
+  pending.push_back(this);
+  if (draining) return;
+  draining = true;
+  while (!pending.empty()) {
+    Instance *i = pending.back();
+    pending.pop_back();
+    i->finish();
+  }
+  draining = false;
+}
+
+void Instance::finish() {
   Engine *e = m_link->engine;
   if (e && initialized && !terminated && m_cls->terminate) {
     terminated = true;

@@ -98,6 +98,8 @@ class Instance : public AutoDispatch {
   void lastReleased() override;
 
  private:
+  // Class_Terminate, then deletion.
+  void finish();
   std::shared_ptr<EngineLink> m_link;
   ClassDef *m_cls;
   std::shared_ptr<Unit> m_unit;

@@ -68,7 +68,7 @@ QList<QByteArray> seeds(const char *target) {
 
 TEST(VbScriptFuzzSeeds, ReadAndRunWithoutFault) {
   const QList<QByteArray> parsed = seeds("vbscript");
-  const QList<QByteArray> run = seeds("vbscriptrun");
+  QList<QByteArray> run = seeds("vbscriptrun");
   EXPECT_GE(parsed.size(), 2);
   EXPECT_GE(run.size(), 2);
   for (const QByteArray &in : parsed)

@@ -186,6 +186,29 @@ TEST(VbScriptErrors, ErrorsFromResumedStatementsLeaveTheRunSucceeding) {
 
 namespace {
 
+TEST(VbScriptErrors, LongChainsOfObjectsAndArraysEndWithoutDeepRecursion) {
+  ScriptRun run;
+  EXPECT_EQ(run.main(QStringLiteral(R"(
+Dim ended
+Class Link
+  Public NextLink
+  Private Sub Class_Terminate() : ended = ended + 1 : End Sub
+End Class
+Function Main()
+  Dim head, l, i, a
+  Set head = Nothing
+  For i = 1 To 200000
+    Set l = New Link : Set l.NextLink = head : Set head = l
+    a = Array(a)
+  Next
+  Set l = Nothing
+  Set head = Nothing
+  a = Empty
+  Main = ended
+End Function)")),
+            QStringLiteral("Long:200000"));
+}
+
 TEST(VbScriptErrors, ClosingTheEngineBoundsTheTimeOfClassTerminate) {
   auto engine = createVbScriptEngine();
   ASSERT_TRUE(engine->addCode(QStringLiteral(

@@ -26,6 +26,7 @@
 #include "resources/ids.h"
 #include "windows/longloop.h"
 #include "windows/quirvelview.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The folder chooser, the file-type lists and list reordering.
+#include "windows/widgethelpers.h"
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListWidget>
 
 #include "core/app.h"
-#include "core/helpers.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 

@@ -6,6 +6,7 @@
 #include "app/closesignals.h"
 #include "app/hostexports.h"
 #include "core/app.h"
+#include "slideshow/transitionservices.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char **argv) {
   // File New and Open make albums, and album windows show their pictures.
   InstallAlbumWindows();
   InstallCodecReportSinks();
+  // The slideshows' transitions, created by the start-up.
+  InstallTransitionServices();
   if (!InstallCloseSignalHandlers([] { theApp.OnCloseRequest(); }))
     std::fprintf(stderr, "Quirvel: cannot watch for close requests; SIGTERM ends the program at once\n");
 

@@ -1,11 +1,12 @@
 // Transition frame figures: every built-in transition draws a 1920x1080 frame in at most twice the
 // time of the floor, a plain loop that blends two 1920x1080 32-bit frames. Each effect is measured
 // through the engine at progress values spread over its run; the summary prints each effect's
-// ratio to the floor and its frames per second. Exit status 1 when an effect misses the figure.
+// ratio to the floor and its frames per second (processor time of the drawing thread, so that a
+// busy machine does not decide the figures). Exit status 1 when an effect misses the figure.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -51,17 +52,24 @@ QImage MakePicture(std::uint32_t seed) {
   return image;
 }
 
+// The processor time of this thread: on a shared machine, time spent waiting for a processor
+// would otherwise count against whichever loop was unlucky.
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 // Times the loop body itself, to set the ratio against the floor.
 template <typename Body>
 double NsPerIteration(benchmark::State &state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuNs();
   std::int64_t n = 0;
   for (auto _ : state) {
     body(n++);
     benchmark::ClobberMemory();
   }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  return n ? ns / double(n) : 0.0;
+  return n ? (ThreadCpuNs() - start) / double(n) : 0.0;
 }
 
 void BlendFloor(benchmark::State &state) {

@@ -66,6 +66,12 @@ AutoVariant TableDispatch::invoke(int id, unsigned kind, std::span<AutoVariant> 
          std::span<AutoVariant>(&value, 1));
     return AutoVariant();
   }
-  if (!args.empty()) throw AutoError(autoerr::kWrongArgumentCount);
-  return call(id, autoinvoke::kPropertyGet, {});
+  if (args.empty()) return call(id, autoinvoke::kPropertyGet, {});
+  // A property that takes no index but is read with one gives an object whose default member
+  // takes it: Match.SubMatches(0) reads the list, then its item 0.
+  if (m.type != AutoType::Object && m.type != AutoType::Variant) throw AutoError(autoerr::kWrongArgumentCount);
+  const AutoVariant value = call(id, autoinvoke::kPropertyGet, {});
+  if (!value.isObject() || !value.objectValue()) throw AutoError(autoerr::kWrongArgumentCount);
+  const AutoObject hold(value.objectValue());
+  return hold->invoke(kDefaultMember, autoinvoke::kMethod | autoinvoke::kPropertyGet, args);
 }

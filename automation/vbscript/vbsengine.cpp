@@ -2,6 +2,7 @@
 // routines from the host, class instances, the Err object, GetRef, Eval and Execute, errors with
 // their place, the stop flag and the bound on nesting that keeps deep recursion from the stack's end.
 #include "automation/vbscript/vbsengine.h"
+#include "automation/vbscript/vbsregexp.h"
 
 #include <QtCore/QRegularExpression>
 #include <pthread.h>
@@ -277,6 +278,8 @@ AutoVariant Engine::invokeInstance(Instance *inst, int id, unsigned kind, std::s
 
 AutoObject Engine::newInstance(const QString &className) {
   GlobalEntry *g = findGlobal(className.toLower());
+  // The language's own class, unless the script defines one of that name.
+  if (!g && className.compare(QLatin1String("RegExp"), Qt::CaseInsensitive) == 0) return newRegExp();
   if (!g || g->kind != GlobalEntry::Class) {
     throw AutoError(autoerr::kClassNotDefined,
                     AutoError::standardText(autoerr::kClassNotDefined) + QStringLiteral(": '") + className + u'\'');

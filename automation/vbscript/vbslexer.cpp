@@ -32,6 +32,12 @@ const KeywordName kKeywords[] = {
     {"sub", Kw::Sub},         {"then", Kw::Then},     {"to", Kw::To},             {"true", Kw::True},
     {"until", Kw::Until},     {"wend", Kw::WEnd},     {"while", Kw::While},       {"with", Kw::With},
     {"xor", Kw::Xor},
+    {"boolean", Kw::Reserved}, {"byte", Kw::Reserved}, {"currency", Kw::Reserved}, {"double", Kw::Reserved},
+    {"enum", Kw::Reserved},    {"event", Kw::Reserved}, {"gosub", Kw::Reserved},  {"implements", Kw::Reserved},
+    {"integer", Kw::Reserved}, {"like", Kw::Reserved}, {"long", Kw::Reserved},    {"lset", Kw::Reserved},
+    {"optional", Kw::Reserved}, {"paramarray", Kw::Reserved}, {"raiseevent", Kw::Reserved},
+    {"rset", Kw::Reserved},    {"shared", Kw::Reserved}, {"single", Kw::Reserved}, {"static", Kw::Reserved},
+    {"type", Kw::Reserved},    {"typeof", Kw::Reserved}, {"variant", Kw::Reserved},
 };
 
 const QHash<QString, Kw> &keywordTable() {

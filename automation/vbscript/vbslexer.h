@@ -43,6 +43,9 @@ enum class Kw {
   Erase, Error, Exit, Explicit, False, For, Function, Get, GoTo, If, Imp, In, Is, Let, Loop, Me, Mod, New,
   Next, Not, Nothing, Null, On, Option, Or, Preserve, Private, Property, Public, ReDim, Resume, Select,
   Set, Step, Stop, Sub, Then, To, True, Until, WEnd, While, With, Xor,
+  // Words of the wider Basic family that this language keeps but gives no meaning: a script that
+  // uses them meets a syntax error where it stands instead of a failing call when it runs.
+  Reserved,
 };
 
 struct Token {

@@ -582,6 +582,8 @@ class Parser {
   void parseStatement(Block &out) {
     Nest nest(*this);
     const Token &t = cur();
+    // Let and Resume start statements of the wider Basic family only; here they name nothing.
+    if (t.kind == Tok::Keyword && (t.keyword == Kw::Let || t.keyword == Kw::Resume)) fail(1024);
     if (t.kind == Tok::Keyword && !isSoftKeyword(t.keyword)) {
       switch (t.keyword) {
         case Kw::Dim:

@@ -113,6 +113,10 @@ TEST(TableDispatch, IdsByPositionNamesWithoutCaseAndArgumentChecks) {
   EXPECT_EQ(errorOf([&] { item->invoke(99, autoinvoke::kMethod, {}); }), autoerr::kNoSuchMember);
   AutoVariant bad(QStringLiteral("wide"));
   EXPECT_EQ(errorOf([&] { item->invoke(3, autoinvoke::kPropertyPut, std::span<AutoVariant>(&bad, 1)); }), autoerr::kTypeMismatch);
+  AutoVariant index = AutoVariant::fromLong(0);
+  EXPECT_EQ(errorOf([&] { item->invoke(1, autoinvoke::kPropertyGet, std::span<AutoVariant>(&index, 1)); }),
+            autoerr::kWrongArgumentCount)
+      << "an index on a text property";
   AutoObject list(new fakeauto::FakeCollection(1, false));
   EXPECT_EQ(errorOf([&] { list->invoke(AutoDispatch::kDefaultMember, autoinvoke::kPropertyGet, {}); }), autoerr::kNoSuchMember)
       << "an object without a default member";

@@ -40,6 +40,18 @@ TEST(VbScriptErrors, SyntaxErrorsReportNumberAndLine) {
       {"Sub inside a Sub", "Sub A()\n  Sub B()\n  End Sub\nEnd Sub\n", 1024, 2},
       {"a second default member", "Class C\n Public Default Function A() : End Function\n Public Default Function B() : End Function\nEnd Class\n", 1052, 3},
       {"Const needs a literal", "Const A = 1 + 2\n", 1025, 1},
+      // Statements of the wider Basic family fail where they stand, before anything runs.
+      {"Static", "x = 0\nStatic n\n", 1024, 2},
+      {"a typed declaration", "x = 0\nDim n As Integer\n", 1025, 2},
+      {"Resume outside On Error", "x = 0\nResume Next\n", 1024, 2},
+      {"Let", "x = 0\nLet x = 1\n", 1024, 2},
+      {"a Type block", "x = 0\nType T\n  a\nEnd Type\n", 1024, 2},
+      {"Enum", "x = 0\nEnum Colour\n  Red\nEnd Enum\n", 1024, 2},
+      {"GoSub", "x = 0\nGoSub Here\n", 1024, 2},
+      {"RaiseEvent", "x = 0\nRaiseEvent Changed\n", 1024, 2},
+      {"the Like operator", "x = 0\ny = \"a\" Like \"a*\"\n", 1025, 2},
+      {"an Optional parameter", "x = 0\nSub S(Optional a)\nEnd Sub\n", 1010, 2},
+      {"a reserved word as a variable", "x = 0\nDim Long\n", 1010, 2},
   };
   for (const ErrorCase &c : cases) {
     ScriptRun run;

@@ -328,18 +328,18 @@ Function Main()
   Main = total & " " & fixed & " " & UBound(a)
 End Function)", "String:10 True 3"},
       {"ReDim in a routine reaches a class field and a global", R"(
-Dim shared()
+Dim pool()
 Class Bag
   Private items()
   Public Sub Grow(n) : ReDim Preserve items(n) : items(n) = n : End Sub
   Public Function Last() : Last = items(UBound(items)) : End Function
 End Class
-Sub Share() : ReDim shared(2) : shared(2) = "g" : End Sub
+Sub Share() : ReDim pool(2) : pool(2) = "g" : End Sub
 Function Main()
   Dim b : Set b = New Bag
   b.Grow 1 : b.Grow 3
   Share
-  Main = b.Last & shared(2)
+  Main = b.Last & pool(2)
 End Function)", "String:3g"},
       {"ReDim of a fixed array is refused", R"(
 Function Main()
@@ -437,6 +437,85 @@ Function Main()
 End Function)", "Integer:5"},
   };
   runTable(cases, std::size(cases));
+}
+
+TEST(VbScriptLanguage, RegularExpressions) {
+  const Case cases[] = {
+      {"Test, Execute and Replace with Global", R"(
+Function Main()
+  Dim re : Set re = New RegExp
+  re.Pattern = "\d+"
+  Main = re.Test("x12y3") & " " & re.Execute("x12y3").Count & " " & re.Replace("a1b22c", "-")
+  re.Global = True
+  Main = Main & " " & re.Execute("x12y3").Count & " " & re.Replace("a1b22c", "-") & " " & TypeName(re)
+End Function)", "String:True 1 a-b22c 2 a-b-c IRegExp2"},
+      {"groups in the replacement and in SubMatches", R"(
+Function Main()
+  Dim re, m
+  Set re = New RegExp
+  re.Pattern = "(\d{4})(\d{2})(\d{2})(x)?"
+  Set m = re.Execute("IMG_20240105.jpg")(0)
+  Main = re.Replace("IMG_20240105.jpg", "$1-$2-$3 [$&] $$1 $9") & " " & m.SubMatches(0) & m.SubMatches.Item(2) & " " & _
+         m.FirstIndex & " " & m.Length & " " & m & " " & IsEmpty(m.SubMatches(3)) & " " & m.SubMatches.Count
+End Function)", "String:IMG_2024-01-05 [20240105] $1 $9.jpg 202405 4 8 20240105 True 4"},
+      {"For Each over the matches, IgnoreCase and Multiline", R"(
+Function Main()
+  Dim re, m, s
+  Set re = New RegExp
+  re.Pattern = "^tag\w*"
+  re.Global = True
+  re.IgnoreCase = True
+  re.Multiline = True
+  For Each m In re.Execute("Tags" & vbLf & "no tag" & vbLf & "TAG2")
+    s = s & m.FirstIndex & ":" & m.Value & ";"
+  Next
+  re.Multiline = False
+  Main = s & " " & re.Execute("Tags" & vbLf & "TAG2").Count
+End Function)", "String:0:Tags;12:TAG2; 1"},
+      {"a routine gives each replacement", R"(
+Function Up(found, pos, source) : Up = UCase(found) & pos : End Function
+Function Main()
+  Dim re : Set re = New RegExp
+  re.Pattern = "[a-z]+"
+  re.Global = True
+  Main = re.Replace("ab 12 cd", GetRef("Up"))
+End Function)", "String:AB0 12 CD6"},
+      {"a pattern that cannot be read, an index past the matches", R"(
+Function Main()
+  On Error Resume Next
+  Dim re, n : Set re = New RegExp
+  re.Pattern = "(["
+  re.Test "x"
+  n = Err.Number : Err.Clear
+  re.Pattern = "z"
+  Dim m : m = re.Execute("abc")(0)
+  Main = n & " " & Err.Number
+End Function)", "String:5017 5"},
+      {"a script class of that name comes first", R"(
+Class RegExp
+  Public Pattern
+End Class
+Function Main()
+  Dim re : Set re = New RegExp
+  Main = TypeName(re)
+End Function)", "String:RegExp"},
+  };
+  runTable(cases, std::size(cases));
+}
+
+TEST(VbScriptLanguage, ReservedWordsStillNameMembersAfterADotAndInBrackets) {
+  ScriptRun run;
+  EXPECT_EQ(run.main(QStringLiteral(R"(
+Class Pic
+  Public [Type]
+  Public Function [Long]() : [Long] = 5 : End Function
+End Class
+Function Main()
+  Dim p : Set p = New Pic
+  p.Type = "jpg"
+  With p : Main = .Long & " " & .type : End With
+End Function)")),
+            QStringLiteral("String:5 jpg"));
 }
 
 TEST(VbScriptProgramObjects, DispatchWithoutCaseAndOutArguments) {

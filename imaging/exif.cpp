@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "imaging/orientation.h"
 
@@ -77,11 +78,14 @@ struct Field {
 };
 
 struct Directory {
-  std::size_t linkAt = 0;  // the four bytes naming the next directory; 0 when they are missing
-  Field orientation;
+  std::size_t begin = 0, end = 0;  // the directory's own bytes, its link included
+  std::size_t linkAt = 0;          // the four bytes naming the next directory; 0 when they are missing
+  std::vector<Field> orientations;  // every Orientation entry; readers take the first
   Field thumbnailOffset;
   Field thumbnailLength;
   bool strips = false;  // an uncompressed thumbnail
+
+  bool overlaps(std::size_t at, std::size_t n) const { return at < end && begin < at + n; }
 };
 
 // Reads the directory at `at`; false when its entries lie beyond the bytes present.
@@ -91,16 +95,18 @@ bool readDirectory(const TiffBlock &t, std::uint32_t at, Directory *dir) {
   const std::size_t first = std::size_t(at) + 2;
   if (!t.holds(first, std::uint64_t(count) * kEntryBytes)) return false;
   const std::size_t end = first + std::size_t(count) * kEntryBytes;
+  dir->begin = at;
   dir->linkAt = t.holds(end, 4) ? end : 0;
+  dir->end = dir->linkAt ? end + 4 : end;
   for (unsigned i = 0; i < count; ++i) {
     const std::size_t e = first + std::size_t(i) * kEntryBytes;
     const unsigned tag = t.u16(e), type = t.u16(e + 2);
     if (tag == kTagStripOffsets) dir->strips = true;
     if (t.u32(e + 4) != 1 || (type != kTypeShort && type != kTypeLong)) continue;
     const Field field{e + 8, type};
-    if (tag == kTagOrientation) dir->orientation = field;
-    if (tag == kTagThumbnailOffset) dir->thumbnailOffset = field;
-    if (tag == kTagThumbnailLength) dir->thumbnailLength = field;
+    if (tag == kTagOrientation) dir->orientations.push_back(field);
+    if (tag == kTagThumbnailOffset && !dir->thumbnailOffset.present()) dir->thumbnailOffset = field;
+    if (tag == kTagThumbnailLength && !dir->thumbnailLength.present()) dir->thumbnailLength = field;
   }
   return true;
 }
@@ -117,8 +123,8 @@ int ExifOrientation(const unsigned char *data, std::size_t size) {
   TiffBlock t(const_cast<unsigned char *>(data) + kExifHeaderBytes, size - kExifHeaderBytes);
   std::uint32_t ifd0 = 0;
   Directory dir;
-  if (!t.open(&ifd0) || !readDirectory(t, ifd0, &dir) || !dir.orientation.present()) return kOrientNormal;
-  const std::uint32_t value = dir.orientation.value(t);
+  if (!t.open(&ifd0) || !readDirectory(t, ifd0, &dir) || dir.orientations.empty()) return kOrientNormal;
+  const std::uint32_t value = dir.orientations.front().value(t);
   return IsPictureOrientation(int(value)) ? int(value) : kOrientNormal;
 }
 
@@ -163,7 +169,9 @@ bool MakeExifUpright(QByteArray *data, std::size_t maxSize, const ExifThumbnailT
   Directory first, second;
   if (!t.open(&ifd0) || !readDirectory(t, ifd0, &first)) return false;
   const std::uint32_t ifd1 = first.linkAt ? t.u32(first.linkAt) : 0;
-  const bool hasSecond = ifd1 != 0 && readDirectory(t, ifd1, &second);
+  // IFD1 lying over IFD0 is no directory of its own.
+  const bool hasSecond =
+      ifd1 != 0 && readDirectory(t, ifd1, &second) && !first.overlaps(second.begin, second.end - second.begin);
   // What becomes of IFD1: kept, unlinked (a link to nothing readable, or a thumbnail that cannot be
   // turned, so that no reader finds one turned the wrong way), or given a turned thumbnail.
   bool unlink = ifd1 != 0 && !hasSecond;
@@ -173,11 +181,9 @@ bool MakeExifUpright(QByteArray *data, std::size_t maxSize, const ExifThumbnailT
   if (hasSecond && second.thumbnailOffset.present() && second.thumbnailLength.present()) {
     at = second.thumbnailOffset.value(t);
     length = second.thumbnailLength.value(t);
-    // The directories' numbers are rewritten below: a thumbnail lying over them is no thumbnail.
-    const auto over = [&](std::size_t field) { return field != 0 && field + 4 > at && field < at + length; };
+    // The directories are rewritten below: a thumbnail lying over them is no thumbnail.
     const bool sound = length >= 2 && t.holds(at, length) && t.bytes()[at] == 0xFF && t.bytes()[at + 1] == 0xD8 &&
-                       !over(first.linkAt) && !over(first.orientation.at) && !over(second.orientation.at) &&
-                       !over(second.thumbnailLength.at);
+                       !first.overlaps(at, length) && !second.overlaps(at, length);
     if (sound) {
       const QByteArray thumbnail(reinterpret_cast<const char *>(t.bytes()) + at, qsizetype(length));
       if (!turnThumbnail || !turnThumbnail(thumbnail, &turned)) turned.clear();
@@ -209,8 +215,9 @@ bool MakeExifUpright(QByteArray *data, std::size_t maxSize, const ExifThumbnailT
     second.thumbnailLength.set(t, std::uint32_t(size));
   }
   if (unlink) t.put32(first.linkAt, 0);
-  if (first.orientation.present()) first.orientation.set(t, kOrientNormal);
-  if (hasSecond && second.orientation.present()) second.orientation.set(t, kOrientNormal);
+  for (const Field &f : first.orientations) f.set(t, kOrientNormal);
+  if (hasSecond)
+    for (const Field &f : second.orientations) f.set(t, kOrientNormal);
   *data = work;
   return true;
 }

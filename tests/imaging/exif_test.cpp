@@ -241,3 +241,34 @@ TEST(Exif, DamagedSegmentsAreLeftAloneOrReadSafely) {
     EXPECT_EQ(bytes, c.bytes) << c.name;
   }
 }
+
+TEST(Exif, PastFuzzFindsEndUprightOrUnchanged) {
+  struct Case {
+    const char *name;
+    QByteArray tiff;  // what follows "Exif\0\0"
+  };
+  const Case cases[] = {
+      // IFD1 linked into the middle of IFD0, whose Orientation appears twice: writing IFD1's
+      // numbers turned IFD0's Orientation back.
+      {"IFD1 lying over IFD0",
+       QByteArray("\x49\x49\x2A\x00\x08\x00\x00\x00\x04\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x03\xFF\xFF\x00"
+                  "\x11\x00\x12\x01\x03\x00\x01\x00\x00\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x61\x03\xFF\xFF\x00"
+                  "\x11\x49\x49\x01\x02\x00\x0C\x00\x02\x00\x0C\x00\x00\x00\x08",
+                  63)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray before = QByteArray("Exif\0\0", 6) + c.tiff;
+    QByteArray after = before;
+    const bool rewritten = MakeExifUpright(&after, 65533, [](const QByteArray &t, QByteArray *turned) {
+      *turned = t + t;
+      return true;
+    });
+    if (rewritten) {
+      EXPECT_EQ(orientationOf(after), 1);
+      EXPECT_LE(after.size(), std::max<qsizetype>(before.size(), 65533));
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}

@@ -18,6 +18,7 @@
 #include "imaging/exif.h"
 #include "imaging/gif.h"
 #include "imaging/jpeg.h"
+#include "imaging/openfile.h"
 #include "imaging/orientation.h"
 #include "imaging/pcx.h"
 #include "imaging/png.h"
@@ -204,8 +205,8 @@ bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm) {
 }
 
 bool ReadJpegFrameSize(const QString &path, int *width, int *height, int *orientation) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && ReadJpegFrameSize(file, width, height, orientation);
+  QFile file;
+  return OpenPictureFile(file, path, nullptr) && ReadJpegFrameSize(file, width, height, orientation);
 }
 
 bool ReadJpegFrameSize(QIODevice &file, int *width, int *height, int *orientation) {

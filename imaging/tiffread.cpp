@@ -28,8 +28,14 @@ enum class Kind { Grey, Palette, Rgb, Cmyk, Rgba };
 // 16-bit samples to 8 bits: every 16-bit sample, grey or colour, keeps its high byte, as PNG's do.
 inline unsigned char from16(std::uint16_t v) { return static_cast<unsigned char>(v >> 8); }
 
-// The most bytes of samples one stored byte can describe, by compression; 0 when no bound is known
-// (only the ceiling of packed bitmaps then applies). rowBytes: the samples of one row.
+// What one stored byte of the codecs below may stand for at most. Zstandard's largest is a run
+// block (four bytes for 128 KiB), LZMA's lies below it (its probabilities stop at 2017/2048); the
+// codecs whose format sets no bound at all (WebP, LERC, JBIG, and any libtiff does not know) are
+// held to the same, so that a page over 256 MiB needs at least 8 KiB of data for each 256 MiB.
+constexpr std::uint64_t kMaxTiffOtherExpansion = 32768;
+
+// The most bytes of samples one stored byte can describe, by compression. rowBytes: the samples of
+// one row.
 std::uint64_t maxExpansionOf(std::uint16_t compression, std::uint64_t rowBytes) {
   switch (compression) {
     case COMPRESSION_NONE: return 1;
@@ -47,7 +53,7 @@ std::uint64_t maxExpansionOf(std::uint16_t compression, std::uint64_t rowBytes) 
     case COMPRESSION_CCITTFAX4: return 8 * std::max<std::uint64_t>(rowBytes, 1);
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG: return kMaxJpegHuffmanExpansion;
-    default: return 0;
+    default: return kMaxTiffOtherExpansion;
   }
 }
 
@@ -157,7 +163,7 @@ bool PageReader::backedByFile(std::uint64_t pixelBytes) const {
   std::uint64_t samples = std::uint64_t(m_height) * scanline;
   if (m_planar == PLANARCONFIG_SEPARATE) samples *= m_spp;
   const std::uint64_t codec = maxExpansionOf(m_compression, scanline);
-  const std::uint64_t fewest = codec ? samples / codec : 0;  // the fewest stored bytes of those samples
+  const std::uint64_t fewest = samples / codec;  // the fewest stored bytes of those samples
   const toff_t fileBytes = TIFFGetSizeProc(m_tif)(TIFFClientdata(m_tif));
   return DIBPixelBytesBacked(pixelBytes, fileBytes, DIBExpansionOver(pixelBytes, fewest));
 }

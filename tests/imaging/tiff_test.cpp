@@ -313,7 +313,7 @@ TEST(TiffReader, SixteenBitSamplesKeepTheirHighByte) {
 
 TEST(TiffReader, PagesLargerThanTheirBytesCanDescribeAreRefused) {
   // Headers claiming hundreds of megabytes over a strip of a few bytes, for each compression with
-  // a known largest expansion.
+  // a known largest expansion, and for those without one (or that libtiff does not know).
   struct Case {
     const char *name;
     std::uint16_t compression;
@@ -323,7 +323,9 @@ TEST(TiffReader, PagesLargerThanTheirBytesCanDescribeAreRefused) {
   const Case cases[] = {
       {"uncompressed", COMPRESSION_NONE, 8, 26000},      {"PackBits", COMPRESSION_PACKBITS, 8, 26000},
       {"LZW", COMPRESSION_LZW, 8, 26000},                {"Deflate", COMPRESSION_ADOBE_DEFLATE, 8, 26000},
-      {"fax G4", COMPRESSION_CCITTFAX4, 1, 65000},
+      {"fax G4", COMPRESSION_CCITTFAX4, 1, 65000},       {"Zstandard", COMPRESSION_ZSTD, 8, 26000},
+      {"LZMA", COMPRESSION_LZMA, 8, 26000},              {"WebP", COMPRESSION_WEBP, 8, 26000},
+      {"JPEG 2000", COMPRESSION_JP2000, 8, 26000},
   };
   testing_support::TempDir dir;
   for (const Case &c : cases) {

@@ -190,7 +190,15 @@ bool MakeExifUpright(QByteArray *data, std::size_t maxSize, const ExifThumbnailT
     }
     const std::size_t size = std::size_t(turned.size());
     // The last thing in the data takes whatever room it needs there; elsewhere it must fit its place.
-    atEnd = sound && at + length == t.size() && kExifHeaderBytes + at + size <= maxSize &&
+    // Writers align the end of the data: up to three zero bytes behind it leave it the last thing.
+    const auto last = [&] {
+      const std::size_t behind = t.size() - (at + length);
+      if (behind > 3) return false;
+      for (std::size_t i = at + length; i < t.size(); ++i)
+        if (t.bytes()[i] != 0) return false;
+      return true;
+    };
+    atEnd = sound && last() && kExifHeaderBytes + at + size <= maxSize &&
             (second.thumbnailLength.type == kTypeLong || size <= 0xFFFF);
     if (turned.isEmpty() || (!atEnd && size > length)) {
       turned.clear();

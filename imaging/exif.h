@@ -32,7 +32,8 @@ using ExifThumbnailTurn = std::function<bool(const QByteArray &thumbnail, QByteA
 // Rewrites the data of an Exif segment for a picture whose pixels now stand as they are to be
 // shown: the Orientation of IFD0 (and of IFD1) becomes 1; a JPEG thumbnail is replaced by what
 // turnThumbnail makes of it, in its own place when it fits there, or at the end when it is the last
-// thing in the data and the data stays within maxSize bytes; otherwise, and for a thumbnail that
+// thing in the data (up to three zero bytes that align the end aside) and the data stays within
+// maxSize bytes; otherwise, and for a thumbnail that
 // cannot be turned, IFD1 is unlinked so that no reader finds a thumbnail turned the wrong way.
 // Nothing else changes. False, with the data unchanged, when it is no Exif structure that can be
 // followed.

@@ -106,6 +106,7 @@ TEST(Exif, UprightSegmentChangesOnlyTheOrientationAndTheThumbnail) {
     bool last;
     QByteArray turned;  // empty: the thumbnail cannot be turned
     enum { InPlace, AtTheEnd, Unlinked } outcome;
+    int padding = 0;  // zero bytes behind a thumbnail at the end
   };
   const Case cases[] = {
       {"same length, at the end", true, thumbnail, Case::AtTheEnd},
@@ -114,6 +115,8 @@ TEST(Exif, UprightSegmentChangesOnlyTheOrientationAndTheThumbnail) {
       {"shorter, in front of other data", false, shorter, Case::InPlace},
       {"longer, in front of other data", false, longer, Case::Unlinked},
       {"cannot be turned", true, QByteArray(), Case::Unlinked},
+      {"longer, at the end but for the bytes that align it", true, longer, Case::AtTheEnd, 3},
+      {"longer, in front of more than alignment", true, longer, Case::Unlinked, 4},
   };
   for (const bool big : {false, true}) {
     for (const Case &c : cases) {
@@ -123,6 +126,7 @@ TEST(Exif, UprightSegmentChangesOnlyTheOrientationAndTheThumbnail) {
       f.orientation = 8;
       f.thumbnail = thumbnail;
       f.thumbnailLast = c.last;
+      f.tailPadding = c.padding;
       const QByteArray before = ExifSegment(f);
       QByteArray after = before;
       QByteArray seen;
@@ -139,6 +143,7 @@ TEST(Exif, UprightSegmentChangesOnlyTheOrientationAndTheThumbnail) {
       switch (c.outcome) {
         case Case::AtTheEnd:
           expected.thumbnail = c.turned;
+          expected.tailPadding = 0;
           EXPECT_EQ(after, ExifSegment(expected));
           break;
         case Case::InPlace: {

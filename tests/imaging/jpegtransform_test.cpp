@@ -189,6 +189,49 @@ TEST(JpegTransform, CameraPhotosTakeTheirOwnTurnFirstAndEndUpright) {
   }
 }
 
+TEST(JpegTransform, ThumbnailsAsExifWritersStoreThemAreTurnedNotDropped) {
+  ASSERT_TRUE(testing_support::ExiftoolAvailable()) << "exiftool is missing: install libimage-exiftool-perl";
+  testing_support::TempDir dir;
+  const QImage shown = PhotoLike(64, 48, 3);
+  const QImage shownSmall = PhotoLike(32, 24, 4);
+  // Thumbnail writers make Huffman tables for the thumbnail (the turned one, with the library's
+  // tables, is larger), and exiftool aligns the end of the Exif data behind a thumbnail of odd
+  // length: the thumbnail is then not quite the last byte, but it is the last thing.
+  JpegFixture small;
+  small.hSampling = small.vSampling = 1;
+  small.optimize = true;
+  for (const int o : {6, 8}) {
+    for (const JpegTransform op : {JpegTransform::Rotate90, JpegTransform::Rotate180}) {
+      const QString name = QStringLiteral("w%1-%2").arg(o).arg(int(op));
+      SCOPED_TRACE(name.toStdString());
+      small.markers.clear();
+      QByteArray thumbnail = EncodeJpeg(testing_support::StoredPicture(shownSmall, o), small);
+      if (thumbnail.size() % 2 == 0) {
+        small.markers << std::pair<int, QByteArray>{JPEG_COM, QByteArray("x")};
+        thumbnail = EncodeJpeg(testing_support::StoredPicture(shownSmall, o), small);
+      }
+      ASSERT_EQ(thumbnail.size() % 2, 1);
+      ASSERT_TRUE(WriteAll(dir.file(name + "-thumbnail.jpg"), thumbnail));
+      testing_support::ExifFixture exif;
+      exif.orientation = o;
+      const QString path = dir.file(name + ".jpg");
+      ASSERT_TRUE(WriteAll(path, testing_support::WithExifSegment(
+                                     EncodeJpeg(testing_support::StoredPicture(shown, o), {}),
+                                     testing_support::ExifSegment(exif))));
+      testing_support::Exiftool(
+          QStringList{"-q", "-overwrite_original", "-ThumbnailImage<=" + dir.file(name + "-thumbnail.jpg"), path});
+      ASSERT_EQ(testing_support::ExiftoolTag(path, "ThumbnailLength"), QString::number(thumbnail.size()));
+      QString error;
+      ASSERT_TRUE(TransformJpegFileInPlace(path, op, kJpegTransformTrim, &error)) << error.toStdString();
+      EXPECT_EQ(testing_support::ExiftoolTag(path, "Orientation"), "1");
+      const QImage got = decode(testing_support::Exiftool(QStringList{"-b", "-ThumbnailImage", path}));
+      const QImage want = turned(testing_support::ShownPicture(decode(thumbnail), o), op);
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_LE(MaxChannelDifference(got, want), 3);
+    }
+  }
+}
+
 TEST(JpegTransform, TrimDropsTheEdgeBlocksThatCannotMove) {
   const QByteArray original = EncodeJpeg(PhotoLike(70, 50), {});  // 16 x 16 blocks: partial on both edges
   const QImage before = decode(original);

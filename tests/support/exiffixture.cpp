@@ -125,7 +125,7 @@ QByteArray ExifSegment(const ExifFixture &f) {
   }
   tiff += w.directory(exif, exifAt, 0);
   if (withThumbnail) tiff += w.directory(ifd1, ifd1At, 0);
-  if (withThumbnail && f.thumbnailLast) tiff += f.thumbnail;
+  if (withThumbnail && f.thumbnailLast) tiff += f.thumbnail + QByteArray(f.tailPadding, 0);
   return QByteArray("Exif\0\0", 6) + tiff;
 }
 

@@ -17,6 +17,7 @@ struct ExifFixture {
   QByteArray thumbnail;     // a JPEG for IFD1; empty: no IFD1
   bool thumbnailLast = true;  // the thumbnail at the end of the data, else in front of the Exif directory
   bool uncompressedThumbnail = false;  // IFD1 describes strips instead (its bytes are `thumbnail`)
+  int tailPadding = 0;  // zero bytes behind a thumbnail at the end, as writers align the end of the data
 };
 
 // The data of the APP1 segment: "Exif", two zero bytes and the TIFF structure.

@@ -84,6 +84,16 @@ JpegFixture withMarkers(int hSampling, int vSampling) {
   return f;
 }
 
+// What a camera photo shows, in whole blocks, and its Exif thumbnail: a small copy of it (4:4:4, so
+// that every turn of it is exact too). exiftool is the independent Exif reader these files are
+// checked with; a test machine without it is not set up (scripts/bootstrap.sh installs it).
+struct CameraPhoto {
+  QImage shown = PhotoLike(64, 48, 3);
+  QImage shownSmall = PhotoLike(32, 24, 4);
+  JpegFixture small;
+  CameraPhoto() { small.hSampling = small.vSampling = 1; }
+};
+
 }  // namespace
 
 TEST(JpegTransform, EveryOperationTurnsThePixelsAndKeepsTheMarkers) {
@@ -113,16 +123,11 @@ TEST(JpegTransform, EveryOperationTurnsThePixelsAndKeepsTheMarkers) {
 }
 
 TEST(JpegTransform, CameraPhotosTakeTheirOwnTurnFirstAndEndUpright) {
-  // exiftool is the independent Exif reader these files are checked with; a test machine without
-  // it is not set up (scripts/bootstrap.sh installs it).
   ASSERT_TRUE(testing_support::ExiftoolAvailable()) << "exiftool is missing: install libimage-exiftool-perl";
   testing_support::TempDir dir;
-  // What the photo shows, in whole blocks; its Exif thumbnail is a small copy of it (4:4:4, so
-  // that every turn of it is exact too).
-  const QImage shown = PhotoLike(64, 48, 3);
-  const QImage shownSmall = PhotoLike(32, 24, 4);
-  JpegFixture small;
-  small.hSampling = small.vSampling = 1;
+  const CameraPhoto photo;
+  const QImage &shown = photo.shown, &shownSmall = photo.shownSmall;
+  const JpegFixture &small = photo.small;
   struct Case {
     bool big;
     int orientation;
@@ -192,13 +197,12 @@ TEST(JpegTransform, CameraPhotosTakeTheirOwnTurnFirstAndEndUpright) {
 TEST(JpegTransform, ThumbnailsAsExifWritersStoreThemAreTurnedNotDropped) {
   ASSERT_TRUE(testing_support::ExiftoolAvailable()) << "exiftool is missing: install libimage-exiftool-perl";
   testing_support::TempDir dir;
-  const QImage shown = PhotoLike(64, 48, 3);
-  const QImage shownSmall = PhotoLike(32, 24, 4);
+  const CameraPhoto photo;
+  const QImage &shown = photo.shown, &shownSmall = photo.shownSmall;
   // Thumbnail writers make Huffman tables for the thumbnail (the turned one, with the library's
   // tables, is larger), and exiftool aligns the end of the Exif data behind a thumbnail of odd
   // length: the thumbnail is then not quite the last byte, but it is the last thing.
-  JpegFixture small;
-  small.hSampling = small.vSampling = 1;
+  JpegFixture small = photo.small;
   small.optimize = true;
   for (const int o : {6, 8}) {
     for (const JpegTransform op : {JpegTransform::Rotate90, JpegTransform::Rotate180}) {

@@ -6,6 +6,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/thumbnailsave.h"
 #include "core/valueforms.h"
 #include "platform/messageservice.h"
 #include "platform/progress.h"
@@ -219,6 +220,11 @@ void LoadCustomFieldSection(ArchiveReader &ar, std::uint32_t version, FieldDefLi
 }
 
 ArchiveError CQuirvelDoc::Serialize(ArchiveWriter &ar) {
+  std::unique_ptr<LongWorkPump> pump = Services().beginLongWork ? Services().beginLongWork() : nullptr;
+  return WriteBody(ar, pump.get(), nullptr);
+}
+
+ArchiveError CQuirvelDoc::WriteBody(ArchiveWriter &ar, LongWorkPump *pump, std::unique_ptr<AlbumThumbnailSaver> *keep) {
   BusyScope busy(ids::IDS_ALBUM_SAVING);
   RecountPictures();
   busy.beginProgress(nbPicture);
@@ -264,19 +270,21 @@ ArchiveError CQuirvelDoc::Serialize(ArchiveWriter &ar) {
   writable(ar, std::uint64_t(nbPicture), kMaxPictures, "pictures");
   writable(ar, std::uint64_t(listColumns.size()), kMaxColumns, "columns");
   ar.writeU32(std::uint32_t(nbPicture));
+  auto thumbnails = std::make_unique<AlbumThumbnailSaver>(ar.ok() ? pFirstPicture : nullptr, compressed, pump);
   int index = 0;
   for (const MyPicture *p = pFirstPicture; p && ar.ok(); p = p->pNext, ++index) {
     if (index % 100 == 0) StepStatusProgress(1);
     if (p->Kind() != PictureKind::Album) {
-      p->MyPicture::store(ar, compressed);
+      p->MyPicture::store(ar, *thumbnails);
     } else if (const AlbumLinkPicture *link = p->AsAlbumLink()) {
-      link->store(ar, compressed);
+      link->store(ar, *thumbnails);
     } else {
       // An entry whose kind says "album" always carries a summary in the file; a plain one has none.
-      p->MyPicture::store(ar, compressed);
+      p->MyPicture::store(ar, *thumbnails);
       StoreEmptyAlbumSummary(ar);
     }
   }
+  if (keep) *keep = std::move(thumbnails);
 
   ar.writeU32(std::uint32_t(listColumns.size()));
   for (const ListViewColumn &c : listColumns) {

@@ -32,6 +32,7 @@
 #include "windows/ctrlid.h"
 #include "windows/dlgtext.h"
 #include "windows/keyindicators.h"
+#include "windows/longloop.h"
 #include "windows/plainchildview.h"
 #include "windows/rebar.h"
 #include "windows/toolbaricons.h"
@@ -368,6 +369,18 @@ void InstallMainFrameServices() {
     }
   };
   if (!Services().loadCustomTools) Services().loadCustomTools = [] { theApp.m_customTools = ReadCustomTools(); };
+  // Long work of the album core (saving a large album) keeps the windows painting as every long
+  // loop of the windows does, commands held off meanwhile.
+  Services().beginLongWork = []() -> std::unique_ptr<LongWorkPump> {
+    class LoopPump : public LongWorkPump {
+     public:
+      void pump() override { m_loop.step(0); }
+
+     private:
+      LongLoop m_loop;
+    };
+    return std::make_unique<LoopPump>();
+  };
   // A document without a path is saved under the name the user picks.
   TheDocManager().askSavePath = [](CDocument &document) {
     QFileDialog dialog(g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);

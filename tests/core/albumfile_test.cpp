@@ -60,7 +60,7 @@ MyPicture *expectedPicture(const MyPicture &s, std::uint32_t V) {
     e->lTransition = s.lTransition;
   }
   if (e->Kind() == PictureKind::Untyped) e->SetKind(GetPictureTypeFromExtension(e->sFileName));
-  e->hThumbnail = DuplicateGlobal(s.hThumbnail);
+  e->setThumbnail(DuplicateGlobal(s.thumbnail().get()));
   e->keywords = s.keywords;
   if (V >= 274) {
     e->customFields = s.customFields;
@@ -427,8 +427,9 @@ TEST(AlbumFile, WriterBytesOfOneEntryAndTheDefinitionSections) {
   p.bpp = 8;
   p.lDisplayMode = -1;
   p.lTransition = 0xFFFF;
-  p.hThumbnail = GlobalAlloc(GMEM_MOVEABLE, 3);
-  std::memcpy(GlobalLocker<char>(p.hThumbnail).get(), "xyz", 3);
+  HGLOBAL xyz = GlobalAlloc(GMEM_MOVEABLE, 3);
+  std::memcpy(GlobalLocker<char>(xyz).get(), "xyz", 3);
+  p.setThumbnail(xyz);
   p.keywords = {2};
   CustomFieldValue v(kFieldTime, 1);
   v.lTime = 60;
@@ -475,9 +476,9 @@ TEST(AlbumFile, CompressedThumbnailIsSizeThenLengthThenZlibStream) {
   CQuirvelDoc album;
   album.llAlbumFlags |= AlbumFlag::CompressedThumbnails;
   auto *p = new MyPicture(&album, QString(), PictureKind::Bmp);
-  p->hThumbnail = MakeThumbnail(16, 16, 5);
+  p->setThumbnail(MakeThumbnail(16, 16, 5));
   album.AppendPicture(p);
-  const QByteArray raw = BlockBytes(p->hThumbnail);
+  const QByteArray raw = BlockBytes(p->thumbnail().get());
   const QByteArray bytes = WriteAlbumBytes(album);
   QByteArray sizeWord;
   PutU32(sizeWord, std::uint32_t(raw.size()));
@@ -546,11 +547,12 @@ TEST(AlbumFile, FlippedBytesNeverCrashAndFailWithAKind) {
 }
 
 TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
-  // Hand-made damage: a huge count, a thumbnail past the end, a huge text.
+  // Hand-made damage: a thumbnail past the end, a huge text. (An impossible thumbnail size only
+  // leaves that thumbnail out: AlbumThumbnails.ImpossibleSizesLeaveTheThumbnailOutAndTheAlbumOpens.)
   auto album = MakeRichAlbum(true);
   const QByteArray whole = WriteAlbumBytes(*album);
   const MyPicture *first = album->pFirstPicture;
-  const std::uint32_t thumbSize = std::uint32_t(GlobalSize(first->hThumbnail));
+  const std::uint32_t thumbSize = std::uint32_t(GlobalSize(first->thumbnail().get()));
   QByteArray sizeWord;
   PutU32(sizeWord, thumbSize);
   const qsizetype thumbAt = whole.indexOf(sizeWord);
@@ -565,7 +567,6 @@ TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
   PutU32(huge, 0x7FFFFFFF);
   QByteArray hugeText = QByteArray::fromHex("fffeffffffff00ffff7f");  // 0x7FFFFF00 characters
   const QList<Case> cases = {
-      {"thumbnail size beyond any thumbnail", thumbAt, huge, ArchiveError::TooLarge},
       {"stream length past the end", thumbAt + 4, huge, ArchiveError::Corrupt},
       {"title length beyond the limit", 8, hugeText, ArchiveError::TooLarge},
   };
@@ -584,7 +585,7 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
   // that cannot be one is left out to be rebuilt. The album around it opens whole.
   auto album = MakeRichAlbum(true);
   const QByteArray whole = WriteAlbumBytes(*album);
-  const QByteArray original = BlockBytes(album->pFirstPicture->hThumbnail);
+  const QByteArray original = BlockBytes(album->pFirstPicture->thumbnail().get());
   QByteArray sizeWord;
   PutU32(sizeWord, std::uint32_t(original.size()));
   const qsizetype at = whole.indexOf(sizeWord);
@@ -613,10 +614,10 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
     EXPECT_EQ(read.nbPicture, 4);
     EXPECT_EQ(read.pFirstPicture->sComment, album->pFirstPicture->sComment);
     if (c.kept)
-      EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), original);
+      EXPECT_EQ(BlockBytes(read.pFirstPicture->thumbnail().get()), original);
     else
-      EXPECT_EQ(read.pFirstPicture->hThumbnail, nullptr);
-    EXPECT_EQ(BlockBytes(read.GetPictureByIndex(1)->hThumbnail), BlockBytes(album->GetPictureByIndex(1)->hThumbnail));
+      EXPECT_FALSE(read.pFirstPicture->thumbnail());
+    EXPECT_EQ(BlockBytes(read.GetPictureByIndex(1)->thumbnail().get()), BlockBytes(album->GetPictureByIndex(1)->thumbnail().get()));
   }
   // A whole stream of fewer bytes than the size claims: those bytes, then zeros.
   const QByteArray head = original.left(original.size() - 10);
@@ -631,7 +632,7 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
   shorter.replace(at + 4, 4 + z, stream);
   CQuirvelDoc read;
   ASSERT_FALSE(ReadAlbumBytes(read, shorter).isError());
-  EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), head + QByteArray(10, '\0'));
+  EXPECT_EQ(BlockBytes(read.pFirstPicture->thumbnail().get()), head + QByteArray(10, '\0'));
   EXPECT_EQ(read.nbPicture, 4);
 }
 
@@ -695,7 +696,7 @@ TEST(AlbumFile, ThumbnailsAreSkippedWhileASummaryIsRead) {
   const ArchiveError error = ReadAlbumBytes(read, bytes);
   theApp.m_bSkipThumbnails = false;
   ASSERT_FALSE(error.isError());
-  for (const MyPicture *p = read.pFirstPicture; p; p = p->pNext) EXPECT_EQ(p->hThumbnail, nullptr);
+  for (const MyPicture *p = read.pFirstPicture; p; p = p->pNext) EXPECT_FALSE(p->thumbnail());
   EXPECT_EQ(read.nbPicture, 4);
 }
 

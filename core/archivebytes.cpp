@@ -9,9 +9,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Files from this size on are let go of on a thread of their own once they are gone from the disk.
+constexpr off_t kLargeFile = off_t(16) << 20;
 
 // What identifies a file's content as it was when it was opened. Our own saves never write into
 // the file the album was read from (they rename a new file over it, leaving this one as it was);
@@ -22,9 +26,10 @@ struct FileStamp {
   off_t size = 0;
   std::int64_t modifiedNs = 0;
 
+  // Only a regular file can be read again at an offset later; anything else is no file here.
   static bool of(int fd, FileStamp *out) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     out->device = st.st_dev;
     out->inode = st.st_ino;
     out->size = st.st_size;
@@ -39,7 +44,17 @@ struct FileStamp {
 class FileBytes : public ArchiveBytes {
  public:
   FileBytes(int fd, const FileStamp &stamp, QString path) : m_fd(fd), m_stamp(stamp), m_path(std::move(path)) {}
-  ~FileBytes() override { ::close(m_fd); }
+  ~FileBytes() override {
+    // A file replaced or removed since it was opened goes when its last reader lets go of it: the
+    // system frees its blocks and cached pages then, which takes a noticeable while for a large
+    // album. That happens beside the program, not in the save that replaced it.
+    struct stat st;
+    if (fstat(m_fd, &st) == 0 && st.st_nlink == 0 && st.st_size >= kLargeFile) {
+      std::thread([fd = m_fd] { ::close(fd); }).detach();
+      return;
+    }
+    ::close(m_fd);
+  }
 
   bool read(std::int64_t offset, void *destination, std::size_t length) override {
     if (m_changed.load(std::memory_order_relaxed)) return false;

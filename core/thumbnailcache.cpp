@@ -12,8 +12,9 @@ constexpr std::size_t kDefaultLimit = std::size_t(64) << 20;
 }  // namespace
 
 ThumbnailCache &ThumbnailCache::instance() {
-  static ThumbnailCache cache;
-  return cache;
+  // Never destroyed: records freed late in the program's exit still let go of their entries.
+  static ThumbnailCache *cache = new ThumbnailCache;
+  return *cache;
 }
 
 std::uint64_t ThumbnailCache::newKey() {

@@ -147,16 +147,27 @@ struct AlbumThumbnailSaver::Work {
   bool done = false;  // guarded by the saver's mutex
 };
 
+// One entry's turn, kept small: an album of many thousand pictures plans them all at once. What
+// the entry holds is taken from it when its turn comes, unless its thumbnail changed meanwhile.
 struct AlbumThumbnailSaver::Item {
-  enum Plan { None, RawPixels, Copy, Worked };
+  enum Plan : std::uint8_t { None, RawPixels, Copy, Worked };
   const MyPicture *picture = nullptr;
   std::uint32_t generation = 0;
   Plan plan = None;
-  std::shared_ptr<ThumbnailBlock> pixels;
-  StoredThumbnail stored;
-  std::shared_ptr<Work> work;
-  bool written = false;  // `where` tells where the thumbnail went
-  StoredThumbnail where;
+  bool written = false;  // the thumbnail went into the file at `where`, or it is none
+  bool whereCompressed = false;
+  std::uint32_t whereLength = 0;  // 0: none
+  std::uint32_t whereSize = 0;
+  std::int64_t whereOffset = 0;
+  std::shared_ptr<Work> work;  // Worked only
+
+  void wentTo(const StoredThumbnail &where) {
+    written = true;
+    whereOffset = where.offset;
+    whereLength = where.length;
+    whereSize = where.size;
+    whereCompressed = where.compressed;
+  }
 };
 
 AlbumThumbnailSaver::AlbumThumbnailSaver(const MyPicture *first, bool compressed, LongWorkPump *pump)
@@ -164,24 +175,26 @@ AlbumThumbnailSaver::AlbumThumbnailSaver(const MyPicture *first, bool compressed
   QThreadPool &pool = workers();
   pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
   m_ahead = kAheadPerWorker * std::size_t(pool.maxThreadCount());
-  for (const MyPicture *p = first; p; p = p->pNext) {
-    Item item;
+  std::size_t count = 0;
+  for (const MyPicture *p = first; p; p = p->pNext) ++count;
+  m_items.resize(count);
+  std::size_t i = 0;
+  for (const MyPicture *p = first; p; p = p->pNext, ++i) {
+    Item &item = m_items[i];
     item.picture = p;
     item.generation = p->thumbnailGeneration();
-    item.pixels = p->heldThumbnailPixels();
-    item.stored = p->storedThumbnail();
-    if (item.pixels) {
+    const bool held = p->heldThumbnailPixels() != nullptr;
+    const StoredThumbnail &stored = p->storedThumbnail();
+    if (held)
       item.plan = compressed ? Item::Worked : Item::RawPixels;
-    } else if (item.stored) {
-      item.plan = item.stored.compressed == compressed ? Item::Copy : Item::Worked;
-    }
+    else if (stored)
+      item.plan = stored.compressed == compressed ? Item::Copy : Item::Worked;
     if (item.plan == Item::Worked) {
       item.work = std::make_shared<Work>();
-      item.work->pixels = std::move(item.pixels);
-      item.work->stored = item.stored;
+      item.work->pixels = p->heldThumbnailPixels();
+      item.work->stored = stored;
       m_queue.push_back(item.work);
     }
-    m_items.push_back(std::move(item));
   }
   submit();
 }
@@ -227,6 +240,7 @@ void AlbumThumbnailSaver::waitFor(Work &work) {
 }
 
 bool AlbumThumbnailSaver::copyStored(ArchiveWriter &ar, const StoredThumbnail &stored, StoredThumbnail *where) {
+  if (stored.length == 0) return false;
   const std::int64_t end = stored.offset + stored.length;
   const bool inWindow = m_windowSource == stored.bytes && stored.offset >= m_windowOffset &&
                         end <= m_windowOffset + std::int64_t(m_windowFilled);
@@ -267,12 +281,17 @@ void AlbumThumbnailSaver::writeThumbnail(ArchiveWriter &ar, const MyPicture &pic
   }
   Item &item = m_items[m_next++];
   if (m_pump) m_pump->pump();
+  if (item.plan != Item::Worked && item.generation != picture.thumbnailGeneration()) {
+    // Changed since the save began (found damaged while the windows painted): as it is now.
+    OnTheSpot(m_compressed).writeThumbnail(ar, picture);
+    return;
+  }
   switch (item.plan) {
     case Item::None:
       ar.writeU32(0);
       return;
     case Item::RawPixels: {
-      GlobalLocker<const unsigned char> src(item.pixels->get());
+      GlobalLocker<const unsigned char> src(picture.heldThumbnailPixels()->get());
       if (src.size() > kMaxThumbnailBytes) {
         ar.fail(ArchiveError::TooLarge, QStringLiteral("A thumbnail is larger than an album can hold."));
         return;
@@ -282,27 +301,30 @@ void AlbumThumbnailSaver::writeThumbnail(ArchiveWriter &ar, const MyPicture &pic
         return;
       }
       ar.writeU32(std::uint32_t(src.size()));
-      item.where.offset = ar.bytesWritten();
-      item.where.length = item.where.size = std::uint32_t(src.size());
-      item.where.compressed = false;
-      item.written = true;
+      StoredThumbnail where;
+      where.offset = ar.bytesWritten();
+      where.length = where.size = std::uint32_t(src.size());
+      item.wentTo(where);
       ar.writeBytes(src.get(), std::int64_t(src.size()));
       return;
     }
-    case Item::Copy:
-      if (!copyStored(ar, item.stored, &item.where)) {
-        failUnreadable(ar, item.stored);
+    case Item::Copy: {
+      StoredThumbnail where;
+      if (!copyStored(ar, picture.storedThumbnail(), &where)) {
+        failUnreadable(ar, picture.storedThumbnail());
         return;
       }
-      item.written = true;
+      item.wentTo(where);
       return;
+    }
     case Item::Worked: {
       waitFor(*item.work);
       const EncodedThumbnail &result = item.work->result;
-      if (result.kind == EncodedThumbnail::Unreadable) failUnreadable(ar, item.stored);
-      item.where = WriteEncodedThumbnail(ar, result, m_compressed);
+      if (result.kind == EncodedThumbnail::Unreadable) failUnreadable(ar, item.work->stored);
+      const StoredThumbnail where = WriteEncodedThumbnail(ar, result, m_compressed);
       // A stored thumbnail that turned out damaged is none from now on, too.
-      item.written = result.kind == EncodedThumbnail::Bytes || (result.kind == EncodedThumbnail::None && item.stored);
+      if (result.kind == EncodedThumbnail::Bytes || (result.kind == EncodedThumbnail::None && item.work->stored))
+        item.wentTo(where);
       item.work.reset();
       {
         std::lock_guard hold(m_mutex);
@@ -321,8 +343,14 @@ void AlbumThumbnailSaver::applyTo(MyPicture *first, const std::shared_ptr<Archiv
     Item &item = m_items[i];
     if (item.picture != p) return;  // the list changed meanwhile: the rest keeps its old forms
     if (!item.written) continue;
-    StoredThumbnail where = item.where;
-    if (where.length > 0) where.bytes = written;
+    StoredThumbnail where;
+    if (item.whereLength > 0) {
+      where.bytes = written;
+      where.offset = item.whereOffset;
+      where.length = item.whereLength;
+      where.size = item.whereSize;
+      where.compressed = item.whereCompressed;
+    }
     p->thumbnailSaved(where, item.generation);
   }
 }

@@ -290,6 +290,8 @@ class MyPicture {
   QString m_indexedPath;
   // A stored thumbnail found damaged: forgotten, and told once.
   void leaveOutStoredThumbnail() const;
+  // Reads the stored form's header only; what it finds is acted on (left out, told, or known sound).
+  StoredThumbnailState checkStoredHeader(BITMAPINFOHEADER *header) const;
   // The thumbnail: the pixels the record holds, or the stored form whose pixels the cache keeps
   // under the key. Reading may find a stored form damaged and drop it, hence mutable.
   mutable std::shared_ptr<ThumbnailBlock> m_thumbPixels;

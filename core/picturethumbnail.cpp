@@ -60,53 +60,43 @@ ThumbnailRef MyPicture::thumbnail() const {
 }
 
 bool MyPicture::thumbnailHeader(BITMAPINFOHEADER *header) const {
-  if (m_thumbPixels) {
-    GlobalLocker<const unsigned char> lock(m_thumbPixels->get());
+  auto headerOf = [header](HDIB block) {
+    GlobalLocker<const unsigned char> lock(block);
     if (!lock || lock.size() < sizeof(BITMAPINFOHEADER)) return false;
     if (header) std::memcpy(header, lock.get(), sizeof *header);
     return true;
-  }
+  };
+  if (m_thumbPixels) return headerOf(m_thumbPixels->get());
   if (!m_thumbStored) return false;
   // Pixels already made hold the header; otherwise only the header is read.
-  if (std::shared_ptr<ThumbnailBlock> cached = ThumbnailCache::instance().find(m_thumbKey)) {
-    GlobalLocker<const unsigned char> lock(cached->get());
-    if (!lock || lock.size() < sizeof(BITMAPINFOHEADER)) return false;
-    if (header) std::memcpy(header, lock.get(), sizeof *header);
-    return true;
-  }
-  BITMAPINFOHEADER read;
-  switch (CheckStoredThumbnail(m_thumbStored, &read)) {
-    case StoredThumbnailState::Damaged:
-      leaveOutStoredThumbnail();
-      return false;
-    case StoredThumbnailState::Unavailable:
-      tellUnavailable(*m_thumbStored.bytes);
-      return false;
-    case StoredThumbnailState::Sound:
-      break;
-  }
-  m_thumbHeaderFits = true;
-  if (header) *header = read;
-  return true;
+  if (std::shared_ptr<ThumbnailBlock> cached = ThumbnailCache::instance().find(m_thumbKey)) return headerOf(cached->get());
+  return checkStoredHeader(header) == StoredThumbnailState::Sound;
 }
 
 bool MyPicture::hasThumbnail() const {
   if (m_thumbPixels) return true;
   if (!m_thumbStored) return false;
   if (m_thumbHeaderFits) return true;
-  switch (CheckStoredThumbnail(m_thumbStored, nullptr)) {
+  // A file that cannot be read now still holds the thumbnail: nothing is decided against it.
+  return checkStoredHeader(nullptr) != StoredThumbnailState::Damaged;
+}
+
+StoredThumbnailState MyPicture::checkStoredHeader(BITMAPINFOHEADER *header) const {
+  BITMAPINFOHEADER read;
+  const StoredThumbnailState state = CheckStoredThumbnail(m_thumbStored, &read);
+  switch (state) {
     case StoredThumbnailState::Damaged:
       leaveOutStoredThumbnail();
-      return false;
+      break;
     case StoredThumbnailState::Unavailable:
-      // The file cannot be read now; it still holds the thumbnail: nothing is decided against it.
       tellUnavailable(*m_thumbStored.bytes);
-      return true;
+      break;
     case StoredThumbnailState::Sound:
+      m_thumbHeaderFits = true;
+      if (header) *header = read;
       break;
   }
-  m_thumbHeaderFits = true;
-  return true;
+  return state;
 }
 
 void MyPicture::setThumbnail(HDIB block) {

@@ -4,6 +4,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -87,25 +88,29 @@ class FileBytes : public ArchiveBytes {
 
 class MemoryBytes : public ArchiveBytes {
  public:
-  explicit MemoryBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+  MemoryBytes(QByteArray bytes, bool own) : m_bytes(std::move(bytes)), m_own(own) {}
   bool read(std::int64_t offset, void *destination, std::size_t length) override {
     if (offset < 0 || offset > m_bytes.size() || std::int64_t(length) > m_bytes.size() - offset) return false;
     std::memcpy(destination, m_bytes.constData() + offset, length);
     return true;
   }
   std::int64_t size() const override { return m_bytes.size(); }
+  std::int64_t memoryHeld() const override { return m_own ? m_bytes.capacity() : 0; }
 
  private:
   const QByteArray m_bytes;
+  const bool m_own;
 };
 
-std::shared_ptr<ArchiveBytes> adoptDescriptor(int fd, const QString &path) {
+std::shared_ptr<ArchiveBytes> adoptDescriptor(int fd, QString path) {
   FileStamp stamp;
   if (fd < 0 || !FileStamp::of(fd, &stamp)) {
     if (fd >= 0) ::close(fd);
     return nullptr;
   }
-  return std::make_shared<FileBytes>(fd, stamp, path);
+  // A file opened from a descriptor has no name of its own: the system knows it.
+  if (path.isEmpty()) path = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+  return std::make_shared<FileBytes>(fd, stamp, std::move(path));
 }
 
 }  // namespace
@@ -121,7 +126,11 @@ std::shared_ptr<ArchiveBytes> ArchiveBytes::forDevice(QIODevice &device) {
 }
 
 std::shared_ptr<ArchiveBytes> ArchiveBytes::fromBytes(QByteArray bytes) {
-  return std::make_shared<MemoryBytes>(std::move(bytes));
+  return std::make_shared<MemoryBytes>(std::move(bytes), false);
+}
+
+std::shared_ptr<ArchiveBytes> ArchiveBytes::copyOf(QByteArray bytes) {
+  return std::make_shared<MemoryBytes>(std::move(bytes), true);
 }
 
 std::shared_ptr<ArchiveBytes> ArchiveBytes::openFile(const QString &path, std::int64_t expectedSize) {

@@ -179,7 +179,7 @@ struct ProgramServices {
   ExportDialogs *exportDialogs = nullptr;
   AutomationServer *automationServer = nullptr;
   StereoDisplayClient *stereoDisplay = nullptr;
-  // Opens a pump for one piece of long work; without it nothing is pumped.
+  // Opens a pump for the length of one long job; without it nothing is pumped.
   std::function<std::unique_ptr<LongWorkPump>()> beginLongWork;
   // Creates the main window (the application keeps it in g_pMainFrame).
   std::function<MainFrameHost *()> createMainFrame;

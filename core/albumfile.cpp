@@ -71,10 +71,12 @@ std::uint64_t entryMemory(const MyPicture &p) {
   if (!p.customFields.isEmpty())
     bytes += kBlockOverhead + std::uint64_t(p.customFields.capacity()) * sizeof(CustomFieldValue);
   for (const CustomFieldValue &v : p.customFields) bytes += textMemory(v.sText);
-  // A thumbnail read stays in the file (its pixels, once made, are the bounded cache's); only a
-  // copy kept for a device that cannot be read again costs memory of the entry's own.
-  if (const StoredThumbnail &stored = p.storedThumbnail(); stored && stored.bytes->memoryHeld() > 0)
-    bytes += kBlockOverhead + std::uint64_t(stored.bytes->memoryHeld());
+  // A thumbnail stays compressed as it was read, its pixels made into the bounded cache when
+  // asked for. Its stored bytes cost memory where they are held in memory (an album read from a
+  // buffer, or a copy kept for a device that cannot be read again); read back from a file, they
+  // cost none.
+  if (const StoredThumbnail &stored = p.storedThumbnail(); stored && stored.bytes->inMemory())
+    bytes += kBlockOverhead + std::uint64_t(stored.length);
   if (link) {
     bytes += textMemory(link->sLinkTitle) + textMemory(link->sLinkComment);
     bytes += definitionsMemory(link->listLinkKeywords) + definitionsMemory(link->listLinkCustomFields);

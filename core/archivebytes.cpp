@@ -88,18 +88,17 @@ class FileBytes : public ArchiveBytes {
 
 class MemoryBytes : public ArchiveBytes {
  public:
-  MemoryBytes(QByteArray bytes, bool own) : m_bytes(std::move(bytes)), m_own(own) {}
+  explicit MemoryBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
   bool read(std::int64_t offset, void *destination, std::size_t length) override {
     if (offset < 0 || offset > m_bytes.size() || std::int64_t(length) > m_bytes.size() - offset) return false;
     std::memcpy(destination, m_bytes.constData() + offset, length);
     return true;
   }
   std::int64_t size() const override { return m_bytes.size(); }
-  std::int64_t memoryHeld() const override { return m_own ? m_bytes.capacity() : 0; }
+  bool inMemory() const override { return true; }
 
  private:
   const QByteArray m_bytes;
-  const bool m_own;
 };
 
 std::shared_ptr<ArchiveBytes> adoptDescriptor(int fd, QString path) {
@@ -126,11 +125,7 @@ std::shared_ptr<ArchiveBytes> ArchiveBytes::forDevice(QIODevice &device) {
 }
 
 std::shared_ptr<ArchiveBytes> ArchiveBytes::fromBytes(QByteArray bytes) {
-  return std::make_shared<MemoryBytes>(std::move(bytes), false);
-}
-
-std::shared_ptr<ArchiveBytes> ArchiveBytes::copyOf(QByteArray bytes) {
-  return std::make_shared<MemoryBytes>(std::move(bytes), true);
+  return std::make_shared<MemoryBytes>(std::move(bytes));
 }
 
 std::shared_ptr<ArchiveBytes> ArchiveBytes::openFile(const QString &path, std::int64_t expectedSize) {

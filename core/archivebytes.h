@@ -25,8 +25,8 @@ class ArchiveBytes {
   virtual bool changedElsewhere() const { return false; }
   // A file's path, for messages; empty for bytes in memory.
   virtual QString path() const { return QString(); }
-  // The memory this object holds that nothing else does (a copy made for it), in bytes.
-  virtual std::int64_t memoryHeld() const { return 0; }
+  // Whether the bytes lie in memory (kept alive by whoever reads them) rather than in a file.
+  virtual bool inMemory() const { return false; }
   // True the first time only: whoever tells the user of a failed read asks this first, so that a
   // whole page of unreadable thumbnails is told once.
   bool firstToTell() { return !m_told.exchange(true); }
@@ -34,10 +34,8 @@ class ArchiveBytes {
   // The bytes behind a device being read: its file (kept open) or its buffer (shared); null for
   // any other device, whose bytes the reader must copy.
   static std::shared_ptr<ArchiveBytes> forDevice(QIODevice &device);
-  // Bytes shared with their owner (a buffer being read).
+  // Bytes in memory: a buffer being read (shared with its owner) or a copy made for this object.
   static std::shared_ptr<ArchiveBytes> fromBytes(QByteArray bytes);
-  // Bytes copied for this object alone.
-  static std::shared_ptr<ArchiveBytes> copyOf(QByteArray bytes);
   // The file at a path as it is now, when it holds exactly `expectedSize` bytes; null otherwise.
   static std::shared_ptr<ArchiveBytes> openFile(const QString &path, std::int64_t expectedSize);
 

@@ -47,7 +47,7 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
     QByteArray copy(qsizetype(stored), Qt::Uninitialized);
     if (!ar.readBytes(copy.data(), stored)) return;
     form.offset = 0;
-    form.bytes = ArchiveBytes::copyOf(std::move(copy));
+    form.bytes = ArchiveBytes::fromBytes(std::move(copy));
     p.setStoredThumbnail(std::move(form));
     return;
   }

@@ -863,3 +863,31 @@ TEST(AlbumMemory, MemoryTheSystemRefusesEndsTheReadNotTheProgram) {
   };
   EXPECT_EXIT(readHeld(), testing::ExitedWithCode(0), "");
 }
+
+TEST(AlbumMemory, StoredThumbnailsCountWhereTheyAreHeldInMemory) {
+  // Thirty 192 KiB thumbnails: more than the budget when the album is read from memory, where
+  // their stored bytes stay; nothing when it is read from a file, where they stay on the disk.
+  CQuirvelDoc album;
+  album.llAlbumFlags &= ~AlbumFlag::CompressedThumbnails;
+  for (int i = 0; i < 30; ++i) {
+    auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+    p->sFileName = QStringLiteral("/p/%1.jpg").arg(i);
+    p->setThumbnail(MakeThumbnail(256, 256, i));
+    album.AppendPicture(p);
+  }
+  const QByteArray bytes = WriteAlbumBytes(album);
+  ASSERT_GT(bytes.size(), 5 << 20);
+  testing_support::TempDir dir;
+  const QString path = dir.file(QStringLiteral("large-thumbnails.alb"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  BudgetScope budget(4 << 20);
+  CQuirvelDoc fromMemory;
+  EXPECT_EQ(ReadAlbumBytes(fromMemory, bytes).kind, ArchiveError::TooLarge);
+  CQuirvelDoc fromFile;
+  ASSERT_FALSE(fromFile.ReadAlbumFile(path).isError());
+  EXPECT_EQ(fromFile.RecountPictures(), 30);
+  EXPECT_EQ(BlockBytes(fromFile.pFirstPicture->thumbnail().get()), BlockBytes(album.pFirstPicture->thumbnail().get()));
+}

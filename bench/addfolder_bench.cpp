@@ -142,7 +142,7 @@ Run AddFolder(const QString &folder, int escAfter) {
   }
   run.added = album.RecountPictures();
   for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext)
-    if (!p->hThumbnail) ++run.withoutThumbnail;
+    if (!p->hasThumbnail()) ++run.withoutThumbnail;
   view.reset();
   return run;
 }

@@ -224,7 +224,7 @@ MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
   picture->lStatus |= PictureStatus::Added;
   picture->hDIB = dib;
   picture->makeThumbnail(this, false, false, false);
-  if (!picture->hThumbnail) {
+  if (!picture->hasThumbnail()) {
     delete picture;  // frees the bitmap with it
     return nullptr;
   }

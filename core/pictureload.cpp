@@ -354,10 +354,12 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
   theApp.m_strLastError.clear();
   // Bits copied from the thumbnail or taken from a video are a packed bitmap, whatever the status
   // word from an album file says: the metafile bit would have them drawn and freed as a metafile.
-  if ((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail) {
-    p.hDIB = DuplicateGlobal(p.hThumbnail);
-    if (p.hDIB) p.lStatus &= ~PictureStatus::Metafile;
-    return p.hDIB != nullptr;
+  if (p.lStatus & PictureStatus::BitsFromThumbnail) {
+    if (const ThumbnailRef thumbnail = p.thumbnail()) {
+      p.hDIB = DuplicateGlobal(thumbnail.get());
+      if (p.hDIB) p.lStatus &= ~PictureStatus::Metafile;
+      return p.hDIB != nullptr;
+    }
   }
   const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
 
@@ -430,11 +432,6 @@ void MyPicture::freeBits(bool thumbnailToo, bool framesToo) {
   if (thumbnailToo) freeThumbnail();
   if (framesToo) freeFrames();
   freePicData();
-}
-
-void MyPicture::freeThumbnail() {
-  if (hThumbnail) GlobalFree(hThumbnail);
-  hThumbnail = nullptr;
 }
 
 void MyPicture::freeFrames() {

@@ -115,7 +115,7 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
                                int marginX, int marginY) {
   if (!hDIB) return false;
   if (width == -1) width = height = albumThumbSize(pAlbum.data());
-  freeThumbnail();
+  HDIB made = nullptr;
   if (lStatus & PictureStatus::Metafile) {
     // A metafile is played at the size the box allows for its proportions, over white by default.
     // Computed wide: the size may come from an album file or a script.
@@ -125,7 +125,7 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
       else
         width = int(std::int64_t(height) * w / h);
     }
-    hThumbnail = RenderLoadedMetafile(hDIB, width, height, brush);
+    made = RenderLoadedMetafile(hDIB, width, height, brush);
   } else {
     int bitsWidth = 0, bitsHeight = 0, bitsDepth = 0;
     {
@@ -152,8 +152,9 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
     request.depth = bpp;
     // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
     if (useCrop) request.source = CropRectInBits(*this, bitsWidth, bitsHeight);
-    hThumbnail = ScaleDIBToThumbnail(hDIB, request);
+    made = ScaleDIBToThumbnail(hDIB, request);
   }
+  setThumbnail(made);
   if (freeBitsAfter) freeBits(false, false);
   return true;
 }
@@ -185,12 +186,17 @@ bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useRe
   if (frames.size() > 1) lStatus |= PictureStatus::MultiFrame;
   buildThumbnail(boxWidth, boxHeight, freeBitsAfter, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
   if (freeBitsAfter) freeBits(false, true);
-  if (theApp.m_nAutoOptimizeTh) ReduceToPaletteInPlace(hThumbnail);
+  if (theApp.m_nAutoOptimizeTh) {
+    HDIB made = takeThumbnail();
+    ReduceToPaletteInPlace(made);
+    setThumbnail(made);
+  }
   return true;
 }
 
 void MyPicture::drawThumbnail(QPainter &painter, const QRect &cell, int width, bool comparison) {
-  const HDIB bitmap = comparison ? hCompare : hThumbnail;
+  const ThumbnailRef pixels = comparison ? ThumbnailRef() : thumbnail();
+  const HDIB bitmap = comparison ? hCompare : pixels.get();
   const QImage image = bitmap ? DIBToQImage(bitmap) : QImage();
   if (image.isNull()) {
     painter.save();

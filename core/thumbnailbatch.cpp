@@ -77,7 +77,7 @@ bool workerCanMake(const MyPicture &p, bool replacing) {
   if (p.lStatus & PictureStatus::VideoStock) return false;
   if (replacing) return true;
   if (p.hDIB) return false;
-  return !((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail);
+  return !((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hasThumbnail());
 }
 
 // Stores what a worker made into the record, as makeThumbnail would have left it.
@@ -95,8 +95,7 @@ bool store(MyPicture &p, Job &job) {
   p.h = job.height;
   p.bpp = job.bitCount;
   if (job.frames > 1) p.lStatus |= PictureStatus::MultiFrame;
-  p.freeThumbnail();
-  p.hThumbnail = job.thumbnail;
+  p.setThumbnail(job.thumbnail);
   job.thumbnail = nullptr;
   return true;
 }

@@ -169,6 +169,8 @@ class CQuirvelView : public QAbstractScrollArea,
 
   // Drawing (quirvelview_draw.cpp).
   void DrawCells(QPainter &painter, const QRect &exposed);
+  // Has the thumbnails of the rows to be painted made, and those of the page after them started.
+  void PrepareRows(int firstRow, int lastRow, int count);
   void DrawDropMarker(QPainter &painter);
   QRect DropMarkerRect() const;
   bool ShowToolTip(QHelpEvent *event);

@@ -259,8 +259,8 @@ bool CQuirvelView::AddDroppedPictures(const QMimeData *data, Qt::KeyboardModifie
       album->AppendPicture(picture);
     }
     if (tab && !tab->IsDynamic()) picture->addKeyword(tab->nKeyID);
-    if (picture->hThumbnail) {
-      const LockedDIB thumbnail(picture->hThumbnail);
+    if (const ThumbnailRef pixels = picture->thumbnail()) {
+      const LockedDIB thumbnail(pixels.get());
       if (thumbnail.valid()) largest = std::max({largest, thumbnail.width(), thumbnail.height()});
     }
   }
@@ -390,7 +390,7 @@ Rebuild RebuildDue(MyPicture *picture, bool force) {
   if (r.missing) return r;
   r.size = std::uint32_t(info.size());
   r.time = std::int32_t(info.lastModified().toSecsSinceEpoch());
-  r.due = !picture->hThumbnail || picture->dwFileSize != r.size || picture->lFileTime != r.time || force;
+  r.due = !picture->hasThumbnail() || picture->dwFileSize != r.size || picture->lFileTime != r.time || force;
   return r;
 }
 

@@ -181,7 +181,7 @@ TEST(Thumbnails, CameraPhotosStandUprightOneByOneAndOnWorkers) {
       EXPECT_EQ(QSize(p->w, p->h), QSize(640, 480));
       int maxDiff = 0;
       double mean = 0;
-      ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
+      ASSERT_TRUE(CompareImages(ImageOf(p->thumbnail().get()), reference, &maxDiff, &mean));
       EXPECT_LE(mean, 2.0);
     }
   }

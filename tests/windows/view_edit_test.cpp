@@ -281,7 +281,7 @@ TEST_F(ViewEdit, LosslessRotationOfACameraPhotoTurnsWhatItShows) {
   EXPECT_EQ(testing_support::ExiftoolTag(photo, "Orientation"), QStringLiteral("1"));
   EXPECT_EQ(JpegSize(photo), QSize(48, 64));
   EXPECT_EQ(QSize(p->w, p->h), QSize(48, 64));
-  const QImage thumbnail = DIBToQImage(p->hThumbnail);
+  const QImage thumbnail = DIBToQImage(p->thumbnail().get());
   ASSERT_FALSE(thumbnail.isNull());
   EXPECT_GT(qGray(thumbnail.pixel(thumbnail.width() - 2, 1)), 200);
   EXPECT_LT(qGray(thumbnail.pixel(1, 1)), 200);

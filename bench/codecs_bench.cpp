@@ -20,6 +20,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "bench/barejpeg.h"
 #include "imaging/codecsettings.h"
 #include "imaging/jpeg.h"
 #include "imaging/png.h"
@@ -72,26 +73,10 @@ Files &files() {
   return f;
 }
 
-// The bare library: what djpeg does, into a reused row buffer.
+// The bare library: what djpeg does, into a row buffer reused from one decode to the next.
 void bareJpegDecode(const QByteArray &path, int scaleNum) {
-  std::FILE *file = std::fopen(path.constData(), "rb");
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = unsigned(scaleNum);
-  cinfo.scale_denom = 8;
-  jpeg_start_decompress(&cinfo);
-  std::vector<unsigned char> row(std::size_t(cinfo.output_width) * cinfo.output_components);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW p = row.data();
-    jpeg_read_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
+  static std::vector<unsigned char> row;
+  bench::BareJpegDecode(path.constData(), [scaleNum](int, int) { return scaleNum; }, row);
 }
 
 void barePngRead(const QByteArray &path) {

@@ -1,8 +1,9 @@
 // The picture record: construction and destruction, file names, keywords and custom-field values.
 #include "core/picture.h"
 
-#include <QtCore/QFileInfo>
+#include <QtCore/QFile>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "core/albumdoc.h"
 
@@ -64,10 +65,11 @@ QString MyPicture::getResolvedPath() {
 void MyPicture::readFileInfo() {
   dwFileSize = 0;
   lFileTime = 0;
-  const QFileInfo info(getResolvedPath());
-  if (!info.exists()) return;
-  dwFileSize = std::uint32_t(info.size());
-  lFileTime = std::int32_t(info.lastModified().toSecsSinceEpoch());
+  // One look at the file: adding a folder does this for every file, on the user-interface thread.
+  struct stat st {};
+  if (::stat(QFile::encodeName(getResolvedPath()).constData(), &st) != 0) return;
+  dwFileSize = std::uint32_t(st.st_size);
+  lFileTime = std::int32_t(st.st_mtim.tv_sec);
 }
 
 QString MyPicture::getFileName(int n) const {

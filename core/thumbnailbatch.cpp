@@ -109,7 +109,7 @@ int threadsFor(int asked) { return asked > 0 ? asked : std::max(1, QThread::idea
 
 }  // namespace
 
-int ThumbnailBatchChunkSize(int threads) { return std::max(8, 4 * threadsFor(threads)); }
+int ThumbnailBatchChunkSize(int threads) { return std::max(16, 8 * threadsFor(threads)); }
 
 struct ThumbnailBatch::State {
   struct Item {
@@ -205,7 +205,9 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
   d->options = std::move(options);
   const int threads = threadsFor(d->options.threads);
   d->pool.setMaxThreadCount(threads);
-  d->ahead = 2 * threads + 2;
+  // Enough for every picture of two parts: the workers never wait for the calling thread to take
+  // a turn (it paints now and then), and what they hold meanwhile is only thumbnails.
+  d->ahead = 2 * ThumbnailBatchChunkSize(threads);
   d->box = album ? album->nThumbSize : theApp.m_nThumbSize;
   d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
 }

@@ -214,6 +214,8 @@ TEST(QImageBridge, RoundTripsAtEveryDepth) {
     SCOPED_TRACE(bits);
     DibHolder src(Picture(bits, 17, 6));
     const QImage image = DIBToQImage(src.dib);
+    // The rows' padding comes out 0 whatever the memory held before.
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
     DibHolder back(QImageToDIB(image, bits));
     ASSERT_TRUE(back);
     EXPECT_TRUE(SamePicture(back.dib, src.dib));
@@ -293,6 +295,31 @@ QByteArray LayoutBlock(DWORD header, int w, int h, int bits, DWORD compression, 
 }
 
 }  // namespace
+
+// A picture whose writer fills every row is not zeroed, apart from what the writer does not
+// write: the header's other fields, the colour table and the bytes that pad each row, which stay
+// 0 whatever the memory held before.
+TEST(DibLayout, PictureForAWriterHasOnlyItsPixelBytesUnset) {
+  for (const int bits : {1, 4, 8, 16, 24, 32})
+    for (const int width : {1, 3, 5, 6, 8}) {
+      SCOPED_TRACE(QStringLiteral("%1 bits, %2 wide").arg(bits).arg(width).toStdString());
+      DibHolder zeroed(AllocateDIB(width, 3, bits));
+      ASSERT_TRUE(zeroed);
+      codectest::DirtyFreedMemory(GlobalSize(zeroed.dib));
+      DibHolder written(AllocateDIB(width, 3, bits, DIBRows::Written));
+      ASSERT_TRUE(written);
+      ASSERT_EQ(GlobalSize(written.dib), GlobalSize(zeroed.dib));
+      const QByteArray expected = DibBytes(zeroed.dib), got = DibBytes(written.dib);
+      LockedDIB d(written.dib);
+      const qsizetype bitsAt = 40 + (bits <= 8 ? 4 << bits : 0);
+      EXPECT_EQ(got.left(bitsAt), expected.left(bitsAt)) << "header and colour table";
+      const qsizetype used = (qsizetype(width) * bits + 7) / 8;
+      for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(got.mid(bitsAt + y * qsizetype(d.rowBytes()) + used, qsizetype(d.rowBytes()) - used),
+                  QByteArray(qsizetype(d.rowBytes()) - used, '\0'))
+            << "padding of row " << y;
+    }
+}
 
 TEST(DibLayout, OneCheckFindsThePartsOfEveryHeaderForm) {
   const std::size_t rows8 = DibRowBytes(5, 8) * 3, rows16 = DibRowBytes(5, 16) * 3, rows24 = DibRowBytes(5, 24) * 3;

@@ -124,10 +124,16 @@ TEST(DibGeometry, RotationMirrorAndFlipMatchQImageAtEveryDepth) {
     DibHolder mirrored(MirrorDIB(src.dib)), flipped(FlipDIB(src.dib));
     EXPECT_TRUE(SameColors(DIBToQImage(mirrored.dib), image.mirrored(true, false)));
     EXPECT_TRUE(SameColors(DIBToQImage(flipped.dib), image.mirrored(false, true)));
-    // A quarter turn and back gives the same picture.
+    // A quarter turn and back, or two flips, give the same picture, the bytes that pad its rows
+    // included, whatever the memory held before.
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
     DibHolder there(RotateDIB(src.dib, 90));
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
     DibHolder back(RotateDIB(there.dib, 270));
     EXPECT_TRUE(SamePicture(back.dib, src.dib));
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
+    DibHolder twice(FlipDIB(flipped.dib));
+    EXPECT_TRUE(SamePicture(twice.dib, src.dib));
   }
   DibHolder small(Picture(24, 3, 2));
   EXPECT_FALSE(RotateDIB(small.dib, 45));

@@ -152,7 +152,8 @@ void BM_Png_Libpng(benchmark::State &state) {
   for (auto _ : state) barePngRead(QFile::encodeName(files().png));
 }
 
-// Pairs run one after the other, five times each; the summary takes the medians.
+// Each of the five repetitions of every case runs in turn with the others; the summary takes the
+// medians.
 #define QUIRVEL_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
 QUIRVEL_BENCH(BM_JpegFull_Quirvel);
 QUIRVEL_BENCH(BM_JpegFull_Libjpeg);
@@ -177,7 +178,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of the pairs take turns, so that a change in the machine's load meets both
+  // sides of a pair alike.
+  std::vector<char *> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   files();
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

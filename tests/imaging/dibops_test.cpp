@@ -95,6 +95,14 @@ TEST(DibConvert, SixteenBitsAndFilledPictures) {
   EXPECT_TRUE(SameColors(DIBToQImage(reduced.dib), DIBToQImage(src.dib), nullptr, 8));
   EXPECT_FALSE(ReduceDIBTo16Bit(src.dib, 8));
   EXPECT_FALSE(ReduceDIBTo16Bit(reduced.dib, 16));
+  // Rows of three 16-bit pixels end in two bytes of padding, 0 whatever the memory held before.
+  DibHolder narrow(MakeDIB(3, 2, 24, [](int x, int y) { return std::uint32_t(0x10E030 * (x + 1) + y); }));
+  codectest::DirtyFreedMemory(40 + 2 * 8);
+  DibHolder narrow16(ReduceDIBTo16Bit(narrow.dib, 16));
+  ASSERT_TRUE(narrow16);
+  const QByteArray rows = codectest::DibRowBytes(narrow16.dib);
+  ASSERT_EQ(rows.size(), 16);
+  for (const int at : {6, 7, 14, 15}) EXPECT_EQ(rows[at], 0) << at;
 
   for (const int bits : {16, 24, 32}) {
     DibHolder filled(CreateFilledDIB(5, 3, bits, RGB(255, 128, 8)));

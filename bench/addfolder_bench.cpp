@@ -3,8 +3,10 @@
 // files decoded in this process by libjpeg at the reduction the thumbnails use, on as many threads
 // as the add uses, each thread into a row buffer it reuses. Both are timed side by side with 1, 4
 // and 8 cores (each count in a child process pinned to that many cores before it starts a thread),
-// the median of a few runs each. The add must stay within 1.3 times the floor on 8 cores and run
-// at least 3.5 times faster on 4 cores than on 1.
+// the median of a few runs each, with the processor time of the add and of its window thread (on a
+// busy machine the wall times say little; the window thread's share says how far the add scales).
+// The add must stay within 1.3 times the floor on 8 cores and run at least 3.5 times faster on 4
+// cores than on 1.
 // The add also shows progress throughout and can be stopped with Esc at any point, leaving the
 // pictures added so far, each with its thumbnail. Printed besides: the progress steps against the
 // files, the longest stretch without a progress step and without the window painting, the number
@@ -33,6 +35,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "bench/barejpeg.h"
@@ -131,10 +134,18 @@ class Watch : public QObject, public StatusProgressSink {
   StatusProgressSink *m_previous = nullptr;
 };
 
+// Processor time of the calling thread so far, milliseconds.
+qint64 ThreadCpuMs() {
+  timespec t {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 struct Run {
   int added = 0;
   int withoutThumbnail = 0;
   qint64 ms = 0;
+  qint64 uiCpuMs = 0;  // processor time of the thread that runs the window
   int steps = 0, range = 0, paints = 0;
   qint64 stepGap = 0, paintGap = 0;
 };
@@ -149,8 +160,10 @@ Run AddFolder(const QString &folder, int escAfter) {
   Run run;
   {
     Watch watch(view.get(), escAfter);
+    const qint64 uiCpu = ThreadCpuMs();
     view->AddFolder(folder, false, 0);
     run.ms = watch.clock.elapsed();
+    run.uiCpuMs = ThreadCpuMs() - uiCpu;
     run.steps = watch.steps;
     run.range = watch.ranges.empty() ? 0 : watch.ranges.front();
     run.paints = watch.paints;
@@ -233,12 +246,12 @@ qint64 CpuMs() {
 
 // One core count, in a child process pinned before it starts any thread: the floor and the add,
 // one after the other, `runs` times; prints "RESULT cores threads floor-ms add-ms floor-cpu-ms
-// add-cpu-ms" with the medians (processor time tells how much work each did, whatever else runs
-// on the machine).
+// add-cpu-ms window-thread-cpu-ms" with the medians (processor time tells how much work each did,
+// whatever else runs on the machine).
 int RunPinned(int cores, const QString &folder, int runs) {
   const QStringList paths = FolderFiles(folder);
   const int threads = QThread::idealThreadCount();
-  std::vector<qint64> floors, adds, floorCpu, addCpu;
+  std::vector<qint64> floors, adds, floorCpu, addCpu, uiCpu;
   int added = 0;
   for (int r = 0; r < runs; ++r) {
     qint64 cpu = CpuMs();
@@ -248,12 +261,13 @@ int RunPinned(int cores, const QString &folder, int runs) {
     const Run run = AddFolder(folder, 0);
     addCpu.push_back(CpuMs() - cpu);
     adds.push_back(run.ms);
+    uiCpu.push_back(run.uiCpuMs);
     added = run.added;
   }
   if (added != paths.size()) std::printf("  only %d of %lld files were added\n", added, qlonglong(paths.size()));
-  std::printf("RESULT %d %d %lld %lld %lld %lld\n", cores, threads, static_cast<long long>(Median(floors)),
+  std::printf("RESULT %d %d %lld %lld %lld %lld %lld\n", cores, threads, static_cast<long long>(Median(floors)),
               static_cast<long long>(Median(adds)), static_cast<long long>(Median(floorCpu)),
-              static_cast<long long>(Median(addCpu)));
+              static_cast<long long>(Median(addCpu)), static_cast<long long>(Median(uiCpu)));
   std::fflush(stdout);
   return added == paths.size() ? 0 : 1;
 }
@@ -304,8 +318,9 @@ int main(int argc, char **argv) {
   // The floor and the add side by side for each number of cores.
   bool ok = true;
   std::map<int, std::pair<qint64, qint64>> timed;  // cores: floor, add
-  std::printf("  %-6s %-8s %10s %10s %9s %14s %14s\n", "cores", "threads", "floor ms", "add ms", "add/floor",
-              "floor cpu ms", "add cpu ms");
+  std::printf("  %-6s %-8s %10s %10s %9s %14s %14s %14s\n", "cores", "threads", "floor ms", "add ms", "add/floor",
+              "floor cpu ms", "add cpu ms", "window cpu ms");
+  std::map<int, std::pair<qint64, qint64>> work;  // cores: add cpu, window thread cpu
   for (const QString &item : coreList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const int cores = item.toInt();
     if (cores <= 0 || std::size_t(cores) > AllowedCpus().size()) continue;
@@ -319,15 +334,17 @@ int main(int argc, char **argv) {
     bool reported = false;
     for (const QByteArray &line : lines) {
       const QList<QByteArray> words = line.split(' ');
-      if (words.size() != 7 || words[0] != "RESULT") {
+      if (words.size() != 8 || words[0] != "RESULT") {
         if (!line.isEmpty()) std::printf("%s\n", line.constData());
         continue;
       }
       const qint64 floorMs = words[3].toLongLong(), addMs = words[4].toLongLong();
       timed[cores] = {floorMs, addMs};
-      std::printf("  %-6d %-8d %10lld %10lld %8.2fx %14lld %14lld\n", cores, words[2].toInt(),
+      work[cores] = {words[6].toLongLong(), words[7].toLongLong()};
+      std::printf("  %-6d %-8d %10lld %10lld %8.2fx %14lld %14lld %14lld\n", cores, words[2].toInt(),
                   static_cast<long long>(floorMs), static_cast<long long>(addMs),
-                  floorMs > 0 ? double(addMs) / double(floorMs) : 0.0, words[5].toLongLong(), words[6].toLongLong());
+                  floorMs > 0 ? double(addMs) / double(floorMs) : 0.0, words[5].toLongLong(), words[6].toLongLong(),
+                  words[7].toLongLong());
       reported = true;
     }
     if (process.exitCode() != 0 || !reported) ok = false;
@@ -343,6 +360,14 @@ int main(int argc, char **argv) {
     std::printf("  4 cores against 1: the add %.2f times faster (at least 3.50): %s; the floor %.2f times\n", speedup,
                 speedup >= 3.5 ? "met" : "MISSED", floorSpeedup);
     ok = ok && speedup >= 3.5;
+  }
+  if (work.count(1)) {
+    // What the work itself allows, whatever else runs on the machine: the window thread's share of
+    // the add's processor time on one core cannot be spread over the others.
+    const double all = double(std::max<qint64>(1, work[1].first)), serial = std::min(all, double(work[1].second));
+    std::printf("  on 1 core the window thread does %.0f%% of the add's work: 4 cores could make it at most %.2f times "
+                "faster\n",
+                100.0 * serial / all, all / (serial + (all - serial) / 4));
   }
 
   const Run whole = AddFolder(folder, 0);

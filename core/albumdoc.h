@@ -119,9 +119,10 @@ class CQuirvelDoc : public CDocument {
   // for the path, or null when the file is not taken (its kind, or not among the file types unless
   // forced). Many files at once: PictureFileAdder (picturefileadder.h).
   MyPicture *AddPictureFile(const QString &path, bool force, int kind = 0, bool placeholder = false);
-  // The checks of AddPictureFile and its new entry, not yet in the list and without a thumbnail;
-  // null when the file is not taken. The caller looks for an entry already there first.
-  MyPicture *NewPictureFile(const QString &path, bool force, int kind);
+  // The checks of AddPictureFile and its new entry, not yet in the list and without a thumbnail
+  // (and, unless fileInfo, without the file's size and time); null when the file is not taken. The
+  // caller looks for an entry already there first.
+  MyPicture *NewPictureFile(const QString &path, bool force, int kind, bool fileInfo = true);
   MyPicture *AddDIBPicture(HDIB dib);
   MyPicture *UnlinkPicture(MyPicture *picture);
   void InsertPicture(MyPicture *picture, MyPicture *reference, bool after);

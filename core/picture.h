@@ -93,8 +93,11 @@ class MyPicture {
   // built (a placeholder entry gets a placeholder thumbnail).
   MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder = false);
   // The same entry without its thumbnail, for a caller that builds it once the entry is whole (an
-  // album link reads its summary only then) or builds many at once on worker threads.
-  struct NoThumbnail {};
+  // album link reads its summary only then) or builds many at once on worker threads; without
+  // fileInfo the file's size and time are not read either (a worker reads them with the file).
+  struct NoThumbnail {
+    bool fileInfo = true;
+  };
   MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail);
   virtual ~MyPicture();
   MyPicture(const MyPicture &) = delete;
@@ -355,3 +358,7 @@ int GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, con
 
 // The index one past the last separator ("/" or "\") of a path, 0 when there is none.
 int FileNameOffset(const QString &path);
+
+// A file's size and last-write time (seconds since 1970) as an entry keeps them; both 0 when it is
+// not found. Safe on any thread.
+void ReadFileSizeAndTime(const QString &path, std::uint32_t *size, std::int32_t *time);

@@ -174,8 +174,8 @@ AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std:
   if (!path.isEmpty()) makeThumbnail(album, true, false, false);
 }
 
-AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail)
-    : MyPicture(album, path, status, NoThumbnail{}) {}
+AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail what)
+    : MyPicture(album, path, status, what) {}
 
 AlbumLinkPicture::~AlbumLinkPicture() = default;
 

@@ -14,6 +14,7 @@
 #include "core/resample.h"
 #include "core/stockbitmaps.h"
 #include "imaging/dibconvert.h"
+#include "imaging/dibrender.h"
 #include "imaging/qimagebridge.h"
 
 namespace {
@@ -75,9 +76,11 @@ void FitPictureInBox(int width, int height, int boxWidth, int boxHeight, int *dr
 HDIB ScaleDIBToThumbnail(HDIB bits, const ThumbnailRequest &request) {
   RECT source = request.source;
   int depth = request.depth;
+  std::int64_t pixels = 0;
   {
     LockedDIB d(bits);
     if (!d.valid()) return nullptr;
+    pixels = std::int64_t(d.width()) * d.height();
     if (source.isEmpty()) source = RECT{0, 0, d.width(), d.height()};
     source.left = std::max<LONG>(source.left, 0);
     source.top = std::max<LONG>(source.top, 0);
@@ -93,7 +96,14 @@ HDIB ScaleDIBToThumbnail(HDIB bits, const ThumbnailRequest &request) {
   if (request.stretchMode == kStretchAreaAverage && depth > 15 && l.width < source.width())
     if (HDIB averaged = AreaAverageResample(l.width, l.height, source, bits)) return averaged;
 
-  QImage picture = DIBToQImage(bits);
+  // Qt's smooth scaling works on 32-bit pixels: the picture is made in that form at once, in a
+  // buffer each thread keeps for the pictures it scales one after another (up to a size).
+  const bool smooth = request.stretchMode != COLORONCOLOR && request.stretchMode != BLACKONWHITE &&
+                      request.stretchMode != WHITEONBLACK;
+  thread_local std::vector<QRgb> scratch;
+  constexpr std::size_t kScratchPixels = std::size_t(1) << 20;
+  const bool useScratch = pixels <= std::int64_t(kScratchPixels);
+  QImage picture = smooth ? DIBToRGB32Image(bits, useScratch ? &scratch : nullptr) : DIBToQImage(bits);
   if (picture.isNull()) return nullptr;
   const QRect part(source.left, source.top, source.width(), source.height());
   if (part != picture.rect()) picture = picture.copy(part);

@@ -107,6 +107,7 @@ TEST(PictureFileAdder, EndsAsAddingOneByOne) {
     EXPECT_EQ(QSize(b->w, b->h), QSize(a->w, a->h));
     EXPECT_EQ(b->bpp, a->bpp);
     EXPECT_EQ(b->dwFileSize, a->dwFileSize);
+    EXPECT_EQ(b->lFileTime, a->lFileTime);
     EXPECT_EQ(b->AsAlbumLink() != nullptr, a->AsAlbumLink() != nullptr);
     EXPECT_EQ(b->hDIB, nullptr);
     ASSERT_EQ(b->hasThumbnail(), a->hasThumbnail());

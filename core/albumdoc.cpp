@@ -99,8 +99,8 @@ void CQuirvelDoc::SetDefaults() {
   sDSToolTip.clear();
   sDSFullComment = QStringLiteral("%FC");
   lCommentFlags = 0;
-  nSlideSize = theApp.m_nSlideSize;
-  nThumbSize = theApp.m_nThumbSize;
+  nSlideSize = theApp.settings().nSlideSize;
+  nThumbSize = theApp.settings().nThumbSize;
   sDSPictureInfo = theApp.LoadString(ids::IDS_ALBUM_PICTURE_INFO);
   nCropMode = 0;
   nStretchMode = 4;
@@ -114,9 +114,9 @@ void CQuirvelDoc::SetDefaults() {
 bool CQuirvelDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return false;
   SetDefaults();
-  if (theApp.m_nDefaultCFTemplate != 0) {
+  if (theApp.settings().nDefaultCFTemplate != 0) {
     QString text;
-    LoadCustomFieldTemplate(theApp.m_nDefaultCFTemplate, text);
+    LoadCustomFieldTemplate(theApp.settings().nDefaultCFTemplate, text);
     ApplyCustomFieldTemplate(text);
   }
   for (const ListViewColumn *column : theApp.m_listColumns)

@@ -10,7 +10,6 @@
 
 #include "core/docview.h"
 #include "core/listviewcolumn.h"
-#include "core/valueforms.h"
 #include "imaging/codecsettings.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
@@ -31,13 +30,8 @@ constexpr int kKindJScript = 13;
 constexpr int kKindAlbum = 30;
 }  // namespace
 
-CQuirvelApp::CQuirvelApp() {
-  // Start values of the font settings; LoadSettings overwrites them.
-  m_lfFontPrtTh = StringToLogFont(QStringLiteral("Arial,8,0,400,0,0,0"));
-  m_lfFontPrtCmt = StringToLogFont(QStringLiteral("Arial,24,0,400,0,0,0"));
-  m_lfFontPrtFooter = StringToLogFont(QStringLiteral("Arial,8,0,400,0,0,0"));
-  m_lfScriptFont = StringToLogFont(QStringLiteral("Courier New,16,0,400,0,0,0"));
-}
+// The settings start at their defaults; LoadSettings reads them from the profile.
+CQuirvelApp::CQuirvelApp() = default;
 
 CQuirvelApp::~CQuirvelApp() {
   // The exit has normally released everything. Without it (a failed start of a test), the
@@ -109,8 +103,10 @@ void CQuirvelApp::OnFileNew() {
   if (!m_pAlbumTemplate) return;
   if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
   if (m_bFromAutomation) return;
-  // Until the user says otherwise for this version, a new album is completed in the wizard.
-  if (GetProfileString(QStringLiteral("Settings"), QStringLiteral("NoWizNewFile"), QStringLiteral("0")) != m_strVersion) {
+  // Until the user says otherwise for this version, a new album is completed in the wizard. The
+  // wizard itself stores that choice, so it is read afresh.
+  SettingsTable::LoadOne(m_settings, SettingsTable::Row(SettingId::NoWizNewFile), m_nMonitors);
+  if (m_settings.strNoWizNewFile != m_strVersion) {
     m_bWizardMode = true;
     if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
   }
@@ -205,20 +201,20 @@ void CQuirvelApp::UpdateAllDocuments(std::intptr_t hint, void *hintObject) {
 }
 
 void CQuirvelApp::SetJPEGNoChromaSubsampling(bool value) {
-  m_nJPEGNoChromaSubsampling = value ? 1 : 0;
+  m_settings.nJPEGNoChromaSubsampling = value ? 1 : 0;
   codecSettings().jpegNoChromaSubsampling = value;
 }
 
 std::uint32_t CQuirvelApp::GetMonitors() const {
-  return m_nUseMonitorType == 1 ? std::uint32_t(m_nUseTheseMonitors) : 0u;
+  return m_settings.nUseMonitorType == 1 ? std::uint32_t(m_settings.nUseTheseMonitors) : 0u;
 }
 
 void CQuirvelApp::SetMonitors(std::uint32_t mask) {
   if (mask != 0) {
-    m_nUseMonitorType = 1;
-    m_nUseTheseMonitors = int(mask);
+    m_settings.nUseMonitorType = 1;
+    m_settings.nUseTheseMonitors = int(mask);
   } else {
-    m_nUseMonitorType = 0;
+    m_settings.nUseMonitorType = 0;
   }
   ApplyMonitorSelection(true);
 }

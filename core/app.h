@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/commandline.h"
 #include "core/customtool.h"
 #include "core/services.h"
+#include "core/settingstable.h"
 #include "imaging/icminfo.h"
 #include "platform/dibtypes.h"
 #include "platform/langfile.h"
@@ -109,10 +111,25 @@ class CQuirvelApp : public QObject {
   void UpdateAllDocuments(std::intptr_t hint, void *hintObject = nullptr);
 
   // Automation properties whose behaviour lies here.
-  bool GetJPEGNoChromaSubsampling() const { return m_nJPEGNoChromaSubsampling != 0; }
+  bool GetJPEGNoChromaSubsampling() const { return m_settings.nJPEGNoChromaSubsampling != 0; }
   void SetJPEGNoChromaSubsampling(bool value);
   std::uint32_t GetMonitors() const;
   void SetMonitors(std::uint32_t mask);
+
+  // The settings (section "Settings"), one member per row of the settings table.
+  AppSettings &settings() { return m_settings; }
+  const AppSettings &settings() const { return m_settings; }
+  // The settings as the setup sheet and the automation properties reach them: by key, without
+  // case, as text in the value form of each. A text that is not in the form changes nothing and
+  // gives false, as does an unknown key. Changes stay in memory until they are saved.
+  QList<SettingEntry> EnumerateSettings() const;
+  std::optional<QString> GetSettingText(const QString &key) const;
+  bool SetSettingText(const QString &key, const QString &text);
+  void ResetSettings();
+  // Writes the settings to the profile (those written apart only by SaveSetting); false when the
+  // profile could not be written.
+  bool SaveSettings();
+  bool SaveSetting(const QString &key);
 
   // Settings profile.
   void LoadSettings();
@@ -224,69 +241,6 @@ class CQuirvelApp : public QObject {
   // the log once the settings say whether the log is on, and to the error output.
   QStringList m_startupNotes;
 
-  // Settings (section "Settings"), with their defaults.
-  int m_nFirstStarted = 1;
-  int m_nThumbSize = 80;
-  int m_nSlideSize = 96;
-  int m_nSlideSizePrt = 20;
-  QString m_strEditorApp;
-  int m_nLineScroll = 1;
-  int m_nPageScroll = 10;
-  int m_nWheelScroll = 50;
-  int m_nJoystickScroll = 50;
-  int m_nJPEGQuality = 75;
-  int m_nJPEGProgressive = 0;
-  int m_nJPEGNoChromaSubsampling = 0;
-  int m_nGIFInterlaced = 0;
-  int m_nPNGInterlaced = 0;
-  QString m_strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
-  int m_nStretchMode = 4;
-  int m_nAlphaPictInfo = 255;
-  int m_nMaxMemoryLevel = 96;
-  LOGFONT m_lfFontPrtTh;
-  LOGFONT m_lfFontPrtCmt;
-  LOGFONT m_lfFontPrtFooter;
-  RECT m_rcMargins{10, 10, 10, 10};
-  QString m_strPrintTitleDS = QStringLiteral("%AN - %AC");
-  QString m_strPrintPageNumDS = QStringLiteral("Page %PC/%PN");
-  QString m_strPrintThDS = QStringLiteral("%FN");
-  int m_nPrintUseTh = 1;
-  int m_nUseTranspBackgroundPrt = 0;
-  std::array<int, 6> m_nPosterMargins{0, 0, 0, 0, 0, 0};
-  int m_nZoomFactor = 2;
-  int m_nMultiX = 4;
-  int m_nMultiY = 3;
-  int m_nMultiPercentage = 98;
-  int m_nMultiSubMode = 1;
-  int m_nAutoOptimizeTh = 1;
-  std::uint32_t m_nFileTypes = 2147484158u;
-  int m_nUseNavigation = 3;
-  int m_nFuzzySizePic = 20;
-  int m_nFuzzyThreshold = 35;
-  int m_nFuzzyMaxDiff = 80;
-  COLORREF m_clrColorThBk = RGB(192, 192, 192);
-  COLORREF m_clrColorThSelBk = RGB(0, 0, 255);
-  COLORREF m_clrColorThText = RGB(0, 0, 0);
-  COLORREF m_clrColorThCurTxt = RGB(255, 0, 0);
-  int m_nDefaultCFTemplate = 0;
-  int m_nDebug = 0;
-  int m_nAutoHideMouse = 3;
-  int m_nJoystick = 0;
-  LOGFONT m_lfScriptFont;
-  COLORREF m_clrColorScriptNormal = RGB(0, 0, 0);
-  COLORREF m_clrColorScriptBk = RGB(255, 255, 255);
-  COLORREF m_clrColorScriptComment = RGB(0, 128, 0);
-  COLORREF m_clrColorScriptKeyword = RGB(0, 0, 255);
-  COLORREF m_clrColorScriptString = RGB(255, 0, 255);
-  COLORREF m_clrColorScriptNumber = RGB(128, 0, 0);
-  QString m_strHTMLExtension = QStringLiteral(".html");
-  RECT m_rcFullScreen;
-  int m_nUseMonitorType = 0;
-  int m_nUseTheseMonitors = -1;
-  int m_nTrackRectInfoType = 0;
-  int m_nTrackRectInfoSize = -75;
-  int m_nSmartFactor = 3;
-
  signals:
   // The idle step of the message loop: menus and tool bars bring their commands' states up to
   // date.
@@ -299,7 +253,10 @@ class CQuirvelApp : public QObject {
   void RemoveLoopHooks();
   void ReportStartupNotes();
   void ReleaseAll();
+  // The picture readers and writers follow the settings.
+  void ApplyCodecSettings() const;
 
+  AppSettings m_settings;
   QObject *m_pLoopFilter = nullptr;
   QMetaObject::Connection m_idleConnection;
   bool m_bInIdle = false;

@@ -32,7 +32,7 @@ void appendHex(Output &out, std::uint32_t value, int digits) {
 }
 
 void appendTime(Output &out, std::int64_t time) {
-  out.append(FormatLocalTime(time, theApp.m_strDateTimeFormat, kMaxOutput));
+  out.append(FormatLocalTime(time, theApp.settings().strDateTimeFormat, kMaxOutput));
 }
 
 // "%g" of a rate.

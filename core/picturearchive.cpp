@@ -46,7 +46,7 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
     return;
   }
   // Bit 2 of the Debug setting drops stored thumbnails (they are rebuilt from the files).
-  const bool drop = theApp.m_nDebug & 4;
+  const bool drop = theApp.settings().nDebug & 4;
   if (compressed && drop) {
     ar.skip(stored);
     return;

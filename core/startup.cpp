@@ -176,7 +176,7 @@ void CQuirvelApp::ProcessOwnSwitches() {
     m_nSlideshowMode |= 0x20000;
     const QString value = m_cmdInfo.SwitchValue(QStringLiteral("multi"));
     if (!value.isEmpty() && value[0] >= QLatin1Char('1') && value[0] <= QLatin1Char('3'))
-      m_nMultiSubMode = value[0].unicode() - '0';
+      m_settings.nMultiSubMode = value[0].unicode() - '0';
   }
   if (m_cmdInfo.HasSwitch(QStringLiteral("tab"))) {
     // A value that is not a decimal number selects tab 0 (all pictures).

@@ -150,8 +150,8 @@ void ThumbnailBatch::State::submit() {
     job->kind = p->Kind();
     job->rotation = p->nRotation;
     job->box = box;
-    job->stretchMode = theApp.m_nStretchMode;
-    job->autoOptimize = theApp.m_nAutoOptimizeTh != 0;
+    job->stretchMode = theApp.settings().nStretchMode;
+    job->autoOptimize = theApp.settings().nAutoOptimizeTh != 0;
     job->icm = theApp.m_bICMAvailable ? icm.get() : nullptr;
     Job *raw = job.get();
     item.job = std::move(job);
@@ -206,7 +206,7 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
   const int threads = threadsFor(d->options.threads);
   d->pool.setMaxThreadCount(threads);
   d->ahead = 2 * threads + 2;
-  d->box = album ? album->nThumbSize : theApp.m_nThumbSize;
+  d->box = album ? album->nThumbSize : theApp.settings().nThumbSize;
   d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
 }
 

@@ -135,7 +135,7 @@ QString CQuirvelView::WalkFolder(const QString &folder, bool detectKind, int fla
   ClearAddedMarks();
   FolderScanner::Options options;
   options.detectFromContents = detectKind;
-  options.acceptedKinds = theApp.m_nFileTypes;
+  options.acceptedKinds = theApp.settings().nFileTypes;
   // A first walk counts the files, so that the progress bar can show how far the second one is.
   int total = 0;
   {
@@ -313,7 +313,7 @@ MyPicture *CQuirvelView::PasteImage(const QString &name) {
   int chosen = -1;
   if (path.isEmpty()) {
     QString filter = theApp.LoadString(ids::IDS_PASTE_FILTER);
-    if (theApp.m_nDebug & 2) {
+    if (theApp.settings().nDebug & 2) {
       if (filter.endsWith(QLatin1Char('|'))) filter.chop(1);
       filter += theApp.LoadString(ids::IDS_PASTE_STEREO_FILTER);
     }

@@ -22,7 +22,7 @@ class ExpandTest : public DisplayStringTest {
   ExpandTest() {
     theApp.m_strVersion = QStringLiteral("9.1");
     theApp.BuildMonitorTable({QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)});
-    theApp.m_rcFullScreen = RECT{0, 0, 800, 600};
+    theApp.settings().rcFullScreen = RECT{0, 0, 800, 600};
   }
 
   void ExpectAll(const QList<Case> &cases, CView *v, CQuirvelDoc *a, MyPicture *p) {
@@ -120,7 +120,7 @@ TEST_F(ExpandTest, EveryCodeOfTheProgramAndItsWindows) {
              {u"%D9", u""}},
             &view, &album, picture);
   EXPECT_EQ(Expand(QStringLiteral("%TF")), QDir::currentPath());
-  theApp.m_strDateTimeFormat = QStringLiteral("%Y");
+  theApp.settings().strDateTimeFormat = QStringLiteral("%Y");
   EXPECT_EQ(Expand(QStringLiteral("%ST")), QString::number(QDateTime::currentDateTimeUtc().date().year()));
 
   // Zoom: enlargements, the modes without a zoom level, the other drawing.

@@ -104,22 +104,22 @@ class RecordingScriptHost : public ScriptHost {
 class AppStateGuard {
  public:
   AppStateGuard()
-      : m_counter(theApp.m_nRenameCounter), m_digits(theApp.m_nCounterDigits), m_format(theApp.m_strDateTimeFormat),
+      : m_counter(theApp.m_nRenameCounter), m_digits(theApp.m_nCounterDigits), m_format(theApp.settings().strDateTimeFormat),
         m_version(theApp.m_strVersion), m_info(theApp.m_strInfo), m_print(theApp.m_pPrintInfo),
         m_fullScreen(theApp.m_pFullScreenWnd), m_monitors(theApp.m_nMonitors), m_rects(theApp.m_pMonitorRects),
-        m_fullScreenRect(theApp.m_rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
+        m_fullScreenRect(theApp.settings().rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
         m_locale(QLocale()), m_services(Services()) {}
   ~AppStateGuard() {
     theApp.m_nRenameCounter = m_counter;
     theApp.m_nCounterDigits = m_digits;
-    theApp.m_strDateTimeFormat = m_format;
+    theApp.settings().strDateTimeFormat = m_format;
     theApp.m_strVersion = m_version;
     theApp.m_strInfo = m_info;
     theApp.m_pPrintInfo = m_print;
     theApp.m_pFullScreenWnd = m_fullScreen;
     theApp.m_nMonitors = m_monitors;
     theApp.m_pMonitorRects = m_rects;
-    theApp.m_rcFullScreen = m_fullScreenRect;
+    theApp.settings().rcFullScreen = m_fullScreenRect;
     if (m_hadTz) qputenv("TZ", m_tz);
     else qunsetenv("TZ");
     tzset();
@@ -159,7 +159,7 @@ class DisplayStringTest : public ::testing::Test {
   DisplayStringTest() {
     AppStateGuard::SetTimeZone("UTC");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    theApp.m_strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
+    theApp.settings().strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
     theApp.m_pPrintInfo = nullptr;
     theApp.m_pFullScreenWnd = nullptr;
 

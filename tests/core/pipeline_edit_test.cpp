@@ -341,7 +341,7 @@ TEST(PictureEdits, PasteCopiesDirectlyOrThroughTheScreen) {
 
 TEST(PictureEdits, PasteAsThumbnailKeepsOrRescales) {
   AppSettingsScope settings;
-  theApp.m_nThumbSize = 40;
+  theApp.settings().nThumbSize = 40;
   GlobalBlockOwner clip(QImageToDIB(PhotoImage(100, 50), 24));
   ASSERT_TRUE(PictureClipboard::SetClipboardDIB(clip.get()));
   auto p = MemoryPicture(PhotoImage(8, 8));

@@ -276,7 +276,7 @@ TEST(PictureLoad, ThumbnailLoadsDecodeJpegReducedButKeepTheWholeSize) {
   auto freed = PictureRecord(path, PictureKind::Jpeg);
   ASSERT_TRUE(freed->makeThumbnail(nullptr, true, false, false));
   EXPECT_EQ(freed->w, 1600);
-  EXPECT_EQ(LockedDIB(freed->hThumbnail).width(), theApp.m_nThumbSize);
+  EXPECT_EQ(LockedDIB(freed->hThumbnail).width(), theApp.settings().nThumbSize);
 }
 
 TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
@@ -321,8 +321,8 @@ TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
 
 TEST(PictureLoad, VideosAndPlaceholdersShowTheStockBitmaps) {
   AppSettingsScope settings;
-  theApp.m_nThumbSize = 80;
-  theApp.m_nAutoOptimizeTh = 0;
+  theApp.settings().nThumbSize = 80;
+  theApp.settings().nAutoOptimizeTh = 0;
   struct Case {
     int kind;
     bool placeholder;

@@ -147,7 +147,7 @@ TEST_F(StartupTest, SlideshowSwitches) {
     ASSERT_TRUE(a.InitInstance(c.arguments));
     const std::string what = c.arguments.join(' ').toStdString();
     EXPECT_EQ(a.m_nSlideshowMode, c.mode) << what;
-    EXPECT_EQ(a.m_nMultiSubMode, c.subMode) << what;
+    EXPECT_EQ(a.settings().nMultiSubMode, c.subMode) << what;
     EXPECT_EQ(program.frame->PostedCommands(), c.posted) << what;
     a.ExitInstance();
   }
@@ -228,7 +228,7 @@ TEST_F(StartupTest, ServicesAreCalledInTheirPlaces) {
   Services().loadColorSettings = [&] { ++colorLoaded; };
   int firstStartSeen = -1;
   Services().loadXtensions = [&](QList<QuirvelXtension *> &list) {
-    firstStartSeen = app.m_nFirstStarted;
+    firstStartSeen = app.settings().nFirstStarted;
     list << new FakePlugin;
     return 1;
   };

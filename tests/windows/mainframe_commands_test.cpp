@@ -142,9 +142,9 @@ TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
     EXPECT_FALSE(CommandRouter::Instance().Execute(id)) << id;
   }
   // Picture sharing stays off even when the Debug setting would allow it.
-  theApp.m_nDebug = 2;
+  theApp.settings().nDebug = 2;
   EXPECT_FALSE(CommandRouter::Instance().IsEnabled(ids::ID_SHARE_PICTURES));
-  theApp.m_nDebug = 0;
+  theApp.settings().nDebug = 0;
   // Album commands without an album window are disabled; the frame's own are not.
   for (int id : {ids::ID_ADD_FILES, ids::ID_SLIDESHOW, ids::ID_FILE_CLOSE, ids::ID_WINDOW_CASCADE})
     EXPECT_FALSE(CommandRouter::Instance().IsEnabled(id)) << id;

@@ -36,7 +36,7 @@ CQuirvelApp::CQuirvelApp() = default;
 CQuirvelApp::~CQuirvelApp() {
   // The exit has normally released everything. Without it (a failed start of a test), the
   // program's services may already be gone at this point: the stereo display is not touched.
-  m_bStereoDisplay = false;
+  m_stereo.bStereoDisplay = false;
   ReleaseAll();
 }
 
@@ -48,16 +48,16 @@ void CQuirvelApp::ReleaseAll() {
   m_customTools.clear();
   qDeleteAll(m_listColumns);
   m_listColumns.clear();
-  m_pJoyCommands.clear();
-  m_nJoyCommands = 0;
-  m_pRecentFileList.reset();
-  m_pLayoutMRU.reset();
-  m_pFavorites.reset();
-  m_pMonitorRects.clear();
-  m_nMonitors = 0;
+  m_input.pJoyCommands.clear();
+  m_input.nJoyCommands = 0;
+  m_recent.pRecentFileList.reset();
+  m_recent.pLayoutMRU.reset();
+  m_recent.pFavorites.reset();
+  m_monitors.pMonitorRects.clear();
+  m_monitors.nMonitors = 0;
   m_pTransitions.reset();
-  if (m_bStereoDisplay && Services().stereoDisplay) Services().stereoDisplay->Close();
-  m_bStereoDisplay = false;
+  if (m_stereo.bStereoDisplay && Services().stereoDisplay) Services().stereoDisplay->Close();
+  m_stereo.bStereoDisplay = false;
   m_pAlbumTemplate = m_pListTemplate = m_pLayoutTemplate = nullptr;
 }
 
@@ -102,12 +102,12 @@ CDocument *CQuirvelApp::OpenDocumentFile(const QString &path) {
 void CQuirvelApp::OnFileNew() {
   if (!m_pAlbumTemplate) return;
   if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
-  if (m_bFromAutomation) return;
+  if (m_opening.bFromAutomation) return;
   // Until the user says otherwise for this version, a new album is completed in the wizard. The
   // wizard itself stores that choice, so it is read afresh.
-  SettingsTable::LoadOne(m_settings, SettingsTable::Row(SettingId::NoWizNewFile), m_nMonitors);
+  SettingsTable::LoadOne(m_settings, SettingsTable::Row(SettingId::NoWizNewFile), m_monitors.nMonitors);
   if (m_settings.strNoWizNewFile != m_strVersion) {
-    m_bWizardMode = true;
+    m_opening.bWizardMode = true;
     if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
   }
 }
@@ -115,7 +115,7 @@ void CQuirvelApp::OnFileNew() {
 void CQuirvelApp::OnFileNewWizard() {
   if (!m_pAlbumTemplate) return;
   if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
-  m_bWizardMode = true;
+  m_opening.bWizardMode = true;
   if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
 }
 
@@ -156,14 +156,14 @@ void CQuirvelApp::OnFilePrintSetup() {
 }
 
 void CQuirvelApp::OnAppExit() {
-  if (m_pFullScreenWnd) return;  // File Exit does nothing while a slideshow runs
+  if (m_slideshow.pFullScreenWnd) return;  // File Exit does nothing while a slideshow runs
   if (g_pMainFrame) g_pMainFrame->Close();
   else QCoreApplication::quit();
 }
 
 void CQuirvelApp::OnCloseRequest() {
-  if (m_pFullScreenWnd) m_pFullScreenWnd->close();
-  m_pFullScreenWnd = nullptr;
+  if (m_slideshow.pFullScreenWnd) m_slideshow.pFullScreenWnd->close();
+  m_slideshow.pFullScreenWnd = nullptr;
   OnAppExit();
 }
 
@@ -191,8 +191,8 @@ bool CQuirvelApp::OnCommand(int id) {
 }
 
 bool CQuirvelApp::IsCommandEnabled(int id) const {
-  if (id == ids::ID_FAVORITE_ALBUMS) return m_pFavorites != nullptr;
-  if (id == ids::ID_FILE_MRU_FILE1) return m_pRecentFileList != nullptr;
+  if (id == ids::ID_FAVORITE_ALBUMS) return m_recent.pFavorites != nullptr;
+  if (id == ids::ID_FILE_MRU_FILE1) return m_recent.pRecentFileList != nullptr;
   return true;
 }
 

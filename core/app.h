@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/appstate.h"
 #include "core/commandline.h"
 #include "core/customtool.h"
 #include "core/services.h"
@@ -30,40 +31,6 @@ class QEvent;
 class QWidget;
 struct ListViewColumn;
 struct PrintPageInfo;
-
-// A recent-file list kept in one profile section: entry names from a format ("File%d" numbered
-// from 1, "SheetLayout%d", "FA_%02d"), newest first, no duplicates, at most its size.
-class RecentFileList {
- public:
-  RecentFileList(QString section, QString entryFormat, int size, int displayLength);
-  void ReadList();
-  // Replaces the section with the list's entries (empty entries are not written).
-  bool WriteList() const;
-  void Add(const QString &path);
-  void Remove(int index);
-  int GetSize() const { return m_nSize; }
-  const QStringList &Files() const { return m_files; }
-  QString operator[](int index) const { return m_files.value(index); }
-  // The entry shortened for a menu: the whole path when it fits the display length, otherwise
-  // its first folder, "..." and the file name, or the file name alone.
-  QString DisplayName(int index) const;
-  const QString &Section() const { return m_section; }
-  QString EntryName(int index) const;
-
- private:
-  QString m_section;
-  QString m_entryFormat;
-  int m_nSize;
-  int m_nDisplayLength;
-  QStringList m_files;
-};
-
-// One record of the joystick command map: the command index and its button mask.
-struct JoyCommand {
-  std::int32_t nCommand = 0;
-  std::uint32_t dwButtons = 0;
-  friend bool operator==(const JoyCommand &, const JoyCommand &) = default;
-};
 
 // What the optional system features of this machine allow; decided once at start-up by
 // LoadOptionalEntryPoints. A feature that is off falls back or is not offered.
@@ -175,7 +142,29 @@ class CQuirvelApp : public QObject {
   // Whether a switch is on the command line (see FindCommandLineSwitch).
   bool HasSwitch(const QString &name) const;
 
-  // --- state ---
+  // The working state apart from the settings (core/appstate.h).
+  MonitorTable &monitors() { return m_monitors; }
+  const MonitorTable &monitors() const { return m_monitors; }
+  InputState &input() { return m_input; }
+  const InputState &input() const { return m_input; }
+  RecentLists &recent() { return m_recent; }
+  const RecentLists &recent() const { return m_recent; }
+  BusyFlags &busy() { return m_busy; }
+  const BusyFlags &busy() const { return m_busy; }
+  PrintState &printing() { return m_printing; }
+  const PrintState &printing() const { return m_printing; }
+  StereoState &stereo() { return m_stereo; }
+  const StereoState &stereo() const { return m_stereo; }
+  SlideshowState &slideshow() { return m_slideshow; }
+  const SlideshowState &slideshow() const { return m_slideshow; }
+  AlbumOpening &opening() { return m_opening; }
+  const AlbumOpening &opening() const { return m_opening; }
+  DisplayStringState &displayString() { return m_displayString; }
+  const DisplayStringState &displayString() const { return m_displayString; }
+  AppMessages &messages() { return m_messages; }
+  const AppMessages &messages() const { return m_messages; }
+
+  // --- the program-wide objects and the start-up state ---
   QStringList m_arguments;
   CommandLineInfo m_cmdInfo;
   QString m_strFullScreenClass = QStringLiteral("QuirvelPro Full-screen Window Class");
@@ -193,47 +182,11 @@ class CQuirvelApp : public QObject {
   // printer is the one chosen in Print setup.
   MyICMInfo m_icm;
   std::unique_ptr<TransitionEngine> m_pTransitions;
-  bool m_bWizardMode = false;
-  bool m_bFromAutomation = false;
-  bool m_bOpeningFavorite = false;
-  int m_nSlideshowMode = 0;
-  QPointer<QWidget> m_pFullScreenWnd;
-  QString m_strCaptionWait = QStringLiteral("Wait...");
-  QString m_strCaptionError = QStringLiteral("Error !");
-  QString m_strCaptionCaution = QStringLiteral("Caution !!!");
-  QString m_strLastWarning;
-  QString m_strLastError;
   QList<QuirvelXtension *> m_plugins;   // owned
   QList<CustomTool> m_customTools;      // the Tools menu's custom tools, in menu order
   QList<ListViewColumn *> m_listColumns;  // owned
-  int m_nMonitors = 0;
-  std::vector<RECT> m_pMonitorRects;  // m_nMonitors entries plus one spare zeroed entry
-  std::vector<JoyCommand> m_pJoyCommands;
-  int m_nJoyCommands = 0;
-  std::unique_ptr<RecentFileList> m_pRecentFileList;
-  std::unique_ptr<RecentFileList> m_pLayoutMRU;
-  std::unique_ptr<RecentFileList> m_pFavorites;
   // The picture clipboard format "QuirvelClipBoardFormat", as a MIME type of the clipboard.
   QString m_cfPicture = QStringLiteral("application/x-quirvel-clipboard");
-  bool m_bStereoDisplay = false;
-  std::uint32_t m_nStereoDisplayValue = 0;
-  bool m_bAlbumBusy = false;
-  bool m_bSkipThumbnails = false;
-  bool m_bReadingSummary = false;
-  bool m_bAbort = false;
-  // The last key pressed in an album window: Alt in bit 18, Ctrl in bit 17, Shift in bit 16, the
-  // virtual-key code in the low 16 bits.
-  int m_nLastKey = 0;
-  bool m_bPrintAlbum = true;
-  bool m_bPosterMirror = false;
-  bool m_bPosterFlip = false;
-  PrintPageInfo *m_pPrintInfo = nullptr;  // the page being printed, or null (core/displaysources.h)
-  void *m_hStereoAttach = nullptr;
-  void *m_pStereoObject = nullptr;
-  void *m_pInfoPopup = nullptr;
-  QString m_strInfo;
-  int m_nRenameCounter = 0;
-  int m_nCounterDigits = 0;
   // Started by an automation client (switch "automation" or "embedding"): no window is shown.
   bool m_bStartedByAutomation = false;
   bool m_bInitDone = false;
@@ -257,6 +210,16 @@ class CQuirvelApp : public QObject {
   void ApplyCodecSettings() const;
 
   AppSettings m_settings;
+  MonitorTable m_monitors;
+  InputState m_input;
+  RecentLists m_recent;
+  BusyFlags m_busy;
+  PrintState m_printing;
+  StereoState m_stereo;
+  SlideshowState m_slideshow;
+  AlbumOpening m_opening;
+  DisplayStringState m_displayString;
+  AppMessages m_messages;
   QObject *m_pLoopFilter = nullptr;
   QMetaObject::Connection m_idleConnection;
   bool m_bInIdle = false;

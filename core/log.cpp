@@ -49,12 +49,12 @@ void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::u
 
 void InstallCodecReportSinks() {
   SetCodecWarningSink([](void *, const QString &text) {
-    theApp.m_strLastWarning = text;
+    theApp.messages().strLastWarning = text;
     SetStatusMessageText(text);
     theApp.WriteLog(text, QStringLiteral("W"));
   });
   SetCodecErrorSink([](void *, const QString &text) {
-    theApp.m_strLastError = text;
+    theApp.messages().strLastError = text;
     theApp.WriteLog(text, QStringLiteral("E"));
   });
 }

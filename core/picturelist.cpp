@@ -233,7 +233,7 @@ int CQuirvelDoc::RemoveMissingPictures(const std::function<bool()> &step) {
   // Counted by the entries looked at, removed or not, so that the bar moves once per 100 of them.
   for (int looked = 0; looked < total && p; ++looked) {
     // The caller's step lets Esc through between two entries; what was removed stays removed.
-    if ((step && !step()) || theApp.m_bAbort) break;
+    if ((step && !step()) || theApp.busy().bAbort) break;
     if (looked % 100 == 0) StepStatusProgress(1);
     MyPicture *next = p->pNext;
     if (!QFileInfo::exists(p->getResolvedPath())) {

@@ -27,7 +27,7 @@ namespace {
 
 // The full-screen window hides the mouse pointer while a show runs; no wait cursor appears then.
 bool pointerHidden() {
-  const QWidget *w = theApp.m_pFullScreenWnd.data();
+  const QWidget *w = theApp.slideshow().pFullScreenWnd.data();
   return w && w->cursor().shape() == Qt::BlankCursor;
 }
 
@@ -313,8 +313,8 @@ bool FramesCanvasSize(const PictureFrame *frames, std::size_t count, int *width,
 bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth, int boxHeight) {
   if (p.hDIB) return true;
   WaitCursor wait(!pointerHidden());
-  theApp.m_strLastWarning.clear();
-  theApp.m_strLastError.clear();
+  theApp.messages().strLastWarning.clear();
+  theApp.messages().strLastError.clear();
   // Bits copied from the thumbnail or taken from a video are a packed bitmap, whatever the status
   // word from an album file says: the metafile bit would have them drawn and freed as a metafile.
   if ((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail) {

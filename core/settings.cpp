@@ -23,7 +23,7 @@ constexpr std::uint32_t kJoystickDefaults[17] = {1, 2, 3, 4, 8, 12, 0, 0, 0, 0, 
 void CQuirvelApp::LoadSettings() {
   // The table first; then what depends on it: the chosen joystick's map and the full-screen area
   // of the chosen monitors.
-  SettingsTable::Load(m_settings, m_nMonitors);
+  SettingsTable::Load(m_settings, m_monitors.nMonitors);
   // The first start is told to the plug-in loader through the member; the profile forgets it at
   // once, so the next start is not a first start even when this one ends abnormally.
   const SettingRow &firstStarted = SettingsTable::Row(SettingId::FirstStarted);
@@ -69,7 +69,7 @@ void CQuirvelApp::ResetSettings() {
   ApplyCodecSettings();
 }
 
-bool CQuirvelApp::SaveSettings() { return SettingsTable::Save(m_settings, m_nMonitors); }
+bool CQuirvelApp::SaveSettings() { return SettingsTable::Save(m_settings, m_monitors.nMonitors); }
 
 bool CQuirvelApp::SaveSetting(const QString &key) {
   const SettingRow *row = SettingsTable::Find(key);
@@ -111,9 +111,9 @@ void CQuirvelApp::ApplyMonitorSelection(bool force) {
   area = RECT{};
   if (m_settings.nUseMonitorType != 1) return;
   bool any = false;
-  for (int i = 0; i < m_nMonitors && i < 32 && i < int(m_pMonitorRects.size()); ++i) {
+  for (int i = 0; i < m_monitors.nMonitors && i < 32 && i < int(m_monitors.pMonitorRects.size()); ++i) {
     if (!(std::uint32_t(m_settings.nUseTheseMonitors) & (1u << i))) continue;
-    const RECT &m = m_pMonitorRects[std::size_t(i)];
+    const RECT &m = m_monitors.pMonitorRects[std::size_t(i)];
     if (!any) {
       area = m;
       any = true;
@@ -131,13 +131,13 @@ int CQuirvelApp::LoadJoystickCommandMap(int joystick) {
   const int count = GetProfileInt(QStringLiteral("CustomTools"), QStringLiteral("Count"), 0);
   const int tools = std::clamp(count, 0, kMaxCustomTools);
   auto key = [joystick](int command) { return QStringLiteral("Joy%1CmdBtn%2").arg(joystick).arg(command); };
-  m_pJoyCommands.clear();
+  m_input.pJoyCommands.clear();
   for (int i = 0; i < 17; ++i)
-    m_pJoyCommands.push_back({i, std::uint32_t(GetProfileInt(kSettings, key(i), int(kJoystickDefaults[i])))});
+    m_input.pJoyCommands.push_back({i, std::uint32_t(GetProfileInt(kSettings, key(i), int(kJoystickDefaults[i])))});
   for (int k = 0; k < tools; ++k)
-    m_pJoyCommands.push_back({100 + k, std::uint32_t(GetProfileInt(kSettings, key(100 + k), 0))});
-  m_nJoyCommands = int(m_pJoyCommands.size());
-  return m_nJoyCommands;
+    m_input.pJoyCommands.push_back({100 + k, std::uint32_t(GetProfileInt(kSettings, key(100 + k), 0))});
+  m_input.nJoyCommands = int(m_input.pJoyCommands.size());
+  return m_input.nJoyCommands;
 }
 
 void CQuirvelApp::BuildMonitorTable() {
@@ -148,15 +148,15 @@ void CQuirvelApp::BuildMonitorTable() {
     return;
   }
   // Without monitor enumeration there is one monitor whose rectangle stays unknown (zero).
-  m_nMonitors = 1;
-  m_pMonitorRects.assign(2, RECT{});
+  m_monitors.nMonitors = 1;
+  m_monitors.pMonitorRects.assign(2, RECT{});
 }
 
 void CQuirvelApp::BuildMonitorTable(const QList<QRect> &screens) {
-  m_nMonitors = std::max(1, int(screens.size()));
-  m_pMonitorRects.assign(std::size_t(m_nMonitors) + 1, RECT{});
-  for (int i = 0; i < screens.size() && i < m_nMonitors; ++i) {
+  m_monitors.nMonitors = std::max(1, int(screens.size()));
+  m_monitors.pMonitorRects.assign(std::size_t(m_monitors.nMonitors) + 1, RECT{});
+  for (int i = 0; i < screens.size() && i < m_monitors.nMonitors; ++i) {
     const QRect &g = screens[i];
-    m_pMonitorRects[std::size_t(i)] = RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    m_monitors.pMonitorRects[std::size_t(i)] = RECT{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
   }
 }

@@ -82,8 +82,8 @@ bool workerCanMake(const MyPicture &p, bool replacing) {
 
 // Stores what a worker made into the record, as makeThumbnail would have left it.
 bool store(MyPicture &p, Job &job) {
-  theApp.m_strLastWarning.clear();
-  theApp.m_strLastError.clear();
+  theApp.messages().strLastWarning.clear();
+  theApp.messages().strLastError.clear();
   ScopedCodecReportCapture::replay(job.reports);
   if (!job.loaded) return false;
   p.freeBits(false, true);
@@ -168,7 +168,7 @@ void ThumbnailBatch::State::submit() {
 // One picture's turn: its result waited for and stored (or its thumbnail made here), with the
 // caller's calls around it. False when the batch stops.
 bool ThumbnailBatch::State::takeTurn() {
-  if (theApp.m_bAbort || albumGone()) return false;
+  if (theApp.busy().bAbort || albumGone()) return false;
   submit();
   const std::size_t i = next;
   MyPicture *p = items[i].picture;

@@ -31,7 +31,7 @@ bool Open(QWidget *parent, const QString &page) {
   const bool opened = g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
   if (!opened) {
     MessageService::show(theApp.LoadString(ids::IDS_HELP_NOT_OPENED).arg(QDir::toNativeSeparators(page)),
-                         theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, parent);
+                         theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, parent);
   }
   return opened;
 }
@@ -39,7 +39,7 @@ bool Open(QWidget *parent, const QString &page) {
 bool ShowPage(QWidget *parent, const QString &name) {
   const QString folder = HelpFolder();
   if (folder.isEmpty()) {
-    MessageService::show(theApp.LoadString(ids::IDS_NO_HELP), theApp.m_strCaptionCaution,
+    MessageService::show(theApp.LoadString(ids::IDS_NO_HELP), theApp.messages().strCaptionCaution,
                          mb::MB_OK | mb::MB_ICONINFORMATION, parent);
     return false;
   }

@@ -91,7 +91,7 @@ PictureFileAddHooks CQuirvelView::AddingHooks(LongLoop &loop) {
 
 void CQuirvelView::OnAddFiles() {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   ClearAddedMarks();
   QFileDialog dialog(this, theApp.LoadString(ids::IDS_ADD_FILES_TITLE), m_pAlbum->sLastFolder);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -112,7 +112,7 @@ void CQuirvelView::OnAddFiles() {
 
 void CQuirvelView::OnAddFolder(bool detectKind) {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   QString folder = m_pAlbum->sLastFolder;
   const bool reuse = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) && !folder.isEmpty();
   if (!reuse) folder = BrowseForFolder(this, theApp.LoadString(ids::IDS_ADD_FOLDER_TITLE), true, folder);
@@ -212,7 +212,7 @@ bool CQuirvelView::DropData(const QMimeData *data, Qt::KeyboardModifiers modifie
 
 void CQuirvelView::AddDroppedFiles(const QStringList &paths) {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   ClearAddedMarks();
   QString problems;
   {
@@ -344,15 +344,15 @@ MyPicture *CQuirvelView::PasteImage(const QString &name) {
     type = SaveType::Jpeg;
     fixExtension = true;
   }
-  theApp.m_strLastError.clear();
+  theApp.messages().strLastError.clear();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const bool written = SaveDIBToFile(picture->hDIB, type, path, fixExtension);
   QGuiApplication::restoreOverrideCursor();
   if (!written) {
     // The picture stays in the album without a file, and the user learns why.
-    const QString reason = theApp.m_strLastError.isEmpty() ? theApp.LoadString(ids::IDS_COMMAND_FAILED)
-                                                           : theApp.m_strLastError;
-    MessageService::show(reason, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
+    const QString reason = theApp.messages().strLastError.isEmpty() ? theApp.LoadString(ids::IDS_COMMAND_FAILED)
+                                                           : theApp.messages().strLastError;
+    MessageService::show(reason, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
                          g_pMainFrame ? g_pMainFrame->GetWindow() : this);
     return picture;
   }
@@ -420,7 +420,7 @@ bool CQuirvelView::UpdateThumbnail(MyPicture *picture, int, bool force) {
 
 void CQuirvelView::UpdateThumbnails(bool force) {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   {
     const QPointer<CQuirvelDoc> album = m_pAlbum;
     LongLoop loop(album->RecountPictures());
@@ -480,7 +480,7 @@ void CQuirvelView::OnUpdateThumbnail() {
 
 void CQuirvelView::OnRemoveOrphans() {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   {
     LongLoop loop;
     m_pAlbum->RemoveMissingPictures([&loop] { return loop.step(0); });

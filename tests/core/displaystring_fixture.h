@@ -104,21 +104,23 @@ class RecordingScriptHost : public ScriptHost {
 class AppStateGuard {
  public:
   AppStateGuard()
-      : m_counter(theApp.m_nRenameCounter), m_digits(theApp.m_nCounterDigits), m_format(theApp.settings().strDateTimeFormat),
-        m_version(theApp.m_strVersion), m_info(theApp.m_strInfo), m_print(theApp.m_pPrintInfo),
-        m_fullScreen(theApp.m_pFullScreenWnd), m_monitors(theApp.m_nMonitors), m_rects(theApp.m_pMonitorRects),
+      : m_counter(theApp.displayString().nRenameCounter), m_digits(theApp.displayString().nCounterDigits),
+        m_format(theApp.settings().strDateTimeFormat), m_version(theApp.m_strVersion),
+        m_info(theApp.displayString().strInfo), m_print(theApp.printing().pPrintInfo),
+        m_fullScreen(theApp.slideshow().pFullScreenWnd), m_monitors(theApp.monitors().nMonitors),
+        m_rects(theApp.monitors().pMonitorRects),
         m_fullScreenRect(theApp.settings().rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
         m_locale(QLocale()), m_services(Services()) {}
   ~AppStateGuard() {
-    theApp.m_nRenameCounter = m_counter;
-    theApp.m_nCounterDigits = m_digits;
+    theApp.displayString().nRenameCounter = m_counter;
+    theApp.displayString().nCounterDigits = m_digits;
     theApp.settings().strDateTimeFormat = m_format;
     theApp.m_strVersion = m_version;
-    theApp.m_strInfo = m_info;
-    theApp.m_pPrintInfo = m_print;
-    theApp.m_pFullScreenWnd = m_fullScreen;
-    theApp.m_nMonitors = m_monitors;
-    theApp.m_pMonitorRects = m_rects;
+    theApp.displayString().strInfo = m_info;
+    theApp.printing().pPrintInfo = m_print;
+    theApp.slideshow().pFullScreenWnd = m_fullScreen;
+    theApp.monitors().nMonitors = m_monitors;
+    theApp.monitors().pMonitorRects = m_rects;
     theApp.settings().rcFullScreen = m_fullScreenRect;
     if (m_hadTz) qputenv("TZ", m_tz);
     else qunsetenv("TZ");
@@ -160,8 +162,8 @@ class DisplayStringTest : public ::testing::Test {
     AppStateGuard::SetTimeZone("UTC");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     theApp.settings().strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
-    theApp.m_pPrintInfo = nullptr;
-    theApp.m_pFullScreenWnd = nullptr;
+    theApp.printing().pPrintInfo = nullptr;
+    theApp.slideshow().pFullScreenWnd = nullptr;
 
     album.SetPathName(QStringLiteral("/albums/Trip.alb"), false);
     album.sAlbumTitle = QStringLiteral("Trip");

@@ -74,8 +74,8 @@ TEST(Log, TraceAndTheCodecSinksWriteThroughTheApplication) {
   theApp.settings().nDebug = 0;
   SetCodecWarningSink({});
   SetCodecErrorSink({});
-  EXPECT_EQ(theApp.m_strLastWarning, QStringLiteral("odd header"));
-  EXPECT_EQ(theApp.m_strLastError, QStringLiteral("cut file"));
+  EXPECT_EQ(theApp.messages().strLastWarning, QStringLiteral("odd header"));
+  EXPECT_EQ(theApp.messages().strLastError, QStringLiteral("cut file"));
   const QStringList lines = QString::fromUtf8(dir.read("Quirvel.log")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 4);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" [W]\todd header")));

@@ -456,7 +456,7 @@ TEST(PictureEdits, RenamingStaysInTheFolderAndNeverReplaces) {
       EXPECT_EQ(p->getFilePath(), before);
       EXPECT_EQ(dir.read(QLatin1String(c.file)), QByteArray(c.file));
       EXPECT_FALSE(album.IsModified());
-      EXPECT_FALSE(theApp.m_strLastError.isEmpty());
+      EXPECT_FALSE(theApp.messages().strLastError.isEmpty());
     }
   }
   EXPECT_EQ(dir.read(QStringLiteral("taken.jpg")), QByteArray("someone else's"));

@@ -315,8 +315,8 @@ TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
   EXPECT_FALSE(other.loadBits(false, false, false));
   EXPECT_EQ(other.nLinkVersion, 0);
   EXPECT_TRUE(other.sComment.isEmpty());
-  EXPECT_FALSE(theApp.m_bReadingSummary);
-  EXPECT_FALSE(theApp.m_bSkipThumbnails);
+  EXPECT_FALSE(theApp.busy().bReadingSummary);
+  EXPECT_FALSE(theApp.busy().bSkipThumbnails);
 }
 
 TEST(PictureLoad, VideosAndPlaceholdersShowTheStockBitmaps) {

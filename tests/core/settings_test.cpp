@@ -83,7 +83,7 @@ TEST(Settings, EveryKeyHasItsDefault) {
   EXPECT_EQ(app.settings().nTrackRectInfoType, 0);
   EXPECT_EQ(app.settings().nTrackRectInfoSize, -75);
   EXPECT_EQ(app.settings().nSmartFactor, 3);
-  EXPECT_EQ(app.m_nJoyCommands, 17);
+  EXPECT_EQ(app.input().nJoyCommands, 17);
   EXPECT_EQ(app.m_listColumns.size(), 7);
 }
 
@@ -133,22 +133,22 @@ TEST(Settings, FirstStartIsWrittenBackAtOnce) {
 TEST(Settings, MonitorTableFromScreens) {
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)});
-  ASSERT_EQ(app.m_nMonitors, 2);
-  ASSERT_EQ(app.m_pMonitorRects.size(), 3u);  // one spare zeroed entry
-  EXPECT_EQ(app.m_pMonitorRects[0], (RECT{0, 0, 1920, 1080}));
-  EXPECT_EQ(app.m_pMonitorRects[1], (RECT{1920, -200, 3200, 824}));
-  EXPECT_TRUE(app.m_pMonitorRects[2].isNull());
+  ASSERT_EQ(app.monitors().nMonitors, 2);
+  ASSERT_EQ(app.monitors().pMonitorRects.size(), 3u);  // one spare zeroed entry
+  EXPECT_EQ(app.monitors().pMonitorRects[0], (RECT{0, 0, 1920, 1080}));
+  EXPECT_EQ(app.monitors().pMonitorRects[1], (RECT{1920, -200, 3200, 824}));
+  EXPECT_TRUE(app.monitors().pMonitorRects[2].isNull());
 
   // No screen reported: one monitor whose rectangle is unknown.
   app.BuildMonitorTable(QList<QRect>{});
-  EXPECT_EQ(app.m_nMonitors, 1);
-  EXPECT_EQ(app.m_pMonitorRects.size(), 2u);
+  EXPECT_EQ(app.monitors().nMonitors, 1);
+  EXPECT_EQ(app.monitors().pMonitorRects.size(), 2u);
 
   // From the toolkit's own screens (one on the offscreen platform).
   app.LoadOptionalEntryPoints();
   app.BuildMonitorTable();
-  EXPECT_GE(app.m_nMonitors, 1);
-  EXPECT_FALSE(app.m_pMonitorRects[0].isEmpty());
+  EXPECT_GE(app.monitors().nMonitors, 1);
+  EXPECT_FALSE(app.monitors().pMonitorRects[0].isEmpty());
 }
 
 TEST(Settings, MonitorChoiceIsReadOnlyWithSeveralMonitors) {
@@ -204,22 +204,22 @@ TEST(Settings, JoystickMapHasOneEntryPerCommandAndTool) {
   EXPECT_EQ(app.LoadJoystickCommandMap(0), 17);
   const std::uint32_t defaults[17] = {1, 2, 3, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 17; ++i) {
-    EXPECT_EQ(app.m_pJoyCommands[std::size_t(i)].nCommand, i);
-    EXPECT_EQ(app.m_pJoyCommands[std::size_t(i)].dwButtons, defaults[i]) << i;
+    EXPECT_EQ(app.input().pJoyCommands[std::size_t(i)].nCommand, i);
+    EXPECT_EQ(app.input().pJoyCommands[std::size_t(i)].dwButtons, defaults[i]) << i;
   }
 
   writeSettings({{"Count", "3"}}, "CustomTools");
   writeSettings({{"Joy1CmdBtn102", "64"}, {"Joy1CmdBtn0", "16"}, {"Joy0CmdBtn0", "99"}});
   EXPECT_EQ(app.LoadJoystickCommandMap(1), 20);
-  EXPECT_EQ(app.m_nJoyCommands, 20);
-  EXPECT_EQ(app.m_pJoyCommands[0], (JoyCommand{0, 16}));     // joystick 1's own value
-  EXPECT_EQ(app.m_pJoyCommands[19], (JoyCommand{102, 64}));  // the third tool
-  EXPECT_EQ(app.m_pJoyCommands[17], (JoyCommand{100, 0}));
+  EXPECT_EQ(app.input().nJoyCommands, 20);
+  EXPECT_EQ(app.input().pJoyCommands[0], (JoyCommand{0, 16}));     // joystick 1's own value
+  EXPECT_EQ(app.input().pJoyCommands[19], (JoyCommand{102, 64}));  // the third tool
+  EXPECT_EQ(app.input().pJoyCommands[17], (JoyCommand{100, 0}));
 
   // A damaged tool count builds a map for no more tools than there can be.
   writeSettings({{"Count", "2000000000"}}, "CustomTools");
   EXPECT_EQ(app.LoadJoystickCommandMap(0), 17 + kMaxCustomTools);
-  EXPECT_EQ(app.m_pJoyCommands.back().nCommand, 100 + kMaxCustomTools - 1);
+  EXPECT_EQ(app.input().pJoyCommands.back().nCommand, 100 + kMaxCustomTools - 1);
 }
 
 TEST(Settings, ListColumnsParseAndFallBackToTheBuiltInOnes) {

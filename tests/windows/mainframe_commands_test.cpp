@@ -279,12 +279,12 @@ TEST_F(MainFrame, HelpGoesToTheTopicOfWhatIsAsked) {
   QWidget fullScreen;
   for (const Case &c : cases) {
     if (c.albumOpen && !ActiveChild()) NewAlbumWindow();
-    theApp.m_pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
+    theApp.slideshow().pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
     help.opened.clear();
     EXPECT_TRUE(CommandRouter::Instance().Execute(c.command)) << c.command;
     EXPECT_EQ(help.openedPages(), QStringList{QString::fromUtf8(c.page)}) << c.command;
   }
-  theApp.m_pFullScreenWnd = nullptr;
+  theApp.slideshow().pFullScreenWnd = nullptr;
 
   // Context help: the next click shows the topic of what it lands on instead of using it.
   struct Click {

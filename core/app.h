@@ -1,16 +1,15 @@
 // The application object: the one CQuirvelApp, theApp, that holds the program-wide state every
-// part of the program reads: the settings, the language texts, the monitor table, the plug-in
-// list, the custom tools, the default list columns, the recent lists and the open full-screen
-// window. InitInstance runs the start-up sequence; ExitInstance the orderly exit.
+// part of the program reads: the settings (one member per row of the settings table), the language
+// texts, the plug-in list, the custom tools, the default list columns, and the working state in
+// small objects (monitors, recent lists, busy flags, the running show...). InitInstance runs the
+// start-up sequence; ExitInstance the orderly exit.
 #pragma once
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,9 +27,7 @@
 class CDocTemplate;
 class CDocument;
 class QEvent;
-class QWidget;
 struct ListViewColumn;
-struct PrintPageInfo;
 
 // What the optional system features of this machine allow; decided once at start-up by
 // LoadOptionalEntryPoints. A feature that is off falls back or is not offered.

@@ -183,6 +183,24 @@ constexpr SettingRow kRows[] = {
 };
 #undef QUIRVEL_SETTING
 
+// Row(id) indexes the rows by id, and Find matches keys without case: both need the table as the
+// rows file wrote it, with each key once.
+constexpr bool lowerEqual(const char *a, const char *b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (; *a && *b; ++a, ++b)
+    if (lower(*a) != lower(*b)) return false;
+  return *a == *b;
+}
+constexpr bool wellFormed() {
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    if (kRows[i].id != SettingId(i)) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (lowerEqual(kRows[i].key, kRows[j].key)) return false;
+  }
+  return true;
+}
+static_assert(wellFormed(), "every settings row is in id order and has a key of its own");
+
 bool monitorChoiceUnread(const SettingRow &row, int monitors) {
   return row.Has(SettingRule::SeveralMonitors) && monitors < 2;
 }

@@ -4,14 +4,17 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <new>
 
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/datepicture.h"
 #include "core/safesavefile.h"
 #include "core/valueforms.h"
+#include "imaging/openfile.h"
 #include "platform/messageservice.h"
 #include "resources/ids/album_ids.h"
 #include "resources/ids/app_ids.h"
@@ -147,11 +150,11 @@ bool CQuirvelDoc::OnOpenDocument(const QString &path) {
 }
 
 ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    const ArchiveError::Kind kind = file.exists() ? ArchiveError::IO : ArchiveError::NotFound;
-    return ArchiveError::make(kind, kind == ArchiveError::NotFound ? QStringLiteral("The file does not exist.")
-                                                                   : file.errorString());
+  QFile file;
+  QString why;
+  if (!OpenPictureFile(file, path, &why)) {
+    const ArchiveError::Kind kind = QFileInfo::exists(path) ? ArchiveError::IO : ArchiveError::NotFound;
+    return ArchiveError::make(kind, kind == ArchiveError::NotFound ? QStringLiteral("The file does not exist.") : why);
   }
   const std::int64_t size = file.size();
   const std::int64_t offset = nPackageOffset;
@@ -161,8 +164,15 @@ ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
     return ArchiveError::make(ArchiveError::Corrupt, QStringLiteral("The album does not lie where its package says."));
   }
   if (size == offset) return {};  // an empty file is a new, empty album
-  ArchiveReader reader(file, size);
-  ArchiveError error = Serialize(reader, path);
+  ArchiveError error;
+  try {
+    ArchiveReader reader(file, size);
+    error = Serialize(reader, path);
+  } catch (const std::bad_alloc &) {
+    // The budget of the reader keeps within the machine; what the system refuses all the same
+    // ends this read, never the program.
+    error = ArchiveError::make(ArchiveError::TooLarge, QStringLiteral("There is not enough memory to read the album."));
+  }
   if (error.isError()) DeleteContents();
   return error;
 }

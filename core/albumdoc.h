@@ -59,8 +59,16 @@ constexpr int ByFileName = 32835, ByDate = 32836, BySize = 32839, ByDepth = 3284
 namespace AlbumLimits {
 constexpr std::uint32_t kMaxDefinitions = 65536;  // keywords, or custom fields, of one section
 constexpr std::uint32_t kMaxChoices = 1u << 20;    // choices of all fields of one section
+constexpr std::uint32_t kMaxChoicesOfAField = 0x7FFF;  // stored as a signed word
 constexpr std::uint32_t kMaxColumns = 4096;
 constexpr std::uint32_t kMaxPictures = 1u << 24;
+// The most memory the entries of one album may take while it is read. An entry costs far more in
+// memory than its shortest form in the file (a run of zero bytes is a valid entry), so a damaged
+// or hostile file of a few gigabytes could otherwise ask for more than the machine has. Half the
+// machine's memory, less where the process is held to less.
+std::uint64_t MemoryBudget();
+// Tests: another budget; 0 returns to the machine's.
+void SetMemoryBudget(std::uint64_t bytes);
 }  // namespace AlbumLimits
 
 constexpr std::uint32_t kAlbumVersion = 289;  // 0x121

@@ -3,6 +3,11 @@
 // always writes everything. The entries themselves are picturearchive.cpp.
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -23,6 +28,55 @@ constexpr std::uint64_t kMinFieldBytes = 5;
 constexpr std::uint64_t kMinEntryBytes = 34;
 constexpr std::uint64_t kMinColumnBytes = 11;
 using namespace AlbumLimits;
+
+std::atomic<std::uint64_t> g_memoryBudget{0};
+
+std::uint64_t machineMemoryBudget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  std::uint64_t budget = pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) / 2 : 1ull << 31;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      budget = std::min<std::uint64_t>(budget, std::uint64_t(limit.rlim_cur) / 2);
+  }
+  return budget;
+}
+
+// What the allocator keeps beside each block it hands out, roughly.
+constexpr std::uint64_t kBlockOverhead = 32;
+
+std::uint64_t textMemory(const QString &text) {
+  return text.isNull() ? 0 : kBlockOverhead + 2 * (std::uint64_t(text.capacity()) + 1);
+}
+
+std::uint64_t definitionsMemory(const FieldDefList &definitions) {
+  // The list holds each definition in a block of its own.
+  std::uint64_t bytes = kBlockOverhead + std::uint64_t(definitions.size()) * (sizeof(void *) + kBlockOverhead + sizeof(FieldDef));
+  for (const FieldDef &d : definitions) {
+    bytes += textMemory(d.sName) + textMemory(d.sComment) + textMemory(d.sDynExpression);
+    bytes += std::uint64_t(d.choices.capacity()) * sizeof(FieldChoice);
+    for (const FieldChoice &c : d.choices) bytes += textMemory(c.sValue);
+  }
+  return bytes;
+}
+
+// The memory an entry read from a file holds: the record, its texts, lists and thumbnail.
+std::uint64_t entryMemory(const MyPicture &p) {
+  const AlbumLinkPicture *link = p.AsAlbumLink();
+  std::uint64_t bytes = kBlockOverhead + (link ? sizeof(AlbumLinkPicture) : sizeof(MyPicture));
+  for (const QString *text : {&p.sFileName, &p.sComment, &p.sURL, &p.sPlayCmd, &p.sTransitionParameters})
+    bytes += textMemory(*text);
+  if (!p.keywords.isEmpty()) bytes += kBlockOverhead + std::uint64_t(p.keywords.capacity()) * sizeof(std::uint16_t);
+  if (!p.customFields.isEmpty())
+    bytes += kBlockOverhead + std::uint64_t(p.customFields.capacity()) * sizeof(CustomFieldValue);
+  for (const CustomFieldValue &v : p.customFields) bytes += textMemory(v.sText);
+  if (p.hThumbnail) bytes += kBlockOverhead + GlobalSize(p.hThumbnail);
+  if (link) {
+    bytes += textMemory(link->sLinkTitle) + textMemory(link->sLinkComment);
+    bytes += definitionsMemory(link->listLinkKeywords) + definitionsMemory(link->listLinkCustomFields);
+  }
+  return bytes;
+}
 
 bool withinLimit(ArchiveReader &ar, std::uint64_t count, std::uint32_t limit, const char *what) {
   if (count <= limit) return true;
@@ -66,6 +120,15 @@ ArchiveError located(const ArchiveError &e, const QString &where) {
 }
 
 }  // namespace
+
+std::uint64_t AlbumLimits::MemoryBudget() {
+  const std::uint64_t set = g_memoryBudget.load();
+  if (set) return set;
+  static const std::uint64_t machine = machineMemoryBudget();
+  return machine;
+}
+
+void AlbumLimits::SetMemoryBudget(std::uint64_t bytes) { g_memoryBudget = bytes; }
 
 double GammaFromICMInfo(const QString &text) {
   if (text.isEmpty() || text[0] != QLatin1Char('G')) return 0;
@@ -177,7 +240,8 @@ void StoreCustomFieldSection(ArchiveWriter &ar, const FieldDefList &fields) {
     ar.writeString(f.sComment);
     ar.writeString(f.sDynExpression);
     ar.writeI32(f.nExtra);
-    if (f.choices.size() > 0xFFFF) {
+    // Readers take the count as a signed word: more than 0x7FFF choices would read back as none.
+    if (f.choices.size() > kMaxChoicesOfAField) {
       ar.fail(ArchiveError::TooLarge, QStringLiteral("The field \"%1\" has more choices than an album can hold.").arg(f.sName));
       return;
     }
@@ -206,9 +270,10 @@ void LoadCustomFieldSection(ArchiveReader &ar, std::uint32_t version, FieldDefLi
       f.nExtra = ar.readI32();
     }
     if (version >= 278) {
-      const std::uint16_t choices = ar.readU16();
-      totalChoices += choices;
-      if (choices > 0 && withinLimit(ar, totalChoices, kMaxChoices, "choices") && ar.checkCount(choices, 1, "choices")) {
+      // A signed word: a count that is not positive means no choices, and nothing follows.
+      const std::int16_t choices = ar.readI16();
+      if (choices > 0) totalChoices += std::uint64_t(choices);
+      if (choices > 0 && withinLimit(ar, totalChoices, kMaxChoices, "choices") && ar.checkCount(std::uint64_t(choices), 1, "choices")) {
         f.choices.reserve(choices);
         // Choice ids are not stored: each choice takes a new one.
         for (int c = 0; c < choices && ar.ok(); ++c) f.choices.append(FieldChoice(ar.readString()));
@@ -423,31 +488,41 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   busy.beginProgress(int(std::min<std::uint32_t>(count, INT32_MAX)));
   const bool compressed = llAlbumFlags & AlbumFlag::CompressedThumbnails;
   const bool skipThumbnails = theApp.busy().bSkipThumbnails;
+  const std::uint64_t budget = AlbumLimits::MemoryBudget();
+  std::uint64_t spent = 0;
   MyPicture *last = GetLastPicture();
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i % 100 == 0) StepStatusProgress(1);
-    MyPicture *picture;
+    std::unique_ptr<MyPicture> picture;
     if (V >= 277) {
       const std::uint32_t status = ar.readU32();
       if ((status & PictureStatus::KindMask) == PictureKind::Album)
-        picture = new AlbumLinkPicture(this, QString(), status);
+        picture = std::make_unique<AlbumLinkPicture>(this, QString(), status);
       else
-        picture = new MyPicture(this, QString(), status);
+        picture = std::make_unique<MyPicture>(this, QString(), status);
     } else {
-      picture = new MyPicture(this, QString(), 0);
+      picture = std::make_unique<MyPicture>(this, QString(), 0);
     }
     picture->load(ar, V, compressed, skipThumbnails);
-    if (!ar.ok()) {
-      delete picture;
-      return located(ar.error(), QStringLiteral("Picture %1 of %2").arg(i + 1).arg(count));
+    if (!ar.ok()) return located(ar.error(), QStringLiteral("Picture %1 of %2").arg(i + 1).arg(count));
+    spent += entryMemory(*picture);
+    if (spent > budget) {
+      ar.fail(ArchiveError::TooLarge,
+              QStringLiteral("The album needs more memory than this computer can give it (more than %1 MB for its "
+                             "first %2 of %3 pictures).")
+                  .arg(budget >> 20)
+                  .arg(i + 1)
+                  .arg(count));
+      return located(ar.error(), QStringLiteral("Pictures"));
     }
     // Linked in file order; the list is counted once at the end.
-    picture->pPrev = last;
+    MyPicture *entry = picture.release();
+    entry->pPrev = last;
     if (last)
-      last->pNext = picture;
+      last->pNext = entry;
     else
-      pFirstPicture = picture;
-    last = picture;
+      pFirstPicture = entry;
+    last = entry;
   }
   RecountPictures();
 

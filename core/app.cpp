@@ -75,14 +75,20 @@ QString CQuirvelApp::LanguageFilePath() const {
 
 bool CQuirvelApp::HasSwitch(const QString &name) const { return m_cmdInfo.HasSwitch(name); }
 
+bool CQuirvelApp::TakesDocumentFile(const QString &path) const {
+  const int kind = DocumentKindOf(path);
+  return kind == kKindAlbum || kind == kKindVBScript || kind == kKindJScript;
+}
+
+int CQuirvelApp::DocumentKindOf(const QString &path) const {
+  if (Services().fileKindFromExtension) return Services().fileKindFromExtension(path);
+  for (CDocTemplate *t : TheDocManager().GetTemplates())
+    if (t->MatchesFile(path)) return kKindAlbum;
+  return 0;
+}
+
 CDocument *CQuirvelApp::OpenDocumentFile(const QString &path) {
-  int kind = 0;
-  if (Services().fileKindFromExtension) {
-    kind = Services().fileKindFromExtension(path);
-  } else {
-    for (CDocTemplate *t : TheDocManager().GetTemplates())
-      if (t->MatchesFile(path)) kind = kKindAlbum;
-  }
+  const int kind = DocumentKindOf(path);
   if (kind == kKindAlbum) return TheDocManager().OpenDocumentFile(path);
   if (kind == kKindVBScript || kind == kKindJScript) {
     // A script file opens in a visible script window for editing; an album must be open for it.

@@ -52,6 +52,8 @@ class CQuirvelApp : public QObject {
   // The orderly exit after the message loop; returns the program's exit code.
   int ExitInstance();
   CDocument *OpenDocumentFile(const QString &path);
+  // Whether OpenDocumentFile takes the file at all (an album or a script file, by its name).
+  bool TakesDocumentFile(const QString &path) const;
   // Message-loop hooks: the plug-ins' message filters and idle entries. PreTranslateMessage is
   // true when the event was consumed; OnIdle is true when it wants another idle call.
   bool PreTranslateMessage(QObject *receiver, QEvent *event);
@@ -198,6 +200,7 @@ class CQuirvelApp : public QObject {
 
  private:
   bool ProcessShellCommand();
+  int DocumentKindOf(const QString &path) const;
   void ProcessOwnSwitches();
   void InstallLoopHooks();
   void RemoveLoopHooks();

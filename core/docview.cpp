@@ -190,11 +190,27 @@ void CDocManager::AddDocTemplate(CDocTemplate *tmpl) {
   if (tmpl && !m_templates.contains(tmpl)) m_templates.append(tmpl);
 }
 
+CDocument *CDocManager::FindOpenDocument(const QString &path) const {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  // A link to the file or a path with "." or ".." in it names the same file: one file, one
+  // document, or two windows would save over each other's changes.
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  for (CDocTemplate *t : m_templates) {
+    for (CDocument *d : t->GetDocuments()) {
+      const QString &open = d->GetPathName();
+      if (open.isEmpty()) continue;
+      if (open == absolute || (!canonical.isEmpty() && QFileInfo(open).canonicalFilePath() == canonical)) return d;
+    }
+  }
+  return nullptr;
+}
+
 CDocument *CDocManager::OpenDocumentFile(const QString &path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  for (CDocTemplate *t : m_templates)
-    for (CDocument *d : t->GetDocuments())
-      if (!d->GetPathName().isEmpty() && d->GetPathName() == absolute) return d;
+  if (CDocument *open = FindOpenDocument(path)) {
+    if (showOpenDocument) showOpenDocument(*open);
+    return open;
+  }
   for (CDocTemplate *t : m_templates)
     if (t->MatchesFile(path)) return t->OpenDocumentFile(absolute);
   return nullptr;

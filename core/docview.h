@@ -154,9 +154,11 @@ class CDocManager {
   ~CDocManager();
   void AddDocTemplate(CDocTemplate *tmpl);  // takes ownership
   const QList<CDocTemplate *> &GetTemplates() const { return m_templates; }
-  // Opens a file with the first template that claims it; an open document of that path is
-  // returned instead of opening it twice.
+  // Opens a file with the first template that claims it; an open document of that file (under
+  // whatever name) is shown again and returned instead of opening it twice.
   CDocument *OpenDocumentFile(const QString &path);
+  // The open document of a file, or null: its path, or another name of the same file.
+  CDocument *FindOpenDocument(const QString &path) const;
   QList<CDocument *> GetAllDocuments() const;
   // Asks every modified document whether to save; false when one was cancelled.
   bool SaveAllModified();
@@ -169,6 +171,8 @@ class CDocManager {
   // Asks the user for a path to save a document under; empty when cancelled (installed by the
   // windows layer; without it a document that has no path cannot be saved).
   std::function<QString(CDocument &)> askSavePath;
+  // Brings a document's window forward when it is opened again (installed by the windows layer).
+  std::function<void(CDocument &)> showOpenDocument;
 
  private:
   QList<CDocTemplate *> m_templates;

@@ -1,4 +1,5 @@
 // The folder chooser, the file-type lists and list reordering.
+#include <QtCore/QDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListWidget>
@@ -18,9 +19,18 @@ QString BrowseForFolder(QWidget *owner, const QString &title, bool allowNewFolde
     dialog.setOption(QFileDialog::ReadOnly, true);
   }
   if (!initialFolder.isEmpty()) {
-    const QFileInfo initial(initialFolder);
-    dialog.setDirectory(initial.absolutePath());
-    dialog.selectFile(initial.absoluteFilePath());
+    // The folder is shown selected in its parent, so that Choose takes it as it is. A remembered
+    // folder often ends with a separator: without it the parent would be the folder itself, with
+    // the folder's name typed into it, a folder that does not exist. A folder that is gone leaves
+    // the chooser in the nearest folder above it that is still there.
+    QFileInfo initial(QDir::cleanPath(QFileInfo(initialFolder).absoluteFilePath()));
+    if (initial.isDir()) {
+      dialog.setDirectory(initial.absolutePath());
+      if (!initial.isRoot()) dialog.selectFile(initial.absoluteFilePath());
+    } else {
+      while (!initial.isRoot() && !initial.isDir()) initial.setFile(initial.absolutePath());
+      dialog.setDirectory(initial.absoluteFilePath());
+    }
   }
   if (MessageService::runModal(dialog) != QDialog::Accepted) return QString();
   const QStringList chosen = dialog.selectedFiles();

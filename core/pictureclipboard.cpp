@@ -133,6 +133,12 @@ bool SetClipboardDIB(HDIB dib) {
   return true;
 }
 
+bool ClipboardOffersDIB() {
+  QClipboard *cb = clipboard();
+  const QMimeData *data = cb ? cb->mimeData() : nullptr;
+  return data && (data->hasFormat(QString::fromLatin1(kDibMimeType)) || data->hasImage());
+}
+
 HDIB GetClipboardDIB() {
   QClipboard *cb = clipboard();
   if (!cb) return nullptr;

@@ -42,5 +42,7 @@ bool CopyPictures(const QList<MyPicture *> &pictures);
 bool SetClipboardDIB(HDIB dib);
 // A new block holding the clipboard's bitmap, or null when it holds none.
 HDIB GetClipboardDIB();
+// Whether the clipboard offers a bitmap (one GetClipboardDIB would try to read).
+bool ClipboardOffersDIB();
 
 }  // namespace PictureClipboard

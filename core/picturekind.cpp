@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/picture.h"
+#include "imaging/openfile.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ int GetPictureTypeFromBytes(const unsigned char *b, std::size_t n) {
 }
 
 int GetPictureTypeFromContent(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
+  QFile file;
+  if (!OpenPictureFile(file, path, nullptr)) return 0;
   unsigned char buffer[256];
   const qint64 n = file.read(reinterpret_cast<char *>(buffer), sizeof buffer);
   return n > 0 ? GetPictureTypeFromBytes(buffer, std::size_t(n)) : 0;

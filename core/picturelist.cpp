@@ -23,6 +23,12 @@ bool isWindowsPath(const QString &path) {
   return path.startsWith(QStringLiteral("\\\\"));
 }
 
+// A path that names no root: neither "/..." nor "\\..." nor a drive ("C:...").
+bool isRelativePath(const QString &path) {
+  if (path.isEmpty() || isSeparator(path[0])) return false;
+  return !(path.size() >= 2 && path[0].isLetter() && path[1] == QLatin1Char(':'));
+}
+
 bool isLinked(const CQuirvelDoc &album, const MyPicture *p) {
   return p && p->pAlbum == &album && (album.pFirstPicture == p || (p->pPrev && p->pPrev->pNext == p));
 }
@@ -345,14 +351,23 @@ void CQuirvelDoc::SetPictureFlags(std::uint32_t mask, bool set) {
 QString CQuirvelDoc::ResolvePicturePath(const MyPicture *picture) const {
   const QString &stored = picture->sFileName;
   const QString albumPath = GetPathName();
-  // A stored path written on Windows cannot be opened here as it stands: relocating it is its only
-  // chance, so it is relocated even when the album is not marked relocatable.
-  if (albumPath.isEmpty() || (!(llAlbumFlags & AlbumFlag::Relocatable) && !isWindowsPath(stored))) return stored;
-  // A stored path that exists is the picture itself: looking beside the album first could take an
-  // unrelated file that only shares its name (and show, rename or delete the wrong one).
-  if (!isWindowsPath(stored) && QFileInfo::exists(stored)) return stored;
+  if (albumPath.isEmpty()) return stored;
+  const bool relocatable = llAlbumFlags & AlbumFlag::Relocatable;
   const qsizetype albumSep = std::max(albumPath.lastIndexOf(QLatin1Char('/')), albumPath.lastIndexOf(QLatin1Char('\\')));
   const QString albumFolder = albumPath.left(albumSep + 1);
+  // A relative path is relative to the album file, wherever the program was started from.
+  QString beside;
+  if (isRelativePath(stored)) {
+    beside = albumFolder + QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!relocatable || QFileInfo::exists(beside)) return beside;
+  } else {
+    // A stored path written on Windows cannot be opened here as it stands: relocating it is its
+    // only chance, so it is relocated even when the album is not marked relocatable.
+    if (!relocatable && !isWindowsPath(stored)) return stored;
+    // A stored path that exists is the picture itself: looking beside the album first could take
+    // an unrelated file that only shares its name (and show, rename or delete the wrong one).
+    if (!isWindowsPath(stored) && QFileInfo::exists(stored)) return stored;
+  }
   const int nameOffset = FileNameOffset(stored);
   QString folder = stored.left(nameOffset);
   const QString fileName = stored.mid(nameOffset);
@@ -372,7 +387,7 @@ QString CQuirvelDoc::ResolvePicturePath(const MyPicture *picture) const {
     const QString candidate = albumFolder + tail + fileName;
     if (QFileInfo::exists(candidate)) return candidate;
   }
-  return stored;
+  return beside.isEmpty() ? stored : beside;
 }
 
 QString CQuirvelDoc::ResolveFilePath(const QString &path) const {

@@ -17,6 +17,7 @@
 #include "imaging/dibgeometry.h"
 #include "imaging/gif.h"
 #include "imaging/jpeg.h"
+#include "imaging/openfile.h"
 #include "imaging/pcx.h"
 #include "imaging/png.h"
 #include "imaging/targa.h"
@@ -179,8 +180,8 @@ bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm) {
 }
 
 bool ReadJpegFrameSize(const QString &path, int *width, int *height) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && ReadJpegFrameSize(file, width, height);
+  QFile file;
+  return OpenPictureFile(file, path, nullptr) && ReadJpegFrameSize(file, width, height);
 }
 
 bool ReadJpegFrameSize(QIODevice &file, int *width, int *height) {

@@ -15,6 +15,7 @@
 #include "core/playcommandtext.h"
 #include "core/valueforms.h"
 #include "core/xmldocument.h"
+#include "imaging/openfile.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ QString safeFileName(const QString &name) {
 
 // The whole file, when it opens and is not larger than an embedded part may be.
 bool readWholeFile(const QString &path, QByteArray *out) {
-  QFile f(path);
-  if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return false;
+  QFile f;
+  if (path.isEmpty() || !OpenPictureFile(f, path, nullptr)) return false;
   if (f.size() > PictureXml::kMaxEmbeddedFileBytes) return false;
   *out = f.readAll();
   return f.error() == QFileDevice::NoError;
@@ -77,8 +78,8 @@ QString writeNewFile(const QString &folder, const QString &name, const QByteArra
       return QString();
     }
     if (QFileInfo(candidate).isFile()) {
-      QFile existing(candidate);
-      if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+      QFile existing;
+      if (OpenPictureFile(existing, candidate, nullptr) && existing.size() == bytes.size() && existing.readAll() == bytes)
         return candidate;
       continue;
     }

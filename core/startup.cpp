@@ -12,6 +12,7 @@
 #include "core/shellregistration.h"
 #include "core/valueforms.h"
 #include "platform/appevents.h"
+#include "platform/messageservice.h"
 #include "platform/profilestore.h"
 #include "resources/ids.h"
 
@@ -166,6 +167,14 @@ bool CQuirvelApp::ProcessShellCommand() {
     case CommandLineInfo::FileNothing: return true;
     case CommandLineInfo::FileNew: OnFileNew(); return true;
     case CommandLineInfo::FileOpen:
+      if (!TakesDocumentFile(m_cmdInfo.m_strFileName)) {
+        // Started from the desktop, nobody reads the error output: the refusal is a box.
+        const QString text = LoadString(ids::IDS_FILE_NOT_TAKEN).arg(m_cmdInfo.m_strFileName);
+        MessageService::show(text, m_messages.strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
+                             g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
+        WriteLog(text, QStringLiteral("APP"));
+        return false;
+      }
       if (OpenDocumentFile(m_cmdInfo.m_strFileName)) return true;
       tellUser(LoadString(ids::IDS_CANNOT_OPEN_FILE).arg(m_cmdInfo.m_strFileName));
       WriteLog(QStringLiteral("Cannot open ") + m_cmdInfo.m_strFileName, QStringLiteral("APP"));

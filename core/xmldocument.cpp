@@ -8,6 +8,8 @@
 #include <QtCore/QStringView>
 #include <algorithm>
 
+#include "imaging/openfile.h"
+
 namespace {
 
 bool isWhite(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
@@ -284,9 +286,9 @@ bool CXmlDocument::IsValidDocument() const { return GetRootElement() != 0; }
 int CXmlDocument::GetRootElement() const { return m_nNextFree > 1 ? m_elements[0].nFirstChild : 0; }
 
 bool CXmlDocument::LoadUtf8File(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Fail(QStringLiteral("%1 could not be opened: %2").arg(path, file.errorString()));
+  QFile file;
+  QString why;
+  if (!OpenPictureFile(file, path, &why)) return Fail(why);
   // A file far too large is refused before it is read; a device that never ends is read in
   // pieces only up to the same limit.
   if (!file.isSequential() && file.size() > kMaxTextLength) return Fail(QStringLiteral("The document is too large"));

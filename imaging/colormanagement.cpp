@@ -14,6 +14,7 @@
 #include <lcms2.h>
 
 #include "imaging/codecreport.h"
+#include "imaging/openfile.h"
 #include "platform/messageservice.h"
 
 const QString kSrgbProfileName = QStringLiteral("sRGB Color Space Profile.ICM");
@@ -119,9 +120,9 @@ ColorProfile ColorProfile::byName(const QString &name) {
 }
 
 ColorProfile ColorProfile::fromFile(const QString &path) {
-  QFile file(path);
+  QFile file;
   // Read through a size check: a profile name could name a device or a huge file.
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileBytes) return ColorProfile();
+  if (!OpenPictureFile(file, path, nullptr) || file.size() > kMaxProfileBytes) return ColorProfile();
   return fromMemory(file.readAll());
 }
 

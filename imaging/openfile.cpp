@@ -11,7 +11,10 @@
 
 int OpenPictureFile(const QString &path, QString *error) {
   // Without O_NONBLOCK, opening a pipe would wait for a writer.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd;
+  do {
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (error) *error = QStringLiteral("Cannot open the file '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return -1;
@@ -19,7 +22,7 @@ int OpenPictureFile(const QString &path, QString *error) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (error) *error = QStringLiteral("'%1' is not a picture file.").arg(path);
+    if (error) *error = QStringLiteral("'%1' is not a regular file.").arg(path);
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -35,4 +38,15 @@ std::FILE *OpenPictureStream(const QString &path, QString *error) {
     ::close(fd);
   }
   return file;
+}
+
+bool OpenPictureFile(QFile &file, const QString &path, QString *error) {
+  const int fd = OpenPictureFile(path, error);
+  if (fd < 0) return false;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (error) *error = QStringLiteral("Cannot open the file '%1': %2").arg(path, file.errorString());
+    ::close(fd);
+    return false;
+  }
+  return true;
 }

@@ -12,7 +12,9 @@
 #include <memory>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,60 @@ ReplaceFileWriter::FaultHook g_faultHook;
 
 QString describe(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The temporary file of a target "name": ".name." and eight hexadecimal digits and ".tmp".
+constexpr int kTempDigits = 8;
+
+QString temporaryName(const QString &targetName, quint32 random) {
+  return QStringLiteral(".%1.%2.tmp").arg(targetName).arg(random, kTempDigits, 16, QLatin1Char('0'));
+}
+
+bool isTemporaryOf(const char *entry, const QByteArray &targetName) {
+  const std::size_t length = std::strlen(entry), nameLength = std::size_t(targetName.size());
+  if (length != 1 + nameLength + 1 + kTempDigits + 4 || entry[0] != '.') return false;
+  if (std::memcmp(entry + 1, targetName.constData(), nameLength) != 0 || entry[1 + nameLength] != '.') return false;
+  const char *digits = entry + 1 + nameLength + 1;
+  for (int i = 0; i < kTempDigits; ++i)
+    if (!((digits[i] >= '0' && digits[i] <= '9') || (digits[i] >= 'a' && digits[i] <= 'f'))) return false;
+  return std::memcmp(digits + kTempDigits, ".tmp", 4) == 0;
+}
+
+int lockFile(int fd, int how) {
+  int result;
+  do {
+    result = ::flock(fd, how);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 }  // namespace
+
+int ReplaceFileWriter::RemoveStaleTemporaries(const QString &target) {
+  const QFileInfo info(target);
+  const QByteArray name = QFile::encodeName(info.fileName());
+  if (name.isEmpty()) return 0;
+  DIR *folder = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+  if (!folder) return 0;
+  const int dirFd = ::dirfd(folder);
+  int removed = 0;
+  while (const struct dirent *entry = ::readdir(folder)) {
+    if (!isTemporaryOf(entry->d_name, name)) continue;
+    // Never a link, a pipe or anything else that only bears the name.
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // A writer that lives holds the lock; one that died let go of it with its process. A file
+    // system without locks keeps every temporary file: no writer there could be told apart.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named) &&
+        ::unlinkat(dirFd, entry->d_name, 0) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::closedir(folder);
+  return removed;
+}
 
 ReplaceFileWriter::FaultHook ReplaceFileWriter::SetFaultHook(FaultHook hook) {
   QMutexLocker lock(&g_hookLock);
@@ -80,27 +135,42 @@ bool ReplaceFileWriter::open() {
   if (info.exists() && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
     return fail(Operation::Open, QStringLiteral("Cannot write"), errno);
   const QString dir = info.absolutePath();
+  RemoveStaleTemporaries(m_target);
   int fd = -1;
   // A random name beside the target, created exclusively: never an existing file, never a link.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    m_tempPath = QDir(dir).filePath(QStringLiteral(".%1.%2.tmp")
-                                        .arg(info.fileName())
-                                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    fd = ::open(QFile::encodeName(m_tempPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_tempPath = QDir(dir).filePath(temporaryName(info.fileName(), QRandomGenerator::global()->generate()));
+    const QByteArray path = QFile::encodeName(m_tempPath);
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) continue;
+    // Locked before anything is written. Between its creation and the lock another writer's
+    // clean-up may have taken the file for a dead one: then the name no longer leads to it, and
+    // another name is taken.
+    struct stat opened {}, named {};
+    if (lockFile(fd, LOCK_EX) == 0 &&
+        (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 || !sameFile(opened, named))) {
+      ::close(fd);
+      fd = -1;
+      errno = EEXIST;
+    }
   }
   if (fd < 0) {
     const int error = errno;
     m_tempPath.clear();
     return fail(Operation::Open, QStringLiteral("Cannot create a file beside"), error);
   }
+  m_lockFd = fd;
   // The new file keeps the permissions of the one it replaces.
   struct stat st;
   if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  m_file = ::fdopen(fd, "w+b");
+  // The stream has a descriptor of its own on the same open file: closing it before the rename
+  // keeps the lock, which goes with the last of the two.
+  const int streamFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  m_file = streamFd >= 0 ? ::fdopen(streamFd, "w+b") : nullptr;
   if (!m_file) {
     const int error = errno;
-    ::close(fd);
+    if (streamFd >= 0) ::close(streamFd);
     discard();
     return fail(Operation::Open, QStringLiteral("Cannot write"), error);
   }
@@ -167,6 +237,8 @@ bool ReplaceFileWriter::commit() {
     return false;
   }
   m_committed = true;
+  ::close(m_lockFd);
+  m_lockFd = -1;
   // Make the rename itself durable; a failure here leaves the new file in place.
   const int dirFd = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -184,5 +256,9 @@ void ReplaceFileWriter::discard() {
   if (!m_tempPath.isEmpty() && !m_committed) {
     ::unlink(QFile::encodeName(m_tempPath).constData());
     m_tempPath.clear();
+  }
+  if (m_lockFd >= 0) {
+    ::close(m_lockFd);
+    m_lockFd = -1;
   }
 }

@@ -1,7 +1,9 @@
 // Writing a file so that the old one is never lost: the bytes go into a temporary file beside the
 // target, which is synced and then renamed over the target. Until commit() succeeds the target is
 // untouched; a writer that fails or is dropped removes its temporary file. Every save of the
-// program (pictures, albums) goes through this class.
+// program (pictures, albums) goes through this class. A writer holds a lock on its temporary file
+// while it lives, so that the temporary files of savers that were killed (power loss, SIGKILL) can
+// be told from those of saves still running, here or in another process, and removed.
 #pragma once
 
 #include <QtCore/QString>
@@ -46,6 +48,10 @@ class ReplaceFileWriter {
   Operation failedOperation() const { return m_failedOperation; }
   const QString &systemErrorText() const { return m_systemError; }
 
+  // Removes the temporary files of this writer's naming beside target that no live writer holds,
+  // and returns how many. Every open() does it for its own target first.
+  static int RemoveStaleTemporaries(const QString &target);
+
   // Tests: the hook is asked before every step and makes it fail when it answers true; an empty
   // hook switches faults off. Returns the previous hook.
   static FaultHook SetFaultHook(FaultHook hook);
@@ -59,6 +65,7 @@ class ReplaceFileWriter {
   QString m_target;
   QString m_tempPath;
   std::FILE *m_file = nullptr;
+  int m_lockFd = -1;  // holds the temporary file's lock until it is renamed or removed
   bool m_failed = false;
   bool m_committed = false;
   Operation m_failedOperation = Operation::Open;

@@ -3,7 +3,10 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QAction>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
 #include <array>
 
 #include "core/albumservices.h"
@@ -31,6 +34,40 @@ QList<CChildFrame *> &openFrames() {
 quint64 g_nextOrder = 1;
 
 constexpr int kMaxTitleLength = 511;
+
+// The widget that holds the view and the tab bar. It places them itself (RecalcLayout), and tells
+// the multiple-document area the size the view would like: a new window opens, cascades and comes
+// back from maximised at that size rather than as a bare title bar.
+class ChildFrameClient : public QWidget {
+ public:
+  explicit ChildFrameClient(QMdiSubWindow *frame) : m_frame(frame) {}
+  void SetView(QWidget *view) { m_view = view; }
+
+  QSize sizeHint() const override {
+    // A view without a size of its own takes two thirds of the area, or 400 x 300 without one; no
+    // window is smaller than 320 x 200.
+    QSize hint = m_view ? m_view->sizeHint() : QSize();
+    const QMdiArea *area = m_frame->mdiArea();
+    const QSize room = area ? area->viewport()->size() : QSize();
+    if (!hint.isValid()) hint = room.isValid() && !room.isEmpty() ? room * 2 / 3 : QSize(400, 300);
+    hint = hint.expandedTo(QSize(320, 200));
+    for (const CKeywordTabBar *bar : findChildren<CKeywordTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+      if (bar->isVisibleTo(this)) hint.rheight() += CKeywordTabBar::BarHeight();
+    // Never more than three quarters of the area, so that cascaded windows stay inside it.
+    if (room.isValid() && !room.isEmpty()) {
+      const QStyle *style = m_frame->style();
+      const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, m_frame);
+      const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_frame);
+      hint = hint.boundedTo((room * 3 / 4 - QSize(2 * border, title + border)).expandedTo(QSize(1, 1)));
+    }
+    return hint;
+  }
+  QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+ private:
+  QMdiSubWindow *m_frame;
+  QPointer<QWidget> m_view;
+};
 
 // The suffix format filled in: "%d" takes the window number, "%s" the extra text, "%%" a percent.
 QString FillTitleFormat(const QString &format, int number, const QString &extra) {
@@ -73,7 +110,8 @@ CView *CreateChildView(int kind, CDocument &document) {
 }
 
 CChildFrame::CChildFrame(CDocTemplate *docTemplate, CView *view, QWidget *parent)
-    : QMdiSubWindow(parent), m_pTemplate(docTemplate), m_pView(view), m_pClient(new QWidget), m_nOrder(g_nextOrder++) {
+    : QMdiSubWindow(parent), m_pTemplate(docTemplate), m_pView(view), m_pClient(new ChildFrameClient(this)),
+      m_nOrder(g_nextOrder++) {
   setObjectName(QStringLiteral("CChildFrame"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(ApplicationIcon());
@@ -81,10 +119,22 @@ CChildFrame::CChildFrame(CDocTemplate *docTemplate, CView *view, QWidget *parent
   m_pClient->installEventFilter(this);
   m_pViewWidget = view ? view->GetWidget() : nullptr;
   if (m_pViewWidget) m_pViewWidget->setParent(m_pClient);
+  static_cast<ChildFrameClient *>(m_pClient)->SetView(m_pViewWidget);
   setWidget(m_pClient);
   openFrames().append(this);
 
   m_commands.On(ids::ID_HELP, [this] { OnCommandHelp(); });
+
+  // Ctrl+F4 and Ctrl+W belong to the main window, for whichever album window is active: the close
+  // item of this window's own menu keeps its place but not the keys, which would otherwise be
+  // claimed twice while the focus is inside the window, and then do nothing.
+  if (QMenu *menu = systemMenu()) {
+    const QList<QKeySequence> mainWindowKeys{QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (QAction *item : menu->actions()) {
+      QList<QKeySequence> keys = item->shortcuts();
+      if (keys.removeIf([&](const QKeySequence &k) { return mainWindowKeys.contains(k); }) > 0) item->setShortcuts(keys);
+    }
+  }
 
   if (CDocument *doc = GetActiveDocument()) {
     connect(doc, &CDocument::titleChanged, this, [doc] { UpdateFrameCounts(doc); });

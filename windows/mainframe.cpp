@@ -129,6 +129,11 @@ void CMainFrame::CreateStatusBar() {
   // The message pane: transient texts and prompts over the idle text.
   m_idleMessage = new QLabel(theApp.LoadString(ids::IDS_IDLE_MESSAGE), bar);
   bar->addWidget(m_idleMessage, 1);
+  // One pane, one text: the idle text hides whenever a message stands in the pane. The bar hides
+  // it only when it is on the screen at that moment, so a message that comes before the window
+  // shows (an album opened at start-up) would otherwise be drawn over it.
+  connect(bar, &QStatusBar::messageChanged, m_idleMessage,
+          [this](const QString &message) { m_idleMessage->setVisible(message.isEmpty()); });
   const int indicatorIds[] = {ids::ID_INDICATOR_CAPS, ids::ID_INDICATOR_NUM, ids::ID_INDICATOR_SCRL};
   for (std::size_t i = 0; i < m_indicators.size(); ++i) {
     auto *pane = new QLabel(theApp.LoadString(indicatorIds[i]), bar);
@@ -238,6 +243,22 @@ bool CMainFrame::OpenChildWindow(CDocTemplate &docTemplate, CDocument &document)
   frame->ActivateFrame();
   OnActiveChildChanged();
   return true;
+}
+
+void CMainFrame::ShowDocumentWindow(CDocument &document) {
+  const QList<CChildFrame *> frames = CChildFrame::FramesOf(&document);
+  if (frames.isEmpty()) return;
+  CChildFrame *child = GetActiveChild();
+  if (!child || child->GetActiveDocument() != &document) child = frames.first();
+  if (child->isMinimized()) child->showNormal();
+  m_mdi->setActiveSubWindow(child);
+  // The keys go to the window brought forward; with the focus left in another window, the area
+  // would make that one active again.
+  if (CView *view = child->GetActiveView(); view && view->GetWidget())
+    view->GetWidget()->setFocus(Qt::OtherFocusReason);
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
 }
 
 void CMainFrame::OnActiveChildChanged() {
@@ -368,6 +389,10 @@ void InstallMainFrameServices() {
     }
   };
   if (!Services().loadCustomTools) Services().loadCustomTools = [] { theApp.m_customTools = ReadCustomTools(); };
+  // An album opened again (File Open, the recent list, a drop, the command line) shows its window.
+  TheDocManager().showOpenDocument = [](CDocument &document) {
+    if (auto *frame = dynamic_cast<CMainFrame *>(g_pMainFrame)) frame->ShowDocumentWindow(document);
+  };
   // A document without a path is saved under the name the user picks.
   TheDocManager().askSavePath = [](CDocument &document) {
     QFileDialog dialog(g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);

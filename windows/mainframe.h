@@ -82,6 +82,9 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   // sheet-layout window. Callers set it, call OnWindowNew and set it back to 0.
   int m_nNewWindowKind = 0;
   void OnWindowNew();
+  // Brings a window of the document forward (the active one when it shows the document, else its
+  // first), out of its minimised state, and the main window with it.
+  void ShowDocumentWindow(CDocument &document);
 
   // --- menus and toolbar ---
   // Shows button set 0 (album) or 1 (sheet layout); other values keep the buttons.
@@ -147,6 +150,8 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   void MapCommands();
   bool RunCustomTool(int index);
   bool RunHotKey(QKeyEvent *event);
+  // Ctrl+F4 and Ctrl+W: the active album window closes.
+  void OnCloseWindowKey(QKeyCombination key);
   void OnFolderChanged(const QVariant &payload);
   void OnOpenRecentFile(int index);
   void OnFavoriteAlbum(int index);

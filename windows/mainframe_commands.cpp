@@ -162,6 +162,14 @@ bool CMainFrame::RunHotKey(QKeyEvent *event) {
   return true;
 }
 
+void CMainFrame::OnCloseWindowKey(QKeyCombination key) {
+  // A custom tool whose hot key it is runs instead, as it would for any key the window does not use.
+  QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+  if (RunHotKey(&press)) return;
+  // The window asks to save its album when it is the album's last one, and stays during a show.
+  if (CChildFrame *child = GetActiveChild()) child->close();
+}
+
 void CMainFrame::keyPressEvent(QKeyEvent *event) {
   QMainWindow::keyPressEvent(event);
   if (RunHotKey(event)) {

@@ -303,6 +303,17 @@ void CMainFrame::UpdateToolsMenu(QMenu *menu, bool withKeyNames) {
 }
 
 void CMainFrame::CreateAccelerators() {
+  // Ctrl+F4 and Ctrl+W close the active album window, as in every multiple-document program; no
+  // key of the album windows or of the full-screen window uses them.
+  for (QKeyCombination key : {QKeyCombination(Qt::CTRL | Qt::Key_F4), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+    auto *action = new QAction(this);
+    action->setShortcut(QKeySequence(key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setObjectName(QStringLiteral("CloseWindowKey%1").arg(key.toCombined()));
+    connect(action, &QAction::triggered, this, [this, key] { OnCloseWindowKey(key); });
+    addAction(action);
+    m_accelerators.append(action);
+  }
   for (const Accelerator &acc : kAccelerators) {
     // Always usable: whether the command runs is the router's decision at the moment of the key.
     auto *action = new QAction(this);

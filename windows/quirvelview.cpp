@@ -43,15 +43,30 @@ CQuirvelDoc *CQuirvelView::GetAlbum() const { return m_pAlbum; }
 
 bool CQuirvelView::NoShowRunning() const { return (theApp.slideshow().nSlideshowMode & 0xFF) == 0; }
 
-void CQuirvelView::Invalidate() { viewport()->update(); }
+QList<CQuirvelView *> CQuirvelView::AlbumViews() const {
+  QList<CQuirvelView *> views;
+  if (!m_pAlbum) return views;
+  for (CView *v : m_pAlbum->GetViews())
+    if (auto *view = dynamic_cast<CQuirvelView *>(v)) views << view;
+  if (!views.contains(const_cast<CQuirvelView *>(this))) views.prepend(const_cast<CQuirvelView *>(this));
+  return views;
+}
+
+// The selection, the flags and the thumbnails belong to the album: every window of the album shows
+// what one of them changed, at once.
+void CQuirvelView::Invalidate() {
+  for (CQuirvelView *view : AlbumViews()) view->viewport()->update();
+}
 
 void CQuirvelView::UpdateAllViews(std::intptr_t hint, void *object) {
   if (m_pAlbum) m_pAlbum->UpdateAllViews(nullptr, hint, object);
 }
 
 void CQuirvelView::RepaintPicture(MyPicture *picture) {
-  const int position = GetPictureIndex(picture);
-  if (position >= 0 && RepaintAllowed()) viewport()->update(GetThumbnailRect(nullptr, position));
+  for (CQuirvelView *view : AlbumViews()) {
+    const int position = view->GetPictureIndex(picture);
+    if (position >= 0 && view->RepaintAllowed()) view->viewport()->update(view->GetThumbnailRect(nullptr, position));
+  }
 }
 
 void CQuirvelView::ClampCurrent() {

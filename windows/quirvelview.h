@@ -108,6 +108,8 @@ class CQuirvelView : public QAbstractScrollArea,
   int Columns() const { return m_nColumns; }
   int RowsVisible() const { return m_nRowsVisible; }
   int Pitch() const;
+  // The size a new or restored window gives the view: a few rows of a few cells.
+  QSize sizeHint() const override;
   CKeywordTabBar *TabBar() const;
   void SetFindResult(bool on);
 
@@ -157,6 +159,9 @@ class CQuirvelView : public QAbstractScrollArea,
   bool NoShowRunning() const;
   // Every view of the album refreshes (hint 1: the list or the keywords changed).
   void UpdateAllViews(std::intptr_t hint, void *object = nullptr);
+  // The thumbnail views of the album, this one among them.
+  QList<CQuirvelView *> AlbumViews() const;
+  // Repaint the whole view, or one picture's cell, in every view of the album.
   void Invalidate();
   void RepaintPicture(MyPicture *picture);
   // Brings m_nCurrent back into the visible range after the visible set changed.
@@ -221,6 +226,10 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnRotate(int angle);
   void OnReduceThumbnailColor();
   void OnSave(bool saveAs);
+  // Tells the album's other views that pictures were hidden or shown.
+  void VisibilityChanged();
+  // Says in the status bar that pictures just hidden stay in sight (the album shows hidden ones).
+  void TellWhenHiddenStayShown();
   // Ends the rename over this view when its picture is no longer in the album.
   void EndLostRename();
 

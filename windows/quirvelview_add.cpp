@@ -24,6 +24,7 @@
 #include "platform/messageservice.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
+#include "resources/ids/viewops_ids.h"
 #include "windows/longloop.h"
 #include "windows/quirvelview.h"
 
@@ -304,7 +305,10 @@ void CQuirvelView::OnPasteImage() { PasteImage(QString()); }
 MyPicture *CQuirvelView::PasteImage(const QString &name) {
   if (!m_pAlbum) return nullptr;
   HDIB bitmap = PictureClipboard::GetClipboardDIB();
-  if (!bitmap) return nullptr;
+  if (!bitmap) {
+    SetStatusMessageText(theApp.LoadString(ids::IDS_CLIPBOARD_NO_PICTURE));
+    return nullptr;
+  }
   MyPicture *picture = AddFile(QString(), false, bitmap, 0, 0);
   if (!picture) return nullptr;
   UpdateAllViews(UpdateHint::ListChanged);
@@ -371,6 +375,7 @@ namespace {
 // or time), the picture has none, or the caller forces it.
 struct Rebuild {
   bool due = false;
+  bool missing = false;  // the picture's file is not there
   QString path;  // the file as opened, handed to the plug-ins
   std::uint32_t size = 0;
   std::int32_t time = 0;
@@ -380,7 +385,8 @@ Rebuild RebuildDue(MyPicture *picture, bool force) {
   Rebuild r;
   r.path = picture->getResolvedPath();
   const QFileInfo info(r.path);
-  if (!info.exists()) return r;
+  r.missing = !info.exists();
+  if (r.missing) return r;
   r.size = std::uint32_t(info.size());
   r.time = std::int32_t(info.lastModified().toSecsSinceEpoch());
   r.due = !picture->hThumbnail || picture->dwFileSize != r.size || picture->lFileTime != r.time || force;
@@ -414,13 +420,16 @@ bool CQuirvelView::UpdateThumbnail(MyPicture *picture, int, bool force) {
     picture->makeThumbnail(m_pAlbum, true, m_pAlbum->llAlbumFlags & AlbumFlag::Relocatable, false);
     EndRebuild(m_pAlbum, picture, rebuild);
   }
-  SetStatusMessageText(theApp.LoadString(ids::IDS_DONE));
+  // A thumbnail whose file is gone stays as it was, and the status bar says why.
+  SetStatusMessageText(rebuild.missing ? theApp.LoadString(ids::IDS_FILEOP_NOT_FOUND).arg(rebuild.path)
+                                       : theApp.LoadString(ids::IDS_DONE));
   return rebuild.due;
 }
 
 void CQuirvelView::UpdateThumbnails(bool force) {
   if (!m_pAlbum) return;
   theApp.busy().bAbort = false;
+  int updated = 0, missing = 0;
   {
     const QPointer<CQuirvelDoc> album = m_pAlbum;
     LongLoop loop(album->RecountPictures());
@@ -445,6 +454,7 @@ void CQuirvelView::UpdateThumbnails(bool force) {
       if (picture) {
         EndRebuild(album, picture, rebuild);
         RepaintPicture(picture);
+        ++updated;
       }
       SetStatusMessageText(theApp.LoadString(ids::IDS_DONE));
       // The pictures queued after this one are looked at again before their turns: none may have
@@ -459,6 +469,7 @@ void CQuirvelView::UpdateThumbnails(bool force) {
       for (int n = 0; next && n < part; ++n, next = next->pNext) {
         turns.push_back(RebuildDue(next, force));
         changed << (turns.back().due ? next : nullptr);
+        if (turns.back().missing) ++missing;
       }
       batch.append(changed);
       // The last pictures of the part stay with the workers while the next part is looked at.
@@ -466,6 +477,8 @@ void CQuirvelView::UpdateThumbnails(bool force) {
     }
   }
   if (!m_pAlbum) return;
+  // Also when nothing changed: the user learns that the thumbnails are current.
+  SetStatusMessageText(theApp.LoadString(ids::IDS_THUMBNAILS_UPDATED).arg(updated).arg(missing));
   ShowPictureStatus(GetPictureAt(m_nCurrent));
   Invalidate();
 }
@@ -481,11 +494,13 @@ void CQuirvelView::OnUpdateThumbnail() {
 void CQuirvelView::OnRemoveOrphans() {
   if (!m_pAlbum) return;
   theApp.busy().bAbort = false;
+  const int before = m_pAlbum->RecountPictures();
   {
     LongLoop loop;
     m_pAlbum->RemoveMissingPictures([&loop] { return loop.step(0); });
   }
   if (!m_pAlbum) return;
+  SetStatusMessageText(theApp.LoadString(ids::IDS_MISSING_REMOVED).arg(before - m_pAlbum->RecountPictures()));
   m_visible.Invalidate();
   RecalcLayout(true);
   ClampCurrent();
@@ -497,14 +512,19 @@ void CQuirvelView::OnRemoveOrphans() {
 void CQuirvelView::MapAddCommands() {
   using namespace ids;
   const auto whenNoShow = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning()); };
+  // The commands that work on the album's pictures need some.
+  const auto whenPictures = [this](CmdUI &ui) { ui.Enable(m_pAlbum && m_pAlbum->pFirstPicture); };
   m_commands.On(ID_ADD_FILES, [this] { OnAddFiles(); }, whenNoShow);
   m_commands.On(ID_ADD_FOLDER, [this] { OnAddFolder(false); }, whenNoShow);
   m_commands.On(ID_SEARCH_FOLDER, [this] { OnAddFolder(true); }, whenNoShow);
-  m_commands.On(ID_PASTE_IMAGE, [this] { OnPasteImage(); }, whenNoShow);
-  m_commands.On(ID_UPDATE_THUMBNAILS, [this] {
-    UpdateThumbnails(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+  m_commands.On(ID_PASTE_IMAGE, [this] { OnPasteImage(); }, [this](CmdUI &ui) {
+    ui.Enable(m_pAlbum && NoShowRunning() && PictureClipboard::ClipboardOffersDIB());
   });
-  m_commands.On(ID_UPDATE_ALL_THUMBNAILS, [this] { UpdateThumbnails(true); });
-  m_commands.On(ID_UPDATE_THUMBNAIL, [this] { OnUpdateThumbnail(); });
-  m_commands.On(ID_REMOVE_ORPHANS, [this] { OnRemoveOrphans(); });
+  m_commands.On(
+      ID_UPDATE_THUMBNAILS, [this] { UpdateThumbnails(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier); },
+      whenPictures);
+  m_commands.On(ID_UPDATE_ALL_THUMBNAILS, [this] { UpdateThumbnails(true); }, whenPictures);
+  m_commands.On(ID_UPDATE_THUMBNAIL, [this] { OnUpdateThumbnail(); },
+                [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent) != nullptr); });
+  m_commands.On(ID_REMOVE_ORPHANS, [this] { OnRemoveOrphans(); }, whenPictures);
 }

@@ -28,6 +28,14 @@ int MarginOf(const CQuirvelDoc *album) { return album ? std::clamp(int(album->nM
 
 int CQuirvelView::Pitch() const { return SlideOf(m_pAlbum) + MarginOf(m_pAlbum); }
 
+QSize CQuirvelView::sizeHint() const {
+  // Four cells across and three down, with the scroll bar beside them; each cell starts one pixel
+  // in from the edge.
+  constexpr int kColumns = 4, kRows = 3;
+  const int pitch = Pitch();
+  return QSize(kColumns * pitch + 2 + verticalScrollBar()->sizeHint().width(), kRows * pitch + 2);
+}
+
 void CQuirvelView::RecalcLayout(bool twice) {
   for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
     const int width = viewport()->width(), height = viewport()->height();

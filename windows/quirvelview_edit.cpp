@@ -157,6 +157,7 @@ void CQuirvelView::OnDisplayAll() {
   Invalidate();
   RecalcLayout(true);
   m_pAlbum->SetModifiedFlag(true);
+  VisibilityChanged();
 }
 
 void CQuirvelView::OnShowHide(bool hide) {
@@ -169,10 +170,24 @@ void CQuirvelView::OnShowHide(bool hide) {
   }
   // The hidden state is kept in the album file: a change of it is a change of the album.
   if (changed) m_pAlbum->SetModifiedFlag(true);
+  if (changed && hide) TellWhenHiddenStayShown();
   m_visible.Invalidate();
   RecalcLayout(true);
   ClampCurrent();
   Invalidate();
+  VisibilityChanged();
+}
+
+void CQuirvelView::TellWhenHiddenStayShown() {
+  // Hidden pictures drawn like the others: without a word the command would seem to do nothing.
+  if (m_pAlbum && !(m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden))
+    SetStatusMessageText(theApp.LoadString(ids::IDS_HIDDEN_STILL_SHOWN));
+}
+
+void CQuirvelView::VisibilityChanged() {
+  // Which pictures are hidden, and whether hidden ones are shown, hold for every window of the
+  // album: the others lay themselves out again.
+  if (m_pAlbum) m_pAlbum->UpdateAllViews(this, UpdateHint::General);
 }
 
 void CQuirvelView::OnHideToggle() {
@@ -196,16 +211,24 @@ void CQuirvelView::OnHideToggle() {
   RecalcLayout(true);
   RepaintPicture(current);
   ShowPictureStatus(GetPictureAt(m_nCurrent));
+  if (current->lStatus & PictureStatus::Hidden) TellWhenHiddenStayShown();
+  VisibilityChanged();
 }
 
 void CQuirvelView::OnToggleVisibility() {
   if (!m_pAlbum) return;
-  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) p->lStatus ^= PictureStatus::Hidden;
+  bool anyHidden = false;
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+    p->lStatus ^= PictureStatus::Hidden;
+    anyHidden = anyHidden || (p->lStatus & PictureStatus::Hidden);
+  }
   m_pAlbum->SetModifiedFlag(true);
+  if (anyHidden) TellWhenHiddenStayShown();
   m_visible.Invalidate();
   RecalcLayout(true);
   ClampCurrent();
   Invalidate();
+  VisibilityChanged();
 }
 
 void CQuirvelView::OnToggleFlag() {
@@ -221,7 +244,17 @@ void CQuirvelView::OnToggleFlag() {
 void CQuirvelView::OnSort(int command) {
   if (!m_pAlbum) return;
   MyPicture *current = GetPictureAt(m_nCurrent);
+  QList<const MyPicture *> before;
+  for (const MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) before << p;
   if (!m_pAlbum->SortPictures(command, m_pAlbum->bSortAscending != 0)) return;
+  // An album already in that order stays unmodified, and the user learns why nothing moved.
+  qsizetype at = 0;
+  const MyPicture *p = m_pAlbum->pFirstPicture;
+  while (p && at < before.size() && before[at] == p) p = p->pNext, ++at;
+  if (!p && at == before.size()) {
+    SetStatusMessageText(theApp.LoadString(ids::IDS_ALREADY_IN_ORDER));
+    return;
+  }
   m_pAlbum->SetModifiedFlag(true);
   m_visible.Invalidate();
   // The current picture stays current at its new place.
@@ -275,11 +308,15 @@ void CQuirvelView::OnRotate(int angle) {
   const auto turns = [](const MyPicture *p) { return p->IsSelected() && p->Kind() == PictureKind::Jpeg; };
   int count = 0;
   for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) count += turns(p) ? 1 : 0;
+  int selected = 0;
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) selected += p->IsSelected() ? 1 : 0;
   LongLoop loop(count, QString(), LongLoop::WaitCursor);
-  int rotated = 0;
+  int rotated = 0, looked = 0;
+  bool failed = false;
   for (MyPicture *p = album->pFirstPicture; p && album; p = p->pNext) {
     if (!turns(p)) continue;
     if (!loop.step()) break;
+    ++looked;
     const QString path = p->getResolvedPath();
     if (!QFileInfo(path).isFile()) continue;
     // The old picture is kept beside the new one, and the file is only ever replaced whole: the
@@ -288,6 +325,7 @@ void CQuirvelView::OnRotate(int angle) {
     if (const FileOpResult copied = CopyFileNoReplace(path, backup); !copied.ok()) {
       MessageService::show(theApp.LoadString(ids::IDS_ROTATE_BACKUP_FAILED).arg(p->getFilePath(), copied.text),
                            theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+      failed = true;
       break;
     }
     QString error;
@@ -295,6 +333,7 @@ void CQuirvelView::OnRotate(int angle) {
       QFile::remove(backup);
       MessageService::show(theApp.LoadString(ids::IDS_ROTATE_FAILED).arg(path, error), theApp.messages().strCaptionError,
                            mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+      failed = true;
       break;
     }
     UpdateThumbnail(p, -1, true);
@@ -303,23 +342,32 @@ void CQuirvelView::OnRotate(int angle) {
   if (rotated > 0 && album) {
     album->SetModifiedFlag(true);
     Invalidate();
+    // The current picture's width and height may have swapped.
+    ShowPictureStatus(GetPictureAt(m_nCurrent));
   }
+  // Pictures that are no JPEG files, or whose files are gone, stay as they are: the status bar
+  // says so, unless the turning stopped early (a failure says why itself, Esc was the user's).
+  const int left = selected - rotated;
+  if (album && !failed && looked == count && left > 0)
+    SetStatusMessageText(theApp.LoadString(ids::IDS_ROTATED_AND_LEFT).arg(rotated).arg(left));
 }
 
 // --- thumbnails, cropping mode, saving ---
 
 void CQuirvelView::OnReduceThumbnailColor() {
   if (!m_pAlbum) return;
-  bool changed = false;
+  int changed = 0;
   for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
     if (!p->hThumbnail) continue;
     HDIB reduced = ReduceDIBTo16Bit(p->hThumbnail, 16);
     if (!reduced || reduced == p->hThumbnail) continue;
     GlobalFree(p->hThumbnail);
     p->hThumbnail = reduced;
-    changed = true;
+    ++changed;
   }
-  if (!changed) return;
+  // Also when there was nothing left to reduce.
+  SetStatusMessageText(theApp.LoadString(ids::IDS_THUMBNAILS_REDUCED).arg(changed));
+  if (changed == 0) return;
   Invalidate();
   m_pAlbum->SetModifiedFlag(true);
 }
@@ -354,8 +402,16 @@ void CQuirvelView::OnSave(bool saveAs) {
 
 void CQuirvelView::MapEditCommands() {
   using namespace ids;
-  const auto whenNoShow = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning()); };
+  // A command is usable only when it has something to work on; what it then cannot do for some of
+  // the pictures, the status bar tells.
   const auto whenSelected = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && GetFirstSelected()); };
+  const auto whenPictures = [this](CmdUI &ui) { ui.Enable(m_pAlbum && m_pAlbum->pFirstPicture); };
+  // Whether a picture of the album's selection, seen or not, passes the test.
+  const auto anySelected = [this](auto test) {
+    for (const MyPicture *p = m_pAlbum ? m_pAlbum->pFirstPicture : nullptr; p; p = p->pNext)
+      if (p->IsSelected() && test(p)) return true;
+    return false;
+  };
   m_commands.On(ID_DELETE, [this] { OnDelete(false); }, whenSelected);
   m_commands.On(ID_DELETE_FILE, [this] { OnDelete(true); }, whenSelected);
   m_commands.On(ID_RENAME, [this] { OnRename(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });
@@ -363,14 +419,22 @@ void CQuirvelView::MapEditCommands() {
     ui.Enable(m_pAlbum);
     ui.SetCheck(m_pAlbum && !(m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden));
   });
-  m_commands.On(ID_SHOW_SELECTED, [this] { OnShowHide(false); });
-  m_commands.On(ID_HIDE_SELECTED, [this] { OnShowHide(true); });
-  m_commands.On(ID_HIDE_TOGGLE, [this] { OnHideToggle(); });
-  m_commands.On(ID_TOGGLE_VISIBILITY, [this] { OnToggleVisibility(); });
-  m_commands.On(ID_TOGGLE_FLAG, [this] { OnToggleFlag(); });
+  const auto hidden = [](const MyPicture *p) { return (p->lStatus & PictureStatus::Hidden) != 0; };
+  m_commands.On(ID_SHOW_SELECTED, [this] { OnShowHide(false); },
+                [anySelected, hidden](CmdUI &ui) { ui.Enable(anySelected(hidden)); });
+  m_commands.On(ID_HIDE_SELECTED, [this] { OnShowHide(true); }, [anySelected, hidden](CmdUI &ui) {
+    ui.Enable(anySelected([&](const MyPicture *p) { return !hidden(p); }));
+  });
+  m_commands.On(ID_HIDE_TOGGLE, [this] { OnHideToggle(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });
+  m_commands.On(ID_TOGGLE_VISIBILITY, [this] { OnToggleVisibility(); }, whenPictures);
+  m_commands.On(ID_TOGGLE_FLAG, [this] { OnToggleFlag(); },
+                [anySelected](CmdUI &ui) { ui.Enable(anySelected([](const MyPicture *) { return true; })); });
+  // Sorting needs two pictures; an album already in order says so.
   for (int id : {ID_SORT_FILENAME, ID_SORT_PATHNAME, ID_SORT_DATE, ID_SORT_SIZE, ID_SORT_COLOR_DEPTH, ID_SORT_COMMENT,
                  ID_SORT_KEYWORD})
-    m_commands.On(id, [this, id] { OnSort(id); }, whenNoShow);
+    m_commands.On(id, [this, id] { OnSort(id); }, [this](CmdUI &ui) {
+      ui.Enable(m_pAlbum && NoShowRunning() && m_pAlbum->pFirstPicture && m_pAlbum->pFirstPicture->pNext);
+    });
   m_commands.On(ID_SORT_ASCENDING, [this] { if (m_pAlbum) m_pAlbum->bSortAscending = 1; }, [this](CmdUI &ui) {
     ui.Enable(m_pAlbum);
     ui.SetCheck(m_pAlbum && m_pAlbum->bSortAscending);
@@ -381,9 +445,13 @@ void CQuirvelView::MapEditCommands() {
   });
   m_commands.On(ID_COPY_PICTURES, [this] { OnCopyMove(false); }, whenSelected);
   m_commands.On(ID_MOVE_PICTURES, [this] { OnCopyMove(true); }, whenSelected);
-  m_commands.On(ID_ROTATE_LEFT, [this] { OnRotate(270); }, whenSelected);
-  m_commands.On(ID_ROTATE_RIGHT, [this] { OnRotate(90); }, whenSelected);
-  m_commands.On(ID_ROTATE_180, [this] { OnRotate(180); }, whenSelected);
+  // Only JPEG pictures turn without loss.
+  const auto whenJpegSelected = [this, anySelected](CmdUI &ui) {
+    ui.Enable(NoShowRunning() && anySelected([](const MyPicture *p) { return p->Kind() == PictureKind::Jpeg; }));
+  };
+  m_commands.On(ID_ROTATE_LEFT, [this] { OnRotate(270); }, whenJpegSelected);
+  m_commands.On(ID_ROTATE_RIGHT, [this] { OnRotate(90); }, whenJpegSelected);
+  m_commands.On(ID_ROTATE_180, [this] { OnRotate(180); }, whenJpegSelected);
   const int cropCommands[] = {ID_CROP_NORMAL, ID_CROP_DEFINE, ID_CROP_ACTIVATE};
   for (int mode = 0; mode < 3; ++mode) {
     m_commands.On(cropCommands[mode], [this, mode] { if (m_pAlbum) m_pAlbum->nCropMode = mode; }, [this, mode](CmdUI &ui) {
@@ -391,7 +459,7 @@ void CQuirvelView::MapEditCommands() {
       ui.SetCheck(m_pAlbum && m_pAlbum->nCropMode == mode);
     });
   }
-  m_commands.On(ID_REDUCE_THUMBNAIL_COLOR, [this] { OnReduceThumbnailColor(); });
+  m_commands.On(ID_REDUCE_THUMBNAIL_COLOR, [this] { OnReduceThumbnailColor(); }, whenPictures);
   m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
   m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
 }

@@ -479,18 +479,35 @@ void CQuirvelView::MoveRows(int rows, bool extend) {
 
 void CQuirvelView::MapNavigationCommands() {
   using namespace ids;
-  m_commands.On(ID_FIRST_PICTURE, [this] { GoToFirstPicture(false); });
-  m_commands.On(ID_LAST_PICTURE, [this] { GoToLastPicture(false); });
-  for (int id : {ID_NEXT_PICTURE, ID_NEXT_PICTURE2}) m_commands.On(id, [this] { GoToNextPicture(false, false); });
+  // Each is usable when it leads somewhere: Next past the last picture or Select all in an empty
+  // album would do nothing at all.
+  const auto whenPictures = [this](CmdUI &ui) { ui.Enable(GetPictureCount() > 0); };
+  const auto whenNext = [this](CmdUI &ui) {
+    MyPicture *base = GetPictureAt(m_nCurrent);
+    ui.Enable(base ? GetNextPicture(base) != nullptr : GetPictureCount() > 1);
+  };
+  const auto whenPrevious = [this](CmdUI &ui) { ui.Enable(m_nCurrent >= 1 && GetPictureAt(m_nCurrent)); };
+  m_commands.On(ID_FIRST_PICTURE, [this] { GoToFirstPicture(false); }, whenPictures);
+  m_commands.On(ID_LAST_PICTURE, [this] { GoToLastPicture(false); }, whenPictures);
+  for (int id : {ID_NEXT_PICTURE, ID_NEXT_PICTURE2}) m_commands.On(id, [this] { GoToNextPicture(false, false); }, whenNext);
   for (int id : {ID_PREVIOUS_PICTURE, ID_PREVIOUS_PICTURE2})
-    m_commands.On(id, [this] { GoToPreviousPicture(false, false); });
+    m_commands.On(id, [this] { GoToPreviousPicture(false, false); }, whenPrevious);
   m_commands.On(ID_ROW_DOWN, [this] {
     if (!theApp.slideshow().pFullScreenWnd) GoDownRows(1, false);
   });
   m_commands.On(ID_ROW_UP, [this] {
     if (!theApp.slideshow().pFullScreenWnd) GoUpRows(1, false);
   });
-  m_commands.On(ID_SELECT_ALL, [this] { SelectAll(); });
-  m_commands.On(ID_INVERT_SELECTION, [this] { InvertSelection(); });
-  m_commands.On(ID_SELECT_FLAGGED, [this] { SelectFlagged(); });
+  m_commands.On(ID_SELECT_ALL, [this] { SelectAll(); }, whenPictures);
+  m_commands.On(ID_INVERT_SELECTION, [this] { InvertSelection(); }, whenPictures);
+  // Selecting the flagged pictures changes something only where a picture's selection and its
+  // flag differ.
+  m_commands.On(ID_SELECT_FLAGGED, [this] { SelectFlagged(); }, [this](CmdUI &ui) {
+    bool differs = false;
+    for (int i = 0, n = GetPictureCount(); i < n && !differs; ++i) {
+      const MyPicture *p = GetPictureAt(i);
+      differs = p->IsSelected() != bool(p->lStatus & PictureStatus::Ticked);
+    }
+    ui.Enable(differs);
+  });
 }

@@ -1,9 +1,47 @@
 // Drawing one thumbnail cell.
 #include "windows/thumbnailcell.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 
 #include "core/picture.h"
+
+QStringList CaptionLines(const QString &caption, const QFont &font, QPaintDevice *device, int width, int maxHeight) {
+  QStringList lines;
+  if (caption.isEmpty() || width <= 0) return lines;
+  const QFontMetrics metrics(font, device);
+  // The lines of each paragraph, broken between words only, as a word-breaking text drawing does.
+  QString text = caption;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (part.endsWith(QLatin1Char(' '))) part.chop(1);
+      // One word wider than the box: its beginning shows, and an ellipsis says it goes on.
+      if (metrics.horizontalAdvance(part) > width) part = metrics.elidedText(part, Qt::ElideRight, width);
+      lines << part;
+    }
+    layout.endLayout();
+    if (paragraph.isEmpty()) lines << QString();
+  }
+  // As many lines as the height holds (the first always); the last one shown says the rest is cut.
+  const int fitting = std::max(1, 1 + (maxHeight - metrics.height()) / std::max(1, metrics.lineSpacing()));
+  if (lines.size() > fitting) {
+    const QString rest = lines[fitting - 1] + QLatin1Char(' ') + lines[fitting];
+    lines.resize(fitting);
+    QString last = metrics.elidedText(rest, Qt::ElideRight, width);
+    if (!last.endsWith(QChar(0x2026))) last = metrics.elidedText(last + QChar(0x2026), Qt::ElideRight, width);
+    lines.back() = last;
+  }
+  return lines;
+}
 
 void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, const QString &caption,
                        const ThumbnailCellStyle &style) {
@@ -23,9 +61,10 @@ void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, 
   // The caption stands on the box's bottom, raised one pixel on screen and two on paper.
   const int raisedBottom = bottom - (style.screen ? 1 : 2);
   painter.setFont(style.font);
-  const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
-  const QRect measured = painter.fontMetrics().boundingRect(QRect(left, top, box.width(), box.height()), flags, caption);
-  const int textHeight = caption.isEmpty() ? 0 : std::min(measured.height(), box.height());
+  const QFontMetrics metrics = painter.fontMetrics();
+  const QStringList lines = CaptionLines(caption, style.font, painter.device(), box.width(), raisedBottom - 1 - top);
+  const int textHeight =
+      lines.isEmpty() ? 0 : std::min(int(lines.size() - 1) * metrics.lineSpacing() + metrics.height(), box.height());
   const QRect captionRect(left, raisedBottom - 1 - textHeight, box.width(), textHeight);
 
   // A thumbnail made for larger cells than the album's now stays inside its own cell.
@@ -34,12 +73,19 @@ void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, 
   picture.drawThumbnail(painter, QRect(left, top, box.width(), box.height()), style.thumbSize, false);
   painter.restore();
 
-  if (!caption.isEmpty()) {
+  if (!lines.isEmpty()) {
     // On screen the caption sits on the cell's colour so that it stays readable over the picture.
     if (style.screen && !style.transparentCaption && style.background.isValid())
       painter.fillRect(captionRect.adjusted(2, 0, -2, 0), style.background);
     painter.setPen(style.text);
-    painter.drawText(captionRect, flags, caption);
+    // Each line centred in the box; nothing of the caption is drawn outside it.
+    painter.save();
+    painter.setClipRect(QRect(left, top, box.width(), box.height()), Qt::IntersectClip);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QRect lineRect(left, captionRect.top() + int(i) * metrics.lineSpacing(), box.width(), metrics.height());
+      painter.drawText(lineRect, Qt::TextSingleLine | Qt::AlignHCenter | Qt::AlignTop, lines[i]);
+    }
+    painter.restore();
   }
 
   if (style.screen && (picture.lStatus & PictureStatus::Ticked)) {

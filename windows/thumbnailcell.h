@@ -9,8 +9,10 @@
 #include <QtGui/QFont>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class MyPicture;
+class QPaintDevice;
 class QPainter;
 
 struct ThumbnailCellStyle {
@@ -21,6 +23,11 @@ struct ThumbnailCellStyle {
   bool screen = true;      // bevel, flag cross and a caption drawn over the box colour
   bool transparentCaption = false;
 };
+
+// The lines a caption is drawn in, for a box of that width on that device: broken between words;
+// a line that still does not fit (a long name without spaces) is cut and ends in an ellipsis, and
+// so does the last line that fits in maxHeight when the caption goes on beyond it.
+QStringList CaptionLines(const QString &caption, const QFont &font, QPaintDevice *device, int width, int maxHeight);
 
 // Draws the cell of the picture into box (the cell's square, margins excluded).
 void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, const QString &caption,

@@ -45,6 +45,7 @@ constexpr int IDS_PROFILE_DAMAGED = 41005;
 constexpr int IDS_LOG_UNWRITABLE = 41006;
 constexpr int IDS_ALL_FILES_FILTER = 41007;
 constexpr int IDS_PROFILE_UNWRITABLE = 41008;
+constexpr int IDS_FILE_NOT_TAKEN = 41020;  // a file named on the command line that opens as nothing
 
 // Popup-title bases of the localised menus.
 constexpr int MENU_BASE_MAIN = 5000;

@@ -31,4 +31,13 @@ constexpr int IDS_ROTATE_FAILED = 40205;          // "Cannot rotate picture '%1'
 constexpr int IDS_ROTATE_BACKUP_FAILED = 40207;   // "Cannot rename old file '%1'.\n%2"
 constexpr int IDS_DELETE_FILE_REASON = 41753;     // "%1\n%2": the file and why it could not be deleted
 
+// What a command that found little or nothing to do did, in the status bar.
+constexpr int IDS_CLIPBOARD_NO_PICTURE = 41770;   // "The clipboard holds no picture that can be pasted."
+constexpr int IDS_ROTATED_AND_LEFT = 41771;       // "%1 picture(s) turned; %2 left as they are: ..."
+constexpr int IDS_THUMBNAILS_UPDATED = 41772;     // "%1 thumbnail(s) updated; %2 picture file(s) missing."
+constexpr int IDS_MISSING_REMOVED = 41774;        // "%1 picture(s) whose files are missing were removed."
+constexpr int IDS_THUMBNAILS_REDUCED = 41775;     // "%1 thumbnail(s) reduced to 16 bits per pixel."
+constexpr int IDS_ALREADY_IN_ORDER = 41776;       // "The pictures are already in this order."
+constexpr int IDS_HIDDEN_STILL_SHOWN = 41777;     // "The pictures are marked hidden; they stay in sight ..."
+
 }  // namespace ids

@@ -9,6 +9,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
+#include <sys/stat.h>
 
 #include "core/albumdoc.h"
 #include "tests/support/testsupport.h"
@@ -219,6 +220,30 @@ TEST(Program, AFileThatDoesNotOpenEndsTheStartWithAReason) {
   EXPECT_TRUE(run.Errors().contains(QStringLiteral("Cannot open \"missing.alb\"."))) << run.Errors().toStdString();
   EXPECT_FALSE(run.Errors().contains(QStringLiteral("\"3\"")));  // the tab's value is no file
   EXPECT_TRUE(run.Log().endsWith(QStringLiteral("[APP]\tExit\r\n")));
+}
+
+// Started from the desktop, nobody reads the error output: a file that opens as nothing ends the
+// start with a box (here, with no screen, its line on the error output), and a pipe named as the
+// album is refused at once instead of waiting for a writer.
+TEST(Program, FilesThatOpenAsNothingEndTheStartWithABox) {
+  struct Case {
+    const char *file;
+    const char *box;
+  } cases[] = {
+      {"/dev/zero", "[message] Error !: Cannot open \"/dev/zero\": it is neither an album nor a script file."},
+      {"notes.txt", "[message] Error !: Cannot open \"notes.txt\": it is neither an album nor a script file."},
+      {"pipe.alb", "[message] Error !: Cannot open the album"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    ProgramRun run;
+    ASSERT_TRUE(run.root.write("work/notes.txt", "not an album"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(run.root.file("work/pipe.alb")).constData(), 0600), 0);
+    run.Start({QString::fromLatin1(c.file)});
+    EXPECT_EQ(run.WaitForExit(), 1) << run.Errors().toStdString();
+    EXPECT_TRUE(run.Errors().contains(QString::fromUtf8(c.box))) << run.Errors().toStdString();
+    EXPECT_TRUE(run.Log().endsWith(QStringLiteral("[APP]\tExit\r\n")));
+  }
 }
 
 TEST(Program, MonitorTableFromTheScreensTheSystemReports) {

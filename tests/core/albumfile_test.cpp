@@ -5,6 +5,8 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QtEndian>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "core/albumdoc.h"
@@ -321,6 +323,55 @@ TEST(AlbumFile, ChoicesGetNewIdsOnEveryLoad) {
   EXPECT_EQ(a->choices[1].nID + 1, a->choices[2].nID);
   EXPECT_NE(a->choices[0].nID, b->choices[0].nID);
   EXPECT_EQ(a->choices[2].sValue, QStringLiteral("Kodak"));
+}
+
+TEST(AlbumFile, ChoiceCountIsASignedWordAndNoneWhenNotPositive) {
+  // A list field, then a text field: a count read as none must leave the next field in place.
+  CQuirvelDoc album;
+  album.listCustomFields.append(FieldDef(QStringLiteral("List"), 1, kFieldList));
+  album.listCustomFields.append(FieldDef(QStringLiteral("After"), 2, kFieldText));
+  const QByteArray whole = WriteAlbumBytes(album);
+  QByteArray name;
+  PutWide(name, QStringLiteral("List"));
+  // The count follows the name, id, type, status, two empty texts and the extra value.
+  const qsizetype countAt = whole.indexOf(name) + name.size() + 2 + 2 + 4 + 4 + 4 + 4;
+  ASSERT_EQ(whole.mid(countAt, 2), QByteArray(2, '\0'));
+  for (std::uint16_t stored : {std::uint16_t(0xFFFF), std::uint16_t(0x8000)}) {
+    SCOPED_TRACE(stored);
+    QByteArray count;
+    PutU16(count, stored);
+    QByteArray damaged = whole;
+    damaged.replace(countAt, 2, count);
+    CQuirvelDoc read;
+    const ArchiveError error = ReadAlbumBytes(read, damaged);
+    ASSERT_FALSE(error.isError()) << error.text.toStdString();
+    ASSERT_EQ(read.listCustomFields.size(), 2);
+    EXPECT_TRUE(read.listCustomFields[0].choices.isEmpty());
+    EXPECT_EQ(read.listCustomFields[1].sName, QStringLiteral("After"));
+  }
+  // The writer keeps to what a reader takes back: 0x7FFF choices, not one more.
+  for (int choices : {0x7FFF, 0x8000}) {
+    SCOPED_TRACE(choices);
+    CQuirvelDoc many;
+    FieldDef list(QStringLiteral("Many"), 1, kFieldList);
+    for (int i = 0; i < choices; ++i) list.choices.append(FieldChoice(QStringLiteral("c")));
+    many.listCustomFields.append(list);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    ArchiveWriter writer(buffer);
+    const ArchiveError written = many.Serialize(writer);
+    if (choices > 0x7FFF) {
+      EXPECT_EQ(written.kind, ArchiveError::TooLarge);
+      continue;
+    }
+    ASSERT_FALSE(written.isError()) << written.text.toStdString();
+    ASSERT_TRUE(writer.flush());
+    CQuirvelDoc read;
+    ASSERT_FALSE(ReadAlbumBytes(read, out).isError());
+    ASSERT_EQ(read.listCustomFields.size(), 1);
+    EXPECT_EQ(read.listCustomFields[0].choices.size(), choices);
+  }
 }
 
 TEST(AlbumFile, WrittenAndReadAgainIsIdenticalButForTheSaveDate) {
@@ -765,4 +816,78 @@ TEST(AlbumFile, CountsBeyondTheLimitsAreNeitherWrittenNorRead) {
   bytes.replace(at, 4, many);
   CQuirvelDoc read;
   EXPECT_EQ(ReadAlbumBytes(read, bytes).kind, ArchiveError::TooLarge);
+}
+
+namespace {
+
+// A valid header claiming the program's largest picture count, then 2 GiB of zero bytes: a run of
+// zeros reads as one short, empty entry after another. The file is sparse and costs no disk.
+QString writeAlbumOfZeroEntries(const testing_support::TempDir &dir) {
+  CQuirvelDoc album;
+  album.AppendPicture(new MyPicture(&album, QString(), PictureKind::Jpeg));
+  album.pFirstPicture->sFileName = QStringLiteral("MARK");
+  const QByteArray whole = WriteAlbumBytes(album);
+  QByteArray mark;
+  PutWide(mark, QStringLiteral("MARK"));
+  // The entry starts with its status word, right after the picture count.
+  const qsizetype countAt = whole.indexOf(mark) - 4 - 4;
+  EXPECT_GT(countAt, 0);
+  QByteArray head = whole.left(countAt);
+  PutU32(head, AlbumLimits::kMaxPictures);
+  const QString path = dir.file(QStringLiteral("zeros.alb"));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+  EXPECT_TRUE(file.resize(head.size() + (2ll << 30)));
+  return path;
+}
+
+class BudgetScope {
+ public:
+  explicit BudgetScope(std::uint64_t bytes) { AlbumLimits::SetMemoryBudget(bytes); }
+  ~BudgetScope() { AlbumLimits::SetMemoryBudget(0); }
+};
+
+}  // namespace
+
+TEST(AlbumMemory, AnAlbumBeyondTheMemoryBudgetIsRefusedWithASentence) {
+  testing_support::TempDir dir;
+  const QString path = writeAlbumOfZeroEntries(dir);
+  // The machine's budget is some gigabytes; a small one trips after some thousand entries.
+  EXPECT_GE(AlbumLimits::MemoryBudget(), std::uint64_t(64) << 20);
+  BudgetScope budget(4 << 20);
+  CQuirvelDoc album;
+  const ArchiveError error = album.ReadAlbumFile(path);
+  EXPECT_EQ(error.kind, ArchiveError::TooLarge);
+  EXPECT_TRUE(error.text.contains(QStringLiteral("more memory than this computer can give"))) << error.text.toStdString();
+  EXPECT_EQ(album.pFirstPicture, nullptr);
+  EXPECT_EQ(album.RecountPictures(), 0);
+  // Opened as the user opens it, the refusal is a box, and the album is left empty.
+  testing_support::MessageRecorder messages;
+  CQuirvelDoc opened;
+  EXPECT_FALSE(opened.OnOpenDocument(path));
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("more memory"))) << messages.shown[0].text.toStdString();
+}
+
+TEST(AlbumMemory, MemoryTheSystemRefusesEndsTheReadNotTheProgram) {
+  // In a child held to a little more address space than it has, with no budget of the reader's
+  // own: the allocation that fails is reported as the album's error.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_support::TempDir dir;
+  const QString path = writeAlbumOfZeroEntries(dir);
+  auto readHeld = [&] {
+    long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    struct rlimit held {limit, limit};
+    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
+    AlbumLimits::SetMemoryBudget(~std::uint64_t(0));
+    CQuirvelDoc album;
+    const ArchiveError error = album.ReadAlbumFile(path);
+    std::_Exit(error.kind == ArchiveError::TooLarge && album.pFirstPicture == nullptr ? 0 : 1);
+  };
+  EXPECT_EXIT(readHeld(), testing::ExitedWithCode(0), "");
 }

@@ -199,9 +199,9 @@ TEST(AlbumSave, KilledSaverLeavesOldOrNewAlbum) {
     const CQuirvelDoc &expected = read.sAlbumTitle == QStringLiteral("A") ? *a : *b;
     EXPECT_EQ(CompareAlbums(read, expected), QString()) << "round " << round;
     seen << read.sAlbumTitle;
-    // Temporary files of killed savers may stay behind; they never replace the album.
-    for (const QString &f : filesIn(dir.path()))
-      if (f != QStringLiteral("album.alb")) QFile::remove(dir.file(f));
+    // A killed saver leaves its temporary file behind; the next save of the album removes it.
+    ASSERT_FALSE(read.WriteAlbumFile(path).isError());
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("album.alb")}) << "round " << round;
   }
 }
 

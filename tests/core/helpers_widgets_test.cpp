@@ -81,4 +81,34 @@ TEST(WidgetHelpers, BrowseForFolderIsAnsweredWithoutWaiting) {
   EXPECT_EQ(BrowseForFolder(nullptr, QStringLiteral("Pick"), true, QString()), QString());
 }
 
+// The chooser opens with the folder it is given ready to be taken as it is, however the folder was
+// written; a folder that is gone leaves it in the nearest one above.
+TEST(WidgetHelpers, BrowseForFolderOffersTheInitialFolder) {
+  testing_support::TempDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("chosen/inner"));
+  struct Case {
+    QString initial;
+    QString shown;    // the folder listed
+    QString offered;  // what Choose takes as the chooser comes
+  } cases[] = {
+      {dir.file("chosen"), dir.path(), dir.file("chosen")},
+      {dir.file("chosen") + QLatin1Char('/'), dir.path(), dir.file("chosen")},
+      {dir.file("chosen/inner/../"), dir.path(), dir.file("chosen")},
+      {dir.file("gone/deeper/"), dir.path(), dir.path()},
+  };
+  for (const Case &c : cases) {
+    QString shown, offered;
+    ScopedDialogHandler look([&](QDialog &d) {
+      auto &chooser = dynamic_cast<QFileDialog &>(d);
+      shown = chooser.directory().absolutePath();
+      offered = chooser.selectedFiles().value(0);
+      return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(BrowseForFolder(nullptr, QStringLiteral("Pick"), true, c.initial).toStdString(), c.offered.toStdString())
+        << c.initial.toStdString();
+    EXPECT_EQ(shown.toStdString(), c.shown.toStdString()) << c.initial.toStdString();
+    EXPECT_EQ(offered.toStdString(), c.offered.toStdString()) << c.initial.toStdString();
+  }
+}
+
 }  // namespace

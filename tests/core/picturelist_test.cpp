@@ -291,10 +291,26 @@ TEST(PictureList, RelocatableAlbumLooksForPicturesBesideItself) {
       // A Windows path can never open here as it stands: it is looked for beside the album even
       // when the album is not marked relocatable.
       {"D:\\Pics\\w.jpg", "w.jpg", "w.jpg", false},
-      {"bare.jpg", "bare.jpg", nullptr, true},
       // A stored path that exists is kept, whatever lies beside the album under its name.
       {"STORED/s.jpg", "s.jpg", "STORED", true},
+      // A relative path is relative to the album file, never to the working folder (which holds a
+      // file of each of these names too), found or not, relocatable or not.
+      {"bare.jpg", "bare.jpg", "bare.jpg", true},
+      {"bare.jpg", nullptr, "bare.jpg", false},
+      {"pics/a.jpg", "pics/a.jpg", "pics/a.jpg", false},
+      {"pics/a.jpg", nullptr, "pics/a.jpg", false},
+      {"pics/a.jpg", nullptr, "pics/a.jpg", true},
+      {"pics\\a.jpg", "pics/a.jpg", "pics/a.jpg", false},
+      {"../up.jpg", "../up.jpg", "../up.jpg", false},
+      {"old/tree/c.jpg", "c.jpg", "c.jpg", true},
   };
+  const QString work = dir.file(QStringLiteral("work"));
+  for (const char *decoy : {"bare.jpg", "pics/a.jpg", "up.jpg", "old/tree/c.jpg"}) {
+    QDir().mkpath(QFileInfo(work + QLatin1Char('/') + QString::fromLatin1(decoy)).absolutePath());
+    ASSERT_TRUE(dir.write(QStringLiteral("work/") + QString::fromLatin1(decoy), "decoy"));
+  }
+  const QString previousFolder = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(work));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.stored);
     QDir(albums).removeRecursively();
@@ -318,7 +334,9 @@ TEST(PictureList, RelocatableAlbumLooksForPicturesBesideItself) {
       expected = stored;
     }
     EXPECT_EQ(album.ResolveFilePath(stored), expected);
+    if (c.create) QFile::remove(albums + QLatin1Char('/') + QString::fromLatin1(c.create));
   }
+  QDir::setCurrent(previousFolder);
   // Without a path of its own, an album resolves nothing.
   CQuirvelDoc unsaved;
   EXPECT_EQ(unsaved.ResolveFilePath(QStringLiteral("C:\\x\\y.jpg")), QStringLiteral("C:\\x\\y.jpg"));

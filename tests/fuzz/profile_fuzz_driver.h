@@ -5,7 +5,9 @@
 // went wrong.
 #pragma once
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
@@ -30,8 +32,25 @@ inline Snapshot snapshot(const ProfileStore &store) {
   return all;
 }
 
+// A folder in memory where there is one: every input goes through the profile's own write path,
+// which syncs the file, and a sync to a real disk would hold the fuzzer to a few dozen inputs a
+// second.
+inline QString memoryFolder() {
+  for (const QString &candidate : {QStringLiteral("/dev/shm"), qEnvironmentVariable("XDG_RUNTIME_DIR")}) {
+    const QFileInfo info(candidate);
+    if (!candidate.isEmpty() && info.isDir() && info.isWritable()) return candidate;
+  }
+  return QDir::tempPath();
+}
+
+// The folder of the profile file that every input becomes.
+inline const QTemporaryDir &workFolder() {
+  static QTemporaryDir dir(memoryFolder() + QStringLiteral("/quirvel-profile-fuzz-XXXXXX"));
+  return dir;
+}
+
 inline QString run(const std::uint8_t *data, std::size_t size) {
-  static QTemporaryDir dir;
+  const QTemporaryDir &dir = workFolder();
   if (!dir.isValid()) return QString();
   const QString path = dir.filePath(QStringLiteral("Quirvel.ini"));
   {

@@ -2,13 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <chrono>
-#include <fcntl.h>
 #include <functional>
-#include <future>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 #include "imaging/bmp.h"
 #include "imaging/gif.h"
@@ -49,28 +44,6 @@ TEST(Recognisers, EachKnowsOnlyItsOwnFormat) {
   }
 }
 
-namespace {
-
-// Runs read, which may wait for ever on opening a pipe: a read still waiting after a few seconds
-// is freed by opening the pipe's other end, and counts as having waited.
-bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
-  std::thread reader([&] {
-    read();
-    done.set_value();
-  });
-  const bool quick = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  if (!quick) {
-    const int end = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-    if (end >= 0) ::close(end);
-  }
-  reader.join();
-  return quick;
-}
-
-}  // namespace
-
 // A path from an album may name a pipe or a folder: the readers refuse it at once instead of
 // waiting for a writer or reading forever.
 TEST(Readers, RefuseWhatIsNotARegularFile) {
@@ -106,7 +79,7 @@ TEST(Readers, RefuseWhatIsNotARegularFile) {
     for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/zero")}) {
       codectest::CodecSinks sinks;
       bool gave = true;
-      EXPECT_TRUE(ReturnsAtOnce([&] { gave = reader.read(path); }, fifo)) << path.toStdString();
+      EXPECT_TRUE(testing_support::ReturnsAtOnce([&] { gave = reader.read(path); }, fifo)) << path.toStdString();
       EXPECT_FALSE(gave) << path.toStdString();
       EXPECT_EQ(sinks.errors.size(), 1) << path.toStdString();
     }
@@ -115,7 +88,7 @@ TEST(Readers, RefuseWhatIsNotARegularFile) {
   for (const QString &path : {fifo, dir.path(), QStringLiteral("/dev/zero")}) {
     QString error;
     bool transformed = true;
-    EXPECT_TRUE(ReturnsAtOnce([&] { transformed = TransformJpegFileInPlace(path, JpegTransform::Rotate90, 0, &error); },
+    EXPECT_TRUE(testing_support::ReturnsAtOnce([&] { transformed = TransformJpegFileInPlace(path, JpegTransform::Rotate90, 0, &error); },
                               fifo))
         << path.toStdString();
     EXPECT_FALSE(transformed) << path.toStdString();

@@ -4,6 +4,8 @@
 
 #include <QtCore/QDir>
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,18 @@ TEST(ProfileStore, AHeaderWithoutANameKeepsItsLinesApartThroughWrites) {
   EXPECT_TRUE(dir.read(QStringLiteral("p.ini")).startsWith(text)) << dir.read(QStringLiteral("p.ini")).toStdString();
   ProfileStore fresh(dir.file(QStringLiteral("p.ini")));
   EXPECT_EQ(fresh.readInt(QStringLiteral("Settings"), QStringLiteral("ThumbSize"), 0), 80);
+}
+
+// Each fuzz input is written through the profile's synced write: on a real disk the fuzzer would
+// crawl, so the driver works in a memory file system wherever the machine has one.
+TEST(ProfileStore, FuzzDriverWritesToAMemoryFileSystem) {
+  struct statfs shm {};
+  if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC || ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no writable memory file system at /dev/shm";
+  ASSERT_TRUE(profile_fuzz::workFolder().isValid());
+  struct statfs used {};
+  ASSERT_EQ(::statfs(QFile::encodeName(profile_fuzz::workFolder().path()).constData(), &used), 0);
+  EXPECT_EQ(used.f_type, TMPFS_MAGIC) << profile_fuzz::workFolder().path().toStdString();
 }
 
 // The fuzz target's checks on its seeds and on inputs it once failed on (bytes inline), so that

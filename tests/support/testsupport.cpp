@@ -3,6 +3,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/profilestore.h"
 
@@ -33,6 +38,22 @@ ScopedProfile::~ScopedProfile() {
 }
 
 QString ScopedProfile::iniPath() const { return ProfileStore::defaultPath(); }
+
+bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread reader([&] {
+    read();
+    done.set_value();
+  });
+  const bool quick = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!quick) {
+    const int end = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (end >= 0) ::close(end);
+  }
+  reader.join();
+  return quick;
+}
 
 MessageRecorder::MessageRecorder() {
   m_scope = std::make_unique<ScopedMessageHandler>([this](const MessageRequest &r) {

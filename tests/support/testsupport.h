@@ -51,6 +51,10 @@ class MessageRecorder {
   std::unique_ptr<ScopedMessageHandler> m_scope;
 };
 
+// Runs read, which may wait for ever on opening the pipe fifo: a read still waiting after a few
+// seconds is freed by opening the pipe's other end, and counts as having waited.
+bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
+
 // Where a test may leave output worth keeping (screenshots): $QUIRVEL_TEST_OUTPUT or the build folder.
 QString testOutputDir();
 

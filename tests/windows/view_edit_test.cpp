@@ -8,6 +8,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QLineEdit>
 
 #include "core/albumdoc.h"
@@ -158,8 +161,9 @@ TEST_F(ViewEdit, HidingAndShowing) {
   // Toggling every picture's state shows the hidden ones and hides the others.
   ASSERT_TRUE(Run(ids::ID_TOGGLE_VISIBILITY));
   EXPECT_EQ(Captions(view), (QStringList{"p1.jpg", "p3.jpg", "p5.jpg"}));
+  // None of the pictures selected is hidden: Show has nothing to do and cannot be chosen.
   Key(Qt::Key_T, Qt::ControlModifier);
-  ASSERT_TRUE(Run(ids::ID_SHOW_SELECTED));
+  EXPECT_FALSE(Run(ids::ID_SHOW_SELECTED));
   ASSERT_TRUE(Run(ids::ID_TOGGLE_VISIBILITY));
   EXPECT_EQ(Captions(view), (QStringList{"p0.jpg", "p2.jpg", "p4.jpg"}));
   ASSERT_TRUE(Run(ids::ID_DISPLAY_ALL));
@@ -194,9 +198,11 @@ TEST_F(ViewEdit, SortByEachKeyInBothDirections) {
   for (const Case &s : cases) {
     ASSERT_TRUE(Run(ids::ID_SORT_ASCENDING));
     album->SetModifiedFlag(false);
+    const QStringList before = AlbumNames(album);
     ASSERT_TRUE(Run(s.command));
     EXPECT_EQ(AlbumNames(album), s.ascending) << s.command;
-    EXPECT_TRUE(album->IsModified());
+    // An album that was in that order already is not changed by the sort.
+    EXPECT_EQ(album->IsModified(), before != s.ascending) << s.command;
     EXPECT_EQ(Captions(view), s.ascending) << s.command;
     ASSERT_TRUE(Run(ids::ID_SORT_DESCENDING));
     ASSERT_TRUE(Run(s.command));
@@ -301,6 +307,49 @@ TEST_F(ViewEdit, CopyAndMovePicturesNeverReplaceAFileUnasked) {
   EXPECT_EQ(album->GetLastPicture()->getFilePath(), pictures.file("two.jpg"));
   EXPECT_EQ(pictures.read("target/two.jpg"), existing);
   EXPECT_TRUE(album->IsModified());
+}
+
+// The folder chooser of Copy and Move opens where the last one ended, ready to take that folder
+// again: Choose as it comes picks it, every time.
+TEST_F(ViewEdit, CopyAndMoveOfferTheLastFolderEveryTime) {
+  CQuirvelView *view = AlbumWith({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  ASSERT_NE(view, nullptr);
+  const QString target = Folder("dest");
+  QDir().mkpath(target + QStringLiteral("/inner"));
+  // Choose pressed on the chooser as it shows: refused when the button is greyed.
+  QStringList offered;
+  const auto pressChoose = [&offered](QDialog &d) {
+    auto *chooser = qobject_cast<QFileDialog *>(&d);
+    auto *buttons = d.findChild<QDialogButtonBox *>();
+    QPushButton *choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (!chooser || !choose) return int(QDialog::Rejected);
+    offered << chooser->selectedFiles().value(0);
+    return int(choose->isEnabled() ? QDialog::Accepted : QDialog::Rejected);
+  };
+  struct Step {
+    const char *what;
+    int command;
+    const char *picture;
+    bool chooseFolder;  // the folder picked by name; else Choose pressed as the chooser comes
+  } steps[] = {
+      {"first copy", ids::ID_COPY_PICTURES, "a.jpg", true},
+      {"second copy", ids::ID_COPY_PICTURES, "b.jpg", false},
+      {"a move", ids::ID_MOVE_PICTURES, "c.jpg", false},
+      {"a third copy", ids::ID_COPY_PICTURES, "d.jpg", false},
+  };
+  int position = 0;
+  for (const Step &s : steps) {
+    Click(view, position++);
+    {
+      DialogAnswer folder([&](QDialog &d) { return s.chooseFolder ? ChooseFiles(d, {target}) : pressChoose(d); });
+      ASSERT_TRUE(Run(s.command)) << s.what;
+      EXPECT_EQ(folder.count, 1) << s.what;
+    }
+    EXPECT_TRUE(QFile::exists(target + QLatin1Char('/') + QString::fromUtf8(s.picture))) << s.what;
+    EXPECT_EQ(Album(view)->sLastDestFolder, target + QLatin1Char('/')) << s.what;
+  }
+  EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), QStringList(3, target).join(QLatin1Char('|')).toStdString());
+  EXPECT_FALSE(QFile::exists(pictures.file("c.jpg")));
 }
 
 // Copying, moving and turning many pictures are long loops: their progress counts the pictures,

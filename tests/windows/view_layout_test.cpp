@@ -15,6 +15,7 @@
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
 #include "windows/quirvelview.h"
+#include "windows/thumbnailcell.h"
 #include "windows/visiblepictures.h"
 
 namespace {
@@ -94,6 +95,73 @@ TEST_F(ViewLayout, MovingPicturesPastTheBottomEdgeScrolls) {
   EXPECT_EQ(view->verticalScrollBar()->value(), 3 * (viewport->height() / 12));
   QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start);
   EXPECT_EQ(AlbumNames(Album(view)).size(), 30);
+}
+
+// Captions are broken between words; a name too long for the box shows its beginning and ends in
+// an ellipsis, and nothing of it is drawn outside the box.
+TEST_F(ViewLayout, LongCaptionsStayInsideTheirBoxAndEndInAnEllipsis) {
+  const QString longName = QStringLiteral("averylongfilename_without_any_spaces_that_goes_on_and_on.jpg");
+  const QString words = QStringLiteral("short words in a rather long file name.jpg");
+  CQuirvelView *view = AlbumWith({longName, words});
+  ASSERT_NE(view, nullptr);
+  ResizeFor(view, 3, 2);
+  const QRect box = view->GetThumbnailRect(nullptr, 0);
+  const QFont font = view->viewport()->font();
+  const QChar ellipsis(0x2026);
+
+  struct Case {
+    QString caption;
+    int maxHeight;
+    QStringList lines;  // empty: only the checks below
+  } cases[] = {
+      {QStringLiteral("one two"), box.height(), {QStringLiteral("one two")}},
+      {QStringLiteral("first\nsecond"), box.height(), {QStringLiteral("first"), QStringLiteral("second")}},
+      {longName, box.height(), {}},
+      {words, box.height(), {}},
+      {words + QLatin1Char(' ') + words + QLatin1Char(' ') + words, QFontMetrics(font).height(), {}},
+  };
+  const QFontMetrics metrics(font, view->viewport());
+  for (const Case &c : cases) {
+    const QStringList lines = CaptionLines(c.caption, font, view->viewport(), box.width(), c.maxHeight);
+    ASSERT_FALSE(lines.isEmpty()) << c.caption.toStdString();
+    if (!c.lines.isEmpty()) {
+      EXPECT_EQ(lines.join('|').toStdString(), c.lines.join('|').toStdString());
+    }
+    for (const QString &line : lines) EXPECT_LE(metrics.horizontalAdvance(line), box.width()) << line.toStdString();
+  }
+  // The long name: its beginning on one line, cut at its end.
+  const QStringList cut = CaptionLines(longName, font, view->viewport(), box.width(), box.height());
+  ASSERT_EQ(cut.size(), 1);
+  EXPECT_TRUE(cut[0].startsWith(QStringLiteral("averylong"))) << cut[0].toStdString();
+  EXPECT_TRUE(cut[0].endsWith(ellipsis)) << cut[0].toStdString();
+  // Words: broken between them, nothing lost.
+  EXPECT_EQ(CaptionLines(words, font, view->viewport(), box.width(), box.height()).join(' ').toStdString(),
+            words.toStdString());
+  // More than the height holds: the last line shown ends in an ellipsis.
+  const QStringList many = CaptionLines(words + QLatin1Char(' ') + words, font, view->viewport(), box.width(),
+                                        metrics.lineSpacing() + metrics.height());
+  ASSERT_EQ(many.size(), 2);
+  EXPECT_TRUE(many[1].endsWith(ellipsis)) << many[1].toStdString();
+
+  // On the screen: the caption's text lies inside the box, and the long name's shows from the box's
+  // left side (its beginning), not centred past both edges.
+  const QImage shot = view->viewport()->grab().toImage();
+  const auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 100; };
+  const int captionTop = box.top() + box.height() - 2 - metrics.height(), captionBottom = box.top() + box.height() - 3;
+  for (int position : {0, 1}) {
+    const QRect cell = view->GetThumbnailRect(nullptr, position);
+    for (int y = captionTop; y <= captionBottom; ++y) {
+      for (int x : {cell.left() - 1, cell.left() - 2, cell.left() + cell.width(), cell.left() + cell.width() + 1}) {
+        if (x >= 0 && x < shot.width()) {
+          EXPECT_FALSE(dark(x, y)) << "cell " << position << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+  bool startShown = false;
+  for (int y = captionTop; y <= captionBottom && !startShown; ++y)
+    for (int x = box.left() + 2; x < box.left() + box.width() / 6 && !startShown; ++x) startShown = dark(x, y);
+  EXPECT_TRUE(startShown);
 }
 
 TEST_F(ViewLayout, ToolTipsShowTheAlbumsToolTipText) {

@@ -1,0 +1,76 @@
+// The temporary files of the safe writer: those that no live writer holds (their saver was killed)
+// go at the next save of the same file; those of a save still running and every file of another
+// naming stay.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <sys/stat.h>
+
+#include "platform/replacefile.h"
+#include "tests/support/testsupport.h"
+
+TEST(ReplaceFile, TemporariesNoLiveWriterHoldsGoAtTheNextSave) {
+  testing_support::TempDir dir;
+  const QString target = dir.file(QStringLiteral("album.alb"));
+  ASSERT_TRUE(dir.write(QStringLiteral("album.alb"), "old"));
+  // A save still running (its lock is held as another process's would be: on its own open file).
+  ReplaceFileWriter live(target);
+  ASSERT_TRUE(live.open());
+  ASSERT_TRUE(live.write("live", 4));
+  const QString liveName = QFileInfo(live.temporaryPath()).fileName();
+
+  // Left by savers that were killed: the writer's own naming, held by nobody.
+  const QStringList stale = {QStringLiteral(".album.alb.0123abcd.tmp"), QStringLiteral(".album.alb.ffffffff.tmp")};
+  // Anything else stays, however close its name.
+  const QStringList others = {
+      QStringLiteral(".album.alb.0123abcd.tmp.bak"), QStringLiteral(".album.alb.0123ABCD.tmp"),
+      QStringLiteral(".album.alb.0123abc.tmp"),      QStringLiteral(".album.alb.0123abcde.tmp"),
+      QStringLiteral(".album.alb.zzzzzzzz.tmp"),     QStringLiteral(".other.alb.0123abcd.tmp"),
+      QStringLiteral("album.alb.0123abcd.tmp"),      QStringLiteral(".album.alb.0123abcd.tmpx"),
+      QStringLiteral(".album.alb0123abcd.tmp"),      QStringLiteral("kept.txt"),
+  };
+  for (const QString &name : stale + others) ASSERT_TRUE(dir.write(name, "x")) << name.toStdString();
+  // Of the right naming but no regular file: a folder, a link (to a file that must stay), a pipe.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".album.alb.11111111.tmp")));
+  ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("kept.txt")), dir.file(QStringLiteral(".album.alb.22222222.tmp"))));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral(".album.alb.33333333.tmp"))).constData(), 0600), 0);
+
+  ReplaceFileWriter next(target);
+  ASSERT_TRUE(next.open());
+  ASSERT_TRUE(next.write("next", 4));
+  ASSERT_TRUE(next.commit()) << next.errorString().toStdString();
+
+  const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString &name : stale) EXPECT_FALSE(left.contains(name)) << name.toStdString();
+  for (const QString &name : others + QStringList{liveName, QStringLiteral(".album.alb.11111111.tmp"),
+                                                  QStringLiteral(".album.alb.22222222.tmp"),
+                                                  QStringLiteral(".album.alb.33333333.tmp")})
+    EXPECT_TRUE(left.contains(name)) << name.toStdString();
+  EXPECT_EQ(dir.read(QStringLiteral("kept.txt")), QByteArray("x"));
+  EXPECT_EQ(dir.read(QStringLiteral("album.alb")), QByteArray("next"));
+  // The running save ends as if nothing had happened beside it.
+  ASSERT_TRUE(live.commit()) << live.errorString().toStdString();
+  EXPECT_EQ(dir.read(QStringLiteral("album.alb")), QByteArray("live"));
+  EXPECT_FALSE(QFileInfo::exists(live.temporaryPath()));
+}
+
+TEST(ReplaceFile, ATemporaryFileIsHeldUntilItIsRenamed) {
+  // The stream is closed before the rename; another save's clean-up that runs just then must still
+  // see the file held.
+  testing_support::TempDir dir;
+  const QString target = dir.file(QStringLiteral("a.png"));
+  int removedAtRename = -1;
+  const auto previous = ReplaceFileWriter::SetFaultHook([&](ReplaceFileWriter::Operation op) {
+    if (op == ReplaceFileWriter::Operation::Rename) removedAtRename = ReplaceFileWriter::RemoveStaleTemporaries(target);
+    return false;
+  });
+  ReplaceFileWriter writer(target);
+  const bool opened = writer.open() && writer.write("x", 1);
+  const bool committed = opened && writer.commit();
+  ReplaceFileWriter::SetFaultHook(previous);
+  ASSERT_TRUE(committed) << writer.errorString().toStdString();
+  EXPECT_EQ(removedAtRename, 0);
+  EXPECT_EQ(dir.read(QStringLiteral("a.png")), QByteArray("x"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.png")});
+}

@@ -1,0 +1,191 @@
+// The album window's commands never do nothing without a word: a command with nothing to work on
+// cannot be chosen from the menus, and one that finds part of its work impossible or already done
+// says so in the status bar.
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStatusBar>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/pictureclipboard.h"
+#include "imaging/dib.h"
+#include "imaging/jpeg.h"
+#include "imaging/qimagebridge.h"
+#include "resources/ids.h"
+#include "tests/windows/viewtest.h"
+#include "windows/commandrouter.h"
+#include "windows/mainframe.h"
+#include "windows/quirvelview.h"
+
+namespace {
+
+using view_test::ViewFixture;
+
+class ViewCommands : public ViewFixture {
+ protected:
+  static bool Run(int id) { return CommandRouter::Instance().Execute(id); }
+
+  // Whether the command can be chosen, as its menu item shows when its menu opens; a command
+  // reached only by a key as the key would find it.
+  bool Offered(int id) const {
+    QAction *item = FindItem(Frame()->MenuResource(ids::IDR_ALBUMTYPE), id);
+    if (!item) return CommandRouter::Instance().IsEnabled(id);
+    for (QObject *holder : item->associatedObjects())
+      if (auto *menu = qobject_cast<QMenu *>(holder)) emit menu->aboutToShow();
+    return item->isEnabled();
+  }
+
+  QString Message() const { return Frame()->statusBar()->currentMessage(); }
+
+  static QSize JpegSize(const QString &path) {
+    HDIB dib = ReadJpegFile(path);
+    const QSize size = DIBToQImage(dib).size();
+    if (dib) GlobalFree(dib);
+    return size;
+  }
+};
+
+TEST_F(ViewCommands, CommandsWithNothingToWorkOnCannotBeChosen) {
+  QGuiApplication::clipboard()->clear();
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  // An empty album.
+  for (int id : {ids::ID_SELECT_ALL, ids::ID_INVERT_SELECTION, ids::ID_SELECT_FLAGGED, ids::ID_TOGGLE_FLAG,
+                 ids::ID_SHOW_SELECTED, ids::ID_HIDE_SELECTED, ids::ID_HIDE_TOGGLE, ids::ID_TOGGLE_VISIBILITY,
+                 ids::ID_SORT_FILENAME, ids::ID_SORT_DATE, ids::ID_UPDATE_THUMBNAILS, ids::ID_UPDATE_ALL_THUMBNAILS,
+                 ids::ID_UPDATE_THUMBNAIL, ids::ID_REMOVE_ORPHANS, ids::ID_REDUCE_THUMBNAIL_COLOR, ids::ID_NEXT_PICTURE,
+                 ids::ID_PREVIOUS_PICTURE, ids::ID_ROTATE_LEFT, ids::ID_ROTATE_RIGHT, ids::ID_ROTATE_180,
+                 ids::ID_PASTE_IMAGE, ids::ID_DELETE, ids::ID_COPY_PICTURES, ids::ID_RENAME}) {
+    EXPECT_FALSE(Offered(id)) << id;
+  }
+  for (int id : {ids::ID_ADD_FILES, ids::ID_ADD_FOLDER, ids::ID_DISPLAY_ALL, ids::ID_SORT_ASCENDING, ids::ID_FILE_SAVE})
+    EXPECT_TRUE(Offered(id)) << id;
+
+  // A PNG picture and two JPEG ones; the first is current and selected.
+  AddFilesByDialog(view, {WritePng(QStringLiteral("a.png")), WriteJpeg(QStringLiteral("b.jpg")),
+                          WriteJpeg(QStringLiteral("c.jpg"))});
+  ASSERT_EQ(view->GetPictureCount(), 3);
+  Click(view, 0);
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    QList<std::pair<int, bool>> offered;
+  } steps[] = {
+      {"the PNG picture selected", [] {},
+       {{ids::ID_ROTATE_LEFT, false}, {ids::ID_ROTATE_180, false}, {ids::ID_TOGGLE_FLAG, true},
+        {ids::ID_SHOW_SELECTED, false}, {ids::ID_HIDE_SELECTED, true}, {ids::ID_PREVIOUS_PICTURE, false},
+        {ids::ID_NEXT_PICTURE, true}, {ids::ID_SELECT_FLAGGED, true}, {ids::ID_SORT_FILENAME, true}}},
+      {"the last picture", [&] { Click(view, 2); },
+       {{ids::ID_ROTATE_RIGHT, true}, {ids::ID_NEXT_PICTURE, false}, {ids::ID_PREVIOUS_PICTURE, true}}},
+      {"all flagged and selected", [&] {
+         Run(ids::ID_SELECT_ALL);
+         Run(ids::ID_TOGGLE_FLAG);
+       },
+       {{ids::ID_SELECT_FLAGGED, false}, {ids::ID_INVERT_SELECTION, true}}},
+      {"all hidden", [&] { Run(ids::ID_HIDE_SELECTED); }, {{ids::ID_HIDE_SELECTED, false}, {ids::ID_SHOW_SELECTED, true}}},
+      {"text on the clipboard", [] { QGuiApplication::clipboard()->setText(QStringLiteral("words")); },
+       {{ids::ID_PASTE_IMAGE, false}}},
+      {"a picture on the clipboard",
+       [] {
+         QImage image(8, 8, QImage::Format_RGB32);
+         image.fill(Qt::green);
+         QGuiApplication::clipboard()->setImage(image);
+       },
+       {{ids::ID_PASTE_IMAGE, true}}},
+  };
+  for (const Step &s : steps) {
+    s.act();
+    for (const auto &[id, offered] : s.offered) EXPECT_EQ(Offered(id), offered) << s.what << ": command " << id;
+  }
+  QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(ViewCommands, CommandsThatFindLittleToDoSaySo) {
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  const QString png = WritePng(QStringLiteral("a.png")), jpeg = WriteJpeg(QStringLiteral("b.jpg"), 64, 48);
+  const QString gone = WriteJpeg(QStringLiteral("c.jpg"));
+  AddFilesByDialog(view, {png, jpeg, gone});
+  ASSERT_EQ(view->GetPictureCount(), 3);
+  ASSERT_TRUE(QFile::remove(gone));
+  CQuirvelDoc *album = Album(view);
+  album->llAlbumFlags &= ~AlbumFlag::HideHidden;  // hidden pictures shown (Display all checked)
+
+  // Turning a PNG and a JPEG picture: the JPEG one turns, the status bar tells about the other.
+  Click(view, 0);
+  Click(view, 1, Qt::ControlModifier);
+  ASSERT_TRUE(Run(ids::ID_ROTATE_RIGHT));
+  EXPECT_EQ(JpegSize(jpeg), QSize(48, 64));
+  EXPECT_EQ(Message().toStdString(),
+            "1 picture(s) turned; 1 left as they are: only JPEG pictures whose files are there can be turned without "
+            "loss.");
+  // A JPEG picture whose file is gone.
+  Click(view, 2);
+  ASSERT_TRUE(Run(ids::ID_ROTATE_LEFT));
+  EXPECT_TRUE(Message().startsWith(QStringLiteral("0 picture(s) turned; 1 left"))) << Message().toStdString();
+  ASSERT_TRUE(Run(ids::ID_UPDATE_THUMBNAIL));
+  EXPECT_EQ(Message().toStdString(), QStringLiteral("'%1' does not exist.").arg(gone).toStdString());
+
+  // Thumbnails brought up to date: none changed, one file is missing; then all made again.
+  ASSERT_TRUE(Run(ids::ID_UPDATE_THUMBNAILS));
+  EXPECT_EQ(Message().toStdString(), "0 thumbnail(s) updated; 1 picture file(s) missing.");
+  ASSERT_TRUE(Run(ids::ID_UPDATE_ALL_THUMBNAILS));
+  EXPECT_EQ(Message().toStdString(), "2 thumbnail(s) updated; 1 picture file(s) missing.");
+
+  // The thumbnails deeper than 16 bits per pixel.
+  int deep = 0;
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
+    const LockedDIB thumbnail(p->hThumbnail);
+    deep += thumbnail.valid() && thumbnail.bitCount() > 16 ? 1 : 0;
+  }
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    std::string message;
+  } steps[] = {
+      {"reduce thumbnails", [] { Run(ids::ID_REDUCE_THUMBNAIL_COLOR); },
+       QStringLiteral("%1 thumbnail(s) reduced to 16 bits per pixel.").arg(deep).toStdString()},
+      {"reduce them again", [] { Run(ids::ID_REDUCE_THUMBNAIL_COLOR); }, "0 thumbnail(s) reduced to 16 bits per pixel."},
+      {"remove missing pictures", [] { Run(ids::ID_REMOVE_ORPHANS); },
+       "1 picture(s) whose files are missing were removed."},
+      {"and again", [] { Run(ids::ID_REMOVE_ORPHANS); }, "0 picture(s) whose files are missing were removed."},
+      {"sort by name, descending", [] {
+         Run(ids::ID_SORT_DESCENDING);
+         Run(ids::ID_SORT_FILENAME);
+       }, ""},
+      {"the same sort again", [] { Run(ids::ID_SORT_FILENAME); }, "The pictures are already in this order."},
+      {"hide while hidden pictures are shown", [&] {
+         Click(view, 0);
+         Run(ids::ID_HIDE_SELECTED);
+       },
+       "The pictures are marked hidden; they stay in sight while Display all is checked."},
+      {"hidden pictures leave the view: no word", [&] {
+         Run(ids::ID_DISPLAY_ALL);
+         Click(view, 0);
+         Run(ids::ID_HIDE_SELECTED);
+       }, ""},
+  };
+  for (const Step &s : steps) {
+    Frame()->SetMessageText(QString());
+    s.act();
+    EXPECT_EQ(Message().toStdString(), s.message) << s.what;
+  }
+  EXPECT_EQ(AlbumNames(album), (QStringList{"b.jpg", "a.png"}));
+
+  // A clipboard that offers a bitmap that cannot be read.
+  auto *broken = new QMimeData;
+  broken->setData(QString::fromLatin1(PictureClipboard::kDibMimeType), QByteArray("not a bitmap"));
+  QGuiApplication::clipboard()->setMimeData(broken);
+  Frame()->SetMessageText(QString());
+  ASSERT_TRUE(Run(ids::ID_PASTE_IMAGE));
+  EXPECT_EQ(Message().toStdString(), "The clipboard holds no picture that can be pasted.");
+  EXPECT_EQ(album->RecountPictures(), 2);
+  QGuiApplication::clipboard()->clear();
+}
+
+}  // namespace

@@ -164,19 +164,16 @@ template <SettingForm F, class T> bool parseValue(const QString &text, unsigned 
   return true;
 }
 
-#define QUIRVEL_SETTING(section, key, form, type, member, def, rules)                                     \
-  SettingRow{SettingId::key,                                                                              \
-             #section,                                                                                    \
-             #key,                                                                                        \
-             SettingForm::form,                                                                           \
-             def,                                                                                         \
-             rules,                                                                                       \
-             #member,                                                                                     \
-             [](AppSettings &s, const QString *text) { s.member = readValue<SettingForm::form, type>(text, def, rules); }, \
-             [](const AppSettings &s) { return Codec<SettingForm::form, type>::text(s.member); },        \
-             [](AppSettings &s, const QString &text) {                                                    \
-               return parseValue<SettingForm::form, type>(text, rules, &s.member);                         \
-             }},
+#define QUIRVEL_SETTING(section, key, form, type, member, def, rules)                      \
+  SettingRow{                                                                              \
+      SettingId::key, #section, #key, SettingForm::form, def, rules, #member,              \
+      [](AppSettings &s, const QString *text) {                                            \
+        s.member = readValue<SettingForm::form, type>(text, def, rules);                   \
+      },                                                                                   \
+      [](const AppSettings &s) { return Codec<SettingForm::form, type>::text(s.member); }, \
+      [](AppSettings &s, const QString &text) {                                            \
+        return parseValue<SettingForm::form, type>(text, rules, &s.member);                \
+      }},
 
 constexpr SettingRow kRows[] = {
 #include "core/settingsrows.def"

@@ -4,6 +4,7 @@
 // the message texts. Each starts empty; start-up and the parts of the program named below fill it.
 #pragma once
 
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include "core/recentfiles.h"
 #include "platform/dibtypes.h"
 
-class QWidget;
 struct PrintPageInfo;
 
 // One record of the joystick command map: the command index and its button mask.
@@ -77,7 +77,7 @@ struct StereoState {
 // pictures per screen), the full-screen window it runs in, and the open picture information popup.
 struct SlideshowState {
   int nSlideshowMode = 0;
-  QPointer<QWidget> pFullScreenWnd;
+  QPointer<QObject> pFullScreenWnd;  // a widget, of a layer above the core
   void *pInfoPopup = nullptr;
 };
 

@@ -17,7 +17,7 @@
 namespace displaystring {
 
 FullScreenDisplayInfo *OpenFullScreen() {
-  QWidget *window = theApp.slideshow().pFullScreenWnd.data();
+  QObject *window = theApp.slideshow().pFullScreenWnd.data();
   return window ? dynamic_cast<FullScreenDisplayInfo *>(window) : nullptr;
 }
 

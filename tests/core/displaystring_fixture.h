@@ -18,6 +18,7 @@
 #include "core/displaysources.h"
 #include "core/displaystring.h"
 #include "core/services.h"
+#include "platform/scopedhook.h"
 #include "tests/core/albumfixtures.h"
 
 namespace dstest {
@@ -110,7 +111,7 @@ class AppStateGuard {
         m_fullScreen(theApp.slideshow().pFullScreenWnd), m_monitors(theApp.monitors().nMonitors),
         m_rects(theApp.monitors().pMonitorRects),
         m_fullScreenRect(theApp.settings().rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
-        m_locale(QLocale()), m_services(Services()) {}
+        m_locale(QLocale()) {}
   ~AppStateGuard() {
     theApp.displayString().nRenameCounter = m_counter;
     theApp.displayString().nCounterDigits = m_digits;
@@ -126,7 +127,6 @@ class AppStateGuard {
     else qunsetenv("TZ");
     tzset();
     QLocale::setDefault(m_locale);
-    Services() = m_services;
   }
   static void SetTimeZone(const char *tz) {
     qputenv("TZ", tz);
@@ -137,14 +137,14 @@ class AppStateGuard {
   int m_counter, m_digits;
   QString m_format, m_version, m_info;
   PrintPageInfo *m_print;
-  QPointer<QWidget> m_fullScreen;
+  QPointer<QObject> m_fullScreen;
   int m_monitors;
   std::vector<RECT> m_rects;
   RECT m_fullScreenRect;
   QByteArray m_tz;
   bool m_hadTz;
   QLocale m_locale;
-  ProgramServices m_services;
+  ScopedValue<ProgramServices> m_services{Services()};
 };
 
 // An album that records the keyword tabs it is asked to select.

@@ -20,7 +20,8 @@ QString otherValueText(const SettingRow &row) {
     case SettingForm::Number: return QString::number(ProfileStore::parseInt(def) + 7);
     case SettingForm::BitWord: return QString::number(std::uint32_t(ProfileStore::parseInt(def)) ^ 0x80000005u);
     case SettingForm::Text: return def + QStringLiteral(" ; #[x] \u00e9%1");
-    case SettingForm::Colour: return def == QStringLiteral("12,34,56") ? QStringLiteral("56,34,12") : QStringLiteral("12,34,56");
+    case SettingForm::Colour:
+      return def == QStringLiteral("12,34,56") ? QStringLiteral("56,34,12") : QStringLiteral("12,34,56");
     case SettingForm::Font: return QStringLiteral("DejaVu Sans,-13,0,700,1,1,0,900,900");
     case SettingForm::Rectangle: return QStringLiteral("-1,-1,799,599");
     case SettingForm::NumberList: {

@@ -1,7 +1,11 @@
 // The settings table: defaults read from a fresh profile, every row through the profile and back,
-// values the profile cannot read, and reading and writing by key as the setup sheet and the
-// automation properties do.
+// a profile of earlier versions read and saved, values the profile cannot read, and reading and
+// writing by key as the setup sheet and the automation properties do.
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include "core/app.h"
 #include "core/settingstable.h"
@@ -76,6 +80,174 @@ TEST(SettingsTable, EveryRowRoundTripsThroughTheProfileInItsForm) {
 
   SettingsTable::Reset(read);
   for (const SettingRow &row : SettingsTable::Rows()) EXPECT_EQ(row.text(read), row.DefaultText()) << row.key;
+}
+
+// A profile as earlier versions of the program left it: every key of the Settings section in the
+// form those versions wrote, a few values edited by hand (key case, blanks, a negative bit word, a
+// font with zero angles spelt out), and lines of other sections, comments and keys the table does
+// not own. Per value: the key as the file spells it, the text there, and the value as read, in the
+// form the program writes it (null: the same text).
+struct LegacyValue {
+  const char *key, *text, *reads;
+};
+constexpr LegacyValue kLegacyProfile[] = {
+    {"FirstStarted", "0", nullptr},
+    {"thumbsize", " 120", "120"},
+    {"SlideSize", "160", nullptr},
+    {"SlideSizePrt", "35", nullptr},
+    {"EditorApp", "gimp-2.10 --new-instance \"%1\"", nullptr},
+    {"LineScroll", "4", nullptr},
+    {"PageScroll", "40", nullptr},
+    {"WheelScroll", "120", nullptr},
+    {"JoystickScroll", "80", nullptr},
+    {"JPEGQuality", "92", nullptr},
+    {"JPEGProgressive", "1", nullptr},
+    {"JPEGNoChromaSubsampling", "1", nullptr},
+    {"GIFInterlaced", "1", nullptr},
+    {"PNGInterlaced", "0", nullptr},
+    {"DateTimeFormat", "%d.%m.%Y %H:%M", nullptr},
+    {"StretchMode", "100", nullptr},
+    {"AlphaPictInfo", "200", nullptr},
+    {"MaxMemoryLevel", "80", nullptr},
+    {"FontPrtTh", "DejaVu Sans,-11,0,400,0,0,0,0,0", "DejaVu Sans,-11,0,400,0,0,0"},
+    {"FontPrtCmt", "DejaVu Serif,-32,0,700,1,0,0", nullptr},
+    {"FontPrtFooter", "Liberation Mono,-9,0,400,0,1,1,900,900", nullptr},
+    {"Margins", "15, 12, 15, 20", "15,12,15,20"},
+    {"PrintTitleDS", "%AN (%PN pictures)", nullptr},
+    {"PrintPageNumDS", "- %PC -", nullptr},
+    {"PrintThDS", "%FN %FS", nullptr},
+    {"PrintUseTh", "0", nullptr},
+    {"UseTranspBackgroundPrt", "1", nullptr},
+    {"PosterMargins", "5,5,5,5,2,2", nullptr},
+    {"ZoomFactor", "3", nullptr},
+    {"MultiX", "5", nullptr},
+    {"MultiY", "4", nullptr},
+    {"MultiPercentage", "90", nullptr},
+    {"MultiSubMode", "3", nullptr},
+    {"AutoOptimizeTh", "0", nullptr},
+    {"FileTypes", "-2147483642", "2147483654"},  // kinds 1, 2 and 31, written as a signed number
+    {"UseNavigation", "1099", nullptr},
+    {"FuzzySizePic", "24", nullptr},
+    {"FuzzyThreshold", "40", nullptr},
+    {"FuzzyMaxDiff", "60", nullptr},
+    {"ColorThBk", "32 32 48", "32,32,48"},
+    {"ColorThSelBk", "255,200,0", nullptr},
+    {"ColorThText", "230,230,230", nullptr},
+    {"ColorThCurTxt", "0,255,0", nullptr},
+    {"DefaultCFTemplate", "1002", nullptr},
+    {"Debug", "1", nullptr},
+    {"AutoHideMouse", "5", nullptr},
+    {"NumJoystick", "1", nullptr},
+    {"ScriptFont", "DejaVu Sans Mono,14,0,400,0,0,0", nullptr},
+    {"ColorScriptNormal", "10,10,10", nullptr},
+    {"ColorScriptBk", "250,250,240", nullptr},
+    {"ColorScriptComment", "0,100,0", nullptr},
+    {"ColorScriptKeyword", "0,0,160", nullptr},
+    {"ColorScriptString", "160,0,160", nullptr},
+    {"ColorScriptNumber", "160,80,0", nullptr},
+    {"HTMLExtension", ".htm", nullptr},
+    {"FullScreenRect", "-1,-1, 1279,1023", "-1,-1,1279,1023"},  // typed by the user: a save leaves it
+    {"UseMonitorType", "1", nullptr},
+    {"UseTheseMonitors", "2", nullptr},
+    {"TrackRectInfoType", "2", nullptr},
+    {"TrackRectInfoSize", "-50", nullptr},
+    {"SmartFactor", "5", nullptr},
+    {"NoWizNewFile", "3.1", nullptr},
+};
+
+QByteArray legacyProfileText() {
+  QByteArray text = "; written by an earlier version\n[Recent File List]\nFile1=/home/u/pictures/holidays.alb\n[Settings]\n";
+  for (const LegacyValue &v : kLegacyProfile) text += QByteArray(v.key) + '=' + v.text + '\n';
+  text += "Joy1CmdBtn0=16\n[CustomTools]\nCount=0\n";
+  return text;
+}
+
+TEST(SettingsTable, AProfileOfEarlierVersionsReadsAsBeforeAndSurvivesASave) {
+  ScopedProfile profile;
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(profile.iniPath()).path()));
+  QFile file(profile.iniPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(legacyProfileText());
+  file.close();
+  const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
+
+  CQuirvelApp app;
+  app.BuildMonitorTable(screens);
+  app.LoadSettings();
+  // The values as those versions read them.
+  const AppSettings &s = app.settings();
+  EXPECT_EQ(s.nThumbSize, 120);
+  EXPECT_EQ(s.strEditorApp, QStringLiteral("gimp-2.10 --new-instance \"%1\""));
+  EXPECT_EQ(s.nStretchMode, 100);
+  EXPECT_EQ(s.nAlphaPictInfo, 200);
+  EXPECT_EQ(s.lfFontPrtTh.lfFaceName, QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(s.lfFontPrtTh.lfHeight, -11);
+  EXPECT_EQ(s.lfFontPrtCmt.lfWeight, 700);
+  EXPECT_EQ(s.lfFontPrtCmt.lfItalic, 1);
+  EXPECT_EQ(s.lfFontPrtFooter.lfStrikeOut, 1);
+  EXPECT_EQ(s.lfFontPrtFooter.lfEscapement, 900);
+  EXPECT_EQ(s.rcMargins, (RECT{15, 12, 15, 20}));
+  EXPECT_EQ(s.nPosterMargins, (IntList6{5, 5, 5, 5, 2, 2}));
+  EXPECT_EQ(s.nFileTypes, 0x80000006u);
+  EXPECT_EQ(s.nUseNavigation, 0x44B);
+  EXPECT_EQ(s.clrColorThBk, RGB(32, 32, 48));
+  EXPECT_EQ(s.clrColorScriptNumber, RGB(160, 80, 0));
+  EXPECT_EQ(s.strHTMLExtension, QStringLiteral(".htm"));
+  EXPECT_EQ(s.rcFullScreen, (RECT{-1, -1, 1279, 1023}));
+  EXPECT_EQ(s.nUseMonitorType, 1);
+  EXPECT_EQ(s.nUseTheseMonitors, 2);
+  EXPECT_EQ(s.nTrackRectInfoSize, -50);
+  EXPECT_EQ(s.strNoWizNewFile, QStringLiteral("3.1"));
+  EXPECT_EQ(s.nFirstStarted, 0);
+  EXPECT_EQ(app.input().pJoyCommands[0].dwButtons, 16u);
+  // Every row is in the fixture, and every value reads as the text says.
+  ASSERT_EQ(std::size(kLegacyProfile), SettingsTable::Rows().size());
+  for (const LegacyValue &v : kLegacyProfile) {
+    const SettingRow *row = SettingsTable::Find(QString::fromLatin1(v.key));
+    ASSERT_NE(row, nullptr) << v.key;
+    EXPECT_EQ(row->text(s), QString::fromUtf8(v.reads ? v.reads : v.text)) << v.key;
+  }
+
+  // A save writes each value back under the key the file already had, in the form it had; only the
+  // hand-made spellings become the program's own, and what is written apart stays as it was.
+  ASSERT_TRUE(app.SaveSettings());
+  ProfileStore::resetInstance(profile.iniPath());
+  ProfileStore &store = ProfileStore::instance();
+  for (const LegacyValue &v : kLegacyProfile) {
+    const bool apart = SettingsTable::Find(QString::fromLatin1(v.key))->Has(SettingRule::WrittenApart);
+    EXPECT_EQ(store.readString("Settings", QLatin1String(v.key)), QString::fromUtf8(v.reads && !apart ? v.reads : v.text))
+        << v.key;
+  }
+  EXPECT_EQ(store.keys("Settings").size(), qsizetype(std::size(kLegacyProfile)) + 1) << "no key twice";
+  EXPECT_EQ(store.readString("Recent File List", "File1"), QStringLiteral("/home/u/pictures/holidays.alb"));
+  EXPECT_EQ(store.readString("Settings", "Joy1CmdBtn0"), QStringLiteral("16"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("; written by an earlier version\n[Recent File List]\n"));
+
+  // And the next start reads every value as this one did.
+  CQuirvelApp next;
+  next.BuildMonitorTable(screens);
+  next.LoadSettings();
+  for (const SettingRow &row : SettingsTable::Rows()) EXPECT_EQ(row.text(next.settings()), row.text(s)) << row.key;
+}
+
+TEST(SettingsTable, TheChosenMonitorsAreNotSavedAsAFixedRectangle) {
+  // Start-up turns the monitor choice into the full-screen area; a save must keep the choice, not
+  // today's area, or the next start with the monitors arranged anew would show on the old area.
+  ScopedProfile profile;
+  ProfileStore::instance().writeString("Settings", "UseMonitorType", "1");
+  ProfileStore::instance().writeString("Settings", "UseTheseMonitors", "3");
+  CQuirvelApp app;
+  app.BuildMonitorTable({QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600)});
+  app.LoadSettings();
+  ASSERT_EQ(app.settings().rcFullScreen, (RECT{0, 0, 1824, 768}));
+  ASSERT_TRUE(app.SaveSettings());
+  EXPECT_FALSE(ProfileStore::instance().contains("Settings", "FullScreenRect"));
+
+  CQuirvelApp next;
+  next.BuildMonitorTable({QRect(0, 0, 1920, 1080), QRect(0, 1080, 1920, 1080)});
+  next.LoadSettings();
+  EXPECT_EQ(next.settings().rcFullScreen, (RECT{0, 0, 1920, 2160}));
 }
 
 TEST(SettingsTable, ValuesTheProfileCannotReadGiveTheFormsFallback) {

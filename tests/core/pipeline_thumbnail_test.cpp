@@ -151,8 +151,8 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
 
 TEST(Thumbnails, CameraPhotosStandUprightOneByOneAndOnWorkers) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
-  theApp.m_nAutoOptimizeTh = 0;
+  theApp.settings().nStretchMode = HALFTONE;
+  theApp.settings().nAutoOptimizeTh = 0;
   testing_support::TempDir dir;
   CQuirvelDoc album;
   album.nThumbSize = 64;

@@ -255,7 +255,7 @@ int RunPinned(int cores, const QString &folder, int runs) {
   int added = 0;
   for (int r = 0; r < runs; ++r) {
     qint64 cpu = CpuMs();
-    floors.push_back(DecodeFloorMs(paths, threads, theApp.m_nThumbSize));
+    floors.push_back(DecodeFloorMs(paths, threads, theApp.settings().nThumbSize));
     floorCpu.push_back(CpuMs() - cpu);
     cpu = CpuMs();
     const Run run = AddFolder(folder, 0);

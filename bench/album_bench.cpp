@@ -124,7 +124,7 @@ int childOpenPaint(const QString &path) {
 
 // Child: reads the album with its thumbnails skipped; prints the seconds.
 int childOpenSkipped(const QString &path) {
-  theApp.m_bSkipThumbnails = true;
+  theApp.busy().bSkipThumbnails = true;
   QElapsedTimer t;
   t.start();
   CQuirvelDoc album;

@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const int n = args.size() > 1 ? std::max(1, args[1].toInt()) : 50000;
-  theApp.m_strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
+  theApp.settings().strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
 
   CQuirvelDoc album;
   ListView view;

@@ -183,8 +183,8 @@ int main(int argc, char **argv) {
   QDir().mkpath(out);
 
   // The album's builder: the thumbnail size as the album's, smooth scaling, palette reduction on.
-  theApp.m_nStretchMode = HALFTONE;
-  theApp.m_nAutoOptimizeTh = 1;
+  theApp.settings().nStretchMode = HALFTONE;
+  theApp.settings().nAutoOptimizeTh = 1;
   theApp.m_bICMAvailable = false;
   CQuirvelDoc album;
   album.nThumbSize = size;

@@ -105,8 +105,8 @@ void CQuirvelDoc::SetDefaults() {
   sDSToolTip.clear();
   sDSFullComment = QStringLiteral("%FC");
   lCommentFlags = 0;
-  nSlideSize = theApp.m_nSlideSize;
-  nThumbSize = theApp.m_nThumbSize;
+  nSlideSize = theApp.settings().nSlideSize;
+  nThumbSize = theApp.settings().nThumbSize;
   sDSPictureInfo = theApp.LoadString(ids::IDS_ALBUM_PICTURE_INFO);
   nCropMode = 0;
   nStretchMode = 4;
@@ -120,9 +120,9 @@ void CQuirvelDoc::SetDefaults() {
 bool CQuirvelDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return false;
   SetDefaults();
-  if (theApp.m_nDefaultCFTemplate != 0) {
+  if (theApp.settings().nDefaultCFTemplate != 0) {
     QString text;
-    LoadCustomFieldTemplate(theApp.m_nDefaultCFTemplate, text);
+    LoadCustomFieldTemplate(theApp.settings().nDefaultCFTemplate, text);
     ApplyCustomFieldTemplate(text);
   }
   for (const ListViewColumn *column : theApp.m_listColumns)
@@ -133,7 +133,7 @@ bool CQuirvelDoc::OnNewDocument() {
 void CQuirvelDoc::ReportOpenError(const QString &path, const ArchiveError &error) const {
   QString text = theApp.LoadString(ids::IDS_ALBUM_OPEN_FAILED);
   text = text.arg(QDir::toNativeSeparators(path), error.text);
-  MessageService::show(text, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
+  MessageService::show(text, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
                        g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
 }
 
@@ -210,7 +210,7 @@ bool CQuirvelDoc::OnSaveDocument(const QString &path) {
   const ArchiveError error = WriteAlbumFile(path);
   if (error.isError()) {
     const QString text = theApp.LoadString(ids::IDS_ALBUM_SAVE_FAILED).arg(QDir::toNativeSeparators(path), error.text);
-    MessageService::show(text, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
+    MessageService::show(text, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
                          g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
     return false;
   }
@@ -220,7 +220,7 @@ bool CQuirvelDoc::OnSaveDocument(const QString &path) {
 
 void CQuirvelDoc::OnCloseDocument() {
   // An album stays open while its pictures are shown full screen.
-  if (theApp.m_pFullScreenWnd) return;
+  if (theApp.slideshow().pFullScreenWnd) return;
   CDocument::OnCloseDocument();
 }
 
@@ -248,9 +248,10 @@ bool CQuirvelDoc::SaveModified() {
 }
 
 void CQuirvelDoc::SetPathName(const QString &path, bool addToRecent) {
-  bool add = addToRecent && !theApp.m_bFromAutomation && !theApp.m_bOpeningFavorite && sNoRecentTag.isEmpty();
-  if (add && theApp.m_pFavorites) {
-    for (const QString &favourite : theApp.m_pFavorites->Files())
+  const AlbumOpening &opening = theApp.opening();
+  bool add = addToRecent && !opening.bFromAutomation && !opening.bOpeningFavorite && sNoRecentTag.isEmpty();
+  if (add && theApp.recent().pFavorites) {
+    for (const QString &favourite : theApp.recent().pFavorites->Files())
       if (!favourite.isEmpty() && favourite == path) add = false;
   }
   const QString old = m_strPathName;

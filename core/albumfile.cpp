@@ -96,13 +96,13 @@ bool withinLimit(ArchiveReader &ar, std::uint64_t count, std::uint32_t limit, co
 class BusyScope {
  public:
   explicit BusyScope(int statusId) {
-    theApp.m_bAlbumBusy = true;
+    theApp.busy().bAlbumBusy = true;
     SetStatusMessageText(theApp.LoadString(statusId));
   }
   ~BusyScope() {
     if (m_progress) EndStatusProgress();
     SetStatusMessageText(QStringLiteral("OK"));
-    theApp.m_bAlbumBusy = false;
+    theApp.busy().bAlbumBusy = false;
   }
   // The bar moves once per 100 pictures.
   void beginProgress(int pictures) {
@@ -393,12 +393,12 @@ ArchiveError CQuirvelDoc::Serialize(ArchiveReader &ar, const QString &fileName) 
                                    suffix.compare(QStringLiteral("alb"), Qt::CaseInsensitive) != 0;
     if ((head == 4 && std::memcmp(magic, "JASC", 4) == 0) || hasOtherExtension) {
       nVersion = 0;
-      MessageService::show(theApp.LoadString(ids::IDS_ALBUM_NOT_VALID), theApp.m_strCaptionCaution,
+      MessageService::show(theApp.LoadString(ids::IDS_ALBUM_NOT_VALID), theApp.messages().strCaptionCaution,
                            mb::MB_OK | mb::MB_ICONWARNING, messageParent());
       return refused(theApp.LoadString(ids::IDS_ALBUM_NOT_VALID));
     }
     const int answer = MessageService::show(theApp.LoadString(ids::IDS_ALBUM_MAYBE_NOT_VALID),
-                                            theApp.m_strCaptionCaution, mb::MB_YESNO | mb::MB_ICONQUESTION,
+                                            theApp.messages().strCaptionCaution, mb::MB_YESNO | mb::MB_ICONQUESTION,
                                             messageParent());
     if (answer != mb::IDYES) {
       nVersion = 0;
@@ -412,13 +412,13 @@ ArchiveError CQuirvelDoc::Serialize(ArchiveReader &ar, const QString &fileName) 
     nVersion = std::int32_t(version);
     const QString text = theApp.LoadString(ids::IDS_ALBUM_TOO_NEW) +
                          QString::asprintf("\n[v%02x.%02x]", (version >> 8) & 0xFF, version & 0xFF);
-    MessageService::show(text, theApp.m_strCaptionCaution, mb::MB_OK | mb::MB_ICONWARNING, messageParent());
+    MessageService::show(text, theApp.messages().strCaptionCaution, mb::MB_OK | mb::MB_ICONWARNING, messageParent());
     return refused(text);
   }
   if (version < kMinVersion) {
     // No version before the first release exists: the header itself is damaged.
     nVersion = 0;
-    MessageService::show(theApp.LoadString(ids::IDS_ALBUM_NOT_VALID), theApp.m_strCaptionCaution,
+    MessageService::show(theApp.LoadString(ids::IDS_ALBUM_NOT_VALID), theApp.messages().strCaptionCaution,
                          mb::MB_OK | mb::MB_ICONWARNING, messageParent());
     return refused(theApp.LoadString(ids::IDS_ALBUM_NOT_VALID));
   }
@@ -443,7 +443,8 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   nSlideSize = ar.readI32();
   nMarginSize = ar.readI32();
   llAlbumFlags = ar.readU32();
-  if ((llAlbumFlags & AlbumFlag::AutoFlip) && !theApp.m_bReadingSummary) theApp.m_nSlideshowMode |= 0x10000;
+  if ((llAlbumFlags & AlbumFlag::AutoFlip) && !theApp.busy().bReadingSummary)
+    theApp.slideshow().nSlideshowMode |= 0x10000;
   nDelaySlideshow = ar.readI32();
   // Older files keep the delay in seconds; a damaged value wraps as a 32-bit number would.
   if (V < 279) nDelaySlideshow = std::int32_t(std::uint32_t(nDelaySlideshow) * 10u);
@@ -499,7 +500,7 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
     return located(ar.error(), QStringLiteral("Pictures"));
   busy.beginProgress(int(std::min<std::uint32_t>(count, INT32_MAX)));
   const bool compressed = llAlbumFlags & AlbumFlag::CompressedThumbnails;
-  const bool skipThumbnails = theApp.m_bSkipThumbnails;
+  const bool skipThumbnails = theApp.busy().bSkipThumbnails;
   const std::uint64_t budget = AlbumLimits::MemoryBudget();
   std::uint64_t spent = 0;
   MyPicture *last = GetLastPicture();

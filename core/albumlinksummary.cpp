@@ -13,11 +13,11 @@ HGLOBAL AlbumLinkSummary(AlbumLinkPicture &entry, const QString &path) {
   {
     // A refused file posts no close command and picture entries skip their thumbnail bytes.
     WaitCursor wait;
-    theApp.m_bReadingSummary = true;
-    theApp.m_bSkipThumbnails = true;
+    theApp.busy().bReadingSummary = true;
+    theApp.busy().bSkipThumbnails = true;
     error = album.ReadAlbumFile(path);
-    theApp.m_bReadingSummary = false;
-    theApp.m_bSkipThumbnails = false;
+    theApp.busy().bReadingSummary = false;
+    theApp.busy().bSkipThumbnails = false;
   }
   // A damaged or unreadable file gives nothing; a refused one (too new) still tells its version.
   if (error.isError() && error.kind != ArchiveError::Unsupported) return nullptr;

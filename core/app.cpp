@@ -7,7 +7,6 @@
 
 #include "core/docview.h"
 #include "core/listviewcolumn.h"
-#include "core/valueforms.h"
 #include "imaging/codecsettings.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
@@ -28,18 +27,13 @@ constexpr int kKindJScript = 13;
 constexpr int kKindAlbum = 30;
 }  // namespace
 
-CQuirvelApp::CQuirvelApp() {
-  // Start values of the font settings; LoadSettings overwrites them.
-  m_lfFontPrtTh = StringToLogFont(QStringLiteral("Arial,8,0,400,0,0,0"));
-  m_lfFontPrtCmt = StringToLogFont(QStringLiteral("Arial,24,0,400,0,0,0"));
-  m_lfFontPrtFooter = StringToLogFont(QStringLiteral("Arial,8,0,400,0,0,0"));
-  m_lfScriptFont = StringToLogFont(QStringLiteral("Courier New,16,0,400,0,0,0"));
-}
+// The settings start at their defaults; LoadSettings reads them from the profile.
+CQuirvelApp::CQuirvelApp() = default;
 
 CQuirvelApp::~CQuirvelApp() {
   // The exit has normally released everything. Without it (a failed start of a test), the
   // program's services may already be gone at this point: the stereo display is not touched.
-  m_bStereoDisplay = false;
+  m_stereo.bStereoDisplay = false;
   ReleaseAll();
 }
 
@@ -51,16 +45,16 @@ void CQuirvelApp::ReleaseAll() {
   m_customTools.clear();
   qDeleteAll(m_listColumns);
   m_listColumns.clear();
-  m_pJoyCommands.clear();
-  m_nJoyCommands = 0;
-  m_pRecentFileList.reset();
-  m_pLayoutMRU.reset();
-  m_pFavorites.reset();
-  m_pMonitorRects.clear();
-  m_nMonitors = 0;
+  m_input.pJoyCommands.clear();
+  m_input.nJoyCommands = 0;
+  m_recent.pRecentFileList.reset();
+  m_recent.pLayoutMRU.reset();
+  m_recent.pFavorites.reset();
+  m_monitors.pMonitorRects.clear();
+  m_monitors.nMonitors = 0;
   m_pTransitions.reset();
-  if (m_bStereoDisplay && Services().stereoDisplay) Services().stereoDisplay->Close();
-  m_bStereoDisplay = false;
+  if (m_stereo.bStereoDisplay && Services().stereoDisplay) Services().stereoDisplay->Close();
+  m_stereo.bStereoDisplay = false;
   m_pAlbumTemplate = m_pListTemplate = m_pLayoutTemplate = nullptr;
 }
 
@@ -111,10 +105,12 @@ CDocument *CQuirvelApp::OpenDocumentFile(const QString &path) {
 void CQuirvelApp::OnFileNew() {
   if (!m_pAlbumTemplate) return;
   if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
-  if (m_bFromAutomation) return;
-  // Until the user says otherwise for this version, a new album is completed in the wizard.
-  if (GetProfileString(QStringLiteral("Settings"), QStringLiteral("NoWizNewFile"), QStringLiteral("0")) != m_strVersion) {
-    m_bWizardMode = true;
+  if (m_opening.bFromAutomation) return;
+  // Until the user says otherwise for this version, a new album is completed in the wizard. The
+  // wizard itself stores that choice, so it is read afresh.
+  SettingsTable::LoadOne(m_settings, SettingsTable::Row(SettingId::NoWizNewFile), m_monitors.nMonitors);
+  if (m_settings.strNoWizNewFile != m_strVersion) {
+    m_opening.bWizardMode = true;
     if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
   }
 }
@@ -122,7 +118,7 @@ void CQuirvelApp::OnFileNew() {
 void CQuirvelApp::OnFileNewWizard() {
   if (!m_pAlbumTemplate) return;
   if (!m_pAlbumTemplate->OpenDocumentFile(QString())) return;
-  m_bWizardMode = true;
+  m_opening.bWizardMode = true;
   if (g_pMainFrame) PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_ALBUM_INFORMATION);
 }
 
@@ -154,15 +150,15 @@ void CQuirvelApp::OnFilePrintSetup() {
 }
 
 void CQuirvelApp::OnAppExit() {
-  if (m_pFullScreenWnd) return;  // File Exit does nothing while a slideshow runs
+  if (m_slideshow.pFullScreenWnd) return;  // File Exit does nothing while a slideshow runs
   if (g_pMainFrame) g_pMainFrame->Close();
   else QCoreApplication::quit();
 }
 
 void CQuirvelApp::OnCloseRequest() {
   // The full-screen window is the slideshow's: closed through its own slot.
-  if (m_pFullScreenWnd) QMetaObject::invokeMethod(m_pFullScreenWnd, "close");
-  m_pFullScreenWnd = nullptr;
+  if (m_slideshow.pFullScreenWnd) QMetaObject::invokeMethod(m_slideshow.pFullScreenWnd, "close");
+  m_slideshow.pFullScreenWnd = nullptr;
   OnAppExit();
 }
 
@@ -190,8 +186,8 @@ bool CQuirvelApp::OnCommand(int id) {
 }
 
 bool CQuirvelApp::IsCommandEnabled(int id) const {
-  if (id == ids::ID_FAVORITE_ALBUMS) return m_pFavorites != nullptr;
-  if (id == ids::ID_FILE_MRU_FILE1) return m_pRecentFileList != nullptr;
+  if (id == ids::ID_FAVORITE_ALBUMS) return m_recent.pFavorites != nullptr;
+  if (id == ids::ID_FILE_MRU_FILE1) return m_recent.pRecentFileList != nullptr;
   return true;
 }
 
@@ -200,20 +196,20 @@ void CQuirvelApp::UpdateAllDocuments(std::intptr_t hint, void *hintObject) {
 }
 
 void CQuirvelApp::SetJPEGNoChromaSubsampling(bool value) {
-  m_nJPEGNoChromaSubsampling = value ? 1 : 0;
+  m_settings.nJPEGNoChromaSubsampling = value ? 1 : 0;
   codecSettings().jpegNoChromaSubsampling = value;
 }
 
 std::uint32_t CQuirvelApp::GetMonitors() const {
-  return m_nUseMonitorType == 1 ? std::uint32_t(m_nUseTheseMonitors) : 0u;
+  return m_settings.nUseMonitorType == 1 ? std::uint32_t(m_settings.nUseTheseMonitors) : 0u;
 }
 
 void CQuirvelApp::SetMonitors(std::uint32_t mask) {
   if (mask != 0) {
-    m_nUseMonitorType = 1;
-    m_nUseTheseMonitors = int(mask);
+    m_settings.nUseMonitorType = 1;
+    m_settings.nUseTheseMonitors = int(mask);
   } else {
-    m_nUseMonitorType = 0;
+    m_settings.nUseMonitorType = 0;
   }
   ApplyMonitorSelection(true);
 }

@@ -1,22 +1,24 @@
 // The application object: the one CQuirvelApp, theApp, that holds the program-wide state every
-// part of the program reads: the settings, the language texts, the monitor table, the plug-in
-// list, the custom tools, the default list columns, the recent lists and the open full-screen
-// window. InitInstance runs the start-up sequence; ExitInstance the orderly exit.
+// part of the program reads: the settings (one member per row of the settings table), the language
+// texts, the plug-in list, the custom tools, the default list columns, and the working state in
+// small objects (monitors, recent lists, busy flags, the running show...). InitInstance runs the
+// start-up sequence; ExitInstance the orderly exit.
 #pragma once
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "core/appstate.h"
 #include "core/commandline.h"
 #include "core/customtool.h"
 #include "core/services.h"
+#include "core/settingstable.h"
 #include "imaging/icminfo.h"
 #include "platform/dibtypes.h"
 #include "platform/langfile.h"
@@ -25,43 +27,7 @@
 class CDocTemplate;
 class CDocument;
 class QEvent;
-class QWidget;
 struct ListViewColumn;
-struct PrintPageInfo;
-
-// A recent-file list kept in one profile section: entry names from a format ("File%d" numbered
-// from 1, "SheetLayout%d", "FA_%02d"), newest first, no duplicates, at most its size.
-class RecentFileList {
- public:
-  RecentFileList(QString section, QString entryFormat, int size, int displayLength);
-  void ReadList();
-  // Replaces the section with the list's entries (empty entries are not written).
-  bool WriteList() const;
-  void Add(const QString &path);
-  void Remove(int index);
-  int GetSize() const { return m_nSize; }
-  const QStringList &Files() const { return m_files; }
-  QString operator[](int index) const { return m_files.value(index); }
-  // The entry shortened for a menu: the whole path when it fits the display length, otherwise
-  // its first folder, "..." and the file name, or the file name alone.
-  QString DisplayName(int index) const;
-  const QString &Section() const { return m_section; }
-  QString EntryName(int index) const;
-
- private:
-  QString m_section;
-  QString m_entryFormat;
-  int m_nSize;
-  int m_nDisplayLength;
-  QStringList m_files;
-};
-
-// One record of the joystick command map: the command index and its button mask.
-struct JoyCommand {
-  std::int32_t nCommand = 0;
-  std::uint32_t dwButtons = 0;
-  friend bool operator==(const JoyCommand &, const JoyCommand &) = default;
-};
 
 // What the optional system features of this machine allow; decided once at start-up by
 // LoadOptionalEntryPoints. A feature that is off falls back or is not offered.
@@ -111,10 +77,25 @@ class CQuirvelApp : public QObject {
   void UpdateAllDocuments(std::intptr_t hint, void *hintObject = nullptr);
 
   // Automation properties whose behaviour lies here.
-  bool GetJPEGNoChromaSubsampling() const { return m_nJPEGNoChromaSubsampling != 0; }
+  bool GetJPEGNoChromaSubsampling() const { return m_settings.nJPEGNoChromaSubsampling != 0; }
   void SetJPEGNoChromaSubsampling(bool value);
   std::uint32_t GetMonitors() const;
   void SetMonitors(std::uint32_t mask);
+
+  // The settings (section "Settings"), one member per row of the settings table.
+  AppSettings &settings() { return m_settings; }
+  const AppSettings &settings() const { return m_settings; }
+  // The settings as the setup sheet and the automation properties reach them: by key, without
+  // case, as text in the value form of each. A text that is not in the form changes nothing and
+  // gives false, as does an unknown key. Changes stay in memory until they are saved.
+  QList<SettingEntry> EnumerateSettings() const;
+  std::optional<QString> GetSettingText(const QString &key) const;
+  bool SetSettingText(const QString &key, const QString &text);
+  void ResetSettings();
+  // Writes the settings to the profile (those written apart only by SaveSetting); false when the
+  // profile could not be written.
+  bool SaveSettings();
+  bool SaveSetting(const QString &key);
 
   // Settings profile.
   void LoadSettings();
@@ -160,7 +141,29 @@ class CQuirvelApp : public QObject {
   // Whether a switch is on the command line (see FindCommandLineSwitch).
   bool HasSwitch(const QString &name) const;
 
-  // --- state ---
+  // The working state apart from the settings (core/appstate.h).
+  MonitorTable &monitors() { return m_monitors; }
+  const MonitorTable &monitors() const { return m_monitors; }
+  InputState &input() { return m_input; }
+  const InputState &input() const { return m_input; }
+  RecentLists &recent() { return m_recent; }
+  const RecentLists &recent() const { return m_recent; }
+  BusyFlags &busy() { return m_busy; }
+  const BusyFlags &busy() const { return m_busy; }
+  PrintState &printing() { return m_printing; }
+  const PrintState &printing() const { return m_printing; }
+  StereoState &stereo() { return m_stereo; }
+  const StereoState &stereo() const { return m_stereo; }
+  SlideshowState &slideshow() { return m_slideshow; }
+  const SlideshowState &slideshow() const { return m_slideshow; }
+  AlbumOpening &opening() { return m_opening; }
+  const AlbumOpening &opening() const { return m_opening; }
+  DisplayStringState &displayString() { return m_displayString; }
+  const DisplayStringState &displayString() const { return m_displayString; }
+  AppMessages &messages() { return m_messages; }
+  const AppMessages &messages() const { return m_messages; }
+
+  // --- the program-wide objects and the start-up state ---
   QStringList m_arguments;
   CommandLineInfo m_cmdInfo;
   QString m_strFullScreenClass = QStringLiteral("QuirvelPro Full-screen Window Class");
@@ -178,118 +181,17 @@ class CQuirvelApp : public QObject {
   // printer is the one chosen in Print setup.
   MyICMInfo m_icm;
   std::unique_ptr<TransitionEngine> m_pTransitions;
-  bool m_bWizardMode = false;
-  bool m_bFromAutomation = false;
-  bool m_bOpeningFavorite = false;
-  int m_nSlideshowMode = 0;
-  QPointer<QObject> m_pFullScreenWnd;  // the slideshow's full-screen window (a widget)
-  QString m_strCaptionWait = QStringLiteral("Wait...");
-  QString m_strCaptionError = QStringLiteral("Error !");
-  QString m_strCaptionCaution = QStringLiteral("Caution !!!");
-  QString m_strLastWarning;
-  QString m_strLastError;
   QList<QuirvelXtension *> m_plugins;   // owned
   QList<CustomTool> m_customTools;      // the Tools menu's custom tools, in menu order
   QList<ListViewColumn *> m_listColumns;  // owned
-  int m_nMonitors = 0;
-  std::vector<RECT> m_pMonitorRects;  // m_nMonitors entries plus one spare zeroed entry
-  std::vector<JoyCommand> m_pJoyCommands;
-  int m_nJoyCommands = 0;
-  std::unique_ptr<RecentFileList> m_pRecentFileList;
-  std::unique_ptr<RecentFileList> m_pLayoutMRU;
-  std::unique_ptr<RecentFileList> m_pFavorites;
   // The picture clipboard format "QuirvelClipBoardFormat", as a MIME type of the clipboard.
   QString m_cfPicture = QStringLiteral("application/x-quirvel-clipboard");
-  bool m_bStereoDisplay = false;
-  std::uint32_t m_nStereoDisplayValue = 0;
-  bool m_bAlbumBusy = false;
-  bool m_bSkipThumbnails = false;
-  bool m_bReadingSummary = false;
-  bool m_bAbort = false;
-  // The last key pressed in an album window: Alt in bit 18, Ctrl in bit 17, Shift in bit 16, the
-  // virtual-key code in the low 16 bits.
-  int m_nLastKey = 0;
-  bool m_bPrintAlbum = true;
-  bool m_bPosterMirror = false;
-  bool m_bPosterFlip = false;
-  PrintPageInfo *m_pPrintInfo = nullptr;  // the page being printed, or null (core/displaysources.h)
-  void *m_hStereoAttach = nullptr;
-  void *m_pStereoObject = nullptr;
-  void *m_pInfoPopup = nullptr;
-  QString m_strInfo;
-  int m_nRenameCounter = 0;
-  int m_nCounterDigits = 0;
   // Started by an automation client (switch "automation" or "embedding"): no window is shown.
   bool m_bStartedByAutomation = false;
   bool m_bInitDone = false;
   // What start-up found worth telling (a refused language file, a damaged profile); written to
   // the log once the settings say whether the log is on, and to the error output.
   QStringList m_startupNotes;
-
-  // Settings (section "Settings"), with their defaults.
-  int m_nFirstStarted = 1;
-  int m_nThumbSize = 80;
-  int m_nSlideSize = 96;
-  int m_nSlideSizePrt = 20;
-  QString m_strEditorApp;
-  int m_nLineScroll = 1;
-  int m_nPageScroll = 10;
-  int m_nWheelScroll = 50;
-  int m_nJoystickScroll = 50;
-  int m_nJPEGQuality = 75;
-  int m_nJPEGProgressive = 0;
-  int m_nJPEGNoChromaSubsampling = 0;
-  int m_nGIFInterlaced = 0;
-  int m_nPNGInterlaced = 0;
-  QString m_strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
-  int m_nStretchMode = 4;
-  int m_nAlphaPictInfo = 255;
-  int m_nMaxMemoryLevel = 96;
-  // Megabytes of thumbnail pixels made from album files that are kept for painting again.
-  int m_nThumbCacheSize = 64;
-  LOGFONT m_lfFontPrtTh;
-  LOGFONT m_lfFontPrtCmt;
-  LOGFONT m_lfFontPrtFooter;
-  RECT m_rcMargins{10, 10, 10, 10};
-  QString m_strPrintTitleDS = QStringLiteral("%AN - %AC");
-  QString m_strPrintPageNumDS = QStringLiteral("Page %PC/%PN");
-  QString m_strPrintThDS = QStringLiteral("%FN");
-  int m_nPrintUseTh = 1;
-  int m_nUseTranspBackgroundPrt = 0;
-  std::array<int, 6> m_nPosterMargins{0, 0, 0, 0, 0, 0};
-  int m_nZoomFactor = 2;
-  int m_nMultiX = 4;
-  int m_nMultiY = 3;
-  int m_nMultiPercentage = 98;
-  int m_nMultiSubMode = 1;
-  int m_nAutoOptimizeTh = 1;
-  std::uint32_t m_nFileTypes = 2147484158u;
-  int m_nUseNavigation = 3;
-  int m_nFuzzySizePic = 20;
-  int m_nFuzzyThreshold = 35;
-  int m_nFuzzyMaxDiff = 80;
-  COLORREF m_clrColorThBk = RGB(192, 192, 192);
-  COLORREF m_clrColorThSelBk = RGB(0, 0, 255);
-  COLORREF m_clrColorThText = RGB(0, 0, 0);
-  COLORREF m_clrColorThCurTxt = RGB(255, 0, 0);
-  int m_nDefaultCFTemplate = 0;
-  int m_nDebug = 0;
-  int m_nAutoHideMouse = 3;
-  int m_nJoystick = 0;
-  LOGFONT m_lfScriptFont;
-  COLORREF m_clrColorScriptNormal = RGB(0, 0, 0);
-  COLORREF m_clrColorScriptBk = RGB(255, 255, 255);
-  COLORREF m_clrColorScriptComment = RGB(0, 128, 0);
-  COLORREF m_clrColorScriptKeyword = RGB(0, 0, 255);
-  COLORREF m_clrColorScriptString = RGB(255, 0, 255);
-  COLORREF m_clrColorScriptNumber = RGB(128, 0, 0);
-  QString m_strHTMLExtension = QStringLiteral(".html");
-  RECT m_rcFullScreen;
-  int m_nUseMonitorType = 0;
-  int m_nUseTheseMonitors = -1;
-  int m_nTrackRectInfoType = 0;
-  int m_nTrackRectInfoSize = -75;
-  int m_nSmartFactor = 3;
 
  signals:
   // The idle step of the message loop: menus and tool bars bring their commands' states up to
@@ -304,7 +206,20 @@ class CQuirvelApp : public QObject {
   void RemoveLoopHooks();
   void ReportStartupNotes();
   void ReleaseAll();
+  // The picture readers and writers and the thumbnail cache follow the settings.
+  void ApplyPictureSettings() const;
 
+  AppSettings m_settings;
+  MonitorTable m_monitors;
+  InputState m_input;
+  RecentLists m_recent;
+  BusyFlags m_busy;
+  PrintState m_printing;
+  StereoState m_stereo;
+  SlideshowState m_slideshow;
+  AlbumOpening m_opening;
+  DisplayStringState m_displayString;
+  AppMessages m_messages;
   QObject *m_pLoopFilter = nullptr;
   QMetaObject::Connection m_idleConnection;
   bool m_bInIdle = false;

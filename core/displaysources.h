@@ -1,9 +1,9 @@
 // What the display strings read from the windows above the core, as small interfaces those windows
 // implement: the page of a print job, a view's fast lookup of a picture's position, the full-screen
 // window's zoom, drawing and size, and the transition engine's frame rate and names. The core finds
-// them on what the application holds (theApp.m_pPrintInfo, m_pFullScreenWnd, m_pTransitions) and on
-// the view it is given; where one is missing, the codes that need it produce what they produce
-// without that context.
+// them on what the application holds (theApp.printing().pPrintInfo, theApp.slideshow().pFullScreenWnd,
+// theApp.m_pTransitions) and on the view it is given; where one is missing, the codes that need it
+// produce what they produce without that context.
 #pragma once
 
 #include <QtCore/QSize>
@@ -13,7 +13,7 @@ struct GUID;
 class MyPicture;
 
 // The page information of the print or preview job in progress. The printing code points
-// theApp.m_pPrintInfo at one for the time it draws a page and resets it to null afterwards.
+// theApp.printing().pPrintInfo at one for the time it draws a page and resets it to null afterwards.
 struct PrintPageInfo {
   int nCurPage = 0;  // the page being drawn, from 1
   int nMaxPage = 0;  // the last page of the job

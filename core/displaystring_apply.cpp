@@ -206,7 +206,7 @@ void applyPicture(MyPicture &p, int code, const QString &value, std::int32_t num
 
 void applyProgram(int code, const QString &value, std::int32_t number) {
   switch (code) {
-    case Code(u'K', u'P'): theApp.m_nCounterDigits = number; break;
+    case Code(u'K', u'P'): theApp.displayString().nCounterDigits = number; break;
     case Code(u'S', u'W'):
     case Code(u'S', u'H'):
       if (FullScreenDisplayInfo *fs = OpenFullScreen()) {
@@ -232,7 +232,7 @@ int Apply2DisplayString(CView *, CQuirvelDoc *album, MyPicture *picture, const Q
     if (!ParseDisplayStringArgs(code, pos, file, function) || pos != code.size()) return 0;
     if (testOnly) return 1;
     // The script reads the value through the application's sInfo property; its result is not used.
-    theApp.m_strInfo = value;
+    theApp.displayString().strInfo = value;
     if (album) {
       Context ctx(nullptr, album, picture);
       CallTemplateScript(ctx, file, function, 1, nullptr);

@@ -17,7 +17,7 @@
 namespace displaystring {
 
 FullScreenDisplayInfo *OpenFullScreen() {
-  QObject *window = theApp.m_pFullScreenWnd.data();
+  QObject *window = theApp.slideshow().pFullScreenWnd.data();
   return window ? dynamic_cast<FullScreenDisplayInfo *>(window) : nullptr;
 }
 
@@ -32,7 +32,7 @@ void appendHex(Output &out, std::uint32_t value, int digits) {
 }
 
 void appendTime(Output &out, std::int64_t time) {
-  out.append(FormatLocalTime(time, theApp.m_strDateTimeFormat, kMaxOutput));
+  out.append(FormatLocalTime(time, theApp.settings().strDateTimeFormat, kMaxOutput));
 }
 
 // "%g" of a rate.
@@ -105,8 +105,8 @@ QStringView fileName(const MyPicture &picture) {
 RECT virtualScreen() {
   RECT all;
   bool any = false;
-  for (int i = 0; i < theApp.m_nMonitors && i < int(theApp.m_pMonitorRects.size()); ++i) {
-    const RECT &m = theApp.m_pMonitorRects[std::size_t(i)];
+  for (int i = 0; i < theApp.monitors().nMonitors && i < int(theApp.monitors().pMonitorRects.size()); ++i) {
+    const RECT &m = theApp.monitors().pMonitorRects[std::size_t(i)];
     if (m.isEmpty()) continue;
     if (!any) {
       all = m;
@@ -275,14 +275,24 @@ bool expandAlbumCode(Context &ctx, int code, Output &out) {
 bool expandProgramCode(int code, Output &out) {
   switch (code) {
     case Code(u'M', u'V'): out.append(theApp.m_strVersion); return true;
-    case Code(u'P', u'C'): out.appendNumber(theApp.m_pPrintInfo ? theApp.m_pPrintInfo->nCurPage : 0); return true;
-    case Code(u'P', u'N'): out.appendNumber(theApp.m_pPrintInfo ? theApp.m_pPrintInfo->nMaxPage : 0); return true;
+    case Code(u'P', u'C'): {
+      const PrintPageInfo *page = theApp.printing().pPrintInfo;
+      out.appendNumber(page ? page->nCurPage : 0);
+      return true;
+    }
+    case Code(u'P', u'N'): {
+      const PrintPageInfo *page = theApp.printing().pPrintInfo;
+      out.appendNumber(page ? page->nMaxPage : 0);
+      return true;
+    }
     case Code(u'T', u'F'): out.append(QDir::currentPath()); return true;
     case Code(u'S', u'T'): appendTime(out, std::time(nullptr)); return true;
-    case Code(u'K', u'P'):
-      out.appendNumber(theApp.m_nRenameCounter, std::clamp(theApp.m_nCounterDigits, 0, int(kMaxOutput)));
-      theApp.m_nRenameCounter = int(unsigned(theApp.m_nRenameCounter) + 1u);  // wraps, never overflows
+    case Code(u'K', u'P'): {
+      DisplayStringState &state = theApp.displayString();
+      out.appendNumber(state.nRenameCounter, std::clamp(state.nCounterDigits, 0, int(kMaxOutput)));
+      state.nRenameCounter = int(unsigned(state.nRenameCounter) + 1u);  // wraps, never overflows
       return true;
+    }
     case Code(u'Z', u'L'):
       if (FullScreenDisplayInfo *fs = OpenFullScreen()) {
         const int mode = fs->GetDisplayModeWord() & 0xFFFF;
@@ -313,13 +323,13 @@ bool expandProgramCode(int code, Output &out) {
                                                : static_cast<long long>(r.bottom) - r.top);
       return true;
     }
-    case Code(u'D', u'N'): out.appendNumber(theApp.m_nMonitors); return true;
+    case Code(u'D', u'N'): out.appendNumber(theApp.monitors().nMonitors); return true;
     case Code(u'D', u'0'): appendRect(out, virtualScreen()); return true;
   }
   if (code >= Code(u'D', u'1') && code <= Code(u'D', u'9')) {
     const int monitor = code - Code(u'D', u'1');
-    if (monitor < theApp.m_nMonitors && monitor < int(theApp.m_pMonitorRects.size()))
-      appendRect(out, theApp.m_pMonitorRects[std::size_t(monitor)]);
+    if (monitor < theApp.monitors().nMonitors && monitor < int(theApp.monitors().pMonitorRects.size()))
+      appendRect(out, theApp.monitors().pMonitorRects[std::size_t(monitor)]);
     return true;
   }
   return false;

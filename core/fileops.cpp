@@ -441,7 +441,7 @@ TransferReport TransferFiles(const QStringList &sources, const QString &folder, 
       report.failure = result;
       const int message = move ? ids::IDS_MOVE_ERROR_ABORTING : ids::IDS_COPY_ERROR_ABORTING;
       MessageService::show(theApp.LoadString(message).arg(source) + QStringLiteral("\n\n") + result.text,
-                           theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, options.parent);
+                           theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, options.parent);
       break;
     }
     report.done << i;

@@ -35,7 +35,7 @@ QString FormatLogLine(const QDateTime &when, const QString &message, const QStri
 }
 
 void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::uint32_t errorCode, int errorKind) const {
-  if (!(m_nDebug & 1)) return;
+  if (!(m_settings.nDebug & 1)) return;
   const QByteArray line = FormatLogLine(QDateTime::currentDateTime(), message, module, errorCode, errorKind).toUtf8();
   // Opened by its bare name (the current folder), appended to and closed again per line, so that
   // any thread may write. A failure loses the line and nothing else; the user hears of it once.
@@ -49,12 +49,12 @@ void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::u
 
 void InstallCodecReportSinks() {
   SetCodecWarningSink([](void *, const QString &text) {
-    theApp.m_strLastWarning = text;
+    theApp.messages().strLastWarning = text;
     SetStatusMessageText(text);
     theApp.WriteLog(text, QStringLiteral("W"));
   });
   SetCodecErrorSink([](void *, const QString &text) {
-    theApp.m_strLastError = text;
+    theApp.messages().strLastError = text;
     theApp.WriteLog(text, QStringLiteral("E"));
   });
 }

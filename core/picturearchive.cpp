@@ -24,7 +24,7 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
     return;
   }
   // Bit 2 of the Debug setting drops stored thumbnails (they are rebuilt from the files).
-  if (skip || (theApp.m_nDebug & 4)) {
+  if (skip || (theApp.settings().nDebug & 4)) {
     ar.skip(stored);
     return;
   }

@@ -29,7 +29,7 @@ bool MyPicture::renameFile(const QString &newName, bool keepExtension) {
   auto fail = [&](int textId, int error) {
     QString text = theApp.LoadString(textId).arg(current, target);
     if (textId == ids::IDS_RENAME_SYSTEM_ERROR) text = text.arg(qt_error_string(error));
-    theApp.m_strLastError = text;
+    theApp.messages().strLastError = text;
     theApp.WriteLog(QStringLiteral("Couldn't rename file"), QStringLiteral("PIC"), std::uint32_t(error));
     return false;
   };

@@ -119,7 +119,11 @@ int SetExtensionForPictureType(QString &path, int kind) {
     case 6: extension = QStringLiteral(".tif"); break;
     case 7: extension = QStringLiteral(".tga"); break;
     case 9: extension = QStringLiteral(".jps"); break;
-    case 20: extension = theApp.m_strHTMLExtension.isEmpty() ? QStringLiteral(".html") : theApp.m_strHTMLExtension; break;
+    case 20: {
+      const QString &html = theApp.settings().strHTMLExtension;
+      extension = html.isEmpty() ? QStringLiteral(".html") : html;
+      break;
+    }
     case 21: extension = QStringLiteral(".mp3"); break;
     case 30: extension = QStringLiteral(".alb"); break;
     default: return 1;

@@ -197,7 +197,7 @@ MyPicture *CQuirvelDoc::NewPictureFile(const QString &path, bool force, int kind
   if (kind == PictureKind::List) return nullptr;
   if (kind == PictureKind::Unknown && !ctrl) return nullptr;
   if (kind < 0 || kind > 255) return nullptr;
-  if (!force && (kind > 31 || !(theApp.m_nFileTypes & (1u << kind)))) return nullptr;
+  if (!force && (kind > 31 || !(theApp.settings().nFileTypes & (1u << kind)))) return nullptr;
   const MyPicture::NoThumbnail what{fileInfo};
   MyPicture *picture = kind == PictureKind::Album ? new AlbumLinkPicture(this, path, PictureKind::Album, what)
                                                  : new MyPicture(this, path, std::uint32_t(kind), what);
@@ -239,7 +239,7 @@ int CQuirvelDoc::RemoveMissingPictures(const std::function<bool()> &step) {
   // Counted by the entries looked at, removed or not, so that the bar moves once per 100 of them.
   for (int looked = 0; looked < total && p; ++looked) {
     // The caller's step lets Esc through between two entries; what was removed stays removed.
-    if ((step && !step()) || theApp.m_bAbort) break;
+    if ((step && !step()) || theApp.busy().bAbort) break;
     if (looked % 100 == 0) StepStatusProgress(1);
     MyPicture *next = p->pNext;
     if (!QFileInfo::exists(p->getResolvedPath())) {

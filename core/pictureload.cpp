@@ -30,7 +30,7 @@ namespace {
 
 // The full-screen window hides the mouse pointer while a show runs; no wait cursor appears then.
 bool pointerHidden() {
-  const QObject *w = theApp.m_pFullScreenWnd.data();
+  const QObject *w = theApp.slideshow().pFullScreenWnd.data();
   return w && w->property("cursor").value<QCursor>().shape() == Qt::BlankCursor;
 }
 
@@ -354,8 +354,8 @@ bool FramesCanvasSize(const PictureFrame *frames, std::size_t count, int *width,
 bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth, int boxHeight) {
   if (p.hDIB) return true;
   WaitCursor wait(!pointerHidden());
-  theApp.m_strLastWarning.clear();
-  theApp.m_strLastError.clear();
+  theApp.messages().strLastWarning.clear();
+  theApp.messages().strLastError.clear();
   // Bits copied from the thumbnail or taken from a video are a packed bitmap, whatever the status
   // word from an album file says: the metafile bit would have them drawn and freed as a metafile.
   if (p.lStatus & PictureStatus::BitsFromThumbnail) {

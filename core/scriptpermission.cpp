@@ -80,7 +80,7 @@ bool MayRunAlbumScripts(const CDocument *album, bool *asked) {
   if (asked) *asked = true;
   const QString text = theApp.LoadString(ids::IDS_SCRIPT_PERMISSION_QUESTION).replace(QStringLiteral("%1"), path);
   QWidget *parent = g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr;
-  const int answer = MessageService::show(text, theApp.m_strCaptionCaution,
+  const int answer = MessageService::show(text, theApp.messages().strCaptionCaution,
                                           mb::MB_YESNO | mb::MB_ICONWARNING | mb::MB_DEFBUTTON2, parent);
   openQuestions().remove(path);
   const ScriptPermission permission = answer == mb::IDYES ? ScriptPermission::Allowed : ScriptPermission::Refused;

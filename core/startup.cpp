@@ -56,13 +56,16 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   if (Services().createTransitionEngine) m_pTransitions.reset(Services().createTransitionEngine());
 
   // 9-10. The recent-file list (10 entries) and the sheet-layout list.
-  m_pRecentFileList = std::make_unique<RecentFileList>(QStringLiteral("Recent File List"), QStringLiteral("File%d"), 10, 30);
-  m_pRecentFileList->ReadList();
+  m_recent.pRecentFileList =
+      std::make_unique<RecentFileList>(QStringLiteral("Recent File List"), QStringLiteral("File%d"), 10, 30);
+  m_recent.pRecentFileList->ReadList();
   TheDocManager().addToRecentFiles = [this](const QString &path) {
-    if (m_pRecentFileList && !m_bFromAutomation && !m_bOpeningFavorite) m_pRecentFileList->Add(path);
+    if (m_recent.pRecentFileList && !m_opening.bFromAutomation && !m_opening.bOpeningFavorite)
+      m_recent.pRecentFileList->Add(path);
   };
-  m_pLayoutMRU = std::make_unique<RecentFileList>(QStringLiteral("Recent Layout List"), QStringLiteral("SheetLayout%d"), 16, 30);
-  m_pLayoutMRU->ReadList();
+  m_recent.pLayoutMRU =
+      std::make_unique<RecentFileList>(QStringLiteral("Recent Layout List"), QStringLiteral("SheetLayout%d"), 16, 30);
+  m_recent.pLayoutMRU->ReadList();
 
   // 11-13. The monitor table, then the settings (they need the monitor count), then the version.
   BuildMonitorTable();
@@ -72,7 +75,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
                .arg(m_strVersion, m_hLangDll ? LanguageFilePath() : QStringLiteral("the program")),
            QStringLiteral("APP"));
   QStringList monitors;
-  for (int i = 0; i < m_nMonitors; ++i) monitors << RectToString(m_pMonitorRects[std::size_t(i)]);
+  for (int i = 0; i < m_monitors.nMonitors; ++i) monitors << RectToString(m_monitors.pMonitorRects[std::size_t(i)]);
   WriteLog(QStringLiteral("Monitors: ") + monitors.join(QStringLiteral("; ")), QStringLiteral("APP"));
   if (ProfileStore::instance().hadDamagedLines())
     m_startupNotes << LoadString(ids::IDS_PROFILE_DAMAGED).arg(ProfileStore::instance().filePath());
@@ -116,12 +119,13 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   // 25-28. Custom tools, favourites, plug-ins, the stereo display.
   if (Services().loadCustomTools) Services().loadCustomTools();
   frame->UpdateToolsMenus();
-  m_pFavorites = std::make_unique<RecentFileList>(QStringLiteral("FavoriteAlbums"), QStringLiteral("FA_%02d"), 8, 30);
-  m_pFavorites->ReadList();
+  m_recent.pFavorites =
+      std::make_unique<RecentFileList>(QStringLiteral("FavoriteAlbums"), QStringLiteral("FA_%02d"), 8, 30);
+  m_recent.pFavorites->ReadList();
   if (Services().loadXtensions) Services().loadXtensions(m_plugins);
   if (Services().stereoDisplay && Services().stereoDisplay->Open() == 0) {
-    m_bStereoDisplay = true;
-    m_nStereoDisplayValue = Services().stereoDisplay->Query();
+    m_stereo.bStereoDisplay = true;
+    m_stereo.nStereoDisplayValue = Services().stereoDisplay->Query();
   }
 
   // 29. Dropped files open; the desktop learns the album type and this program as its opener.
@@ -166,7 +170,7 @@ bool CQuirvelApp::ProcessShellCommand() {
       if (!TakesDocumentFile(m_cmdInfo.m_strFileName)) {
         // Started from the desktop, nobody reads the error output: the refusal is a box.
         const QString text = LoadString(ids::IDS_FILE_NOT_TAKEN).arg(m_cmdInfo.m_strFileName);
-        MessageService::show(text, m_strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
+        MessageService::show(text, m_messages.strCaptionError, mb::MB_OK | mb::MB_ICONERROR,
                              g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
         WriteLog(text, QStringLiteral("APP"));
         return false;
@@ -180,12 +184,12 @@ bool CQuirvelApp::ProcessShellCommand() {
 }
 
 void CQuirvelApp::ProcessOwnSwitches() {
-  if (m_cmdInfo.HasSwitch(QStringLiteral("auto"))) m_nSlideshowMode |= 0x10000;
+  if (m_cmdInfo.HasSwitch(QStringLiteral("auto"))) m_slideshow.nSlideshowMode |= 0x10000;
   if (m_cmdInfo.HasSwitch(QStringLiteral("multi"))) {
-    m_nSlideshowMode |= 0x20000;
+    m_slideshow.nSlideshowMode |= 0x20000;
     const QString value = m_cmdInfo.SwitchValue(QStringLiteral("multi"));
     if (!value.isEmpty() && value[0] >= QLatin1Char('1') && value[0] <= QLatin1Char('3'))
-      m_nMultiSubMode = value[0].unicode() - '0';
+      m_settings.nMultiSubMode = value[0].unicode() - '0';
   }
   if (m_cmdInfo.HasSwitch(QStringLiteral("tab"))) {
     // A value that is not a decimal number selects tab 0 (all pictures).
@@ -213,11 +217,11 @@ void CQuirvelApp::ReportStartupNotes() {
 
 int CQuirvelApp::ExitInstance() {
   RemoveLoopHooks();
-  if (m_pLayoutMRU) m_pLayoutMRU->WriteList();
+  if (m_recent.pLayoutMRU) m_recent.pLayoutMRU->WriteList();
   m_pTransitions.reset();
   // The framework's part of the exit: the recent-file list is saved, the documents and templates
   // go, then the main window.
-  if (m_pRecentFileList) m_pRecentFileList->WriteList();
+  if (m_recent.pRecentFileList) m_recent.pRecentFileList->WriteList();
   TheDocManager().RemoveAllTemplates();
   TheDocManager().addToRecentFiles = nullptr;
   m_pAlbumTemplate = m_pListTemplate = m_pLayoutTemplate = nullptr;

@@ -56,9 +56,9 @@ bool CQuirvelApp::LoadLanguageLibrary() {
 }
 
 void CQuirvelApp::LoadCaptions() {
-  m_strCaptionWait = LoadString(ids::IDS_CAPTION_WAIT);
-  m_strCaptionError = LoadString(ids::IDS_CAPTION_ERROR);
-  m_strCaptionCaution = LoadString(ids::IDS_CAPTION_CAUTION);
+  m_messages.strCaptionWait = LoadString(ids::IDS_CAPTION_WAIT);
+  m_messages.strCaptionError = LoadString(ids::IDS_CAPTION_ERROR);
+  m_messages.strCaptionCaution = LoadString(ids::IDS_CAPTION_CAUTION);
 }
 
 void CQuirvelApp::UnloadLanguageLibrary() {

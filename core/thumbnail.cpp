@@ -24,7 +24,7 @@ QColor colourOf(COLORREF c) {
 }
 
 int albumThumbSize(const CQuirvelDoc *album) {
-  return album ? album->nThumbSize : theApp.m_nThumbSize;
+  return album ? album->nThumbSize : theApp.settings().nThumbSize;
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
     request.brush = brush;
     request.marginX = marginX;
     request.marginY = marginY;
-    request.stretchMode = theApp.m_nStretchMode;
+    request.stretchMode = theApp.settings().nStretchMode;
     request.depth = bpp;
     // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
     if (useCrop) request.source = CropRectInBits(*this, bitsWidth, bitsHeight);
@@ -196,7 +196,7 @@ bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useRe
   if (frames.size() > 1) lStatus |= PictureStatus::MultiFrame;
   buildThumbnail(boxWidth, boxHeight, freeBitsAfter, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
   if (freeBitsAfter) freeBits(false, true);
-  if (theApp.m_nAutoOptimizeTh) {
+  if (theApp.settings().nAutoOptimizeTh) {
     HDIB made = takeThumbnail();
     ReduceToPaletteInPlace(made);
     setThumbnail(made);
@@ -230,6 +230,6 @@ void MyPicture::drawThumbnail(QPainter &painter, const QRect &cell, int width, b
     painter.drawImage(QRect(cell.left() + (cell.width() - dw) / 2, top, dw, dh), image);
     return;
   }
-  const int slide = pAlbum ? pAlbum->nSlideSize : theApp.m_nSlideSize;
+  const int slide = pAlbum ? pAlbum->nSlideSize : theApp.settings().nSlideSize;
   painter.drawImage(QPoint(cell.left() + (slide - image.width()) / 2, top), image);
 }

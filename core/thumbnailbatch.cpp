@@ -90,8 +90,8 @@ bool store(MyPicture &p, Job &job) {
     p.dwFileSize = job.fileSize;
     p.lFileTime = job.fileTime;
   }
-  theApp.m_strLastWarning.clear();
-  theApp.m_strLastError.clear();
+  theApp.messages().strLastWarning.clear();
+  theApp.messages().strLastError.clear();
   ScopedCodecReportCapture::replay(job.reports);
   if (!job.loaded) return false;
   p.freeBits(false, true);
@@ -158,8 +158,8 @@ void ThumbnailBatch::State::submit() {
     job->kind = p->Kind();
     job->rotation = p->nRotation;
     job->box = box;
-    job->stretchMode = theApp.m_nStretchMode;
-    job->autoOptimize = theApp.m_nAutoOptimizeTh != 0;
+    job->stretchMode = theApp.settings().nStretchMode;
+    job->autoOptimize = theApp.settings().nAutoOptimizeTh != 0;
     job->icm = theApp.m_bICMAvailable ? icm.get() : nullptr;
     Job *raw = job.get();
     item.job = std::move(job);
@@ -176,7 +176,7 @@ void ThumbnailBatch::State::submit() {
 // One picture's turn: its result waited for and stored (or its thumbnail made here), with the
 // caller's calls around it. False when the batch stops.
 bool ThumbnailBatch::State::takeTurn() {
-  if (theApp.m_bAbort || albumGone()) return false;
+  if (theApp.busy().bAbort || albumGone()) return false;
   submit();
   const std::size_t i = next;
   MyPicture *p = items[i].picture;
@@ -217,7 +217,7 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
   // Enough for every picture of two parts: the workers never wait for the calling thread to take
   // a turn (it paints now and then), and what they hold meanwhile is only thumbnails.
   d->ahead = 2 * ThumbnailBatchChunkSize(threads);
-  d->box = album ? album->nThumbSize : theApp.m_nThumbSize;
+  d->box = album ? album->nThumbSize : theApp.settings().nThumbSize;
   d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
 }
 

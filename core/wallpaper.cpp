@@ -200,7 +200,7 @@ WallpaperResult SetDesktopWallpaper(const QString &file, QString *error) {
 int MyPicture::setAsWallpaper(bool useCrop, QWidget *owner) {
   if (lStatus & PictureStatus::Metafile) return 1;
   if (DetectWallpaperDesktop().isEmpty()) {
-    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_UNSUPPORTED), theApp.m_strCaptionError,
+    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_UNSUPPORTED), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONINFORMATION, owner);
     return 1;
   }
@@ -229,17 +229,17 @@ int MyPicture::setAsWallpaper(bool useCrop, QWidget *owner) {
   const bool saved = SaveDIBToFile(bitmap, 1, file, true);
   if (loadedHere) freeBits();
   if (!saved) {
-    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_SAVE_FAILED).arg(file), theApp.m_strCaptionError,
+    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_SAVE_FAILED).arg(file), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONWARNING, owner);
     return 1;
   }
   QString error;
   const WallpaperResult result = SetDesktopWallpaper(file, &error);
   if (result == WallpaperResult::Unsupported)
-    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_UNSUPPORTED), theApp.m_strCaptionError,
+    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_UNSUPPORTED), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONINFORMATION, owner);
   else if (result == WallpaperResult::Failed)
-    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_FAILED).arg(error), theApp.m_strCaptionError,
+    MessageService::show(theApp.LoadString(ids::IDS_WALLPAPER_FAILED).arg(error), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONWARNING, owner);
   return 1;
 }

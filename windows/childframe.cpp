@@ -238,7 +238,7 @@ void CChildFrame::OnTabSelected(int keywordId) {
 void CChildFrame::OnCommandHelp() {
   if (auto *main = dynamic_cast<CMainFrame *>(g_pMainFrame); main && main->IsInContextHelp()) {
     main->WinHelp(m_pTemplate ? m_pTemplate->GetResourceId() : ids::IDR_ALBUMTYPE, CMainFrame::kHelpContext);
-  } else if (theApp.m_pFullScreenWnd) {
+  } else if (theApp.slideshow().pFullScreenWnd) {
     help::ShowTopic(this, ids::ID_VIEW_PICTURE);
   } else {
     help::ShowContents(this);
@@ -247,7 +247,7 @@ void CChildFrame::OnCommandHelp() {
 
 void CChildFrame::closeEvent(QCloseEvent *event) {
   // While a show runs the window stays: the show must end first.
-  if (theApp.m_nSlideshowMode & 0xFF) {
+  if (theApp.slideshow().nSlideshowMode & 0xFF) {
     event->ignore();
     return;
   }

@@ -42,11 +42,11 @@ CFullCommentPopup::CFullCommentPopup(QWidget *parent, MyPicture *picture, int)
   const QPoint corner = parent && parent->parentWidget() ? parent->parentWidget()->mapToGlobal(frame.topLeft())
                                                          : frame.topLeft();
   move(corner.x(), corner.y() + frame.height() - m_nHeight - 2);
-  theApp.m_pInfoPopup = this;
+  theApp.slideshow().pInfoPopup = this;
 }
 
 CFullCommentPopup::~CFullCommentPopup() {
-  if (theApp.m_pInfoPopup == this) theApp.m_pInfoPopup = nullptr;
+  if (theApp.slideshow().pInfoPopup == this) theApp.slideshow().pInfoPopup = nullptr;
 }
 
 QString CFullCommentPopup::Text() const {

@@ -2,8 +2,8 @@
 // bottom-left corner to show the current picture's full comment (the album's full-comment display
 // string, in its Comment font and full-comment colours). It holds the mouse while it is open and
 // closes on Esc, Space or C, on a left click, on the second right click, or when it loses the
-// focus. At most one is open; theApp.m_pInfoPopup points to it, so that the full-screen window can
-// close it when the show ends.
+// focus. At most one is open; theApp.slideshow().pInfoPopup points to it, so that the full-screen
+// window can close it when the show ends.
 #pragma once
 
 #include <QtWidgets/QWidget>

@@ -30,7 +30,7 @@ bool Open(QWidget *parent, const QString &page) {
   const bool opened = OpenUrl(url);
   if (!opened) {
     MessageService::show(theApp.LoadString(ids::IDS_HELP_NOT_OPENED).arg(QDir::toNativeSeparators(page)),
-                         theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, parent);
+                         theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, parent);
   }
   return opened;
 }

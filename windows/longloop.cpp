@@ -44,7 +44,7 @@ class LoopGate : public QObject {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
         if (inLoopsOwnDialog(receiver)) return false;
-        if (isEscape(event)) theApp.m_bAbort = true;
+        if (isEscape(event)) theApp.busy().bAbort = true;
         // An accepted override ends the key's search for a shortcut: no menu command runs.
         event->accept();
         return true;
@@ -61,7 +61,7 @@ class LoopGate : public QObject {
       case QEvent::Close:
         if (inLoopsOwnDialog(receiver)) return false;
         // The album behind the window is still being worked on: closing it stops the loop first.
-        theApp.m_bAbort = true;
+        theApp.busy().bAbort = true;
         event->ignore();
         return true;
       default:
@@ -97,7 +97,7 @@ LoopGate *g_gate = nullptr;
 
 LongLoop::LongLoop(int range, const QString &text, unsigned flags) {
   if (g_depth++ == 0) {
-    theApp.m_bAbort = false;
+    theApp.busy().bAbort = false;
     if (QCoreApplication *app = QCoreApplication::instance()) {
       g_gate = new LoopGate(qobject_cast<QApplication *>(app) ? QApplication::activeModalWidget() : nullptr);
       app->installEventFilter(g_gate);
@@ -120,7 +120,7 @@ LongLoop::~LongLoop() {
   if (--g_depth == 0) {
     delete g_gate;
     g_gate = nullptr;
-    theApp.m_bAbort = false;
+    theApp.busy().bAbort = false;
   }
 }
 
@@ -128,7 +128,7 @@ bool LongLoop::step(int progressDelta) {
   if (m_hasProgress && progressDelta != 0) StepStatusProgress(progressDelta);
   ++m_steps;
   pump();
-  if (theApp.m_bAbort) m_aborted = true;
+  if (theApp.busy().bAbort) m_aborted = true;
   return !m_aborted;
 }
 
@@ -141,6 +141,6 @@ void LongLoop::processEventsNow() {
   m_sinceEvents.start();
 }
 
-bool LongLoop::aborted() const { return m_aborted || theApp.m_bAbort; }
+bool LongLoop::aborted() const { return m_aborted || theApp.busy().bAbort; }
 
 bool LongLoop::IsRunning() { return g_depth > 0; }

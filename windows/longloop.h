@@ -5,7 +5,7 @@
 //
 // While a loop runs, the user cannot start another command: key presses, clicks and drops are held
 // off (a dialog the loop itself opens works as usual), closing a window only stops the loop, and
-// posted application messages wait until the loop ends. Esc sets CQuirvelApp::m_bAbort; the flag
+// posted application messages wait until the loop ends. Esc sets theApp.busy().bAbort; the flag
 // is cleared when the outermost loop starts and when it ends. Loops may nest: an inner loop shares
 // the outer one's Esc.
 //

@@ -334,7 +334,7 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
 
 void CMainFrame::closeEvent(QCloseEvent *event) {
   // The window stays while a picture is shown full screen: the show ends first.
-  if (theApp.m_pFullScreenWnd) {
+  if (theApp.slideshow().pFullScreenWnd) {
     event->ignore();
     return;
   }
@@ -351,8 +351,8 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
 
 void CMainFrame::contextMenuEvent(QContextMenuEvent *event) {
   // Left button held and right button clicked during a show: the show ends.
-  if (theApp.m_pFullScreenWnd && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-    PostCommandMessage(theApp.m_pFullScreenWnd, ids::ID_QUIT_SLIDESHOW);
+  if (theApp.slideshow().pFullScreenWnd && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    PostCommandMessage(theApp.slideshow().pFullScreenWnd, ids::ID_QUIT_SLIDESHOW);
     event->accept();
     return;
   }

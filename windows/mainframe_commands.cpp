@@ -29,7 +29,7 @@
 
 namespace {
 
-bool NoShowRunning() { return (theApp.m_nSlideshowMode & 0xFF) == 0; }
+bool NoShowRunning() { return (theApp.slideshow().nSlideshowMode & 0xFF) == 0; }
 
 // The entry of a recent list, empty when there is none.
 QString RecentEntry(const RecentFileList *list, int index) {
@@ -91,10 +91,14 @@ void CMainFrame::MapCommands() {
       });
   m_commands.OnRange(
       ID_FAVORITE_ALBUMS, ID_FAVORITE_ALBUMS_LAST, [this](int id) { OnFavoriteAlbum(id - ID_FAVORITE_ALBUMS); },
-      [](CmdUI &ui) { EnableIf(ui, !RecentEntry(theApp.m_pFavorites.get(), ui.id - ID_FAVORITE_ALBUMS).isEmpty()); });
+      [](CmdUI &ui) {
+        EnableIf(ui, !RecentEntry(theApp.recent().pFavorites.get(), ui.id - ID_FAVORITE_ALBUMS).isEmpty());
+      });
   m_commands.OnRange(
       ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, [this](int id) { OnOpenRecentFile(id - ID_FILE_MRU_FILE1); },
-      [](CmdUI &ui) { EnableIf(ui, !RecentEntry(theApp.m_pRecentFileList.get(), ui.id - ID_FILE_MRU_FILE1).isEmpty()); });
+      [](CmdUI &ui) {
+        EnableIf(ui, !RecentEntry(theApp.recent().pRecentFileList.get(), ui.id - ID_FILE_MRU_FILE1).isEmpty());
+      });
 
   // The framework's document and window commands.
   m_commands.On(
@@ -172,25 +176,25 @@ void CMainFrame::keyPressEvent(QKeyEvent *event) {
     event->accept();
     return;
   }
-  if (const int command = CommandForApplicationKey(event->key(), !theApp.m_pFullScreenWnd.isNull())) {
+  if (const int command = CommandForApplicationKey(event->key(), !theApp.slideshow().pFullScreenWnd.isNull())) {
     PostCommandMessage(this, command);
     event->accept();
   }
 }
 
 void CMainFrame::OnOpenRecentFile(int index) {
-  const QString path = RecentEntry(theApp.m_pRecentFileList.get(), index);
+  const QString path = RecentEntry(theApp.recent().pRecentFileList.get(), index);
   if (path.isEmpty()) return;
   // An album that no longer opens leaves the list.
-  if (!theApp.OpenDocumentFile(path) && theApp.m_pRecentFileList) theApp.m_pRecentFileList->Remove(index);
+  if (!theApp.OpenDocumentFile(path) && theApp.recent().pRecentFileList) theApp.recent().pRecentFileList->Remove(index);
 }
 
 void CMainFrame::OnFavoriteAlbum(int index) {
-  const QString path = RecentEntry(theApp.m_pFavorites.get(), index);
+  const QString path = RecentEntry(theApp.recent().pFavorites.get(), index);
   if (path.isEmpty()) return;
-  theApp.m_bOpeningFavorite = true;
+  theApp.opening().bOpeningFavorite = true;
   theApp.OpenDocumentFile(path);
-  theApp.m_bOpeningFavorite = false;
+  theApp.opening().bOpeningFavorite = false;
 }
 
 void CMainFrame::OnFolderChanged(const QVariant &payload) {

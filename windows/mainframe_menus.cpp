@@ -220,9 +220,9 @@ void CMainFrame::FillDynamicEntries(QMenu *popup) {
       }
       continue;
     }
-    const RecentFileList *list = kind == MenuEntry::RecentFiles   ? theApp.m_pRecentFileList.get()
-                                 : kind == MenuEntry::Favorites   ? theApp.m_pFavorites.get()
-                                                                  : theApp.m_pLayoutMRU.get();
+    const RecentFileList *list = kind == MenuEntry::RecentFiles   ? theApp.recent().pRecentFileList.get()
+                                 : kind == MenuEntry::Favorites   ? theApp.recent().pFavorites.get()
+                                                                  : theApp.recent().pLayoutMRU.get();
     // The entries of a recent list: "&1 name" ...; an empty or absent list shows its placeholder.
     bool any = false;
     for (int i = 0; list && i < list->Files().size() && i < list->GetSize(); ++i) {

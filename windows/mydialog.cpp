@@ -145,7 +145,7 @@ bool CMyDialog::ChooseFont(LOGFONT &font, COLORREF *color) {
 bool CMyDialog::EditDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, QString &text) {
   DisplayStringBuilder *builder = g_displayStringBuilder;
   if (!builder) {
-    MessageService::show(theApp.LoadString(ids::IDS_NO_DISPLAY_STRING_BUILDER), theApp.m_strCaptionError,
+    MessageService::show(theApp.LoadString(ids::IDS_NO_DISPLAY_STRING_BUILDER), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONWARNING, this);
     return false;
   }

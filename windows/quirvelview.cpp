@@ -41,7 +41,7 @@ CQuirvelView::~CQuirvelView() = default;
 
 CQuirvelDoc *CQuirvelView::GetAlbum() const { return m_pAlbum; }
 
-bool CQuirvelView::NoShowRunning() const { return (theApp.m_nSlideshowMode & 0xFF) == 0; }
+bool CQuirvelView::NoShowRunning() const { return (theApp.slideshow().nSlideshowMode & 0xFF) == 0; }
 
 QList<CQuirvelView *> CQuirvelView::AlbumViews() const {
   QList<CQuirvelView *> views;
@@ -361,11 +361,11 @@ void InstallAlbumWindows() {
   // The in-place editor renames the picture's file in its folder, never over another file.
   CInlineEdit::SetRenameFunction([](MyPicture *picture, const QString &newName) {
     if (!IsPictureOfOpenAlbum(picture)) return false;
-    theApp.m_strLastError.clear();
+    theApp.messages().strLastError.clear();
     if (!picture->renameFile(newName, true)) {
-      if (!theApp.m_strLastError.isEmpty())
-        MessageService::show(theApp.m_strLastError, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
-                             g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
+      if (!theApp.messages().strLastError.isEmpty())
+        MessageService::show(theApp.messages().strLastError, theApp.messages().strCaptionError,
+                             mb::MB_OK | mb::MB_ICONWARNING, g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
       return false;
     }
     if (CQuirvelDoc *album = picture->pAlbum) album->UpdateAllViews(nullptr, UpdateHint::ListChanged);

@@ -119,7 +119,7 @@ PictureFileAddHooks CQuirvelView::AddingHooks(LongLoop &loop) {
 
 void CQuirvelView::OnAddFiles() {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   ClearAddedMarks();
   QFileDialog dialog(this, theApp.LoadString(ids::IDS_ADD_FILES_TITLE), m_pAlbum->sLastFolder);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -141,7 +141,7 @@ void CQuirvelView::OnAddFiles() {
 
 void CQuirvelView::OnAddFolder(bool detectKind) {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   QString folder = m_pAlbum->sLastFolder;
   const bool reuse = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) && !folder.isEmpty();
   if (!reuse) folder = BrowseForFolder(this, theApp.LoadString(ids::IDS_ADD_FOLDER_TITLE), true, folder);
@@ -164,7 +164,7 @@ QString CQuirvelView::WalkFolder(const QString &folder, bool detectKind, int fla
   ClearAddedMarks();
   FolderScanner::Options options;
   options.detectFromContents = detectKind;
-  options.acceptedKinds = theApp.m_nFileTypes;
+  options.acceptedKinds = theApp.settings().nFileTypes;
   // The folder is walked once, first, so that the progress bar knows how many files there are.
   FolderScanner scanner(folder, options);
   QList<FolderScanEntry> found;
@@ -242,7 +242,7 @@ bool CQuirvelView::DropData(const QMimeData *data, Qt::KeyboardModifiers modifie
 
 void CQuirvelView::AddDroppedFiles(const QStringList &paths) {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   ClearAddedMarks();
   QString problems;
   {
@@ -347,7 +347,7 @@ MyPicture *CQuirvelView::PasteImage(const QString &name) {
   int chosen = -1;
   if (path.isEmpty()) {
     QString filter = theApp.LoadString(ids::IDS_PASTE_FILTER);
-    if (theApp.m_nDebug & 2) {
+    if (theApp.settings().nDebug & 2) {
       if (filter.endsWith(QLatin1Char('|'))) filter.chop(1);
       filter += theApp.LoadString(ids::IDS_PASTE_STEREO_FILTER);
     }
@@ -378,15 +378,15 @@ MyPicture *CQuirvelView::PasteImage(const QString &name) {
     type = SaveType::Jpeg;
     fixExtension = true;
   }
-  theApp.m_strLastError.clear();
+  theApp.messages().strLastError.clear();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const bool written = SaveDIBToFile(picture->hDIB, type, path, fixExtension);
   QGuiApplication::restoreOverrideCursor();
   if (!written) {
     // The picture stays in the album without a file, and the user learns why.
-    const QString reason = theApp.m_strLastError.isEmpty() ? theApp.LoadString(ids::IDS_COMMAND_FAILED)
-                                                           : theApp.m_strLastError;
-    MessageService::show(reason, theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
+    const QString reason = theApp.messages().strLastError.isEmpty() ? theApp.LoadString(ids::IDS_COMMAND_FAILED)
+                                                           : theApp.messages().strLastError;
+    MessageService::show(reason, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING,
                          g_pMainFrame ? g_pMainFrame->GetWindow() : this);
     return picture;
   }
@@ -458,7 +458,7 @@ bool CQuirvelView::UpdateThumbnail(MyPicture *picture, int, bool force) {
 
 void CQuirvelView::UpdateThumbnails(bool force) {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   int updated = 0, missing = 0;
   {
     const QPointer<CQuirvelDoc> album = m_pAlbum;
@@ -523,7 +523,7 @@ void CQuirvelView::OnUpdateThumbnail() {
 
 void CQuirvelView::OnRemoveOrphans() {
   if (!m_pAlbum) return;
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   const int before = m_pAlbum->RecountPictures();
   {
     LongLoop loop;

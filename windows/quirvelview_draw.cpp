@@ -105,8 +105,9 @@ void CQuirvelView::DrawCells(QPainter &painter, const QRect &exposed) {
   ThumbnailCellStyle style;
   style.font = LogFontToQFont(m_pAlbum->fontThumbnail);
   style.thumbSize = m_nThumbSize;
-  const QColor selectedBack = ColorFromRef(theApp.m_clrColorThSelBk), back = ColorFromRef(theApp.m_clrColorThBk);
-  const QColor currentText = ColorFromRef(theApp.m_clrColorThCurTxt), text = ColorFromRef(theApp.m_clrColorThText);
+  const AppSettings &colours = theApp.settings();
+  const QColor selectedBack = ColorFromRef(colours.clrColorThSelBk), back = ColorFromRef(colours.clrColorThBk);
+  const QColor currentText = ColorFromRef(colours.clrColorThCurTxt), text = ColorFromRef(colours.clrColorThText);
   QString caption;
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int column = 0; column < m_nColumns; ++column) {

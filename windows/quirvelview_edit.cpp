@@ -55,7 +55,7 @@ void CQuirvelView::OnDelete(bool withFiles) {
   if (withFiles) {
     const QString question =
         theApp.LoadString(ids::IDS_DELETE_FILES_QUESTION).arg(n).arg(n > 1 ? QStringLiteral("s") : QString());
-    if (MessageService::show(question, theApp.m_strCaptionCaution, mb::MB_OKCANCEL | mb::MB_ICONWARNING,
+    if (MessageService::show(question, theApp.messages().strCaptionCaution, mb::MB_OKCANCEL | mb::MB_ICONWARNING,
                              MessageParent(this)) != mb::IDOK)
       return;
   }
@@ -75,7 +75,7 @@ void CQuirvelView::OnDelete(bool withFiles) {
       QGuiApplication::restoreOverrideCursor();
       if (!trashed.ok()) {
         MessageService::show(theApp.LoadString(ids::IDS_DELETE_FILE_REASON).arg(path, trashed.text),
-                             theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+                             theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
         if (!album) return;
         ++index;
         p = next;
@@ -325,14 +325,14 @@ void CQuirvelView::OnRotate(int angle) {
     const QString backup = FreeBackupName(path);
     if (const FileOpResult copied = CopyFileNoReplace(path, backup); !copied.ok()) {
       MessageService::show(theApp.LoadString(ids::IDS_ROTATE_BACKUP_FAILED).arg(p->getFilePath(), copied.text),
-                           theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
+                           theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
       failed = true;
       break;
     }
     QString error;
     if (!TransformJpegFileInPlace(path, JpegRotation(angle), kJpegTransformTrim, &error)) {
       QFile::remove(backup);
-      MessageService::show(theApp.LoadString(ids::IDS_ROTATE_FAILED).arg(path, error), theApp.m_strCaptionError,
+      MessageService::show(theApp.LoadString(ids::IDS_ROTATE_FAILED).arg(path, error), theApp.messages().strCaptionError,
                            mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
       failed = true;
       break;
@@ -383,7 +383,7 @@ void CQuirvelView::UnloadPictures() {
       m_pAlbum->PicturePathChanged(p);
     }
   }
-  theApp.m_bPrintAlbum = true;
+  theApp.printing().bPrintAlbum = true;
   if (m_bTracking) EndTracking();
   Invalidate();
   if (m_pAlbum) m_pAlbum->UpdateAllViews(this, UpdateHint::General);

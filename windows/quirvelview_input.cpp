@@ -52,7 +52,7 @@ QCursor MoveCursor(bool several) {
 
 bool CQuirvelView::RepaintAllowed() const {
   // While a show covers the view its cells are not repainted.
-  const auto *show = qobject_cast<const QWidget *>(theApp.m_pFullScreenWnd.data());
+  const auto *show = qobject_cast<const QWidget *>(theApp.slideshow().pFullScreenWnd.data());
   return NoShowRunning() || !show || !show->isVisible() ||
          !show->geometry().intersects(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
@@ -102,8 +102,8 @@ void CQuirvelView::mousePressEvent(QMouseEvent *event) {
     return;
   }
   setFocus(Qt::MouseFocusReason);
-  if (theApp.m_pFullScreenWnd && (event->buttons() & Qt::RightButton)) {
-    PostCommandMessage(theApp.m_pFullScreenWnd, ids::ID_QUIT_SLIDESHOW);
+  if (theApp.slideshow().pFullScreenWnd && (event->buttons() & Qt::RightButton)) {
+    PostCommandMessage(theApp.slideshow().pFullScreenWnd, ids::ID_QUIT_SLIDESHOW);
     return;
   }
   const QPoint pos = event->position().toPoint();
@@ -302,7 +302,7 @@ bool CQuirvelView::RunCustomToolKey(QKeyEvent *event) {
 void CQuirvelView::keyPressEvent(QKeyEvent *event) {
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
-  theApp.m_nLastKey = (VirtualKeyFromEvent(*event) & 0xFFFF) | (shift ? 1 << 16 : 0) | (ctrl ? 1 << 17 : 0) |
+  theApp.input().nLastKey = (VirtualKeyFromEvent(*event) & 0xFFFF) | (shift ? 1 << 16 : 0) | (ctrl ? 1 << 17 : 0) |
                       ((modifiers & Qt::AltModifier) ? 1 << 18 : 0);
   if (!m_bInCustomTool && RunCustomToolKey(event)) {
     event->accept();
@@ -316,9 +316,9 @@ void CQuirvelView::keyPressEvent(QKeyEvent *event) {
       router.ExecuteFrom(this, ctrl && shift ? ids::ID_OPEN_ASSOCIATED : ctrl ? ids::ID_EDIT_PICTURE : ids::ID_VIEW_PICTURE);
       break;
     case Qt::Key_Escape:
-      if (LongLoop::IsRunning() && !theApp.m_bAbort)
-        theApp.m_bAbort = true;  // a long loop is pumping messages: it stops at its next item
-      else if (theApp.m_pFullScreenWnd && g_pMainFrame)
+      if (LongLoop::IsRunning() && !theApp.busy().bAbort)
+        theApp.busy().bAbort = true;  // a long loop is pumping messages: it stops at its next item
+      else if (theApp.slideshow().pFullScreenWnd && g_pMainFrame)
         PostCommandMessage(g_pMainFrame->GetMessageTarget(), ids::ID_QUIT_SLIDESHOW);
       else
         UnloadPictures();
@@ -494,10 +494,10 @@ void CQuirvelView::MapNavigationCommands() {
   for (int id : {ID_PREVIOUS_PICTURE, ID_PREVIOUS_PICTURE2})
     m_commands.On(id, [this] { GoToPreviousPicture(false, false); }, whenPrevious);
   m_commands.On(ID_ROW_DOWN, [this] {
-    if (!theApp.m_pFullScreenWnd) GoDownRows(1, false);
+    if (!theApp.slideshow().pFullScreenWnd) GoDownRows(1, false);
   });
   m_commands.On(ID_ROW_UP, [this] {
-    if (!theApp.m_pFullScreenWnd) GoUpRows(1, false);
+    if (!theApp.slideshow().pFullScreenWnd) GoUpRows(1, false);
   });
   m_commands.On(ID_SELECT_ALL, [this] { SelectAll(); }, whenPictures);
   m_commands.On(ID_INVERT_SELECTION, [this] { InvertSelection(); }, whenPictures);

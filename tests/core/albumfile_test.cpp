@@ -264,7 +264,7 @@ TEST(AlbumFile, FilesThatAreNoAlbumsAreRefusedWithTheirMessage) {
     EXPECT_EQ(error.kind, ArchiveError::Unsupported);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.shown[0].text.startsWith(theApp.LoadString(c.messageId)));
-    EXPECT_EQ(messages.shown[0].caption, theApp.m_strCaptionCaution);
+    EXPECT_EQ(messages.shown[0].caption, theApp.messages().strCaptionCaution);
     EXPECT_EQ(read.nVersion, c.version);
     EXPECT_EQ(read.pFirstPicture, nullptr);
   }
@@ -554,7 +554,7 @@ TEST(AlbumFile, ProgressStepsOncePerHundredPictures) {
   CQuirvelDoc read;
   ASSERT_FALSE(ReadAlbumBytes(read, bytes).isError());
   EXPECT_EQ(progress.events, (QStringList{"begin 2", "step 1", "step 1", "step 1", "end"}));
-  EXPECT_FALSE(theApp.m_bAlbumBusy);
+  EXPECT_FALSE(theApp.busy().bAlbumBusy);
 }
 
 TEST(AlbumFile, EveryPrefixOfAnAlbumIsRefusedCleanly) {
@@ -742,10 +742,10 @@ TEST(AlbumFile, TwoAlbumsBackToBackEachStopAtTheirEnd) {
 TEST(AlbumFile, ThumbnailsAreSkippedWhileASummaryIsRead) {
   auto album = MakeRichAlbum(true);
   const QByteArray bytes = WriteAlbumBytes(*album);
-  theApp.m_bSkipThumbnails = true;
+  theApp.busy().bSkipThumbnails = true;
   CQuirvelDoc read;
   const ArchiveError error = ReadAlbumBytes(read, bytes);
-  theApp.m_bSkipThumbnails = false;
+  theApp.busy().bSkipThumbnails = false;
   ASSERT_FALSE(error.isError());
   for (const MyPicture *p = read.pFirstPicture; p; p = p->pNext) EXPECT_FALSE(p->thumbnail());
   EXPECT_EQ(read.nbPicture, 4);

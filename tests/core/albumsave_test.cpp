@@ -81,7 +81,7 @@ TEST(AlbumSave, FailedSaveIsReportedAndTheAlbumStaysModified) {
   EXPECT_TRUE(album.IsModified());
   ASSERT_EQ(messages.shown.size(), 1);
   EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("The album could not be saved")));
-  EXPECT_EQ(messages.shown[0].caption, theApp.m_strCaptionError);
+  EXPECT_EQ(messages.shown[0].caption, theApp.messages().strCaptionError);
   EXPECT_TRUE(album.OnSaveDocument(dir.file(QStringLiteral("album.alb"))));
   EXPECT_FALSE(album.IsModified());
 }
@@ -228,21 +228,21 @@ TEST(AlbumDocument, RecentFileListSkipsAlbumsOpenedByScriptsOrFavourites) {
   for (Case c : {Case{false, false, "", true}, Case{true, false, "", false}, Case{false, true, "", false},
                  Case{false, false, "viewer", false}}) {
     recent.clear();
-    theApp.m_bFromAutomation = c.automation;
-    theApp.m_bOpeningFavorite = c.favourite;
+    theApp.opening().bFromAutomation = c.automation;
+    theApp.opening().bOpeningFavorite = c.favourite;
     CQuirvelDoc album;
     album.sNoRecentTag = QString::fromLatin1(c.noRecentTag);
     album.SetPathName(QStringLiteral("/albums/a.alb"));
     EXPECT_EQ(album.GetPathName(), QStringLiteral("/albums/a.alb"));
     EXPECT_EQ(recent.size(), c.added ? 1 : 0);
   }
-  theApp.m_bFromAutomation = theApp.m_bOpeningFavorite = false;
+  theApp.opening().bFromAutomation = theApp.opening().bOpeningFavorite = false;
 }
 
 TEST(AlbumDocument, ClosingWaitsForTheFullScreenWindow) {
   QPointer<CQuirvelDoc> album = new CQuirvelDoc;
   auto *screen = new QWidget;
-  theApp.m_pFullScreenWnd = screen;
+  theApp.slideshow().pFullScreenWnd = screen;
   int closing = 0;
   QObject::connect(album.data(), &CDocument::closing, [&] { ++closing; });
   album->OnCloseDocument();

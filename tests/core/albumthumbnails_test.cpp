@@ -475,7 +475,7 @@ TEST(AlbumThumbnails, SavingLetsTheWindowsPaintWhileTheAlbumIsBusy) {
   class CountingPump : public LongWorkPump {
    public:
     explicit CountingPump(int *busy) : m_busy(busy) {}
-    void pump() override { *m_busy += theApp.m_bAlbumBusy ? 1 : 0; }
+    void pump() override { *m_busy += theApp.busy().bAlbumBusy ? 1 : 0; }
 
    private:
     int *m_busy;
@@ -489,5 +489,5 @@ TEST(AlbumThumbnails, SavingLetsTheWindowsPaintWhileTheAlbumIsBusy) {
   Services().beginLongWork = nullptr;
   ASSERT_FALSE(error.isError());
   EXPECT_GE(busyPumps, 400) << "between every two entries";
-  EXPECT_FALSE(theApp.m_bAlbumBusy);
+  EXPECT_FALSE(theApp.busy().bAlbumBusy);
 }

@@ -162,11 +162,11 @@ class Base64File : public ::testing::Test {
   void SetUp() override {
     m_oldCurrent = QDir::currentPath();
     QDir::setCurrent(m_dir.path());  // the log file is written to the current folder
-    m_oldDebug = theApp.m_nDebug;
-    theApp.m_nDebug = 1;
+    m_oldDebug = theApp.settings().nDebug;
+    theApp.settings().nDebug = 1;
   }
   void TearDown() override {
-    theApp.m_nDebug = m_oldDebug;
+    theApp.settings().nDebug = m_oldDebug;
     QDir::setCurrent(m_oldCurrent);
   }
   testing_support::TempDir m_dir;

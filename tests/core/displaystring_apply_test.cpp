@@ -71,7 +71,7 @@ TEST_F(ApplyTest, EveryWritableCodeWritesItsValue) {
       {u"%pT", u"", [](ApplyTest &t) { return GuidToString(t.picture->transitionID); },
        u"{00000000-0000-0000-0000-000000000000}"},
       {u"%pa", u"x=1", [](ApplyTest &t) { return t.picture->sTransitionParameters; }, u"x=1"},
-      {u"%KP", u"4", [](ApplyTest &) { return QString::number(theApp.m_nCounterDigits); }, u"4"},
+      {u"%KP", u"4", [](ApplyTest &) { return QString::number(theApp.displayString().nCounterDigits); }, u"4"},
       // Accepted, and nothing is written.
       {u"%Ac", u"2000-01-01", [](ApplyTest &t) { return QString::number(t.album.dateCreated); }, u"0"},
       {u"%Am", u"2000-01-01", [](ApplyTest &t) { return QString::number(t.album.dateLastSaved); }, u"1577934245"},
@@ -118,7 +118,7 @@ TEST_F(ApplyTest, SelectionCountAndActiveTab) {
 TEST_F(ApplyTest, WindowSizeAndCurrentFolder) {
   FakeFullScreen fullScreen;
   EXPECT_EQ(Apply(QStringLiteral("%SW"), QStringLiteral("640")), 1);  // no full-screen window: nothing
-  theApp.m_pFullScreenWnd = &fullScreen;
+  theApp.slideshow().pFullScreenWnd = &fullScreen;
   EXPECT_EQ(Apply(QStringLiteral("%SW"), QStringLiteral("640")), 1);
   EXPECT_EQ(fullScreen.size, QSize(640, 768));
   EXPECT_EQ(Apply(QStringLiteral("%SH"), QStringLiteral("480")), 1);
@@ -231,15 +231,15 @@ TEST_F(ApplyTest, CodesThatCannotBeWrittenAndMalformedCodeTexts) {
 
 TEST_F(ApplyTest, TestOnlyChangesNothing) {
   FakeFullScreen fullScreen;
-  theApp.m_pFullScreenWnd = &fullScreen;
+  theApp.slideshow().pFullScreenWnd = &fullScreen;
   // A copy of the stored data, read back from the album's own bytes.
   CQuirvelDoc before;
   const ArchiveError copied = album_fixtures::ReadAlbumBytes(before, album_fixtures::WriteAlbumBytes(album));
   ASSERT_FALSE(copied.isError()) << copied.text.toStdString();
   const std::uint32_t flags = picture->nViewFlags;
-  const int digits = theApp.m_nCounterDigits;
+  const int digits = theApp.displayString().nCounterDigits;
   const QString folder = QDir::currentPath();
-  const QString info = theApp.m_strInfo;
+  const QString info = theApp.displayString().strInfo;
   for (const char16_t *code :
        {u"%AC", u"%AF", u"%AN", u"%AS", u"%AT", u"%Ap", u"%At", u"%af", u"%FC", u"%FP", u"%FS", u"%PB", u"%PD", u"%PH",
         u"%PT", u"%PW", u"%PU", u"%Pp", u"%Pd", u"%Py", u"%Ps", u"%RC", u"%Rc", u"%pT", u"%pt", u"%pa", u"%KP", u"%SW",
@@ -249,9 +249,9 @@ TEST_F(ApplyTest, TestOnlyChangesNothing) {
   EXPECT_EQ(picture->nViewFlags, flags);
   EXPECT_EQ(album.GetTitle(), QStringLiteral("Trip.alb"));
   EXPECT_TRUE(album.tabsSelected.isEmpty());
-  EXPECT_EQ(theApp.m_nCounterDigits, digits);
+  EXPECT_EQ(theApp.displayString().nCounterDigits, digits);
   EXPECT_EQ(QDir::currentPath(), folder);
-  EXPECT_EQ(theApp.m_strInfo, info);
+  EXPECT_EQ(theApp.displayString().strInfo, info);
   EXPECT_EQ(fullScreen.resizes, 0);
 }
 

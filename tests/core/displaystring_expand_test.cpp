@@ -22,7 +22,7 @@ class ExpandTest : public DisplayStringTest {
   ExpandTest() {
     theApp.m_strVersion = QStringLiteral("9.1");
     theApp.BuildMonitorTable({QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)});
-    theApp.m_rcFullScreen = RECT{0, 0, 800, 600};
+    theApp.settings().rcFullScreen = RECT{0, 0, 800, 600};
   }
 
   void ExpectAll(const QList<Case> &cases, CView *v, CQuirvelDoc *a, MyPicture *p) {
@@ -96,12 +96,12 @@ TEST_F(ExpandTest, EveryCodeOfTheAlbumList) {
 
 TEST_F(ExpandTest, EveryCodeOfTheProgramAndItsWindows) {
   FakeFullScreen fullScreen;
-  theApp.m_pFullScreenWnd = &fullScreen;
+  theApp.slideshow().pFullScreenWnd = &fullScreen;
   auto *engine = new FakeTransitionEngine;
   std::unique_ptr<TransitionEngine> savedEngine(theApp.m_pTransitions.release());
   theApp.m_pTransitions.reset(engine);
   PrintPageInfo page{3, 7};
-  theApp.m_pPrintInfo = &page;
+  theApp.printing().pPrintInfo = &page;
   ExpectAll({{u"%MV", u"9.1"},
              {u"%PC", u"3"},
              {u"%PN", u"7"},
@@ -120,7 +120,7 @@ TEST_F(ExpandTest, EveryCodeOfTheProgramAndItsWindows) {
              {u"%D9", u""}},
             &view, &album, picture);
   EXPECT_EQ(Expand(QStringLiteral("%TF")), QDir::currentPath());
-  theApp.m_strDateTimeFormat = QStringLiteral("%Y");
+  theApp.settings().strDateTimeFormat = QStringLiteral("%Y");
   EXPECT_EQ(Expand(QStringLiteral("%ST")), QString::number(QDateTime::currentDateTimeUtc().date().year()));
 
   // Zoom: enlargements, the modes without a zoom level, the other drawing.
@@ -131,7 +131,7 @@ TEST_F(ExpandTest, EveryCodeOfTheProgramAndItsWindows) {
   fullScreen.surfaces = false;
   EXPECT_EQ(Expand(QStringLiteral("%FX")), QStringLiteral("GDI"));
 
-  theApp.m_pPrintInfo = nullptr;
+  theApp.printing().pPrintInfo = nullptr;
   theApp.m_pTransitions.reset(savedEngine.release());
 }
 
@@ -248,18 +248,18 @@ TEST_F(ExpandTest, TrimsActOnlyOnWhatCameBefore) {
 }
 
 TEST_F(ExpandTest, BatchRenameCounterPadsAndAdvances) {
-  theApp.m_nRenameCounter = 7;
-  theApp.m_nCounterDigits = 3;
+  theApp.displayString().nRenameCounter = 7;
+  theApp.displayString().nCounterDigits = 3;
   picture->setFilePath(QStringLiteral("/photos/A.JPG"));
   EXPECT_EQ(Expand(QStringLiteral("%KP.%Fe")), QStringLiteral("007.jpg"));
-  EXPECT_EQ(theApp.m_nRenameCounter, 8);
+  EXPECT_EQ(theApp.displayString().nRenameCounter, 8);
   EXPECT_EQ(Expand(QStringLiteral("%KP%KP")), QStringLiteral("008009"));
-  theApp.m_nRenameCounter = -5;
+  theApp.displayString().nRenameCounter = -5;
   EXPECT_EQ(Expand(QStringLiteral("%KP")), QStringLiteral("-05"));
-  theApp.m_nCounterDigits = 0;
-  theApp.m_nRenameCounter = INT32_MAX;
+  theApp.displayString().nCounterDigits = 0;
+  theApp.displayString().nRenameCounter = INT32_MAX;
   EXPECT_EQ(Expand(QStringLiteral("%KP")), QStringLiteral("2147483647"));
-  EXPECT_EQ(theApp.m_nRenameCounter, INT32_MIN);
+  EXPECT_EQ(theApp.displayString().nRenameCounter, INT32_MIN);
 }
 
 TEST_F(ExpandTest, FileNamesWithAndWithoutExtensions) {
@@ -297,17 +297,17 @@ TEST_F(ExpandTest, OutputStopsAtTheLimit) {
   EXPECT_EQ(Expand(QString(max, QLatin1Char('x'))).size(), max);
 
   // Counts and widths from templates and settings are clamped, never allocated as asked.
-  theApp.m_nCounterDigits = 1000000000;
-  theApp.m_nRenameCounter = 1;
+  theApp.displayString().nCounterDigits = 1000000000;
+  theApp.displayString().nRenameCounter = 1;
   const QString counter = Expand(QStringLiteral("%KP"));
   EXPECT_EQ(counter.size(), max);
   EXPECT_TRUE(counter.startsWith(QStringLiteral("000")) && counter.endsWith(QStringLiteral("01")));
 
   // Once the output is full the expansion ends: later codes do not run.
-  theApp.m_nCounterDigits = 0;
-  theApp.m_nRenameCounter = 5;
+  theApp.displayString().nCounterDigits = 0;
+  theApp.displayString().nRenameCounter = 5;
   EXPECT_EQ(Expand(QString(max + 1, QLatin1Char('y')) + QStringLiteral("%KP")).size(), max);
-  EXPECT_EQ(theApp.m_nRenameCounter, 5);
+  EXPECT_EQ(theApp.displayString().nRenameCounter, 5);
 
   // A cut never leaves half a surrogate pair.
   const QString pair = QString::fromUtf16(u"\U0001F600");

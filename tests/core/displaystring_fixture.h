@@ -105,22 +105,24 @@ class RecordingScriptHost : public ScriptHost {
 class AppStateGuard {
  public:
   AppStateGuard()
-      : m_counter(theApp.m_nRenameCounter), m_digits(theApp.m_nCounterDigits), m_format(theApp.m_strDateTimeFormat),
-        m_version(theApp.m_strVersion), m_info(theApp.m_strInfo), m_print(theApp.m_pPrintInfo),
-        m_fullScreen(theApp.m_pFullScreenWnd), m_monitors(theApp.m_nMonitors), m_rects(theApp.m_pMonitorRects),
-        m_fullScreenRect(theApp.m_rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
+      : m_counter(theApp.displayString().nRenameCounter), m_digits(theApp.displayString().nCounterDigits),
+        m_format(theApp.settings().strDateTimeFormat), m_version(theApp.m_strVersion),
+        m_info(theApp.displayString().strInfo), m_print(theApp.printing().pPrintInfo),
+        m_fullScreen(theApp.slideshow().pFullScreenWnd), m_monitors(theApp.monitors().nMonitors),
+        m_rects(theApp.monitors().pMonitorRects),
+        m_fullScreenRect(theApp.settings().rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
         m_locale(QLocale()) {}
   ~AppStateGuard() {
-    theApp.m_nRenameCounter = m_counter;
-    theApp.m_nCounterDigits = m_digits;
-    theApp.m_strDateTimeFormat = m_format;
+    theApp.displayString().nRenameCounter = m_counter;
+    theApp.displayString().nCounterDigits = m_digits;
+    theApp.settings().strDateTimeFormat = m_format;
     theApp.m_strVersion = m_version;
-    theApp.m_strInfo = m_info;
-    theApp.m_pPrintInfo = m_print;
-    theApp.m_pFullScreenWnd = m_fullScreen;
-    theApp.m_nMonitors = m_monitors;
-    theApp.m_pMonitorRects = m_rects;
-    theApp.m_rcFullScreen = m_fullScreenRect;
+    theApp.displayString().strInfo = m_info;
+    theApp.printing().pPrintInfo = m_print;
+    theApp.slideshow().pFullScreenWnd = m_fullScreen;
+    theApp.monitors().nMonitors = m_monitors;
+    theApp.monitors().pMonitorRects = m_rects;
+    theApp.settings().rcFullScreen = m_fullScreenRect;
     if (m_hadTz) qputenv("TZ", m_tz);
     else qunsetenv("TZ");
     tzset();
@@ -159,9 +161,9 @@ class DisplayStringTest : public ::testing::Test {
   DisplayStringTest() {
     AppStateGuard::SetTimeZone("UTC");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    theApp.m_strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
-    theApp.m_pPrintInfo = nullptr;
-    theApp.m_pFullScreenWnd = nullptr;
+    theApp.settings().strDateTimeFormat = QStringLiteral("%Y/%m/%d - %H:%M:%S");
+    theApp.printing().pPrintInfo = nullptr;
+    theApp.slideshow().pFullScreenWnd = nullptr;
 
     album.SetPathName(QStringLiteral("/albums/Trip.alb"), false);
     album.sAlbumTitle = QStringLiteral("Trip");

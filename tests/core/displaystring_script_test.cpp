@@ -185,7 +185,7 @@ TEST_F(ScriptCodeTest, ScriptsThatExpandScriptsAreBounded) {
 TEST_F(ScriptCodeTest, WritingBackHandsTheValueToTheScript) {
   SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Allowed);
   QString seen;
-  host.during = [&seen] { seen = theApp.m_strInfo; };
+  host.during = [&seen] { seen = theApp.displayString().strInfo; };
   EXPECT_EQ(Apply2DisplayString(&view, &album, picture, QStringLiteral("%SF[set.vbs,Store]"), QStringLiteral("v1"),
                                 false, nullptr),
             1);

@@ -373,7 +373,7 @@ TEST(FileOpsBatch, AMoveStopsAtTheFirstFailureAndKeepsWhatWasMoved) {
   ASSERT_EQ(messages.shown.size(), 1);
   EXPECT_TRUE(messages.shown[0].text.startsWith("Error moving file: '" + b.sources[1] + "'.\nAborting.\n\n"));
   EXPECT_TRUE(messages.shown[0].text.contains(b.box.path("dst/two.jpg")));
-  EXPECT_EQ(messages.shown[0].caption, theApp.m_strCaptionError);
+  EXPECT_EQ(messages.shown[0].caption, theApp.messages().strCaptionError);
   EXPECT_EQ(b.done, (QList<std::pair<int, QString>>{{0, b.box.path("dst/one.jpg")}}));
   EXPECT_FALSE(QFileInfo::exists(b.sources[0]));
   EXPECT_EQ(b.box.read("src/two.jpg"), QByteArray("new two.jpg"));

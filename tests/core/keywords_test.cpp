@@ -211,7 +211,7 @@ TEST(NewAlbum, DefaultsAndTheCustomFieldTemplate) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.templateId);
-    theApp.m_nDefaultCFTemplate = c.templateId;
+    theApp.settings().nDefaultCFTemplate = c.templateId;
     CQuirvelDoc album;
     ASSERT_TRUE(album.OnNewDocument());
     ASSERT_EQ(album.listCustomFields.size(), c.names.size());
@@ -226,11 +226,11 @@ TEST(NewAlbum, DefaultsAndTheCustomFieldTemplate) {
     EXPECT_EQ(album.nMarginSize, 4);
     EXPECT_EQ(album.nStretchMode, 4);
     EXPECT_EQ(album.bSortAscending, 1);
-    EXPECT_EQ(album.nThumbSize, theApp.m_nThumbSize);
+    EXPECT_EQ(album.nThumbSize, theApp.settings().nThumbSize);
     EXPECT_EQ(album.listColumns, QList<ListViewColumn>{column});
     EXPECT_EQ(album.sDSPictureInfo, QStringLiteral("%p# of %V# - %PS - %AS selected"));
   }
-  theApp.m_nDefaultCFTemplate = 0;
+  theApp.settings().nDefaultCFTemplate = 0;
   theApp.m_listColumns.clear();
 }
 

@@ -39,11 +39,11 @@ TEST(Log, WrittenToTheCurrentFolderOnlyWhenSwitchedOn) {
   app.WriteLog(QStringLiteral("not written"));
   EXPECT_FALSE(QFile::exists(dir.file("Quirvel.log")));
 
-  app.m_nDebug = 2;  // other bits do not switch the log on
+  app.settings().nDebug = 2;  // other bits do not switch the log on
   app.WriteLog(QStringLiteral("not written"));
   EXPECT_FALSE(QFile::exists(dir.file("Quirvel.log")));
 
-  app.m_nDebug = 1;
+  app.settings().nDebug = 1;
   app.WriteLog(QStringLiteral("first"), QStringLiteral("PIC"));
   app.WriteLog(QStringLiteral("zweite Zeile äö"));
   const QString text = QString::fromUtf8(dir.read("Quirvel.log"));
@@ -57,7 +57,7 @@ TEST(Log, AnUnwritableLogLosesTheLineAndNothingElse) {
   QDir(dir.path()).mkdir(QStringLiteral("Quirvel.log"));  // a folder where the file should be
   fakes::ScopedWorkingDir cwd(dir.path());
   CQuirvelApp app;
-  app.m_nDebug = 1;
+  app.settings().nDebug = 1;
   app.WriteLog(QStringLiteral("lost"));  // does not stop the caller
   app.WriteLog(QStringLiteral("lost too"));
   EXPECT_TRUE(QFileInfo(dir.file("Quirvel.log")).isDir());
@@ -70,16 +70,16 @@ TEST(Log, TraceAndTheCodecSinksWriteThroughTheApplication) {
     // The program's sinks, for the length of the block.
     ScopedHook warnings(SetCodecWarningSink, CodecReportSink());
     ScopedHook errors(SetCodecErrorSink, CodecReportSink());
-    theApp.m_nDebug = 1;
+    theApp.settings().nDebug = 1;
     InstallCodecReportSinks();
     ReportCodecWarning(nullptr, QStringLiteral("odd header"));
     ReportCodecError(nullptr, QStringLiteral("cut file"));
     Trace(u"from a plug-in", u"QPX", 5, 0);
     Trace(u"no tag", nullptr, 0, 0);
-    theApp.m_nDebug = 0;
+    theApp.settings().nDebug = 0;
   }
-  EXPECT_EQ(theApp.m_strLastWarning, QStringLiteral("odd header"));
-  EXPECT_EQ(theApp.m_strLastError, QStringLiteral("cut file"));
+  EXPECT_EQ(theApp.messages().strLastWarning, QStringLiteral("odd header"));
+  EXPECT_EQ(theApp.messages().strLastError, QStringLiteral("cut file"));
   const QStringList lines = QString::fromUtf8(dir.read("Quirvel.log")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 4);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" [W]\todd header")));

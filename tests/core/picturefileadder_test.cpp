@@ -69,8 +69,8 @@ QStringList Names(const CQuirvelDoc &album) {
 
 TEST(PictureFileAdder, EndsAsAddingOneByOne) {
   AppSettingsScope settings;
-  const auto fileTypes = theApp.m_nFileTypes;
-  theApp.m_nFileTypes |= 1u << PictureKind::Wav;
+  const auto fileTypes = theApp.settings().nFileTypes;
+  theApp.settings().nFileTypes |= 1u << PictureKind::Wav;
   AdderFolder folder;
   CQuirvelDoc single, many;
   single.nThumbSize = many.nThumbSize = 48;
@@ -115,7 +115,7 @@ TEST(PictureFileAdder, EndsAsAddingOneByOne) {
       EXPECT_EQ(ImageOf(b->thumbnail().get()), ImageOf(a->thumbnail().get()));
     }
   }
-  theApp.m_nFileTypes = fileTypes;
+  theApp.settings().nFileTypes = fileTypes;
 }
 
 // A stop at any turn: before the first file, inside the first chunk, at a chunk's edge, past it,

@@ -365,10 +365,10 @@ TEST(PictureList, RemovingMissingFilesStopsOnAbortAndKeepsWhatWasDone) {
   MyPicture *here = plain(album, dir.file(QStringLiteral("here.jpg")));
   plain(album, dir.file(QStringLiteral("gone2.jpg")));
   plain(album, dir.file(QStringLiteral("gone3.jpg")));
-  theApp.m_bAbort = true;
+  theApp.busy().bAbort = true;
   album.RemoveMissingPictures();
   EXPECT_EQ(album.nbPicture, 4) << "stopped before the first entry";
-  theApp.m_bAbort = false;
+  theApp.busy().bAbort = false;
   // The caller's step stops it between two entries: the first missing one is gone, the rest stay.
   int steps = 0;
   album.RemoveMissingPictures([&steps] { return ++steps <= 2; });

@@ -341,7 +341,7 @@ TEST(PictureEdits, PasteCopiesDirectlyOrThroughTheScreen) {
 
 TEST(PictureEdits, PasteAsThumbnailKeepsOrRescales) {
   AppSettingsScope settings;
-  theApp.m_nThumbSize = 40;
+  theApp.settings().nThumbSize = 40;
   GlobalBlockOwner clip(QImageToDIB(PhotoImage(100, 50), 24));
   ASSERT_TRUE(PictureClipboard::SetClipboardDIB(clip.get()));
   auto p = MemoryPicture(PhotoImage(8, 8));
@@ -456,7 +456,7 @@ TEST(PictureEdits, RenamingStaysInTheFolderAndNeverReplaces) {
       EXPECT_EQ(p->getFilePath(), before);
       EXPECT_EQ(dir.read(QLatin1String(c.file)), QByteArray(c.file));
       EXPECT_FALSE(album.IsModified());
-      EXPECT_FALSE(theApp.m_strLastError.isEmpty());
+      EXPECT_FALSE(theApp.messages().strLastError.isEmpty());
     }
   }
   EXPECT_EQ(dir.read(QStringLiteral("taken.jpg")), QByteArray("someone else's"));

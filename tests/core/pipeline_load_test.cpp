@@ -341,7 +341,7 @@ TEST(PictureLoad, ThumbnailLoadsDecodeJpegReducedButKeepTheWholeSize) {
   auto freed = PictureRecord(path, PictureKind::Jpeg);
   ASSERT_TRUE(freed->makeThumbnail(nullptr, true, false, false));
   EXPECT_EQ(freed->w, 1600);
-  EXPECT_EQ(LockedDIB(freed->thumbnail().get()).width(), theApp.m_nThumbSize);
+  EXPECT_EQ(LockedDIB(freed->thumbnail().get()).width(), theApp.settings().nThumbSize);
 }
 
 TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
@@ -380,14 +380,14 @@ TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
   EXPECT_FALSE(other.loadBits(false, false, false));
   EXPECT_EQ(other.nLinkVersion, 0);
   EXPECT_TRUE(other.sComment.isEmpty());
-  EXPECT_FALSE(theApp.m_bReadingSummary);
-  EXPECT_FALSE(theApp.m_bSkipThumbnails);
+  EXPECT_FALSE(theApp.busy().bReadingSummary);
+  EXPECT_FALSE(theApp.busy().bSkipThumbnails);
 }
 
 TEST(PictureLoad, VideosAndPlaceholdersShowTheStockBitmaps) {
   AppSettingsScope settings;
-  theApp.m_nThumbSize = 80;
-  theApp.m_nAutoOptimizeTh = 0;
+  theApp.settings().nThumbSize = 80;
+  theApp.settings().nAutoOptimizeTh = 0;
   struct Case {
     int kind;
     bool placeholder;

@@ -124,7 +124,7 @@ TEST(Render, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST(Render, RenderedCopiesAreResizedTurnedAndCropped) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
+  theApp.settings().nStretchMode = HALFTONE;
   testing_support::TempDir dir;
   const QImage image = PhotoImage(120, 80);
   const QString path = dir.file(QStringLiteral("src.bmp"));
@@ -176,7 +176,7 @@ TEST(Render, RenderedCopiesAreResizedTurnedAndCropped) {
 
 TEST(Render, ACropRectangleReachingOutsideThePictureTakesThePartInside) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
+  theApp.settings().nStretchMode = HALFTONE;
   const QImage image = PhotoImage(120, 80);
   auto p = MemoryPicture(image);
   // As an album file may hold it: far above and below the picture, and past its right edge.
@@ -194,7 +194,7 @@ TEST(Render, ACropRectangleReachingOutsideThePictureTakesThePartInside) {
 
 TEST(Render, MetafileCopiesKeepTheirProportionsAndCropTheRightPart) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
+  theApp.settings().nStretchMode = HALFTONE;
   testing_support::TempDir dir;
   // Left half red, right half blue.
   ASSERT_TRUE(dir.write(QStringLiteral("halves.wmf"), PlaceableMetafile(200, 100,

@@ -85,9 +85,9 @@ class RecordingStatus : public StatusProgressSink {
 TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
   QUIRVEL_REQUIRE_TOOL(NetpbmAvailable(), "netpbm");
   AppSettingsScope settings;
-  theApp.m_nThumbSize = 120;
-  theApp.m_nStretchMode = HALFTONE;
-  theApp.m_nAutoOptimizeTh = 1;
+  theApp.settings().nThumbSize = 120;
+  theApp.settings().nStretchMode = HALFTONE;
+  theApp.settings().nAutoOptimizeTh = 1;
   testing_support::TempDir dir;
   struct Case {
     int kind;
@@ -151,8 +151,8 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
 
 TEST(Thumbnails, CameraPhotosStandUprightOneByOneAndOnWorkers) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
-  theApp.m_nAutoOptimizeTh = 0;
+  theApp.settings().nStretchMode = HALFTONE;
+  theApp.settings().nAutoOptimizeTh = 0;
   testing_support::TempDir dir;
   CQuirvelDoc album;
   album.nThumbSize = 64;
@@ -189,7 +189,7 @@ TEST(Thumbnails, CameraPhotosStandUprightOneByOneAndOnWorkers) {
 
 TEST(Thumbnails, FitModesMarginsAndBackground) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
+  theApp.settings().nStretchMode = HALFTONE;
   const COLORREF brush = RGB(10, 200, 30);
   struct Case {
     QSize picture;
@@ -235,7 +235,7 @@ TEST(Thumbnails, FitModesMarginsAndBackground) {
 
 TEST(Thumbnails, CropTakesThePartOfThePicture) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
+  theApp.settings().nStretchMode = HALFTONE;
   const QImage image = PhotoImage(400, 300);
   auto p = MemoryPicture(image);
   p->setCropRect(100, 50, 300, 250);
@@ -292,7 +292,7 @@ TEST(Thumbnails, AreaAverageResamplerMatchesItsDefinition) {
 
 TEST(Thumbnails, AreaAverageStretchModeGivesOnlyTheScaledPicture) {
   AppSettingsScope settings;
-  theApp.m_nStretchMode = kStretchAreaAverage;
+  theApp.settings().nStretchMode = kStretchAreaAverage;
   const QImage image = PhotoImage(800, 600);
   auto p = MemoryPicture(image);
   ASSERT_TRUE(p->buildThumbnail(160, 160, false, ThumbnailFit::Centred, RGB(255, 0, 0), false, 8, 8));
@@ -355,7 +355,7 @@ TEST(Thumbnails, PixelAccessByDepth) {
 
 TEST(Thumbnails, DrawnIntoACellOnScreenAndOnPaper) {
   AppSettingsScope settings;
-  theApp.m_nSlideSize = 100;
+  theApp.settings().nSlideSize = 100;
   auto p = MemoryPicture(PhotoImage(80, 40));
   ASSERT_TRUE(p->buildThumbnail(80, 80, false, 0, CLR_NONE, false, 0, 0));
   const QImage thumb = ImageOf(p->thumbnail().get());
@@ -390,8 +390,8 @@ TEST(Thumbnails, DrawnIntoACellOnScreenAndOnPaper) {
 TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
   QUIRVEL_REQUIRE_TOOL(NetpbmAvailable(), "netpbm");
   AppSettingsScope settings;
-  theApp.m_nStretchMode = HALFTONE;
-  theApp.m_nAutoOptimizeTh = 1;
+  theApp.settings().nStretchMode = HALFTONE;
+  theApp.settings().nAutoOptimizeTh = 1;
   testing_support::TempDir dir;
   CQuirvelDoc album;
   album.nThumbSize = 64;

@@ -320,19 +320,19 @@ QImage ImageOf(HDIB dib) {
 }
 
 AppSettingsScope::AppSettingsScope()
-    : m_stretch(theApp.m_nStretchMode),
-      m_optimize(theApp.m_nAutoOptimizeTh),
-      m_thumbSize(theApp.m_nThumbSize),
-      m_slideSize(theApp.m_nSlideSize),
+    : m_stretch(theApp.settings().nStretchMode),
+      m_optimize(theApp.settings().nAutoOptimizeTh),
+      m_thumbSize(theApp.settings().nThumbSize),
+      m_slideSize(theApp.settings().nSlideSize),
       m_icmAvailable(theApp.m_bICMAvailable),
       m_icm(theApp.m_icm),
       m_plugins(theApp.m_plugins) {}
 
 AppSettingsScope::~AppSettingsScope() {
-  theApp.m_nStretchMode = m_stretch;
-  theApp.m_nAutoOptimizeTh = m_optimize;
-  theApp.m_nThumbSize = m_thumbSize;
-  theApp.m_nSlideSize = m_slideSize;
+  theApp.settings().nStretchMode = m_stretch;
+  theApp.settings().nAutoOptimizeTh = m_optimize;
+  theApp.settings().nThumbSize = m_thumbSize;
+  theApp.settings().nSlideSize = m_slideSize;
   theApp.m_bICMAvailable = m_icmAvailable;
   theApp.m_icm = m_icm;
   theApp.m_plugins = m_plugins;

@@ -23,70 +23,69 @@ TEST(Settings, EveryKeyHasItsDefault) {
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1024, 768)});
   app.LoadSettings();
-  EXPECT_EQ(app.m_nFirstStarted, 1);
-  EXPECT_EQ(app.m_nThumbSize, 80);
-  EXPECT_EQ(app.m_nSlideSize, 96);
-  EXPECT_EQ(app.m_nSlideSizePrt, 20);
-  EXPECT_EQ(app.m_strEditorApp, QString());
-  EXPECT_EQ(app.m_nLineScroll, 1);
-  EXPECT_EQ(app.m_nPageScroll, 10);
-  EXPECT_EQ(app.m_nWheelScroll, 50);
-  EXPECT_EQ(app.m_nJoystickScroll, 50);
-  EXPECT_EQ(app.m_nJPEGQuality, 75);
-  EXPECT_EQ(app.m_nJPEGProgressive, 0);
-  EXPECT_EQ(app.m_nJPEGNoChromaSubsampling, 0);
-  EXPECT_EQ(app.m_nGIFInterlaced, 0);
-  EXPECT_EQ(app.m_nPNGInterlaced, 0);
-  EXPECT_EQ(app.m_strDateTimeFormat, QStringLiteral("%Y/%m/%d - %H:%M:%S"));
-  EXPECT_EQ(app.m_nStretchMode, 4);
-  EXPECT_EQ(app.m_nAlphaPictInfo, 255);
-  EXPECT_EQ(app.m_nMaxMemoryLevel, 96);
-  EXPECT_EQ(app.m_nThumbCacheSize, 64);
-  EXPECT_EQ(ThumbnailCache::instance().limit(), std::size_t(64) << 20);
-  EXPECT_EQ(LogFontToString(app.m_lfFontPrtTh), QStringLiteral("Arial,8,0,400,0,0,0"));
-  EXPECT_EQ(LogFontToString(app.m_lfFontPrtCmt), QStringLiteral("Arial,24,0,400,0,0,0"));
-  EXPECT_EQ(LogFontToString(app.m_lfFontPrtFooter), QStringLiteral("Arial,8,0,400,0,0,0"));
-  EXPECT_EQ(app.m_rcMargins, (RECT{10, 10, 10, 10}));
-  EXPECT_EQ(app.m_strPrintTitleDS, QStringLiteral("%AN - %AC"));
-  EXPECT_EQ(app.m_strPrintPageNumDS, QStringLiteral("Page %PC/%PN"));
-  EXPECT_EQ(app.m_strPrintThDS, QStringLiteral("%FN"));
-  EXPECT_EQ(app.m_nPrintUseTh, 1);
-  EXPECT_EQ(app.m_nUseTranspBackgroundPrt, 0);
-  EXPECT_EQ(app.m_nPosterMargins, (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(app.m_nZoomFactor, 2);
-  EXPECT_EQ(app.m_nMultiX, 4);
-  EXPECT_EQ(app.m_nMultiY, 3);
-  EXPECT_EQ(app.m_nMultiPercentage, 98);
-  EXPECT_EQ(app.m_nMultiSubMode, 1);
-  EXPECT_EQ(app.m_nAutoOptimizeTh, 1);
-  EXPECT_EQ(app.m_nFileTypes, 2147484158u);
-  EXPECT_EQ(app.m_nUseNavigation, 3);
-  EXPECT_EQ(app.m_nFuzzySizePic, 20);
-  EXPECT_EQ(app.m_nFuzzyThreshold, 35);
-  EXPECT_EQ(app.m_nFuzzyMaxDiff, 80);
-  EXPECT_EQ(app.m_clrColorThBk, RGB(192, 192, 192));
-  EXPECT_EQ(app.m_clrColorThSelBk, RGB(0, 0, 255));
-  EXPECT_EQ(app.m_clrColorThText, RGB(0, 0, 0));
-  EXPECT_EQ(app.m_clrColorThCurTxt, RGB(255, 0, 0));
-  EXPECT_EQ(app.m_nDefaultCFTemplate, 0);
-  EXPECT_EQ(app.m_nDebug, 0);
-  EXPECT_EQ(app.m_nAutoHideMouse, 3);
-  EXPECT_EQ(app.m_nJoystick, 0);
-  EXPECT_EQ(LogFontToString(app.m_lfScriptFont), QStringLiteral("Courier New,16,0,400,0,0,0"));
-  EXPECT_EQ(app.m_clrColorScriptNormal, RGB(0, 0, 0));
-  EXPECT_EQ(app.m_clrColorScriptBk, RGB(255, 255, 255));
-  EXPECT_EQ(app.m_clrColorScriptComment, RGB(0, 128, 0));
-  EXPECT_EQ(app.m_clrColorScriptKeyword, RGB(0, 0, 255));
-  EXPECT_EQ(app.m_clrColorScriptString, RGB(255, 0, 255));
-  EXPECT_EQ(app.m_clrColorScriptNumber, RGB(128, 0, 0));
-  EXPECT_EQ(app.m_strHTMLExtension, QStringLiteral(".html"));
-  EXPECT_TRUE(app.m_rcFullScreen.isNull());
-  EXPECT_EQ(app.m_nUseMonitorType, 0);
-  EXPECT_EQ(app.m_nUseTheseMonitors, -1);
-  EXPECT_EQ(app.m_nTrackRectInfoType, 0);
-  EXPECT_EQ(app.m_nTrackRectInfoSize, -75);
-  EXPECT_EQ(app.m_nSmartFactor, 3);
-  EXPECT_EQ(app.m_nJoyCommands, 17);
+  EXPECT_EQ(app.settings().nFirstStarted, 1);
+  EXPECT_EQ(app.settings().nThumbSize, 80);
+  EXPECT_EQ(app.settings().nSlideSize, 96);
+  EXPECT_EQ(app.settings().nSlideSizePrt, 20);
+  EXPECT_EQ(app.settings().strEditorApp, QString());
+  EXPECT_EQ(app.settings().nLineScroll, 1);
+  EXPECT_EQ(app.settings().nPageScroll, 10);
+  EXPECT_EQ(app.settings().nWheelScroll, 50);
+  EXPECT_EQ(app.settings().nJoystickScroll, 50);
+  EXPECT_EQ(app.settings().nJPEGQuality, 75);
+  EXPECT_EQ(app.settings().nJPEGProgressive, 0);
+  EXPECT_EQ(app.settings().nJPEGNoChromaSubsampling, 0);
+  EXPECT_EQ(app.settings().nGIFInterlaced, 0);
+  EXPECT_EQ(app.settings().nPNGInterlaced, 0);
+  EXPECT_EQ(app.settings().strDateTimeFormat, QStringLiteral("%Y/%m/%d - %H:%M:%S"));
+  EXPECT_EQ(app.settings().nStretchMode, 4);
+  EXPECT_EQ(app.settings().nAlphaPictInfo, 255);
+  EXPECT_EQ(app.settings().nMaxMemoryLevel, 96);
+  EXPECT_EQ(app.settings().nThumbCacheSize, 64);
+  EXPECT_EQ(LogFontToString(app.settings().lfFontPrtTh), QStringLiteral("Arial,8,0,400,0,0,0"));
+  EXPECT_EQ(LogFontToString(app.settings().lfFontPrtCmt), QStringLiteral("Arial,24,0,400,0,0,0"));
+  EXPECT_EQ(LogFontToString(app.settings().lfFontPrtFooter), QStringLiteral("Arial,8,0,400,0,0,0"));
+  EXPECT_EQ(app.settings().rcMargins, (RECT{10, 10, 10, 10}));
+  EXPECT_EQ(app.settings().strPrintTitleDS, QStringLiteral("%AN - %AC"));
+  EXPECT_EQ(app.settings().strPrintPageNumDS, QStringLiteral("Page %PC/%PN"));
+  EXPECT_EQ(app.settings().strPrintThDS, QStringLiteral("%FN"));
+  EXPECT_EQ(app.settings().nPrintUseTh, 1);
+  EXPECT_EQ(app.settings().nUseTranspBackgroundPrt, 0);
+  EXPECT_EQ(app.settings().nPosterMargins, (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(app.settings().nZoomFactor, 2);
+  EXPECT_EQ(app.settings().nMultiX, 4);
+  EXPECT_EQ(app.settings().nMultiY, 3);
+  EXPECT_EQ(app.settings().nMultiPercentage, 98);
+  EXPECT_EQ(app.settings().nMultiSubMode, 1);
+  EXPECT_EQ(app.settings().nAutoOptimizeTh, 1);
+  EXPECT_EQ(app.settings().nFileTypes, 2147484158u);
+  EXPECT_EQ(app.settings().nUseNavigation, 3);
+  EXPECT_EQ(app.settings().nFuzzySizePic, 20);
+  EXPECT_EQ(app.settings().nFuzzyThreshold, 35);
+  EXPECT_EQ(app.settings().nFuzzyMaxDiff, 80);
+  EXPECT_EQ(app.settings().clrColorThBk, RGB(192, 192, 192));
+  EXPECT_EQ(app.settings().clrColorThSelBk, RGB(0, 0, 255));
+  EXPECT_EQ(app.settings().clrColorThText, RGB(0, 0, 0));
+  EXPECT_EQ(app.settings().clrColorThCurTxt, RGB(255, 0, 0));
+  EXPECT_EQ(app.settings().nDefaultCFTemplate, 0);
+  EXPECT_EQ(app.settings().nDebug, 0);
+  EXPECT_EQ(app.settings().nAutoHideMouse, 3);
+  EXPECT_EQ(app.settings().nJoystick, 0);
+  EXPECT_EQ(LogFontToString(app.settings().lfScriptFont), QStringLiteral("Courier New,16,0,400,0,0,0"));
+  EXPECT_EQ(app.settings().clrColorScriptNormal, RGB(0, 0, 0));
+  EXPECT_EQ(app.settings().clrColorScriptBk, RGB(255, 255, 255));
+  EXPECT_EQ(app.settings().clrColorScriptComment, RGB(0, 128, 0));
+  EXPECT_EQ(app.settings().clrColorScriptKeyword, RGB(0, 0, 255));
+  EXPECT_EQ(app.settings().clrColorScriptString, RGB(255, 0, 255));
+  EXPECT_EQ(app.settings().clrColorScriptNumber, RGB(128, 0, 0));
+  EXPECT_EQ(app.settings().strHTMLExtension, QStringLiteral(".html"));
+  EXPECT_TRUE(app.settings().rcFullScreen.isNull());
+  EXPECT_EQ(app.settings().nUseMonitorType, 0);
+  EXPECT_EQ(app.settings().nUseTheseMonitors, -1);
+  EXPECT_EQ(app.settings().nTrackRectInfoType, 0);
+  EXPECT_EQ(app.settings().nTrackRectInfoSize, -75);
+  EXPECT_EQ(app.settings().nSmartFactor, 3);
+  EXPECT_EQ(app.input().nJoyCommands, 17);
   EXPECT_EQ(app.m_listColumns.size(), 7);
 }
 
@@ -100,20 +99,20 @@ TEST(Settings, TheProfileOverridesAndMalformedValuesReadPartly) {
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1024, 768)});
   app.LoadSettings();
-  EXPECT_EQ(app.m_nThumbSize, 120);
-  EXPECT_EQ(app.m_strEditorApp, QStringLiteral("gimp"));
-  EXPECT_EQ(app.m_nJPEGQuality, 90);           // leading digits
-  EXPECT_EQ(app.m_nAlphaPictInfo, 300 & 0xFF); // kept in 8 bits
-  EXPECT_EQ(app.m_lfFontPrtTh.lfFaceName, QStringLiteral("DejaVu Sans"));
-  EXPECT_EQ(app.m_lfFontPrtTh.lfHeight, 12);
-  EXPECT_EQ(app.m_lfFontPrtTh.lfWeight, 0);
-  EXPECT_EQ(app.m_rcMargins, (RECT{1, 2, 10, 10}));  // missing numbers keep their values
-  EXPECT_EQ(app.m_nPosterMargins, (std::array<int, 6>{5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(app.m_nFileTypes, 6u);
-  EXPECT_EQ(app.m_clrColorThBk, RGB(1, 2, 3));
-  EXPECT_EQ(app.m_nDebug, 17);
-  EXPECT_EQ(app.m_strDateTimeFormat, QStringLiteral("%d.%m.%Y"));
-  EXPECT_EQ(app.m_nSmartFactor, 0);
+  EXPECT_EQ(app.settings().nThumbSize, 120);
+  EXPECT_EQ(app.settings().strEditorApp, QStringLiteral("gimp"));
+  EXPECT_EQ(app.settings().nJPEGQuality, 90);           // leading digits
+  EXPECT_EQ(app.settings().nAlphaPictInfo, 300 & 0xFF); // kept in 8 bits
+  EXPECT_EQ(app.settings().lfFontPrtTh.lfFaceName, QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(app.settings().lfFontPrtTh.lfHeight, 12);
+  EXPECT_EQ(app.settings().lfFontPrtTh.lfWeight, 0);
+  EXPECT_EQ(app.settings().rcMargins, (RECT{1, 2, 10, 10}));  // missing numbers keep their values
+  EXPECT_EQ(app.settings().nPosterMargins, (std::array<int, 6>{5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(app.settings().nFileTypes, 6u);
+  EXPECT_EQ(app.settings().clrColorThBk, RGB(1, 2, 3));
+  EXPECT_EQ(app.settings().nDebug, 17);
+  EXPECT_EQ(app.settings().strDateTimeFormat, QStringLiteral("%d.%m.%Y"));
+  EXPECT_EQ(app.settings().nSmartFactor, 0);
   // The thumbnail cache holds what the setting gives it, in megabytes.
   EXPECT_EQ(ThumbnailCache::instance().limit(), std::size_t(8) << 20);
   ThumbnailCache::instance().setLimit(cacheLimit);
@@ -130,32 +129,32 @@ TEST(Settings, FirstStartIsWrittenBackAtOnce) {
   ScopedProfile profile;
   CQuirvelApp first;
   first.LoadSettings();
-  EXPECT_EQ(first.m_nFirstStarted, 1);  // the plug-in loader still sees the first start
+  EXPECT_EQ(first.settings().nFirstStarted, 1);  // the plug-in loader still sees the first start
   EXPECT_EQ(ProfileStore::instance().readString("settings", "firststarted"), QStringLiteral("0"));
   CQuirvelApp second;
   second.LoadSettings();
-  EXPECT_EQ(second.m_nFirstStarted, 0);
+  EXPECT_EQ(second.settings().nFirstStarted, 0);
 }
 
 TEST(Settings, MonitorTableFromScreens) {
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)});
-  ASSERT_EQ(app.m_nMonitors, 2);
-  ASSERT_EQ(app.m_pMonitorRects.size(), 3u);  // one spare zeroed entry
-  EXPECT_EQ(app.m_pMonitorRects[0], (RECT{0, 0, 1920, 1080}));
-  EXPECT_EQ(app.m_pMonitorRects[1], (RECT{1920, -200, 3200, 824}));
-  EXPECT_TRUE(app.m_pMonitorRects[2].isNull());
+  ASSERT_EQ(app.monitors().nMonitors, 2);
+  ASSERT_EQ(app.monitors().pMonitorRects.size(), 3u);  // one spare zeroed entry
+  EXPECT_EQ(app.monitors().pMonitorRects[0], (RECT{0, 0, 1920, 1080}));
+  EXPECT_EQ(app.monitors().pMonitorRects[1], (RECT{1920, -200, 3200, 824}));
+  EXPECT_TRUE(app.monitors().pMonitorRects[2].isNull());
 
   // No screen reported: one monitor whose rectangle is unknown.
   app.BuildMonitorTable(QList<QRect>{});
-  EXPECT_EQ(app.m_nMonitors, 1);
-  EXPECT_EQ(app.m_pMonitorRects.size(), 2u);
+  EXPECT_EQ(app.monitors().nMonitors, 1);
+  EXPECT_EQ(app.monitors().pMonitorRects.size(), 2u);
 
   // From the toolkit's own screens (one on the offscreen platform).
   app.LoadOptionalEntryPoints();
   app.BuildMonitorTable();
-  EXPECT_GE(app.m_nMonitors, 1);
-  EXPECT_FALSE(app.m_pMonitorRects[0].isEmpty());
+  EXPECT_GE(app.monitors().nMonitors, 1);
+  EXPECT_FALSE(app.monitors().pMonitorRects[0].isEmpty());
 }
 
 TEST(Settings, MonitorChoiceIsReadOnlyWithSeveralMonitors) {
@@ -164,33 +163,33 @@ TEST(Settings, MonitorChoiceIsReadOnlyWithSeveralMonitors) {
   CQuirvelApp one;
   one.BuildMonitorTable({QRect(0, 0, 1024, 768)});
   one.LoadSettings();
-  EXPECT_EQ(one.m_nUseMonitorType, 0);
-  EXPECT_EQ(one.m_nUseTheseMonitors, -1);
+  EXPECT_EQ(one.settings().nUseMonitorType, 0);
+  EXPECT_EQ(one.settings().nUseTheseMonitors, -1);
   EXPECT_EQ(one.GetMonitors(), 0u);
 
   CQuirvelApp two;
   two.BuildMonitorTable({QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600)});
   two.LoadSettings();
-  EXPECT_EQ(two.m_nUseMonitorType, 1);
-  EXPECT_EQ(two.m_rcFullScreen, (RECT{1024, 0, 1824, 600}));
+  EXPECT_EQ(two.settings().nUseMonitorType, 1);
+  EXPECT_EQ(two.settings().rcFullScreen, (RECT{1024, 0, 1824, 600}));
   EXPECT_EQ(two.GetMonitors(), 2u);
 }
 
 TEST(Settings, MonitorsPropertyReplacesAFixedRectangle) {
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600), QRect(0, 768, 640, 480)});
-  app.m_rcFullScreen = RECT{10, 10, 20, 20};
+  app.settings().rcFullScreen = RECT{10, 10, 20, 20};
   app.ApplyMonitorSelection(false);
-  EXPECT_EQ(app.m_rcFullScreen, (RECT{10, 10, 20, 20}));  // a fixed rectangle wins without force
+  EXPECT_EQ(app.settings().rcFullScreen, (RECT{10, 10, 20, 20}));  // a fixed rectangle wins without force
 
   app.SetMonitors(0b101);  // monitors 0 and 2
-  EXPECT_EQ(app.m_nUseMonitorType, 1);
-  EXPECT_EQ(app.m_rcFullScreen, (RECT{0, 0, 1024, 1248}));
+  EXPECT_EQ(app.settings().nUseMonitorType, 1);
+  EXPECT_EQ(app.settings().rcFullScreen, (RECT{0, 0, 1024, 1248}));
   EXPECT_EQ(app.GetMonitors(), 0b101u);
 
   app.SetMonitors(0);
-  EXPECT_EQ(app.m_nUseMonitorType, 0);
-  EXPECT_TRUE(app.m_rcFullScreen.isNull());
+  EXPECT_EQ(app.settings().nUseMonitorType, 0);
+  EXPECT_TRUE(app.settings().rcFullScreen.isNull());
   RECT r;
   app.GetFullScreenRect(&r);  // all zero: the whole virtual screen
   EXPECT_FALSE(r.isEmpty());
@@ -211,22 +210,22 @@ TEST(Settings, JoystickMapHasOneEntryPerCommandAndTool) {
   EXPECT_EQ(app.LoadJoystickCommandMap(0), 17);
   const std::uint32_t defaults[17] = {1, 2, 3, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 17; ++i) {
-    EXPECT_EQ(app.m_pJoyCommands[std::size_t(i)].nCommand, i);
-    EXPECT_EQ(app.m_pJoyCommands[std::size_t(i)].dwButtons, defaults[i]) << i;
+    EXPECT_EQ(app.input().pJoyCommands[std::size_t(i)].nCommand, i);
+    EXPECT_EQ(app.input().pJoyCommands[std::size_t(i)].dwButtons, defaults[i]) << i;
   }
 
   writeSettings({{"Count", "3"}}, "CustomTools");
   writeSettings({{"Joy1CmdBtn102", "64"}, {"Joy1CmdBtn0", "16"}, {"Joy0CmdBtn0", "99"}});
   EXPECT_EQ(app.LoadJoystickCommandMap(1), 20);
-  EXPECT_EQ(app.m_nJoyCommands, 20);
-  EXPECT_EQ(app.m_pJoyCommands[0], (JoyCommand{0, 16}));     // joystick 1's own value
-  EXPECT_EQ(app.m_pJoyCommands[19], (JoyCommand{102, 64}));  // the third tool
-  EXPECT_EQ(app.m_pJoyCommands[17], (JoyCommand{100, 0}));
+  EXPECT_EQ(app.input().nJoyCommands, 20);
+  EXPECT_EQ(app.input().pJoyCommands[0], (JoyCommand{0, 16}));     // joystick 1's own value
+  EXPECT_EQ(app.input().pJoyCommands[19], (JoyCommand{102, 64}));  // the third tool
+  EXPECT_EQ(app.input().pJoyCommands[17], (JoyCommand{100, 0}));
 
   // A damaged tool count builds a map for no more tools than there can be.
   writeSettings({{"Count", "2000000000"}}, "CustomTools");
   EXPECT_EQ(app.LoadJoystickCommandMap(0), 17 + kMaxCustomTools);
-  EXPECT_EQ(app.m_pJoyCommands.back().nCommand, 100 + kMaxCustomTools - 1);
+  EXPECT_EQ(app.input().pJoyCommands.back().nCommand, 100 + kMaxCustomTools - 1);
 }
 
 TEST(Settings, ListColumnsParseAndFallBackToTheBuiltInOnes) {

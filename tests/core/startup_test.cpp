@@ -50,7 +50,7 @@ TEST_F(StartupTest, NoArgumentsOpensANewAlbumInTheWizard) {
   EXPECT_TRUE(program.frame->shown);
   EXPECT_FALSE(program.frame->maximised);
   EXPECT_TRUE(program.frame->acceptsDrops);
-  EXPECT_TRUE(app.m_bWizardMode);
+  EXPECT_TRUE(app.opening().bWizardMode);
   EXPECT_EQ(program.frame->PostedCommands(), QList<int>{ids::ID_ALBUM_INFORMATION});
   // The templates are in the order other parts rely on, all sharing the album document.
   const QList<CDocTemplate *> &templates = TheDocManager().GetTemplates();
@@ -62,7 +62,7 @@ TEST_F(StartupTest, NoArgumentsOpensANewAlbumInTheWizard) {
   EXPECT_EQ(templates[2]->GetResourceId(), ids::IDR_LAYOUTTYPE);
   EXPECT_EQ(templates[0]->GetExtensions(), QStringList{"alb"});
   EXPECT_EQ(program.albums.size(), 1);
-  EXPECT_EQ(app.m_strCaptionError, QStringLiteral("Error !"));
+  EXPECT_EQ(app.messages().strCaptionError, QStringLiteral("Error !"));
   EXPECT_EQ(g_pMainFrame, program.frame);
 }
 
@@ -70,7 +70,7 @@ TEST_F(StartupTest, TheWizardStaysAwayOnceTheUserSaidSoForThisVersion) {
   ProfileStore::instance().writeString("Settings", "NoWizNewFile", GetModuleVersionString());
   ASSERT_TRUE(app.InitInstance(args({})));
   EXPECT_EQ(documents().size(), 1);
-  EXPECT_FALSE(app.m_bWizardMode);
+  EXPECT_FALSE(app.opening().bWizardMode);
   EXPECT_TRUE(program.frame->PostedCommands().isEmpty());
 }
 
@@ -92,8 +92,8 @@ TEST_F(StartupTest, OpensTheNamedAlbumAndAddsItToTheRecentFiles) {
   ASSERT_TRUE(app.InitInstance(args({album})));
   ASSERT_EQ(documents().size(), 1);
   EXPECT_EQ(documents().first()->GetPathName(), album);
-  EXPECT_FALSE(app.m_bWizardMode);
-  EXPECT_EQ(app.m_pRecentFileList->Files(), QStringList{album});
+  EXPECT_FALSE(app.opening().bWizardMode);
+  EXPECT_EQ(app.recent().pRecentFileList->Files(), QStringList{album});
   app.ExitInstance();
   // The recent lists are written at exit.
   EXPECT_EQ(ProfileStore::instance().readString("Recent File List", "File1"), album);
@@ -138,8 +138,8 @@ TEST_F(StartupTest, SlideshowSwitches) {
     CQuirvelApp a;
     ASSERT_TRUE(a.InitInstance(c.arguments));
     const std::string what = c.arguments.join(' ').toStdString();
-    EXPECT_EQ(a.m_nSlideshowMode, c.mode) << what;
-    EXPECT_EQ(a.m_nMultiSubMode, c.subMode) << what;
+    EXPECT_EQ(a.slideshow().nSlideshowMode, c.mode) << what;
+    EXPECT_EQ(a.settings().nMultiSubMode, c.subMode) << what;
     EXPECT_EQ(program.frame->PostedCommands(), c.posted) << what;
     a.ExitInstance();
   }
@@ -187,7 +187,7 @@ TEST_F(StartupTest, StartedByAnAutomationClientShowsNothingAndTakesNoSwitch) {
   ASSERT_TRUE(app.InitInstance(args({"-automation", "-play", "-auto", "-maxwnd"})));
   EXPECT_TRUE(app.m_bStartedByAutomation);
   EXPECT_FALSE(program.frame->shown);
-  EXPECT_EQ(app.m_nSlideshowMode, 0);
+  EXPECT_EQ(app.slideshow().nSlideshowMode, 0);
   EXPECT_TRUE(documents().isEmpty());
   EXPECT_TRUE(program.frame->PostedCommands().isEmpty());
 }
@@ -220,7 +220,7 @@ TEST_F(StartupTest, ServicesAreCalledInTheirPlaces) {
   Services().loadColorSettings = [&] { ++colorLoaded; };
   int firstStartSeen = -1;
   Services().loadXtensions = [&](QList<QuirvelXtension *> &list) {
-    firstStartSeen = app.m_nFirstStarted;
+    firstStartSeen = app.settings().nFirstStarted;
     list << new FakePlugin;
     return 1;
   };
@@ -229,8 +229,8 @@ TEST_F(StartupTest, ServicesAreCalledInTheirPlaces) {
   ASSERT_TRUE(app.InitInstance(args({"null"})));
   EXPECT_EQ(firstStartSeen, 1);  // the plug-in loader sees the first start
   EXPECT_EQ(app.m_plugins.size(), 1);
-  EXPECT_TRUE(app.m_bStereoDisplay);
-  EXPECT_EQ(app.m_nStereoDisplayValue, 0x42u);
+  EXPECT_TRUE(app.stereo().bStereoDisplay);
+  EXPECT_EQ(app.stereo().nStereoDisplayValue, 0x42u);
   EXPECT_EQ(server.connected, 1);
   EXPECT_EQ(server.updated, 1);
   EXPECT_EQ(toolsLoaded, 1);
@@ -238,7 +238,7 @@ TEST_F(StartupTest, ServicesAreCalledInTheirPlaces) {
   EXPECT_EQ(colorLoaded, 1);
   EXPECT_NE(app.m_pTransitions, nullptr);
   EXPECT_TRUE(app.m_bICMAvailable);
-  EXPECT_NE(app.m_pFavorites, nullptr);
+  EXPECT_NE(app.recent().pFavorites, nullptr);
   app.ExitInstance();
   EXPECT_EQ(app.m_pTransitions, nullptr);
   EXPECT_EQ(server.disconnected, 1);
@@ -267,18 +267,18 @@ TEST_F(StartupTest, ScriptFilesOpenForEditingWithAnAlbum) {
 TEST_F(StartupTest, FileExitClosesTheWindowUnlessASlideshowRuns) {
   ASSERT_TRUE(app.InitInstance(args({"null"})));
   QWidget fullScreen;
-  app.m_pFullScreenWnd = &fullScreen;
+  app.slideshow().pFullScreenWnd = &fullScreen;
   app.OnCommand(ids::ID_APP_EXIT);
   EXPECT_FALSE(program.frame->closed);
   // A close request from outside ends the show first.
   app.OnCloseRequest();
   EXPECT_TRUE(program.frame->closed);
-  EXPECT_EQ(app.m_pFullScreenWnd, nullptr);
+  EXPECT_EQ(app.slideshow().pFullScreenWnd, nullptr);
 }
 
 TEST_F(StartupTest, ExitWritesTheLayoutListAndUpdatesReachEveryDocument) {
   ASSERT_TRUE(app.InitInstance(args({})));
-  app.m_pLayoutMRU->Add(dir.file("sheet.slt"));
+  app.recent().pLayoutMRU->Add(dir.file("sheet.slt"));
   auto *view = static_cast<FakeView *>(program.views.first());
   app.UpdateAllDocuments(2);
   EXPECT_EQ(view->hints, QList<std::intptr_t>{2});

@@ -42,10 +42,10 @@ TEST(Strings, LanguageFileFirstThenTheProgramsOwnText) {
     EXPECT_EQ(theApp.LoadString(ids::IDS_CAPTION_CAUTION), QStringLiteral("Caution !!!"));
     EXPECT_EQ(LoadBuiltinString(ids::IDS_CAPTION_ERROR), QStringLiteral("Error !"));
     theApp.LoadCaptions();
-    EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Erreur !"));
+    EXPECT_EQ(theApp.messages().strCaptionError, QStringLiteral("Erreur !"));
     // Back to the built-in texts: the captions follow.
     theApp.UnloadLanguageLibrary();
-    EXPECT_EQ(theApp.m_strCaptionError, QStringLiteral("Error !"));
+    EXPECT_EQ(theApp.messages().strCaptionError, QStringLiteral("Error !"));
   }
 }
 

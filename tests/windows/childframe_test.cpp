@@ -140,10 +140,10 @@ TEST_F(ChildFrame, RefusesToCloseWhileAShowRuns) {
   UseFakeViews(kThumbnailWindow);
   Start();
   CChildFrame *child = NewAlbumWindow();
-  theApp.m_nSlideshowMode = 0x10002;  // automatic show of all pictures
+  theApp.slideshow().nSlideshowMode = 0x10002;  // automatic show of all pictures
   EXPECT_FALSE(child->close());
   EXPECT_EQ(Frame()->MdiArea()->subWindowList().size(), 1);
-  theApp.m_nSlideshowMode = 0x10000;  // only the automatic bit is left when a show ends
+  theApp.slideshow().nSlideshowMode = 0x10000;  // only the automatic bit is left when a show ends
   MessageRecorder none;
   EXPECT_TRUE(child->close());
   EXPECT_TRUE(QTest::qWaitFor([&] { return Frame()->MdiArea()->subWindowList().isEmpty(); }, 5000));

@@ -70,7 +70,7 @@ TEST(LongLoop, EscFromATimerStopsALoopOfTenThousandItemsBetweenTwoItems) {
     }
   });
   timer.start(0);
-  theApp.m_bAbort = true;  // left over from before: a new loop starts clear
+  theApp.busy().bAbort = true;  // left over from before: a new loop starts clear
   bool stopped = false;
   {
     LongLoop loop(10000);
@@ -83,13 +83,13 @@ TEST(LongLoop, EscFromATimerStopsALoopOfTenThousandItemsBetweenTwoItems) {
       ++done;
     }
     EXPECT_EQ(loop.aborted(), stopped);
-    EXPECT_TRUE(theApp.m_bAbort);
+    EXPECT_TRUE(theApp.busy().bAbort);
   }
   EXPECT_TRUE(sent);
   EXPECT_TRUE(stopped);
   EXPECT_GE(done, 2000);
   EXPECT_LT(done, 10000);
-  EXPECT_FALSE(theApp.m_bAbort);  // cleared when the loop ends
+  EXPECT_FALSE(theApp.busy().bAbort);  // cleared when the loop ends
   EXPECT_FALSE(LongLoop::IsRunning());
 }
 
@@ -239,11 +239,11 @@ TEST(LongLoop, NestedLoopsShareOneEsc) {
           postKey(&window, Qt::Key_Escape);
           inner.processEventsNow();
         }
-      EXPECT_TRUE(theApp.m_bAbort);  // the inner loop's end leaves the flag to the outer loop
+      EXPECT_TRUE(theApp.busy().bAbort);  // the inner loop's end leaves the flag to the outer loop
     }
   }
   EXPECT_EQ(outerItems, 1);
-  EXPECT_FALSE(theApp.m_bAbort);
+  EXPECT_FALSE(theApp.busy().bAbort);
 }
 
 }  // namespace

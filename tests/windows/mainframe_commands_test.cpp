@@ -143,9 +143,9 @@ TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
     EXPECT_FALSE(CommandRouter::Instance().Execute(id)) << id;
   }
   // Picture sharing stays off even when the Debug setting would allow it.
-  theApp.m_nDebug = 2;
+  theApp.settings().nDebug = 2;
   EXPECT_FALSE(CommandRouter::Instance().IsEnabled(ids::ID_SHARE_PICTURES));
-  theApp.m_nDebug = 0;
+  theApp.settings().nDebug = 0;
   // Album commands without an album window are disabled; the frame's own are not.
   for (int id : {ids::ID_ADD_FILES, ids::ID_SLIDESHOW, ids::ID_FILE_CLOSE, ids::ID_WINDOW_CASCADE})
     EXPECT_FALSE(CommandRouter::Instance().IsEnabled(id)) << id;
@@ -277,7 +277,7 @@ TEST_F(MainFrame, WithoutHelpPagesTheHelpCommandsSaySoCalmly) {
   };
   for (const Case &c : cases) {
     if (c.albumOpen && !ActiveChild()) NewAlbumWindow();
-    ScopedValue show(theApp.m_pFullScreenWnd, c.fullScreen ? &fullScreen : nullptr);
+    ScopedValue show(theApp.slideshow().pFullScreenWnd, c.fullScreen ? &fullScreen : nullptr);
     testing_support::MessageRecorder boxes;
     EXPECT_TRUE(CommandRouter::Instance().Execute(c.command)) << c.command;
     ASSERT_EQ(boxes.shown.size(), 1) << c.command;
@@ -308,12 +308,12 @@ TEST_F(MainFrame, HelpGoesToTheTopicOfWhatIsAsked) {
   QWidget fullScreen;
   for (const Case &c : cases) {
     if (c.albumOpen && !ActiveChild()) NewAlbumWindow();
-    theApp.m_pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
+    theApp.slideshow().pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
     help.opened.clear();
     EXPECT_TRUE(CommandRouter::Instance().Execute(c.command)) << c.command;
     EXPECT_EQ(help.openedPages(), QStringList{QString::fromUtf8(c.page)}) << c.command;
   }
-  theApp.m_pFullScreenWnd = nullptr;
+  theApp.slideshow().pFullScreenWnd = nullptr;
 
   // Context help: the next click shows the topic of what it lands on instead of using it.
   struct Click {

@@ -117,20 +117,20 @@ TEST_F(MainFrame, KeysOfTheMainWindow) {
   QWidget fullScreen;
   for (const Case &c : cases) {
     view->commands.clear();
-    theApp.m_pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
+    theApp.slideshow().pFullScreenWnd = c.fullScreen ? &fullScreen : nullptr;
     QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
     QCoreApplication::sendEvent(Frame(), &press);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->commands.isEmpty(); }, 2000)) << c.key;
     EXPECT_EQ(view->commands, QList<int>{c.command}) << c.key;
   }
-  theApp.m_pFullScreenWnd = nullptr;
+  theApp.slideshow().pFullScreenWnd = nullptr;
 }
 
 TEST_F(MainFrame, RightClickWithTheLeftButtonHeldEndsTheShow) {
   Start();
   Frame()->show();
   CommandRecorder fullScreen;
-  theApp.m_pFullScreenWnd = &fullScreen;
+  theApp.slideshow().pFullScreenWnd = &fullScreen;
   // Without the left button the window's own menu; with it, the show is asked to end.
   QContextMenuEvent plain(QContextMenuEvent::Mouse, QPoint(20, 200), Frame()->mapToGlobal(QPoint(20, 200)));
   QCoreApplication::sendEvent(Frame(), &plain);
@@ -143,7 +143,7 @@ TEST_F(MainFrame, RightClickWithTheLeftButtonHeldEndsTheShow) {
   QTest::mouseRelease(Frame()->MdiArea()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen.commands.isEmpty(); }, 2000));
   EXPECT_EQ(fullScreen.commands, QList<int>{ids::ID_QUIT_SLIDESHOW});
-  theApp.m_pFullScreenWnd = nullptr;
+  theApp.slideshow().pFullScreenWnd = nullptr;
 }
 
 TEST_F(MainFrame, DroppedFilesOpenAsTheFileMenuOpensThem) {
@@ -185,12 +185,12 @@ TEST_F(MainFrame, CloseIsRefusedWhileAPictureIsShownFullScreen) {
   Start();
   Frame()->show();
   QWidget fullScreen;
-  theApp.m_pFullScreenWnd = &fullScreen;
+  theApp.slideshow().pFullScreenWnd = &fullScreen;
   Frame()->close();
   EXPECT_TRUE(Frame()->isVisible());
   theApp.OnCommand(ids::ID_APP_EXIT);  // File Exit does nothing either
   EXPECT_TRUE(Frame()->isVisible());
-  theApp.m_pFullScreenWnd = nullptr;
+  theApp.slideshow().pFullScreenWnd = nullptr;
   Frame()->close();
   EXPECT_FALSE(Frame()->isVisible());
 }

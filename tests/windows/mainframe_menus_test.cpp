@@ -255,7 +255,7 @@ TEST_F(MainFrame, RecentAlbumsInTheFileMenu) {
   EXPECT_TRUE(kept->text().endsWith(QStringLiteral("A&&B.alb")));  // the "&" of a name is no mnemonic
   // An album that no longer opens leaves the list; one that does opens.
   EXPECT_TRUE(CommandRouter::Instance().Execute(ids::ID_FILE_MRU_FILE1));
-  EXPECT_EQ(theApp.m_pRecentFileList->Files().size(), 1);
+  EXPECT_EQ(theApp.recent().pRecentFileList->Files().size(), 1);
   EXPECT_TRUE(Frame()->MdiArea()->subWindowList().isEmpty());
   EXPECT_TRUE(CommandRouter::Instance().Execute(ids::ID_FILE_MRU_FILE1));
   EXPECT_EQ(Frame()->MdiArea()->subWindowList().size(), 1);

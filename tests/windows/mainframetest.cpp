@@ -39,8 +39,8 @@ void MainFrameFixture::SetUp() {
 }
 
 void MainFrameFixture::TearDown() {
-  theApp.m_nSlideshowMode = 0;
-  theApp.m_pFullScreenWnd = nullptr;
+  theApp.slideshow().nSlideshowMode = 0;
+  theApp.slideshow().pFullScreenWnd = nullptr;
   if (theApp.m_bInitDone || g_pMainFrame) theApp.ExitInstance();
   theApp.m_hLangDll.reset();
   theApp.m_customTools.clear();

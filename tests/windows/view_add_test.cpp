@@ -170,7 +170,7 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
   // The progress bar counted the whole folder and moved with each file.
   EXPECT_TRUE(recorder.ranges.contains(kFiles));
   EXPECT_GE(recorder.steps, added);
-  EXPECT_FALSE(theApp.m_bAbort);
+  EXPECT_FALSE(theApp.busy().bAbort);
   EXPECT_EQ(view->GetPictureCount(), added);
   ExpectViewMatchesAlbum(view);
   // The pictures added are the first ones of the folder, in order.
@@ -249,7 +249,7 @@ TEST_F(ViewAdd, EscStopsRemovingMissingPicturesMidway) {
   EXPECT_TRUE(esc.posted);
   EXPECT_GT(album->RecountPictures(), 1) << "Esc stopped the removal before the last entry";
   EXPECT_EQ(album->pFirstPicture->getShortFileName(), QStringLiteral("keep.jpg"));
-  EXPECT_FALSE(theApp.m_bAbort);
+  EXPECT_FALSE(theApp.busy().bAbort);
   ExpectViewMatchesAlbum(view);
 }
 

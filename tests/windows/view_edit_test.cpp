@@ -434,7 +434,7 @@ TEST_F(ViewEdit, CopyMoveAndRotationShowProgressAndStopAtEsc) {
     for (const QString &name : names)
       if (c.done(name)) done << name;
     EXPECT_EQ(done, names.mid(0, 3));
-    EXPECT_FALSE(theApp.m_bAbort);
+    EXPECT_FALSE(theApp.busy().bAbort);
     ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_FILE_CLOSE));
     for (const QString &name : names) QFile::remove(pictures.file(name));
   }

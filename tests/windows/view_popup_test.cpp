@@ -47,12 +47,12 @@ class CommentPopup : public ::testing::Test {
 TEST_F(CommentPopup, SizeComesFromTheCommentAndItSitsOnTheBottomLeftCorner) {
   picture->sComment.clear();
   CFullCommentPopup *popup = Open();
-  EXPECT_EQ(theApp.m_pInfoPopup, popup);
+  EXPECT_EQ(theApp.slideshow().pInfoPopup, popup);
   EXPECT_EQ(popup->size(), QSize(52, 12));
   const QRect frame = owner.frameGeometry();
   EXPECT_EQ(popup->pos(), QPoint(frame.left(), frame.bottom() + 1 - 12 - 2));
   delete popup;
-  EXPECT_EQ(theApp.m_pInfoPopup, nullptr);
+  EXPECT_EQ(theApp.slideshow().pInfoPopup, nullptr);
 
   // Three lines, one of them longer than a third of the window: not wrapped.
   const QString longLine(120, QLatin1Char('w'));
@@ -99,7 +99,7 @@ TEST_F(CommentPopup, KeysAndClicksThatCloseIt) {
   EXPECT_FALSE(popup->RightPending());
   QTest::mouseRelease(popup, Qt::LeftButton);
   EXPECT_TRUE(Closes(popup));
-  EXPECT_EQ(theApp.m_pInfoPopup, nullptr);
+  EXPECT_EQ(theApp.slideshow().pInfoPopup, nullptr);
 }
 
 }  // namespace

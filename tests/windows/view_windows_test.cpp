@@ -57,7 +57,7 @@ class ViewWindows : public ViewFixture {
   // wholly inside the view.
   QList<int> ShownSelection(CQuirvelView *view) const {
     const QImage shot = Shown();
-    const QColor selected = ColorFromRef(theApp.m_clrColorThSelBk);
+    const QColor selected = ColorFromRef(theApp.settings().clrColorThSelBk);
     QList<int> positions;
     for (int i = 0, n = view->GetPictureCount(); i < n; ++i) {
       const QRect box = view->GetThumbnailRect(nullptr, i);
@@ -178,7 +178,7 @@ TEST_F(ViewWindows, OpeningAnOpenAlbumBringsItsWindowForward) {
     EXPECT_TRUE(drop.isAccepted());
   };
   const auto fromRecentList = [](const QString &path) {
-    const int index = int(theApp.m_pRecentFileList->Files().indexOf(path));
+    const int index = int(theApp.recent().pRecentFileList->Files().indexOf(path));
     ASSERT_GE(index, 0) << path.toStdString();
     ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_FILE_MRU_FILE1 + index));
   };

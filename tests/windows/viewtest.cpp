@@ -173,7 +173,7 @@ QList<int> ViewFixture::PaintedSelection(CQuirvelView *view) {
   // Every cell is scrolled into sight in turn and its fill read just inside its bevel, half-way
   // down, where neither the thumbnail nor the mark of a missing one lies.
   QList<int> selected;
-  const QColor selectedColour = ColorFromRef(theApp.m_clrColorThSelBk);
+  const QColor selectedColour = ColorFromRef(theApp.settings().clrColorThSelBk);
   const int keep = view->verticalScrollBar()->value();
   for (int i = 0, n = view->GetPictureCount(); i < n; ++i) {
     view->EnsureVisible(nullptr, i);

@@ -3,6 +3,7 @@
 
 #include "core/app.h"
 #include "imaging/surface.h"
+#include "slideshow/transitionservices.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 #include "windows/standarddialogs.h"
@@ -15,4 +16,6 @@ void InstallProgramHooks() {
   InstallCodecReportSinks();
   // The drawing surfaces log where the codecs do.
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });
+  // The slideshows' transitions, created by the start-up.
+  InstallTransitionServices();
 }

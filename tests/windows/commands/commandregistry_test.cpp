@@ -22,12 +22,16 @@ TEST(CommandRegistry, EveryIdHasOneEntryFoundByAnyOfItsIdsAndByItsName) {
     ASSERT_NE(c.name, nullptr);
     EXPECT_NE(std::string_view(c.name), "");
     EXPECT_EQ(FindCommandNamed(c.name), &c);  // names are unique too
-    if (previous) EXPECT_LT(previous->last, c.first);
+    if (previous) {
+      EXPECT_LT(previous->last, c.first);
+    }
     EXPECT_EQ(FindCommand(c.first), &c);
     EXPECT_EQ(FindCommand(c.last), &c);
     EXPECT_EQ(FindCommand((c.first + c.last) / 2), &c);
     // Between two entries lies no command.
-    if (previous && previous->last + 1 < c.first) EXPECT_EQ(FindCommand(c.first - 1), nullptr);
+    if (previous && previous->last + 1 < c.first) {
+      EXPECT_EQ(FindCommand(c.first - 1), nullptr);
+    }
     previous = &c;
   }
   ASSERT_NE(previous, nullptr);

@@ -3,14 +3,15 @@
 # "<file>: <folder> includes <header> ..." and fails when there is one.
 #
 # The order, lowest first; folders on one rank may include each other, and a folder that does not
-# exist yet simply has no files. resources/ holds data every folder may include. The tests of a
+# exist yet simply has no files. A folder may lie inside another (windows/commands): its files
+# stand on its own rank, not on that of the folder around it. resources/ holds data every folder may include. The tests of a
 # folder (tests/<folder>/, with their subfolders) stand on the rank of the folder they test and may
 # also use tests/support/ and tests/fuzz/.
 set(ranks
   "platform resources"
   "imaging"
   "core"
-  "commands"
+  "windows/commands"
   "windows slideshow"
   "automation settings publishing"
   "app viewer screensaver plugins")
@@ -33,6 +34,21 @@ foreach(line IN LISTS ranks)
   math(EXPR rank "${rank} + 1")
 endforeach()
 
+# The folder a path (of a source, or of an included header) belongs to, in <out>: the innermost
+# listed folder that holds it, else its first component; empty for a file beside the includer.
+function(folder_of out path)
+  set(found "")
+  foreach(name IN LISTS folders)
+    if(name MATCHES "/" AND path MATCHES "^${name}/")
+      set(found "${name}")
+    endif()
+  endforeach()
+  if(NOT found AND path MATCHES "^([^/]+)/")
+    set(found "${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 string(REPLACE ";" "|" widget_module_pattern "${widget_modules}")
 set(problems 0)
 foreach(folder IN LISTS folders)
@@ -44,6 +60,12 @@ foreach(folder IN LISTS folders)
     endif()
     file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${base}/*.h" "${ROOT}/${base}/*.cpp" "${ROOT}/${base}/*.in")
     foreach(source IN LISTS sources)
+      # A file of a folder inside this one is checked with that folder.
+      string(REGEX REPLACE "^tests/" "" own_path "${source}")
+      folder_of(source_folder "${own_path}")
+      if(NOT source_folder STREQUAL folder)
+        continue()
+      endif()
       file(STRINGS "${ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
       foreach(line IN LISTS lines)
         if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
@@ -55,10 +77,10 @@ foreach(folder IN LISTS folders)
           if(base MATCHES "^tests/")
             string(REGEX REPLACE "^tests/" "" target "${target}")
           endif()
-          if(NOT target MATCHES "^([^/]+)/")
+          folder_of(to "${target}")
+          if(NOT to)
             continue()  # a header beside the file
           endif()
-          set(to "${CMAKE_MATCH_1}")
           if(NOT DEFINED rank_of_${to})
             message("${source}: ${base} includes ${header}, which is outside the program's folders")
             math(EXPR problems "${problems} + 1")
@@ -76,7 +98,7 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 if(problems GREATER 0)
-  message(FATAL_ERROR "${problems} include(s) break the layering platform -> imaging -> core -> commands -> "
-                      "windows, slideshow -> automation, settings, publishing -> programs")
+  message(FATAL_ERROR "${problems} include(s) break the layering platform -> imaging -> core -> "
+                      "windows/commands -> windows, slideshow -> automation, settings, publishing -> programs")
 endif()
 message("The layering holds.")

@@ -13,7 +13,7 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <functional>
 
-#include "windows/cmdui.h"
+#include "windows/commands/cmdui.h"
 
 class CDocTemplate;
 class CDocument;

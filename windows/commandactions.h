@@ -1,28 +1,19 @@
 // Menu items and tool buttons of commands: one QAction per command id, triggered through the
-// command router, with its text, status-bar prompt and tool tip from the string tables (menu text =
-// the string with the command's id; "prompt\ntip" = the string with the id plus 5000). A menu's
-// items are brought up to date just before it shows; a tool bar's whenever the program has handled
-// user input and is idle again.
+// command router, with its text, status-bar prompt and tool tip from the string tables
+// (commandtexts.h). A menu's items are brought up to date just before it shows; a tool bar's
+// whenever the program has handled user input and is idle again.
 #pragma once
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
+#include "windows/commands/commandtexts.h"
 
 class QAction;
 class QMenu;
 class QWidget;
-
-// The menu text of a command, with its key after a tab ("&Add files...\tCtrl+A"); empty when none.
-QString CommandMenuText(int id);
-// The status-bar prompt of a command: the first line of string id + 5000 (the first 51 custom tools
-// share string 40182). Empty when there is none.
-QString CommandPrompt(int id);
-// The tool tip of a command: what follows the first line break of string id + 5000; empty for id 0
-// or when there is none.
-QString CommandToolTip(int id);
 
 class CommandActions : public QObject {
   Q_OBJECT

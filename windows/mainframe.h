@@ -20,7 +20,7 @@
 
 #include "core/services.h"
 #include "platform/progress.h"
-#include "windows/cmdui.h"
+#include "windows/commands/cmdui.h"
 #include "windows/menudefs.h"
 
 class CChildFrame;

@@ -15,7 +15,7 @@
 #include "resources/ids.h"
 #include "windows/childframe.h"
 #include "windows/commandactions.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/mainframe.h"
 #include "windows/menudefs.h"
 #include "windows/menulocalize.h"

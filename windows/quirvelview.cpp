@@ -1,5 +1,5 @@
 // The thumbnail view: its life cycle, the album's updates, the keyword tab bar, the status text,
-// the visibility rules and the picture iteration, and the table of its commands.
+// the visibility rules, and the table of its commands.
 #include "windows/quirvelview.h"
 
 #include <QtCore/QTimer>
@@ -97,7 +97,7 @@ void CQuirvelView::OnInitialUpdate() {
   m_visible.SetActiveTab(0);
   m_nCurrent = 0;
   // The first picture is selected and current; other selections of the album stay as they are.
-  if (MyPicture *first = GetFirstPicture()) first->nViewFlags |= 1;
+  if (MyPicture *first = m_walk.GetFirstPicture()) first->nViewFlags |= 1;
   RecalcLayout(true);
   if (!m_bFindResult) RebuildTabBar(false);
   ShowPictureStatus(GetPictureAt(m_nCurrent));
@@ -236,76 +236,6 @@ void CQuirvelView::SetCurrentPicture(MyPicture *picture) {
     if (position >= 0) m_nCurrent = position;
   }
   ShowPictureStatus(picture);
-}
-
-// --- iteration ---
-
-int CQuirvelView::GetPictureCount() const { return m_visible.Count(); }
-MyPicture *CQuirvelView::GetPictureAt(int position) const { return m_visible.At(position); }
-int CQuirvelView::GetPictureIndex(const MyPicture *picture) const { return m_visible.IndexOf(picture); }
-MyPicture *CQuirvelView::GetFirstPicture() const { return GetPictureAt(0); }
-MyPicture *CQuirvelView::GetLastPicture() const { return GetPictureAt(GetPictureCount() - 1); }
-
-MyPicture *CQuirvelView::GetNextPicture(MyPicture *picture) const {
-  const int position = GetPictureIndex(picture);
-  return position < 0 ? nullptr : GetPictureAt(position + 1);
-}
-
-MyPicture *CQuirvelView::GetPrevPicture(MyPicture *picture) const {
-  const int position = GetPictureIndex(picture);
-  return position <= 0 ? nullptr : GetPictureAt(position - 1);
-}
-
-MyPicture *CQuirvelView::GetFirstSelected() const {
-  for (int i = 0, n = GetPictureCount(); i < n; ++i)
-    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
-  return nullptr;
-}
-
-MyPicture *CQuirvelView::GetLastSelected() const {
-  for (int i = GetPictureCount() - 1; i >= 0; --i)
-    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
-  return nullptr;
-}
-
-int CQuirvelView::GetSelectedCount() const {
-  int count = 0;
-  for (int i = 0, n = GetPictureCount(); i < n; ++i)
-    if (GetPictureAt(i)->IsSelected()) ++count;
-  return count;
-}
-
-MyPicture *CQuirvelView::GetNextSelected(MyPicture *picture) const {
-  const int position = GetPictureIndex(picture);
-  if (position < 0) return nullptr;
-  for (int i = position + 1, n = GetPictureCount(); i < n; ++i)
-    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
-  return nullptr;
-}
-
-MyPicture *CQuirvelView::GetPrevSelected(MyPicture *picture) const {
-  for (int i = GetPictureIndex(picture) - 1; i >= 0; --i)
-    if (MyPicture *p = GetPictureAt(i); p->IsSelected()) return p;
-  return nullptr;
-}
-
-MyPicture *CQuirvelView::GetFirstInScope(int scope) const {
-  switch (scope) {
-    case 0: return m_pAlbum ? m_pAlbum->pFirstPicture : nullptr;
-    case 1: return GetFirstPicture();
-    case 2: return GetFirstSelected();
-    default: return nullptr;
-  }
-}
-
-MyPicture *CQuirvelView::GetNextInScope(int scope, MyPicture *picture) const {
-  if (!picture) return nullptr;
-  switch (scope) {
-    case 0: return picture->pNext;
-    case 1: return GetNextPicture(picture);
-    case 2: return GetNextSelected(picture);
-    default: return nullptr;
-  }
 }
 
 MyPicture *CQuirvelView::SelectOnly(MyPicture *picture) {

@@ -2,11 +2,11 @@
 // scrolling grid of square cells, one per visible picture, each with the picture's thumbnail and a
 // caption made from the album's display string. Besides drawing it keeps the album's on-screen
 // state that other windows depend on (which pictures are visible under the keyword tab, the
-// hidden-picture rule and the find filter; which one is current) and the picture iteration
-// through which the full-screen window, dialogs and scripts walk the album.
+// hidden-picture rule and the find filter; which one is current), which the album walk
+// (commands/albumwalk.h) steps through for the full-screen window, dialogs and scripts.
 //
 // The class is spread over files by concern: quirvelview.cpp (life cycle, updates, tab bar,
-// status text, iteration), quirvelview_draw.cpp (layout, painting, tool tips), quirvelview_input.cpp
+// status text, visibility), quirvelview_draw.cpp (layout, painting, tool tips), quirvelview_input.cpp
 // (mouse, keyboard, moving pictures, navigation), quirvelview_add.cpp (adding pictures, thumbnails),
 // quirvelview_edit.cpp (editing commands). Cells are drawn by DrawThumbnailCell (thumbnailcell.h),
 // which printing reuses.
@@ -22,9 +22,10 @@
 #include "core/displaysources.h"
 #include "core/docview.h"
 #include "platform/globalmem.h"
-#include "windows/cmdui.h"
+#include "windows/commands/albumwalk.h"
+#include "windows/commands/cmdui.h"
+#include "windows/commands/visiblepictures.h"
 #include "windows/folderchange.h"
-#include "windows/visiblepictures.h"
 
 class CKeywordTabBar;
 class CQuirvelDoc;
@@ -40,7 +41,8 @@ class CQuirvelView : public QAbstractScrollArea,
                      public CommandMapTarget,
                      public AlbumViewAccess,
                      public DisplayStringViewInfo,
-                     public FolderRefreshTarget {
+                     public FolderRefreshTarget,
+                     public AlbumWalkSource {
   Q_OBJECT
  public:
   explicit CQuirvelView(CDocument &document, QWidget *parent = nullptr);
@@ -76,26 +78,16 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnInitialUpdate();
   void OnActivateView(bool activate);
 
-  // --- visibility and iteration (positions count visible pictures only) ---
+  // --- visibility (positions count visible pictures only) ---
   virtual MyPicture *SelectOnly(MyPicture *picture);
   virtual void Redraw();
   virtual void RecalcLayout(bool twice = true);
   virtual void EnsureVisible(MyPicture *picture, int position = -1);
-  virtual MyPicture *GetFirstPicture() const;
-  virtual MyPicture *GetLastPicture() const;
-  virtual MyPicture *GetFirstSelected() const;
-  virtual MyPicture *GetLastSelected() const;
-  virtual int GetSelectedCount() const;
-  virtual int GetPictureIndex(const MyPicture *picture) const;
-  virtual MyPicture *GetPictureAt(int position) const;
-  virtual int GetPictureCount() const;
-  virtual MyPicture *GetNextPicture(MyPicture *picture) const;
-  virtual MyPicture *GetPrevPicture(MyPicture *picture) const;
-  virtual MyPicture *GetNextSelected(MyPicture *picture) const;
-  virtual MyPicture *GetPrevSelected(MyPicture *picture) const;
-  // Scope 0: the album list (hidden and filtered pictures included); 1 visible; 2 visible selected.
-  virtual MyPicture *GetFirstInScope(int scope) const;
-  virtual MyPicture *GetNextInScope(int scope, MyPicture *picture) const;
+  int GetPictureIndex(const MyPicture *picture) const { return m_walk.GetPictureIndex(picture); }
+  MyPicture *GetPictureAt(int position) const { return m_walk.GetPictureAt(position); }
+  int GetPictureCount() const { return m_walk.GetPictureCount(); }
+  // --- AlbumWalkSource: the full-screen window, dialogs and scripts walk the pictures as shown ---
+  const AlbumWalk &Walk() const override { return m_walk; }
   virtual int RebuildTabBar(bool keepSelection);
 
   void SetCurrentPicture(MyPicture *picture);
@@ -248,6 +240,7 @@ class CQuirvelView : public QAbstractScrollArea,
 
   QPointer<CQuirvelDoc> m_pAlbum;
   mutable VisiblePictures m_visible;
+  AlbumWalk m_walk{m_visible};
   bool m_bInitialUpdateDone = false;
 
   bool m_bFindResult = false;

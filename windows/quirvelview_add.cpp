@@ -25,7 +25,7 @@
 #include "platform/progress.h"
 #include "resources/ids.h"
 #include "resources/ids/viewops_ids.h"
-#include "windows/longloop.h"
+#include "windows/commands/longloop.h"
 #include "windows/quirvelview.h"
 #include "windows/widgethelpers.h"
 

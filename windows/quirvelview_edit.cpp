@@ -16,8 +16,8 @@
 #include "platform/messageservice.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
+#include "windows/commands/longloop.h"
 #include "windows/controls/inlineedit.h"
-#include "windows/longloop.h"
 #include "windows/quirvelview.h"
 #include "windows/widgethelpers.h"
 
@@ -50,7 +50,7 @@ QPointer<CInlineEdit> &SharedEditor() {
 
 void CQuirvelView::OnDelete(bool withFiles) {
   if (!m_pAlbum || m_bTracking || !NoShowRunning()) return;
-  const int n = GetSelectedCount();
+  const int n = m_walk.GetSelectedCount();
   if (n == 0) return;
   if (withFiles) {
     const QString question =
@@ -199,8 +199,8 @@ void CQuirvelView::OnHideToggle() {
   if ((current->lStatus & PictureStatus::Hidden) && (m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden)) {
     // The picture left the view: the one that took its place (else the last, else the first).
     MyPicture *now = GetPictureAt(m_nCurrent);
-    if (!now) now = GetLastPicture();
-    if (!now) now = GetFirstPicture();
+    if (!now) now = m_walk.GetLastPicture();
+    if (!now) now = m_walk.GetFirstPicture();
     if (now) {
       now->nViewFlags |= 1u;
       m_nCurrent = GetPictureIndex(now);
@@ -405,7 +405,7 @@ void CQuirvelView::MapEditCommands() {
   using namespace ids;
   // A command is usable only when it has something to work on; what it then cannot do for some of
   // the pictures, the status bar tells.
-  const auto whenSelected = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && GetFirstSelected()); };
+  const auto whenSelected = [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && m_walk.GetFirstSelected()); };
   const auto whenPictures = [this](CmdUI &ui) { ui.Enable(m_pAlbum && m_pAlbum->pFirstPicture); };
   // Whether a picture of the album's selection, seen or not, passes the test.
   const auto anySelected = [this](auto test) {

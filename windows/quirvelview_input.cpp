@@ -15,8 +15,8 @@
 #include "platform/logfont.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
-#include "windows/commandrouter.h"
-#include "windows/longloop.h"
+#include "windows/commands/commandrouter.h"
+#include "windows/commands/longloop.h"
 #include "windows/quirvelview.h"
 #include "windows/viewdrag.h"
 #include "windows/virtualkeys.h"
@@ -152,7 +152,7 @@ void CQuirvelView::mousePressEvent(QMouseEvent *event) {
   RepaintPicture(picture);
   RepaintPicture(previous);
   m_bTracking = true;
-  m_bMultiDrag = GetSelectedCount() > 1;
+  m_bMultiDrag = m_walk.GetSelectedCount() > 1;
   ShowPictureStatus(GetPictureAt(m_nCurrent));
 }
 
@@ -197,7 +197,7 @@ void CQuirvelView::TrackMove(const QPoint &position) {
   MyPicture *target = PictureAt(pos, true, &pastEnd);
   bool after = false;
   if (!target && pastEnd) {
-    target = GetLastPicture();
+    target = m_walk.GetLastPicture();
     after = true;
   }
   SetDropMarker(target, after);
@@ -216,7 +216,7 @@ void CQuirvelView::mouseReleaseEvent(QMouseEvent *event) {
   MyPicture *target = PictureAt(event->position().toPoint(), true, &pastEnd);
   bool after = false;
   if (!target && pastEnd) {
-    target = GetLastPicture();
+    target = m_walk.GetLastPicture();
     after = true;
   }
   SetDropMarker(nullptr, false);
@@ -404,7 +404,7 @@ void CQuirvelView::ExtendSelection(int from, int to, bool deselectSelected) {
 void CQuirvelView::GoToFirstPicture(bool extend) { GoToEnd(false, extend); }
 
 void CQuirvelView::GoToLastPicture(bool extend) {
-  if (GetPictureAt(m_nCurrent) == GetLastPicture()) return;
+  if (GetPictureAt(m_nCurrent) == m_walk.GetLastPicture()) return;
   GoToEnd(true, extend);
 }
 
@@ -433,13 +433,13 @@ void CQuirvelView::StepPicture(int direction, bool extend, bool selectedOnly) {
   MyPicture *base = GetPictureAt(m_nCurrent);
   if (direction > 0 && !base) {
     // Forwards from nowhere starts at the first picture; backwards from nowhere goes nowhere.
-    base = GetFirstPicture();
+    base = m_walk.GetFirstPicture();
     if (!base) return;
     m_nCurrent = 0;
   }
   if (!base || (direction < 0 && m_nCurrent < 1)) return;
-  MyPicture *target = direction > 0 ? (selectedOnly ? GetNextSelected(base) : GetNextPicture(base))
-                                    : (selectedOnly ? GetPrevSelected(base) : GetPrevPicture(base));
+  MyPicture *target = direction > 0 ? (selectedOnly ? m_walk.GetNextSelected(base) : m_walk.GetNextPicture(base))
+                                    : (selectedOnly ? m_walk.GetPrevSelected(base) : m_walk.GetPrevPicture(base));
   if (!target) {
     ShowPictureStatus(base);
     return;
@@ -485,7 +485,7 @@ void CQuirvelView::MapNavigationCommands() {
   const auto whenPictures = [this](CmdUI &ui) { ui.Enable(GetPictureCount() > 0); };
   const auto whenNext = [this](CmdUI &ui) {
     MyPicture *base = GetPictureAt(m_nCurrent);
-    ui.Enable(base ? GetNextPicture(base) != nullptr : GetPictureCount() > 1);
+    ui.Enable(base ? m_walk.GetNextPicture(base) != nullptr : GetPictureCount() > 1);
   };
   const auto whenPrevious = [this](CmdUI &ui) { ui.Enable(m_nCurrent >= 1 && GetPictureAt(m_nCurrent)); };
   m_commands.On(ID_FIRST_PICTURE, [this] { GoToFirstPicture(false); }, whenPictures);

@@ -47,6 +47,8 @@ constexpr int ID_MULTIPLE_SLIDESHOW2 = 32832;
 constexpr int ID_MULTI_SUBMODE1 = 32826;
 constexpr int ID_MULTI_SUBMODE2 = 32827;
 constexpr int ID_MULTI_SUBMODE3 = 32828;
+// Copies the picture shown full screen to the clipboard.
+constexpr int ID_COPY_PICTURE = 32822;
 
 // Information, editing and the other commands of the thumbnail view.
 constexpr int ID_PICTURE_INFORMATION = 32782;

@@ -9,7 +9,7 @@
 #include "tests/windows/mainframetest.h"
 #include "tests/windows/windowstest.h"
 #include "windows/childframe.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/keywordtabbar.h"
 #include "windows/mainframe.h"
 

@@ -16,7 +16,7 @@
 #include "resources/ids.h"
 #include "tests/windows/windowstest.h"
 #include "windows/commandactions.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "tests/windows/windowstest.h"
 #include "windows/childframe.h"
 #include "windows/commandactions.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/controls/mydialogbar.h"
 #include "windows/folderchange.h"
 #include "windows/keyindicators.h"

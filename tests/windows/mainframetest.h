@@ -15,7 +15,7 @@
 #include "imaging/icminfo.h"
 #include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
-#include "windows/cmdui.h"
+#include "windows/commands/cmdui.h"
 #include "windows/folderchange.h"
 
 class CMainFrame;

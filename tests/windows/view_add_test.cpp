@@ -16,7 +16,7 @@
 #include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
 
 namespace {

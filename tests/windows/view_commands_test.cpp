@@ -18,7 +18,7 @@
 #include "imaging/qimagebridge.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 

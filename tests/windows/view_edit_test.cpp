@@ -23,7 +23,7 @@
 #include "resources/ids.h"
 #include "tests/support/exiffixture.h"
 #include "tests/windows/viewtest.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
+#include "windows/commands/visiblepictures.h"
 #include "windows/quirvelview.h"
 #include "windows/thumbnailcell.h"
-#include "windows/visiblepictures.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/app.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/controls/inlineedit.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"

@@ -23,7 +23,7 @@
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/childframe.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/controls/colorbutton.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"

@@ -7,7 +7,7 @@
 #include "core/app.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 #include "windows/ctrlid.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The index of the pictures an album window shows.
-#include "windows/visiblepictures.h"
+#include "windows/commands/visiblepictures.h"
 
 #include "core/albumdoc.h"
 

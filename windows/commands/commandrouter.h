@@ -4,6 +4,9 @@
 // document, its child frame, the main frame, the application. The first target with a handler runs
 // the command. The same chain answers the state updates of menus and tool bars.
 //
+// Scripts, plug-ins and other programs run only the commands the registry (commandregistry.h) lets
+// them run, through ExecuteForAutomation.
+//
 // Commands can also be posted: WM_COMMAND runs a command later on the user-interface thread, and
 // WM_POSTCOMMAND (lParam = the command id) posts that WM_COMMAND in turn; both are safe to post from
 // any thread, and carry nothing but numbers.
@@ -13,7 +16,7 @@
 #include <QtCore/QObject>
 #include <functional>
 
-#include "windows/cmdui.h"
+#include "windows/commands/cmdui.h"
 
 class CDocument;
 class CView;
@@ -46,6 +49,16 @@ class CommandRouter : public QObject {
   // Runs a command through the chain. False when it is disabled or nobody handled it.
   bool Execute(int id);
   bool ExecuteFrom(CView *view, int id);
+  // What became of a command an automation client (a script, a plug-in, another program) gave.
+  enum class AutomationResult {
+    Ran,
+    NotAllowed,  // no command of the program, or one the registry keeps for the user
+    Disabled,    // disabled in the present state, or nobody could run it
+  };
+  // Runs a command for an automation client, through the same chain, when the registry lets
+  // automation run it; the chain is the active view's if there is one, else the frame's and the
+  // application's, so that no album window needs to be open.
+  AutomationResult ExecuteForAutomation(int id);
   // Fills the state of a command: the first update handler of the chain decides; without one the
   // command is enabled when some target has a handler for it, else disabled.
   void UpdateCommandUI(CmdUI &ui) const;

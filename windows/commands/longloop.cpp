@@ -1,6 +1,6 @@
 // The long-loop helper: progress, painting, Esc and the gate that keeps commands out while a loop
 // runs.
-#include "windows/longloop.h"
+#include "windows/commands/longloop.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -18,7 +18,7 @@
 #include "platform/appevents.h"
 #include "platform/progress.h"
 #include "platform/scopedhook.h"
-#include "windows/longloop.h"
+#include "windows/commands/longloop.h"
 
 namespace {
 

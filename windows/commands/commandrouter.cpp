@@ -1,5 +1,5 @@
 // The command router: the chain of targets and the posted command messages.
-#include "windows/commandrouter.h"
+#include "windows/commands/commandrouter.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -8,6 +8,7 @@
 #include "core/docview.h"
 #include "core/services.h"
 #include "platform/appevents.h"
+#include "windows/commands/commandregistry.h"
 
 namespace {
 
@@ -124,6 +125,11 @@ bool CommandRouter::Run(const QList<CommandTarget *> &chain, int id) {
 
 bool CommandRouter::Execute(int id) { return Run(Chain(), id); }
 bool CommandRouter::ExecuteFrom(CView *view, int id) { return Run(ChainFor(view), id); }
+
+CommandRouter::AutomationResult CommandRouter::ExecuteForAutomation(int id) {
+  if (!AutomationMayRun(id)) return AutomationResult::NotAllowed;
+  return Execute(id) ? AutomationResult::Ran : AutomationResult::Disabled;
+}
 
 bool CommandRouter::PostCommand(int id) { return PostAppMessage(this, msg::WM_COMMAND, std::uintptr_t(id & 0xFFFF), 0); }
 

@@ -2,7 +2,7 @@
 // The program installs one with CommandRouter::SetApplicationTarget at start-up.
 #pragma once
 
-#include "windows/cmdui.h"
+#include "windows/commands/cmdui.h"
 
 class ApplicationCommandTarget : public CommandTarget {
  public:

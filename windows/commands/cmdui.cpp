@@ -1,5 +1,5 @@
 // Command maps: handlers by id, searched in the order they were added.
-#include "windows/cmdui.h"
+#include "windows/commands/cmdui.h"
 
 void CommandMap::On(int id, std::function<void()> handler, Updater update) {
   m_entries.push_back({id, id, [h = std::move(handler)](int) { h(); }, std::move(update)});

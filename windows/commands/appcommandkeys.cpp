@@ -1,13 +1,9 @@
 // Application keys.
-#include "windows/appcommandkeys.h"
+#include "windows/commands/appcommandkeys.h"
 
 #include <QtCore/Qt>
 
 #include "resources/ids.h"
-
-namespace {
-constexpr int kCopy = 32822;  // copy the picture shown full screen
-}
 
 int CommandForApplicationKey(int qtKey, bool fullScreenOpen) {
   switch (qtKey) {
@@ -26,7 +22,7 @@ int CommandForApplicationKey(int qtKey, bool fullScreenOpen) {
     case Qt::Key_Open: return ids::ID_FILE_OPEN;
     case Qt::Key_Close: return ids::ID_FILE_CLOSE;
     case Qt::Key_Save: return ids::ID_FILE_SAVE;
-    case Qt::Key_Copy: return kCopy;
+    case Qt::Key_Copy: return ids::ID_COPY_PICTURE;
     case Qt::Key_Paste: return ids::ID_PASTE_IMAGE;
     case Qt::Key_MediaPlay: return ids::ID_PLAY;
     case Qt::Key_MediaPause: return ids::ID_AUTOMATIC_SLIDESHOW2;

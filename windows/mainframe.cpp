@@ -32,7 +32,7 @@
 #include "windows/ctrlid.h"
 #include "windows/dlgtext.h"
 #include "windows/keyindicators.h"
-#include "windows/longloop.h"
+#include "windows/commands/longloop.h"
 #include "windows/plainchildview.h"
 #include "windows/rebar.h"
 #include "windows/toolbaricons.h"

@@ -1,6 +1,8 @@
 // The credentials prompt of web requests.
 #include "settings/httpcredentialsdlg.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
@@ -40,6 +42,14 @@ QString CHttpCredentialsDlg::GetUser() const { return m_pUser->text(); }
 QString CHttpCredentialsDlg::GetPassword() const { return m_pPassword->text(); }
 
 bool AskHttpCredentials(bool proxy, const QString &host, const QString &realm, QString &user, QString &password) {
+  // A download running on a worker thread asks through the user-interface thread, where widgets live.
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        app, [&] { answered = AskHttpCredentials(proxy, host, realm, user, password); }, Qt::BlockingQueuedConnection);
+    return answered;
+  }
   CHttpCredentialsDlg dialog(proxy, host, realm);
   if (MessageService::runModal(dialog) != QDialog::Accepted) return false;
   user = dialog.GetUser();

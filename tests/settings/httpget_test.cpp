@@ -4,13 +4,17 @@
 // limit, refused connections, and files that are replaced only by a whole body.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtCore/QThread>
 #include <atomic>
+#include <thread>
 
 #include "core/app.h"
 #include "platform/messageservice.h"
@@ -298,4 +302,35 @@ TEST_F(HttpGet, FilesAreReplacedOnlyByAWholeBody) {
   EXPECT_EQ(HttpGetUrl(QString::fromLatin1(server.Url("/file")), path, false), http::kFailed);
   EXPECT_EQ(path, work.file(QStringLiteral("no/such/folder/x.bin")));
   EXPECT_TRUE(Log().contains(QStringLiteral("Output file could not be opened")));
+}
+
+TEST_F(HttpGet, ADownloadOnAWorkerThreadAsksThroughTheUserInterfaceThread) {
+  server.On("/secret", [](const http_test::Request &r) {
+    if (r.headers.value("authorization") == Basic("ann", "s3cret")) return Response(200, "secret body");
+    return Response(401, "who are you", "WWW-Authenticate: Basic realm=\"pictures\"\r\n");
+  });
+  const QString url = QString::fromLatin1(server.Url("/secret"));
+  std::atomic_bool done{false};
+  QString text;
+  int result = -1;
+  QThread *const uiThread = QThread::currentThread();
+  QThread *promptThread = nullptr;
+  ScopedDialogHandler handler([&](QDialog &dialog) {
+    promptThread = QThread::currentThread();
+    dialog.findChild<QLineEdit *>(QStringLiteral("user"))->setText(QStringLiteral("ann"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("s3cret"));
+    return int(QDialog::Accepted);
+  });
+  std::thread worker([&] {
+    result = HttpGetUrl(url, text, true);
+    done = true;
+  });
+  // The server and the prompt are served here while the worker waits.
+  QElapsedTimer clock;
+  clock.start();
+  while (!done && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  worker.join();
+  EXPECT_EQ(result, http::kOk);
+  EXPECT_EQ(text, QStringLiteral("secret body"));
+  EXPECT_EQ(promptThread, uiThread);
 }

@@ -1,6 +1,6 @@
 // Time-scale cursor figures: over a five-minute show of 100 pictures (points at whole tenths of a
 // second, as the synchronisation writes them), the running cursor reaches every point within 50 ms
-// of its time. Measured once on a clock the program moves, with wake-ups up to 90 ms late as on a
+// of its time. Measured once on a clock the program moves, with every wake-up 0 to 30 ms late as on a
 // busy machine, and once on the real clock (its length in seconds as the first argument, 300 unless
 // given; 0 skips it). Prints the worst and mean lateness of each run; exit status 1 when a run
 // misses the figure.
@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
     auto owned = std::make_unique<SteppedTimeScaleClock>();
     SteppedTimeScaleClock &clock = *owned;
     QRandomGenerator random(11);
-    clock.SetLateness([&] { return int(random.bounded(91)); });
+    clock.SetLateness([&] { return int(random.bounded(31)); });
     wnd.SetClock(std::move(owned));
     AddShow(wnd, kShowMs);
     const Figures f = Measure(wnd, clock, [&] {

@@ -1,6 +1,8 @@
 // The one place where the program installs its hooks.
 #include "app/programhooks.h"
 
+#include <QtNetwork/QNetworkProxyFactory>
+
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "slideshow/transitionservices.h"
@@ -18,4 +20,6 @@ void InstallProgramHooks() {
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });
   // The slideshows' transitions, created by the start-up.
   InstallTransitionServices();
+  // Web requests go through the proxy the desktop is set up with.
+  QNetworkProxyFactory::setUseSystemConfiguration(true);
 }

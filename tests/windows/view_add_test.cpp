@@ -202,7 +202,7 @@ TEST_F(ViewAdd, AFolderAddedInBatchesEndsWithEveryPictureShownAndTheLastInSight)
   EXPECT_GT(view->verticalScrollBar()->value(), 0);
   const QRect last = view->GetThumbnailRect(nullptr, kFiles - 1);
   EXPECT_TRUE(view->viewport()->rect().contains(last)) << "the last picture added is in sight";
-  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) EXPECT_NE(p->hThumbnail, nullptr);
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) EXPECT_NE(p->thumbnail().get(), nullptr);
   ExpectViewMatchesAlbum(view);
 }
 

@@ -5,13 +5,14 @@
 
 #include "app/closesignals.h"
 #include "app/hostexports.h"
+#include "app/programhooks.h"
 #include "core/app.h"
-#include "windows/mainframe.h"
-#include "windows/quirvelview.h"
+#include "windows/toolbaricons.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
   QGuiApplication::setDesktopFileName(QStringLiteral("quirvel"));
+  QApplication::setWindowIcon(ApplicationIcon());
   // The window is closed through the program's exit path, which ends the loop itself.
   app.setQuitOnLastWindowClosed(false);
 
@@ -19,10 +20,7 @@ int main(int argc, char **argv) {
   std::size_t exportCount = 0;
   if (!HostExports(&exportCount) || exportCount == 0) return 1;
 
-  InstallMainFrameServices();
-  // File New and Open make albums, and album windows show their pictures.
-  InstallAlbumWindows();
-  InstallCodecReportSinks();
+  InstallProgramHooks();
   if (!InstallCloseSignalHandlers([] { theApp.OnCloseRequest(); }))
     std::fprintf(stderr, "Quirvel: cannot watch for close requests; SIGTERM ends the program at once\n");
 

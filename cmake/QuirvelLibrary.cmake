@@ -1,22 +1,45 @@
 # One function defines every static library of the program, so that the viewer variant of a
 # library (built with QUIRVEL_VIEWER defined) is one more call with VIEWER.
 #
-#   quirvel_library(core DEPS quirvel_platform Qt6::Widgets [VIEWER])
+#   quirvel_library(core DEPS quirvel_imaging Qt6::Gui PRIVATE_DEPS ZLIB::ZLIB [VIEWER])
 #
-# Sources are the .cpp and .h files of the calling folder (not of its subfolders unless listed in
-# SUBDIRS). The library is named quirvel_<name>; its viewer variant quirvel_<name>_viewer links
-# the viewer variants of those DEPS that have one.
+# DEPS are what the library's headers hand on to the folders above it (linked PUBLIC);
+# PRIVATE_DEPS are used inside the library only. Sources are the .cpp and .h files of the calling
+# folder (not of its subfolders unless listed in SUBDIRS). The library is named quirvel_<name>;
+# its viewer variant quirvel_<name>_viewer links the viewer variants of those dependencies that
+# have one. Only a library that depends on Qt6::Widgets gets the widget classes in its
+# precompiled header; the layering check (cmake/CheckLayering.cmake) keeps widgets out of the
+# folders below the windows.
 
 set(QUIRVEL_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch.h)
+set(QUIRVEL_PCH_WIDGETS_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h)
+
+# The dependencies of a viewer variant: the viewer variants of the libraries that have one.
+function(quirvel_variant_deps out target)
+  set(deps)
+  foreach(dep IN LISTS ARGN)
+    if(target MATCHES "_viewer$" AND TARGET ${dep}_viewer)
+      list(APPEND deps ${dep}_viewer)
+    else()
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
 
 function(quirvel_library name)
-  cmake_parse_arguments(ARG "VIEWER" "" "DEPS;SUBDIRS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "VIEWER" "" "DEPS;PRIVATE_DEPS;SUBDIRS;EXTRA_SOURCES" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
   list(APPEND sources ${ARG_EXTRA_SOURCES})
+
+  set(pch ${QUIRVEL_PCH_HEADER})
+  if("Qt6::Widgets" IN_LIST ARG_DEPS OR "Qt6::Widgets" IN_LIST ARG_PRIVATE_DEPS)
+    set(pch ${QUIRVEL_PCH_WIDGETS_HEADER})
+  endif()
 
   set(variants quirvel_${name})
   if(ARG_VIEWER)
@@ -25,28 +48,25 @@ function(quirvel_library name)
   foreach(target IN LISTS variants)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-    target_precompile_headers(${target} PRIVATE ${QUIRVEL_PCH_HEADER})
-    set(deps)
-    foreach(dep IN LISTS ARG_DEPS)
-      if(target MATCHES "_viewer$" AND TARGET ${dep}_viewer)
-        list(APPEND deps ${dep}_viewer)
-      else()
-        list(APPEND deps ${dep})
-      endif()
-    endforeach()
-    target_link_libraries(${target} PUBLIC ${deps})
+    target_precompile_headers(${target} PRIVATE ${pch})
+    quirvel_variant_deps(public_deps ${target} ${ARG_DEPS})
+    quirvel_variant_deps(private_deps ${target} ${ARG_PRIVATE_DEPS})
+    target_link_libraries(${target} PUBLIC ${public_deps} PRIVATE ${private_deps})
     if(target MATCHES "_viewer$")
       target_compile_definitions(${target} PUBLIC QUIRVEL_VIEWER=1)
     endif()
   endforeach()
 endfunction()
 
-# A program of the system: exports its symbols so that plug-ins loaded at run time can bind the
-# host functions by name.
+# A program of the system. EXPORTS names the linker's dynamic list of the functions plug-ins bind
+# by name: the program exports those and nothing else.
 function(quirvel_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-  target_precompile_headers(${name} PRIVATE ${QUIRVEL_PCH_HEADER})
+  if(ARG_EXPORTS)
+    target_link_options(${name} PRIVATE "LINKER:--dynamic-list=${ARG_EXPORTS}")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_EXPORTS})
+  endif()
+  target_precompile_headers(${name} PRIVATE ${QUIRVEL_PCH_WIDGETS_HEADER})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

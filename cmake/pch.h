@@ -1,4 +1,5 @@
-// Precompiled header shared by every target: the Qt and standard headers most files include.
+// Precompiled header shared by every target: the Qt and standard headers most files include. The
+// targets that use the widget toolkit take pch_widgets.h, which adds its classes.
 #pragma once
 #ifdef __cplusplus
 #include <QtCore/QByteArray>
@@ -19,7 +20,6 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtWidgets/QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

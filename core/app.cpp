@@ -4,9 +4,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
-#include <QtWidgets/QFileDialog>
 
 #include "core/docview.h"
 #include "core/listviewcolumn.h"
@@ -130,9 +127,7 @@ void CQuirvelApp::OnFileNewWizard() {
 }
 
 void CQuirvelApp::OnFileOpen() {
-  QFileDialog dialog(g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr, LoadString(ids::IDS_APP_NAME));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!Services().chooseFileToOpen) return;
   QStringList filters;
   for (CDocTemplate *t : TheDocManager().GetTemplates()) {
     if (t->GetExtensions().isEmpty()) continue;
@@ -145,24 +140,17 @@ void CQuirvelApp::OnFileOpen() {
     if (!filters.contains(filter)) filters << filter;
   }
   filters << LoadString(ids::IDS_ALL_FILES_FILTER);
-  dialog.setNameFilters(filters);
-  if (MessageService::runModal(dialog) != QDialog::Accepted) return;
-  const QStringList files = dialog.selectedFiles();
-  if (!files.isEmpty()) OpenDocumentFile(files.first());
+  const QString file = Services().chooseFileToOpen(g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr,
+                                                   LoadString(ids::IDS_APP_NAME), filters);
+  if (!file.isEmpty()) OpenDocumentFile(file);
 }
 
 void CQuirvelApp::OnFilePrintSetup() {
-  QPrinter printer;
-  if (!m_icm.m_strPrinterName.isEmpty()) printer.setPrinterName(m_icm.m_strPrinterName);
-  QPrintDialog dialog(&printer, g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr);
-  // Set-up only: no selection, no page numbers, no printing to a file.
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  if (MessageService::runModal(dialog) != QDialog::Accepted) return;
+  if (!Services().setUpPrinter) return;
   // Colour management prepares printed pictures for the printer chosen here.
-  m_icm.m_strPrinterName = printer.printerName();
+  if (const std::optional<QString> printer =
+          Services().setUpPrinter(g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr, m_icm.m_strPrinterName))
+    m_icm.m_strPrinterName = *printer;
 }
 
 void CQuirvelApp::OnAppExit() {
@@ -172,7 +160,8 @@ void CQuirvelApp::OnAppExit() {
 }
 
 void CQuirvelApp::OnCloseRequest() {
-  if (m_pFullScreenWnd) m_pFullScreenWnd->close();
+  // The full-screen window is the slideshow's: closed through its own slot.
+  if (m_pFullScreenWnd) QMetaObject::invokeMethod(m_pFullScreenWnd, "close");
   m_pFullScreenWnd = nullptr;
   OnAppExit();
 }

@@ -182,7 +182,7 @@ class CQuirvelApp : public QObject {
   bool m_bFromAutomation = false;
   bool m_bOpeningFavorite = false;
   int m_nSlideshowMode = 0;
-  QPointer<QWidget> m_pFullScreenWnd;
+  QPointer<QObject> m_pFullScreenWnd;  // the slideshow's full-screen window (a widget)
   QString m_strCaptionWait = QStringLiteral("Wait...");
   QString m_strCaptionError = QStringLiteral("Error !");
   QString m_strCaptionCaution = QStringLiteral("Caution !!!");

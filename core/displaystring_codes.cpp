@@ -17,7 +17,7 @@
 namespace displaystring {
 
 FullScreenDisplayInfo *OpenFullScreen() {
-  QWidget *window = theApp.m_pFullScreenWnd.data();
+  QObject *window = theApp.m_pFullScreenWnd.data();
   return window ? dynamic_cast<FullScreenDisplayInfo *>(window) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Free functions that many parts of the program share: opening files and links with the desktop's
 // programs, starting programs, folder paths, file names and links for exported web pages, the
-// folder chooser, file-type lists, list reordering, the screen-saver path and date conversion.
+// screen-saver path and date conversion. (The folder chooser, file-type lists and list reordering
+// are widgets: windows/widgethelpers.h.)
 //
 // Paths use "/"; a path that came from elsewhere (an album written on another system) may use
 // "\", and the path functions here accept both as separators.
@@ -13,7 +14,6 @@
 #include <functional>
 
 class QUrl;
-class QWidget;
 
 // --- opening and starting ---
 
@@ -39,6 +39,8 @@ void WaitForChildPrograms(int timeoutMs);
 // path is appended when the command names no place for it.
 QStringList BuildOpenArguments(const QString &command, const QString &path);
 
+// Opens a link through the desktop (or through the opener a test installed).
+bool OpenUrl(const QUrl &url);
 // What opens links and files through the desktop: tests install one that records.
 using UrlOpener = std::function<bool(const QUrl &)>;
 UrlOpener SetUrlOpener(UrlOpener opener);
@@ -64,16 +66,6 @@ int &AbsoluteLinkCount();
 // digits: blank ; ? : @ & = + $ , % " < > # { } | \ ^ [ ] `. The flag does not change the set.
 void EscapeURL(QString &text, bool flag, int start);
 
-// The folder chooser; empty when the user cancelled. Without allowNewFolder the chooser cannot
-// create folders.
-QString BrowseForFolder(QWidget *owner, const QString &title, bool allowNewFolder, const QString &initialFolder);
-// Fills a QListWidget or a QComboBox with the picture kinds (strings 201 to 231) as the filter
-// flags ask: bit 0 only read-write kinds ("W"), bit 1 only writable kinds ("W" and "w"), bit 2
-// short names. Each item's data is its kind; the kind to select is selected.
-void FillFileTypeList(QWidget *list, int kindToSelect, unsigned filterFlags);
-// Moves the selected item of a QListWidget one place up (direction < 0) or down; false when there
-// is no selection or it cannot move further.
-bool MoveListBoxItem(QWidget *list, int direction);
 // The screen saver's program beside this program, quoted when asked.
 QString GetScreenSaverPath(bool quote);
 

@@ -19,15 +19,6 @@ QMutex g_lock;
 UrlOpener g_opener;
 ProgramStarter g_starter;
 
-bool openUrl(const QUrl &url) {
-  UrlOpener opener;
-  {
-    QMutexLocker lock(&g_lock);
-    opener = g_opener;
-  }
-  return opener ? opener(url) : QDesktopServices::openUrl(url);
-}
-
 bool startProgram(const QString &program, const QStringList &arguments) {
   ProgramStarter starter;
   {
@@ -157,6 +148,15 @@ QStringList splitExec(const QString &command) {
 
 }  // namespace
 
+bool OpenUrl(const QUrl &url) {
+  UrlOpener opener;
+  {
+    QMutexLocker lock(&g_lock);
+    opener = g_opener;
+  }
+  return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
 UrlOpener SetUrlOpener(UrlOpener opener) {
   QMutexLocker lock(&g_lock);
   std::swap(g_opener, opener);
@@ -261,7 +261,7 @@ bool ShellOpenFile(const QString &pathOrLink, bool useShell) {
     // A link with a scheme ("mailto:", "https:") opens as it is; anything else is a file.
     const QUrl asLink(pathOrLink, QUrl::TolerantMode);
     const bool isLink = asLink.isValid() && asLink.scheme().size() > 1 && !asLink.isLocalFile();
-    return openUrl(isLink ? asLink : QUrl::fromLocalFile(QFileInfo(pathOrLink).absoluteFilePath()));
+    return OpenUrl(isLink ? asLink : QUrl::fromLocalFile(QFileInfo(pathOrLink).absoluteFilePath()));
   }
   if (QFileInfo(pathOrLink).suffix().isEmpty()) return false;
   const QMimeType type = QMimeDatabase().mimeTypeForFile(pathOrLink, QMimeDatabase::MatchExtension);

@@ -20,6 +20,7 @@ class ArchiveReader;
 class ArchiveWriter;
 class CQuirvelDoc;
 class PlayCommandPlayer;
+class QObject;
 class QPainter;
 class QRect;
 class QWidget;
@@ -140,9 +141,9 @@ class MyPicture {
   // Draws the thumbnail (or the comparison copy) into a view cell; a red cross without one.
   void drawThumbnail(QPainter &painter, const QRect &cell, int width, bool comparison);
   // A resized, rotated or cropped copy of the picture, owned by the caller; null on failure.
-  HDIB renderToDIB(int width, int height, QWidget *statusWindow, int fitMode, COLORREF brush, int rotation,
+  HDIB renderToDIB(int width, int height, QObject *statusWindow, int fitMode, COLORREF brush, int rotation,
                    bool useCrop, int marginX = 0, int marginY = 0);
-  bool renderToFile(const QString &path, int saveType, int width, int height, QWidget *statusWindow,
+  bool renderToFile(const QString &path, int saveType, int width, int height, QObject *statusWindow,
                     StampInfo *stamp, int fitMode, COLORREF brush, int rotation, bool useCrop);
   bool saveThumbnail(const QString &path, int saveType);
 

@@ -6,7 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
-#include <QtWidgets/QWidget>
+#include <QtGui/QCursor>
 #include <cstring>
 
 #include "core/albumdoc.h"
@@ -28,8 +28,8 @@ namespace {
 
 // The full-screen window hides the mouse pointer while a show runs; no wait cursor appears then.
 bool pointerHidden() {
-  const QWidget *w = theApp.m_pFullScreenWnd.data();
-  return w && w->cursor().shape() == Qt::BlankCursor;
+  const QObject *w = theApp.m_pFullScreenWnd.data();
+  return w && w->property("cursor").value<QCursor>().shape() == Qt::BlankCursor;
 }
 
 bool readGif(const PictureReadRequest &request, PictureReadResult &result) {

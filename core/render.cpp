@@ -4,7 +4,6 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QVariant>
-#include <QtWidgets/QWidget>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -27,14 +26,12 @@
 namespace {
 
 // Shows a progress text in the status window a caller passed (a label, an edit, any widget with a
-// text; otherwise its title).
-void showStatus(QWidget *window, const QString &text) {
+// text; otherwise its title), and paints it at once: the work goes on without the event loop.
+void showStatus(QObject *window, const QString &text) {
   if (!window) return;
-  if (window->metaObject()->indexOfProperty("text") >= 0)
-    window->setProperty("text", text);
-  else
-    window->setWindowTitle(text);
-  window->repaint();
+  const QMetaObject *type = window->metaObject();
+  window->setProperty(type->indexOfProperty("text") >= 0 ? "text" : "windowTitle", text);
+  if (type->indexOfMethod("repaint()") >= 0) QMetaObject::invokeMethod(window, "repaint");
 }
 
 }  // namespace
@@ -81,7 +78,7 @@ void MakeNumberedFileName(QString &out, const QString &base, int number, int sav
   SetExtensionForPictureType(out, saveType);
 }
 
-HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fitMode, COLORREF brush, int rotation,
+HDIB MyPicture::renderToDIB(int width, int height, QObject *statusWindow, int fitMode, COLORREF brush, int rotation,
                             bool useCrop, int marginX, int marginY) {
   const bool wasLoaded = hDIB != nullptr;
   if (!loadBits(false, true, false)) return nullptr;
@@ -157,7 +154,7 @@ HDIB MyPicture::renderToDIB(int width, int height, QWidget *statusWindow, int fi
   return work;
 }
 
-bool MyPicture::renderToFile(const QString &path, int saveType, int width, int height, QWidget *statusWindow,
+bool MyPicture::renderToFile(const QString &path, int saveType, int width, int height, QObject *statusWindow,
                              StampInfo *stamp, int fitMode, COLORREF brush, int rotation, bool useCrop) {
   GlobalBlockOwner dib(renderToDIB(width, height, statusWindow, fitMode, brush, rotation, useCrop, 0, 0));
   if (!dib) return false;

@@ -174,6 +174,10 @@ struct ProgramServices {
   // Gives each document template the function that opens a frame and view for it: called once the
   // templates exist, in their order (album thumbnails, album list, sheet layout).
   std::function<void(const QList<CDocTemplate *> &)> setupDocTemplates;
+  // The desktop's standard dialogs: the file to open (empty when the user cancelled) from the
+  // filters given, and the printer set-up (the name of the printer chosen, nothing when cancelled).
+  std::function<QString(QWidget *parent, const QString &title, const QStringList &filters)> chooseFileToOpen;
+  std::function<std::optional<QString>(QWidget *parent, const QString &printerName)> setUpPrinter;
 };
 
 ProgramServices &Services();

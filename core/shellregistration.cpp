@@ -8,6 +8,7 @@
 #include <QtCore/QStandardPaths>
 
 #include "core/helpers.h"
+#include "resources/resources.h"
 
 // Generated from core/shell/: the files as they are installed, with the program's place open.
 const QByteArray &quirvelDesktopEntryTemplate();
@@ -84,13 +85,24 @@ bool RegisterDesktopIntegration(const QString &programPath, QString *error) {
   const QString entryPath = applications + QLatin1Char('/') + QLatin1String(kDesktopEntryName);
   const QString typePath = mime + QStringLiteral("/packages/") + QLatin1String(kMimePackageName);
   bool ok = true;
-  if (!QFileInfo::exists(typePath)) {
-    if (writeFile(typePath, AlbumMimeInfoText().toUtf8(), error)) {
+  // The type is the program's own file: one from an older program (without the header rule, say)
+  // is brought up to date.
+  const QByteArray type = AlbumMimeInfoText().toUtf8();
+  QFile existingType(typePath);
+  if (!existingType.open(QIODevice::ReadOnly) || existingType.read(type.size() + 1) != type) {
+    existingType.close();
+    if (writeFile(typePath, type, error)) {
       const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
       if (!tool.isEmpty()) StartChildProgram(tool, {mime});
     } else {
       ok = false;
     }
+  }
+  // The icon the entry names, in the user's part of the hicolor theme; files there are kept.
+  const QString icons = home + QStringLiteral("/icons/hicolor/");
+  for (const EmbeddedFile &file : quirvelApplicationIcons()) {
+    const QString iconPath = icons + file.name;
+    if (!QFileInfo::exists(iconPath) && !writeFile(iconPath, file.data, error)) ok = false;
   }
   if (needsWriting(entryPath)) {
     if (writeFile(entryPath, DesktopEntryText(programPath).toUtf8(), error)) {

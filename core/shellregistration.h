@@ -1,8 +1,10 @@
-// What the desktop needs to know of the program: a desktop entry that opens album files with it
-// and the album file type (application/x-quirvel-album, *.alb). An installed program has them
-// from the install; a program run from anywhere else writes them into the user's data folder
-// ($XDG_DATA_HOME, ~/.local/share) at start-up when they are missing or name a program that no
-// longer exists, and has the desktop's caches brought up to date.
+// What the desktop needs to know of the program: a desktop entry that opens album files with it,
+// the program's icon (hicolor theme) and the album file type (application/x-quirvel-album, known
+// by the *.alb name and by the header "QVRN"). An installed program has them from the install; a
+// program run from anywhere else writes them into the user's data folder ($XDG_DATA_HOME,
+// ~/.local/share) at start-up when they are missing (the entry also when it names a program that
+// no longer exists, the type when it differs from the program's), and has the desktop's caches
+// brought up to date.
 #pragma once
 
 #include <QtCore/QString>
@@ -10,6 +12,7 @@
 inline constexpr const char *kDesktopEntryName = "quirvel.desktop";
 inline constexpr const char *kMimePackageName = "quirvel.xml";
 inline constexpr const char *kAlbumMimeType = "application/x-quirvel-album";
+inline constexpr const char *kIconName = "quirvel";
 
 // The desktop entry for the program at that path, and the file type description.
 QString DesktopEntryText(const QString &programPath);
@@ -19,6 +22,6 @@ QString QuoteExecArgument(const QString &argument);
 // The user's data folder of the desktop.
 QString DesktopDataHome();
 
-// Writes the entry and the type into the data folder where needed; false with the reason when a
-// file could not be written.
+// Writes the entry, the icon and the type into the data folder where needed; false with the reason
+// when a file could not be written.
 bool RegisterDesktopIntegration(const QString &programPath, QString *error = nullptr);

@@ -1,9 +1,6 @@
 // Localised texts: the language file beside the program first, then the program's own tables;
-// the localisation of menus and text resources.
+// text resources.
 #include <QtCore/QFileInfo>
-#include <QtGui/QAction>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMenuBar>
 
 #include "core/app.h"
 #include "core/localize.h"
@@ -29,26 +26,6 @@ const LanguageTable &builtinTable() {
     return t;
   }();
   return table;
-}
-
-const char *const kCommandIdProperty = "quirvelCommandId";
-int g_menuStringCounter = 0;
-
-// Localises the entries of one menu (a menu bar or a popup).
-void localizeEntries(const LanguageTable *library, QWidget *menu) {
-  for (QAction *action : menu->actions()) {
-    if (action->isSeparator()) continue;
-    if (QMenu *popup = action->menu()) {
-      const int id = g_menuStringCounter++;
-      if (library)
-        if (std::optional<QString> title = library->string(id)) action->setText(title->left(254));
-      localizeEntries(library, popup);
-      continue;
-    }
-    const int id = CommandIdOf(action);
-    if (id != 0 && library)
-      if (std::optional<QString> text = library->string(id)) action->setText(text->left(254));
-  }
 }
 
 }  // namespace
@@ -93,20 +70,6 @@ void CQuirvelApp::UnloadLanguageLibrary() {
 // The program's own texts, for callers that must skip the language file.
 QString LoadBuiltinString(int id) { return builtinTable().string(id).value_or(QString()); }
 const LanguageTable &BuiltinStringTable() { return builtinTable(); }
-
-void SetCommandId(QAction *action, int id) {
-  if (action) action->setProperty(kCommandIdProperty, id);
-}
-
-int CommandIdOf(const QAction *action) { return action ? action->property(kCommandIdProperty).toInt() : 0; }
-
-int LocalizeMenu(const LanguageTable *library, QWidget *menu, int base) {
-  if (base != 0) g_menuStringCounter = base;
-  if (menu) localizeEntries(library, menu);
-  return 1;
-}
-
-int NextMenuStringId() { return g_menuStringCounter; }
 
 std::optional<QString> LoadTextResource(int id, bool fromLanguageLibrary) {
   if (fromLanguageLibrary && theApp.m_hLangDll) return theApp.m_hLangDll->text(id);

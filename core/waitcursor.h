@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 
 class WaitCursor {

@@ -5,14 +5,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QWidget>
 
 #include "imaging/codecreport.h"
 #include "imaging/colormanagement.h"
-#include "imaging/colormatchdialog.h"
-#include "platform/messageservice.h"
 #include "platform/profilestore.h"
 
 namespace {
@@ -21,6 +16,8 @@ const QString kSection = QStringLiteral("Settings");
 
 QMutex g_printerLock;
 std::function<QString()> g_printerSource;
+ColorMatchingDialog g_dialog;
+WindowRepainter g_repainter;
 
 QString defaultPrinterName() {
   {
@@ -50,9 +47,10 @@ ColorProfile displayProfile(const MyICMInfo &icm) {
 
 MyICMInfo::MyICMInfo() = default;
 
-void MyICMInfo::SetDefaultPrinterSource(std::function<QString()> source) {
+std::function<QString()> MyICMInfo::SetDefaultPrinterSource(std::function<QString()> source) {
   QMutexLocker lock(&g_printerLock);
-  g_printerSource = std::move(source);
+  std::swap(g_printerSource, source);
+  return source;
 }
 
 bool MyICMInfo::DetectDevices() {
@@ -131,20 +129,25 @@ void MyICMInfo::ApplyColorMatchingSetup(const ColorMatchSetup &setup) {
     m_strTargetProfile = setup.targetProfile;
     m_dwFlags |= kIcmChanged;
   }
-  if (m_pWnd) {
-    m_pWnd->update();
-  } else if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-    for (QWidget *w : QApplication::topLevelWidgets()) w->update();
-  }
+  if (g_repainter) g_repainter(m_pWnd);
 }
 
 bool MyICMInfo::RunColorMatchingDialog(QWidget *parent) {
-  if (!parent) return false;
-  CColorMatchDialog dialog(CurrentSetup(), parent);
-  QObject::connect(&dialog, &CColorMatchDialog::applied, [this](const ColorMatchSetup &s) { ApplyColorMatchingSetup(s); });
-  if (MessageService::runModal(dialog) != QDialog::Accepted) return true;  // cancelled: nothing changes
-  ApplyColorMatchingSetup(dialog.setup());
+  if (!parent || !g_dialog) return false;
+  const std::optional<ColorMatchSetup> chosen =
+      g_dialog(parent, CurrentSetup(), [this](const ColorMatchSetup &s) { ApplyColorMatchingSetup(s); });
+  if (chosen) ApplyColorMatchingSetup(*chosen);  // cancelled: nothing changes
   return true;
+}
+
+ColorMatchingDialog SetColorMatchingDialog(ColorMatchingDialog dialog) {
+  std::swap(g_dialog, dialog);
+  return dialog;
+}
+
+WindowRepainter SetWindowRepainter(WindowRepainter repainter) {
+  std::swap(g_repainter, repainter);
+  return repainter;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "imaging/dib.h"
 
@@ -61,7 +62,8 @@ class MyICMInfo {
   // Monitor (the primary screen, sRGB unless a profile is set), default printer, its profile.
   bool DetectDevices();
 
-  // The colour-matching dialog; Cancel changes nothing and returns true, a null parent false.
+  // The colour-matching dialog; Cancel changes nothing and returns true, a null parent (or no
+  // dialog installed) false.
   bool RunColorMatchingDialog(QWidget *parent);
   ColorMatchSetup CurrentSetup() const;
   void ApplyColorMatchingSetup(const ColorMatchSetup &setup);
@@ -81,6 +83,17 @@ class MyICMInfo {
   HDIB TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profile, bool quiet = false) const;
 
   // Where the default printer's name comes from (the program installs the print system's);
-  // without one, $PRINTER or $LPDEST.
-  static void SetDefaultPrinterSource(std::function<QString()> source);
+  // without one, $PRINTER or $LPDEST. Returns the source it replaces.
+  static std::function<QString()> SetDefaultPrinterSource(std::function<QString()> source);
 };
+
+// The colour-matching dialog is the window layer's, installed at start-up: it shows the setup,
+// calls apply on each Apply, and returns the choices confirmed with OK, or nothing when the user
+// cancelled. Returns the dialog it replaces; without one there is no dialog to run.
+using ColorMatchingDialog = std::function<std::optional<ColorMatchSetup>(
+    QWidget *parent, const ColorMatchSetup &setup, const std::function<void(const ColorMatchSetup &)> &apply)>;
+ColorMatchingDialog SetColorMatchingDialog(ColorMatchingDialog dialog);
+// Repaints a window after the colours it shows changed (null: every top-level window); installed
+// by the window layer. Returns the one it replaces.
+using WindowRepainter = std::function<void(QWidget *window)>;
+WindowRepainter SetWindowRepainter(WindowRepainter repainter);

@@ -20,7 +20,7 @@ bool FinishPictureWrite(ReplaceFileWriter &out, bool encoded, const QString &enc
   return false;
 }
 
-void PictureFileWriter::failNthWriteForTests(int n) { g_failCountdown.store(n); }
+int PictureFileWriter::failNthWriteForTests(int n) { return g_failCountdown.exchange(n); }
 
 PictureFileWriter::PictureFileWriter(const QString &path) : m_file(path), m_path(path) {}
 

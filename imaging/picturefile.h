@@ -33,8 +33,9 @@ class PictureFileWriter {
   // Renames the temporary file over the target; false (reported) after any failure.
   bool commit();
 
-  // Test hook: the Nth write call from now fails (0 = no injected failure).
-  static void failNthWriteForTests(int n);
+  // Test hook: the Nth write call from now fails (0 = no injected failure). Returns the count it
+  // replaces, so that ScopedHook can put it back.
+  static int failNthWriteForTests(int n);
 
  private:
   void fail(const QString &text);

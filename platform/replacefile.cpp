@@ -86,14 +86,13 @@ ReplaceFileWriter::FaultHook ReplaceFileWriter::SetFaultHook(FaultHook hook) {
   return hook;
 }
 
-void ReplaceFileWriter::SetFaultForTests(int failAtOperation) {
-  if (failAtOperation <= 0) {
-    SetFaultHook({});
-    return;
-  }
+ReplaceFileWriter::FaultHook ReplaceFileWriter::NthStepFails(int failAtOperation) {
+  if (failAtOperation <= 0) return {};
   auto countdown = std::make_shared<std::atomic<int>>(failAtOperation);
-  SetFaultHook([countdown](Operation) { return countdown->fetch_sub(1) == 1; });
+  return [countdown](Operation) { return countdown->fetch_sub(1) == 1; };
 }
+
+void ReplaceFileWriter::SetFaultForTests(int failAtOperation) { SetFaultHook(NthStepFails(failAtOperation)); }
 
 bool ReplaceFileWriter::faultInjected(Operation op) {
   FaultHook hook;

@@ -57,6 +57,9 @@ class ReplaceFileWriter {
   static FaultHook SetFaultHook(FaultHook hook);
   // Tests: the n-th step from now on (of any kind) fails; 0 switches the fault off.
   static void SetFaultForTests(int failAtOperation);
+  // The hook that makes the n-th step after it is installed fail (none for 0), for a scoped install:
+  //   ScopedHook fault(ReplaceFileWriter::SetFaultHook, ReplaceFileWriter::NthStepFails(n));
+  static FaultHook NthStepFails(int failAtOperation);
 
  private:
   bool fail(Operation op, const QString &what, int error);

@@ -5,6 +5,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh"
 build=${QUIRVEL_BUILD_DIR:-"$here/build"}
 export QT_QPA_PLATFORM=offscreen
+# A full run: tests whose tools deps/debian-packages.txt installs fail instead of skipping.
+export QUIRVEL_FULL_TEST_RUN=${QUIRVEL_FULL_TEST_RUN:-1}
 # Sounds go through Qt's GStreamer back end to GStreamer's silent fallback sink: the tests need no
 # sound card or sound server, and try none.
 export QT_MEDIA_BACKEND=${QT_MEDIA_BACKEND:-gstreamer}

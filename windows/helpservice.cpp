@@ -5,9 +5,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 
 #include "core/app.h"
+#include "core/helpers.h"
 #include "platform/langfile.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
@@ -16,7 +16,6 @@ namespace help {
 namespace {
 
 QString g_folder;
-UrlOpener g_opener;
 
 QString FindFolder() {
   const QString appDir = QCoreApplication::applicationDirPath();
@@ -28,7 +27,7 @@ QString FindFolder() {
 
 bool Open(QWidget *parent, const QString &page) {
   const QUrl url = QUrl::fromLocalFile(page);
-  const bool opened = g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
+  const bool opened = OpenUrl(url);
   if (!opened) {
     MessageService::show(theApp.LoadString(ids::IDS_HELP_NOT_OPENED).arg(QDir::toNativeSeparators(page)),
                          theApp.m_strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, parent);
@@ -39,7 +38,8 @@ bool Open(QWidget *parent, const QString &page) {
 bool ShowPage(QWidget *parent, const QString &name) {
   const QString folder = HelpFolder();
   if (folder.isEmpty()) {
-    MessageService::show(theApp.LoadString(ids::IDS_NO_HELP), theApp.m_strCaptionCaution,
+    // Nothing went wrong: the program simply comes without pages. Said calmly, under its name.
+    MessageService::show(theApp.LoadString(ids::IDS_NO_HELP), theApp.LoadString(ids::IDS_APP_NAME),
                          mb::MB_OK | mb::MB_ICONINFORMATION, parent);
     return false;
   }
@@ -55,11 +55,9 @@ QString HelpFolder() {
   return FindFolder();
 }
 
-void SetHelpFolder(const QString &folder) { g_folder = folder; }
-
-UrlOpener SetUrlOpener(UrlOpener opener) {
-  std::swap(g_opener, opener);
-  return opener;
+QString SetHelpFolder(QString folder) {
+  std::swap(g_folder, folder);
+  return folder;
 }
 
 bool ShowTopic(QWidget *parent, int topicId) { return ShowPage(parent, QStringLiteral("%1.html").arg(topicId)); }

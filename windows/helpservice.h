@@ -6,22 +6,17 @@
 #pragma once
 
 #include <QtCore/QString>
-#include <functional>
 #include <optional>
 
-class QUrl;
 class QWidget;
 
 namespace help {
 
 // The help folder in use, or empty when none is installed.
 QString HelpFolder();
-// Uses this folder instead of looking for one (empty: look again).
-void SetHelpFolder(const QString &folder);
-
-// Opens URLs; the default is QDesktopServices::openUrl. Returns the one it replaces.
-using UrlOpener = std::function<bool(const QUrl &)>;
-UrlOpener SetUrlOpener(UrlOpener opener);
+// Uses this folder instead of looking for one (empty: look again); returns the one it replaces.
+// Pages open through the desktop (OpenUrl of core/helpers.h, which tests replace).
+QString SetHelpFolder(QString folder);
 
 // Opens the page of a topic, or the index when the topic has no page of its own. False (after
 // telling the user) when no help is installed or the page could not be opened.

@@ -12,13 +12,13 @@
 #include <QtWidgets/QToolButton>
 
 #include "core/app.h"
-#include "core/localize.h"
 #include "resources/ids.h"
 #include "windows/childframe.h"
 #include "windows/commandactions.h"
 #include "windows/commandrouter.h"
 #include "windows/mainframe.h"
 #include "windows/menudefs.h"
+#include "windows/menulocalize.h"
 #include "windows/toolbaricons.h"
 #include "windows/virtualkeys.h"
 

@@ -27,6 +27,7 @@
 #include "resources/ids/viewops_ids.h"
 #include "windows/longloop.h"
 #include "windows/quirvelview.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 

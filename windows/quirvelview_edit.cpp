@@ -19,6 +19,7 @@
 #include "windows/controls/inlineedit.h"
 #include "windows/longloop.h"
 #include "windows/quirvelview.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 

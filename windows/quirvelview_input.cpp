@@ -52,8 +52,9 @@ QCursor MoveCursor(bool several) {
 
 bool CQuirvelView::RepaintAllowed() const {
   // While a show covers the view its cells are not repainted.
-  return NoShowRunning() || !theApp.m_pFullScreenWnd || !theApp.m_pFullScreenWnd->isVisible() ||
-         !theApp.m_pFullScreenWnd->geometry().intersects(QRect(mapToGlobal(QPoint(0, 0)), size()));
+  const auto *show = qobject_cast<const QWidget *>(theApp.m_pFullScreenWnd.data());
+  return NoShowRunning() || !show || !show->isVisible() ||
+         !show->geometry().intersects(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
 MyPicture *CQuirvelView::PictureAt(const QPoint &pos, bool wrap, bool *pastEnd) const {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 
+#include "resources/resources.h"
+
 namespace {
 
 const QColor kOutline(64, 64, 64);
@@ -331,20 +333,11 @@ QIcon ComputedKeywordIcon() {
 }
 
 QIcon ApplicationIcon() {
+  // The icon of the desktop entry, in every size it is rendered in.
   QIcon icon;
-  for (int size : {16, 32, 48, 64}) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    // Two pictures of an album, one over the other.
-    p.setPen(Pen(kOutline, 0.8));
-    p.setBrush(kPaper);
-    p.drawRect(QRectF(1, 1, 10, 8));
-    Landscape(p, QRectF(5, 6, 10, 8));
-    p.end();
-    icon.addPixmap(QPixmap::fromImage(image));
+  for (const EmbeddedFile &file : quirvelApplicationIcons()) {
+    QPixmap pixmap;
+    if (file.name.endsWith(QLatin1String(".png")) && pixmap.loadFromData(file.data, "PNG")) icon.addPixmap(pixmap);
   }
   return icon;
 }

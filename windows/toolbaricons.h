@@ -17,4 +17,5 @@ QIcon ToolbarIcon(int image);
 QImage ToolbarImage(int image, int scale);
 // The small image that marks a computed keyword on its tab.
 QIcon ComputedKeywordIcon();
+// The program's icon (the desktop entry's), for its windows.
 QIcon ApplicationIcon();

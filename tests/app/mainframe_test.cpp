@@ -18,6 +18,7 @@
 #include "core/helpers.h"
 #include "platform/appevents.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/support/testsupport.h"
 #include "windows/childframe.h"
@@ -33,16 +34,10 @@ using testing_support::TempDir;
 
 class MainFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_savedServices = Services();
-    m_previousStarter = SetProgramStarter([](const QString &, const QStringList &) { return true; });
-    InstallMainFrameServices();
-  }
+  void SetUp() override { InstallMainFrameServices(); }
   void TearDown() override {
     if (theApp.m_bInitDone || g_pMainFrame) theApp.ExitInstance();
     theApp.m_hLangDll.reset();
-    SetProgramStarter(m_previousStarter);
-    Services() = m_savedServices;
   }
   CMainFrame *Frame() const { return dynamic_cast<CMainFrame *>(g_pMainFrame); }
   QList<QMdiSubWindow *> Windows() const { return Frame()->MdiArea()->subWindowList(); }
@@ -51,8 +46,8 @@ class MainFrameTest : public ::testing::Test {
   TempDir dir;
 
  private:
-  ProgramServices m_savedServices;
-  ProgramStarter m_previousStarter;
+  ScopedValue<ProgramServices> m_services{Services()};
+  ScopedHook<ProgramStarter> m_starter{SetProgramStarter, [](const QString &, const QStringList &) { return true; }};
 };
 
 TEST_F(MainFrameTest, StartsWithANewAlbumWindow) {

@@ -258,6 +258,60 @@ TEST(Program, MonitorTableFromTheScreensTheSystemReports) {
   EXPECT_TRUE(run.Log().contains(QStringLiteral("[APP]\tMonitors: 0,0,1280,1024; 1280,0,3200,1080\r\n"))) << run.Log().toStdString();
 }
 
+// The functions of a program's dynamic symbol table beyond the host functions, and the host
+// functions missing from it, as "+name" and "-name". Not exports of the program's own: symbols with
+// a version ("stdout@GLIBC_2.2.5"), a library's data the program holds a copy of; weak and unique
+// C++ definitions (type information of the standard library's classes), which the linker shares
+// with the library that defines them too; the linker's markers of the program's layout.
+QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctions) {
+  QProcess nm;
+  nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), program});
+  if (!nm.waitForFinished(60000) || nm.exitCode() != 0) return {QStringLiteral("nm failed: ") + nm.errorString()};
+  QStringList extra;
+  QStringList missing = hostFunctions;
+  static const QRegularExpression line(QStringLiteral("^[0-9a-f]*\\s+([A-Za-z])\\s+(\\S+)$"));
+  static const QStringList layout = {"_edata", "_end", "__bss_start", "_IO_stdin_used", "_init", "_fini"};
+  for (const QString &text : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = line.match(text.trimmed());
+    if (!m.hasMatch()) continue;
+    const QString name = m.captured(2);
+    if (name.contains(QLatin1Char('@')) || layout.contains(name) || QStringLiteral("VvWwu").contains(m.captured(1)))
+      continue;
+    if (!missing.removeOne(name)) extra << QLatin1Char('+') + name;
+  }
+  for (const QString &name : missing) extra << QLatin1Char('-') + name;
+  return extra;
+}
+
+// The functions the program's dynamic list names.
+QStringList HostFunctionList() {
+  QFile list(QStringLiteral(QUIRVEL_SOURCE_DIR "/app/hostexports.list"));
+  if (!list.open(QIODevice::ReadOnly)) return {};
+  QStringList names;
+  static const QRegularExpression entry(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*);\\s*$"));
+  for (const QString &text : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+    if (const QRegularExpressionMatch m = entry.match(text); m.hasMatch()) names << m.captured(1);
+  return names;
+}
+
+TEST(Program, ExportsNothingButItsHostFunctions) {
+  const QStringList host = HostFunctionList();
+  ASSERT_EQ(host.size(), 23);
+  EXPECT_EQ(ExportsBeyond(kProgram, host).join(' ').toStdString(), "")
+      << "+: exported but no host function, -: a host function not exported";
+  // The check itself finds what a program exports beyond its host functions: this one exports
+  // every function it defines.
+  const QStringList planted = ExportsBeyond(QStringLiteral(QUIRVEL_BINARY_DIR "/bin/planted_exports"), {"GetContext"});
+  EXPECT_TRUE(planted.contains(QStringLiteral("+NotAHostFunction"))) << planted.join(' ').toStdString();
+  EXPECT_FALSE(planted.contains(QStringLiteral("+GetContext")));
+  EXPECT_FALSE(planted.contains(QStringLiteral("-GetContext")));
+  EXPECT_EQ(ExportsBeyond(QStringLiteral(QUIRVEL_BINARY_DIR "/bin/planted_exports"), {"GetContext", "Trace"})
+                .filter(QStringLiteral("-"))
+                .join(' ')
+                .toStdString(),
+            "-Trace");
+}
+
 TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
   QProcess nm;
   nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kProgram});

@@ -750,35 +750,6 @@ TEST(AlbumFile, ThumbnailsAreSkippedWhileASummaryIsRead) {
   EXPECT_EQ(read.nbPicture, 4);
 }
 
-// Writes the fuzzers' starting inputs (albums of every version, picture texts) into the folders
-// album/ and picturexml/ of the folder named by QUIRVEL_WRITE_FUZZ_SEEDS; skipped in the ordinary run.
-TEST(AlbumFuzzSeeds, WrittenOnRequest) {
-  const QString folder = qEnvironmentVariable("QUIRVEL_WRITE_FUZZ_SEEDS");
-  if (folder.isEmpty()) GTEST_SKIP() << "set QUIRVEL_WRITE_FUZZ_SEEDS to a folder to write the seeds";
-  auto write = [&](const QString &name, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + name).absolutePath());
-    QFile f(folder + QLatin1Char('/') + name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  };
-  for (bool compressed : {false, true}) {
-    auto album = MakeRichAlbum(compressed);
-    for (std::uint32_t v : {256u, 257u, 273u, 274u, 275u, 276u, 277u, 278u, 279u, 280u, 281u, 288u, 289u})
-      write(QStringLiteral("album/v%1%2.alb").arg(v).arg(compressed ? "z" : ""), WriteOldAlbum(*album, v));
-    write(QStringLiteral("album/current%1.alb").arg(compressed ? "z" : ""), WriteAlbumBytes(*album));
-  }
-  testing_support::TempDir files;
-  files.write(QStringLiteral("p.jpg"), "JPEG");
-  files.write(QStringLiteral("s.wav"), "WAVE");
-  auto album = MakeRichAlbum();
-  MyPicture *p = album->pFirstPicture;
-  p->setFilePath(files.file(QStringLiteral("p.jpg")));
-  p->sPlayCmd = QStringLiteral("wav|") + files.file(QStringLiteral("s.wav")) + QStringLiteral("|-|\r\nnop|x|-|v=-5\r\n*RW");
-  write(QStringLiteral("picturexml/full.xml"), p->xmlEncode(0));
-  write(QStringLiteral("picturexml/clipboard.xml"), p->xmlEncode(3));
-  write(QStringLiteral("picturexml/link.xml"), album->GetPictureByIndex(1)->xmlEncode(0));
-}
-
 TEST(AlbumFile, HugeDelayOfAnOldFileWrapsAsA32BitNumber) {
   // Found by the fuzzer: the seconds of a version-278 file multiplied past 32 bits.
   CQuirvelDoc empty;

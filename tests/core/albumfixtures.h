@@ -10,6 +10,7 @@
 
 #include "core/albumdoc.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 
 #include <ostream>
 
@@ -43,8 +44,6 @@ QByteArray WriteAlbumBytes(CQuirvelDoc &doc);
 // Records what reaches the status bar (progress and message texts) while it exists.
 class ProgressRecorder : public StatusProgressSink {
  public:
-  ProgressRecorder() : m_previous(InstallStatusProgressSink(this)) {}
-  ~ProgressRecorder() override { InstallStatusProgressSink(m_previous); }
   void beginProgress(int range) override { events << QStringLiteral("begin %1").arg(range); }
   void stepProgress(int delta) override { events << QStringLiteral("step %1").arg(delta); }
   void endProgress() override { events << QStringLiteral("end"); }
@@ -53,7 +52,7 @@ class ProgressRecorder : public StatusProgressSink {
   QStringList messages;
 
  private:
-  StatusProgressSink *m_previous;
+  ScopedHook<StatusProgressSink *> m_installed{InstallStatusProgressSink, this};
 };
 
 }  // namespace album_fixtures

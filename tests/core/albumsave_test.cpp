@@ -8,13 +8,12 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtWidgets/QWidget>
-#include <cstdio>
 
 #include "core/albumdoc.h"
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/safesavefile.h"
-#include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids/album_ids.h"
 #include "tests/core/albumfixtures.h"
 #include "tests/support/testsupport.h"
@@ -28,8 +27,9 @@ QStringList filesIn(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-const char *kChildVariable = "QUIRVEL_ALBUM_SAVE_CHILD";
+// The albums the saver of the kill test (tests/core/programs/album_save_child.cpp) writes.
 constexpr int kKillAlbumPictures = 1500;
+constexpr int kKillAlbumThumbnailSide = 24;
 
 }  // namespace
 
@@ -47,9 +47,10 @@ TEST(AlbumSave, AFailureAtAnyStepLeavesTheOldAlbumWholeAndNoTemporaryFile) {
     int failures = 0;
     for (int n = 1;; ++n) {
       int seen = 0;
-      const auto previous = SafeSaveFile::setFaultInjector([&](SafeSaveFile::Operation o) { return o == op && ++seen == n; });
-      const ArchiveError error = newer->WriteAlbumFile(path);
-      SafeSaveFile::setFaultInjector(previous);
+      const ArchiveError error = [&] {
+        ScopedHook fault(SafeSaveFile::setFaultInjector, [&](SafeSaveFile::Operation o) { return o == op && ++seen == n; });
+        return newer->WriteAlbumFile(path);
+      }();
       EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("album.alb")}) << "no temporary file is left";
       if (!error.isError()) break;
       ++failures;
@@ -146,32 +147,11 @@ TEST(AlbumOpen, AlbumInsideALargerFileIsReadFromItsOffset) {
   EXPECT_EQ(read.nPackageOffset, 0) << "used once";
 }
 
-// The saving child of the kill test: saves two albums in turn until it is killed, telling the
-// parent each time the progress bar moves.
-TEST(AlbumSaveChild, SavesUntilKilled) {
-  const QString path = qEnvironmentVariable(kChildVariable);
-  if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of AlbumSave.KilledSaverLeavesOldOrNewAlbum";
-  class Ticks : public StatusProgressSink {
-   public:
-    void beginProgress(int) override {}
-    void stepProgress(int) override {
-      std::fputc('.', stdout);
-      std::fflush(stdout);
-    }
-    void endProgress() override {}
-    void setMessageText(const QString &) override {}
-  } ticks;
-  InstallStatusProgressSink(&ticks);
-  auto a = MakeLargeAlbum(QStringLiteral("A"), kKillAlbumPictures, 24);
-  auto b = MakeLargeAlbum(QStringLiteral("B"), kKillAlbumPictures, 24);
-  for (int i = 0;; ++i) ASSERT_FALSE((i % 2 ? a : b)->WriteAlbumFile(path).isError());
-}
-
 TEST(AlbumSave, KilledSaverLeavesOldOrNewAlbum) {
   testing_support::TempDir dir;
   const QString path = dir.file(QStringLiteral("album.alb"));
-  auto a = MakeLargeAlbum(QStringLiteral("A"), kKillAlbumPictures, 24);
-  auto b = MakeLargeAlbum(QStringLiteral("B"), kKillAlbumPictures, 24);
+  auto a = MakeLargeAlbum(QStringLiteral("A"), kKillAlbumPictures, kKillAlbumThumbnailSide);
+  auto b = MakeLargeAlbum(QStringLiteral("B"), kKillAlbumPictures, kKillAlbumThumbnailSide);
   ASSERT_FALSE(a->WriteAlbumFile(path).isError());
   const quint32 seed = QRandomGenerator::global()->generate();
   QRandomGenerator random(seed);
@@ -179,10 +159,8 @@ TEST(AlbumSave, KilledSaverLeavesOldOrNewAlbum) {
   QStringList seen;
   for (int round = 0; round < 8; ++round) {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AlbumSaveChild.SavesUntilKilled")});
+    child.start(QStringLiteral(QUIRVEL_BINARY_DIR "/bin/album_save_child"),
+                {path, QString::number(kKillAlbumPictures), QString::number(kKillAlbumThumbnailSide)});
     ASSERT_TRUE(child.waitForStarted(10000));
     // Kill it after a random number of progress steps: anywhere in the first few saves.
     const int ticks = 1 + int(random.bounded(60u));
@@ -221,10 +199,10 @@ class FakeWatcher : public AlbumFolderWatcher {
 TEST(AlbumDocument, OpeningAWatchedAlbumStartsItsWatcherAndEmptyingStopsIt) {
   testing_support::TempDir dir;
   int made = 0, stops = 0;
-  TheAlbumServices().createFolderWatcher = [&](CQuirvelDoc &) {
+  ScopedValue watchers(TheAlbumServices().createFolderWatcher, [&](CQuirvelDoc &) {
     ++made;
     return new FakeWatcher(&stops);
-  };
+  });
   for (bool watched : {false, true}) {
     CQuirvelDoc source;
     if (watched) source.llAlbumFlags |= AlbumFlag::WatchFolder;
@@ -235,14 +213,13 @@ TEST(AlbumDocument, OpeningAWatchedAlbumStartsItsWatcherAndEmptyingStopsIt) {
     album.DeleteContents();
     EXPECT_EQ(album.pFolderWatcher, nullptr);
   }
-  TheAlbumServices().createFolderWatcher = nullptr;
   EXPECT_EQ(made, 1);
   EXPECT_EQ(stops, 1);
 }
 
 TEST(AlbumDocument, RecentFileListSkipsAlbumsOpenedByScriptsOrFavourites) {
   QStringList recent;
-  TheDocManager().addToRecentFiles = [&](const QString &path) { recent << path; };
+  ScopedValue recentFiles(TheDocManager().addToRecentFiles, [&](const QString &path) { recent << path; });
   struct Case {
     bool automation, favourite;
     const char *noRecentTag;
@@ -260,7 +237,6 @@ TEST(AlbumDocument, RecentFileListSkipsAlbumsOpenedByScriptsOrFavourites) {
     EXPECT_EQ(recent.size(), c.added ? 1 : 0);
   }
   theApp.m_bFromAutomation = theApp.m_bOpeningFavorite = false;
-  TheDocManager().addToRecentFiles = nullptr;
 }
 
 TEST(AlbumDocument, ClosingWaitsForTheFullScreenWindow) {

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/diagnostics.h"
 #include "core/helpers.h"
+#include "platform/scopedhook.h"
 
 namespace {
 
@@ -57,13 +58,14 @@ TEST(Diagnostics, SupportMailOpensALinkThatNothingInItCanBreak) {
             QStringLiteral("[Use only English or French / Utilisez seulement le Français ou l'Anglais]"));
 
   QList<QUrl> opened;
-  const UrlOpener previous = SetUrlOpener([&](const QUrl &u) {
-    opened << u;
-    return true;
-  });
-  theApp.m_strVersion = QStringLiteral("9.9");
-  EXPECT_TRUE(SendSupportMail());
-  SetUrlOpener(previous);
+  {
+    ScopedHook opener(SetUrlOpener, [&](const QUrl &u) {
+      opened << u;
+      return true;
+    });
+    theApp.m_strVersion = QStringLiteral("9.9");
+    EXPECT_TRUE(SendSupportMail());
+  }
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
   EXPECT_TRUE(QUrlQuery(opened[0]).queryItemValue("subject", QUrl::FullyDecoded).startsWith("Quirvel (V9.9 [Unicode] - "));

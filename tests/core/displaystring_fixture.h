@@ -18,6 +18,7 @@
 #include "core/displaysources.h"
 #include "core/displaystring.h"
 #include "core/services.h"
+#include "platform/scopedhook.h"
 #include "tests/core/albumfixtures.h"
 
 namespace dstest {
@@ -108,7 +109,7 @@ class AppStateGuard {
         m_version(theApp.m_strVersion), m_info(theApp.m_strInfo), m_print(theApp.m_pPrintInfo),
         m_fullScreen(theApp.m_pFullScreenWnd), m_monitors(theApp.m_nMonitors), m_rects(theApp.m_pMonitorRects),
         m_fullScreenRect(theApp.m_rcFullScreen), m_tz(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ")),
-        m_locale(QLocale()), m_services(Services()) {}
+        m_locale(QLocale()) {}
   ~AppStateGuard() {
     theApp.m_nRenameCounter = m_counter;
     theApp.m_nCounterDigits = m_digits;
@@ -124,7 +125,6 @@ class AppStateGuard {
     else qunsetenv("TZ");
     tzset();
     QLocale::setDefault(m_locale);
-    Services() = m_services;
   }
   static void SetTimeZone(const char *tz) {
     qputenv("TZ", tz);
@@ -135,14 +135,14 @@ class AppStateGuard {
   int m_counter, m_digits;
   QString m_format, m_version, m_info;
   PrintPageInfo *m_print;
-  QPointer<QWidget> m_fullScreen;
+  QPointer<QObject> m_fullScreen;
   int m_monitors;
   std::vector<RECT> m_rects;
   RECT m_fullScreenRect;
   QByteArray m_tz;
   bool m_hadTz;
   QLocale m_locale;
-  ProgramServices m_services;
+  ScopedValue<ProgramServices> m_services{Services()};
 };
 
 // An album that records the keyword tabs it is asked to select.

@@ -5,6 +5,7 @@
 #include "core/displaystring.h"
 #include "core/scriptpermission.h"
 #include "platform/profilestore.h"
+#include "platform/scopedhook.h"
 #include "tests/core/displaystring_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -16,10 +17,7 @@ const QString kSection = QStringLiteral("ScriptPermissions");
 
 class ScriptCodeTest : public DisplayStringTest {
  protected:
-  ScriptCodeTest() {
-    Services().scriptHost = &host;
-    SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Unknown);
-  }
+  ScriptCodeTest() { SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Unknown); }
   ~ScriptCodeTest() override { SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Unknown); }
 
   // The profile entries of the section, as values.
@@ -32,6 +30,7 @@ class ScriptCodeTest : public DisplayStringTest {
 
   testing_support::ScopedProfile profile;
   RecordingScriptHost host;
+  ScopedValue<ScriptHost *> installedHost{Services().scriptHost, &host};
 };
 
 TEST_F(ScriptCodeTest, WithoutAScriptHostNothingRuns) {

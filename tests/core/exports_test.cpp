@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/exports.h"
 #include "platform/profilestore.h"
+#include "platform/scopedhook.h"
 #include "tests/core/fakes.h"
 #include "tests/support/testsupport.h"
 
@@ -70,17 +71,18 @@ TEST(Exports, ContextOfTheActiveWindow) {
   fakes::FakeFrame frame;
   QList<CView *> views;
   frame.views = &views;
-  g_pMainFrame = &frame;
-  fakes::FakeAlbum doc;
-  fakes::FakeView active(doc);
-  active.picture = reinterpret_cast<MyPicture *>(&doc);
-  views << &active;
-  EXPECT_EQ(GetContext(&window, &album, &view, &picture), 1);
-  EXPECT_EQ(view, &active);
-  EXPECT_EQ(album, doc.AsAlbum());
-  EXPECT_EQ(picture, active.picture);
-  EXPECT_EQ(GetContext(nullptr, nullptr, nullptr, nullptr), 1);  // every output may be left out
-  g_pMainFrame = nullptr;
+  {
+    ScopedValue mainFrame(g_pMainFrame, &frame);
+    fakes::FakeAlbum doc;
+    fakes::FakeView active(doc);
+    active.picture = reinterpret_cast<MyPicture *>(&doc);
+    views << &active;
+    EXPECT_EQ(GetContext(&window, &album, &view, &picture), 1);
+    EXPECT_EQ(view, &active);
+    EXPECT_EQ(album, doc.AsAlbum());
+    EXPECT_EQ(picture, active.picture);
+    EXPECT_EQ(GetContext(nullptr, nullptr, nullptr, nullptr), 1);  // every output may be left out
+  }
 
   EXPECT_EQ(GetAppDispatch(1), nullptr);  // no automation server
   struct Server : AutomationServer {

@@ -12,16 +12,13 @@
 #include "core/docview.h"
 #include "core/services.h"
 #include "platform/appevents.h"
+#include "platform/scopedhook.h"
 
 namespace fakes {
 
-class ServicesScope {
+class ServicesScope : public ScopedValue<ProgramServices> {
  public:
-  ServicesScope() : m_saved(Services()) {}
-  ~ServicesScope() { Services() = m_saved; }
-
- private:
-  ProgramServices m_saved;
+  ServicesScope() : ScopedValue(Services()) {}
 };
 
 // Makes a folder the current one for the length of a scope (the log lives in the current folder).

@@ -15,6 +15,7 @@
 
 #include "core/fileops.h"
 #include "core/trash.h"
+#include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
 
 namespace filetest {
@@ -64,22 +65,14 @@ class Sandbox {
   QByteArray m_oldData;
 };
 
-class ScopedFaults {
+class ScopedFaults : public ScopedHook<FileFaultInjector> {
  public:
-  explicit ScopedFaults(FileFaultInjector injector) : m_previous(SetFileFaultInjector(std::move(injector))) {}
-  ~ScopedFaults() { SetFileFaultInjector(std::move(m_previous)); }
-
- private:
-  FileFaultInjector m_previous;
+  explicit ScopedFaults(FileFaultInjector injector) : ScopedHook(SetFileFaultInjector, std::move(injector)) {}
 };
 
-class ScopedTrashHooks {
+class ScopedTrashHooks : public ScopedHook<TrashHooks> {
  public:
-  explicit ScopedTrashHooks(TrashHooks hooks) : m_previous(SetTrashHooks(std::move(hooks))) {}
-  ~ScopedTrashHooks() { SetTrashHooks(std::move(m_previous)); }
-
- private:
-  TrashHooks m_previous;
+  explicit ScopedTrashHooks(TrashHooks hooks) : ScopedHook(SetTrashHooks, std::move(hooks)) {}
 };
 
 inline struct stat statOf(const QString &path) {

@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include "core/helpers.h"
+#include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -48,17 +49,13 @@ class ScopedDesktop {
 // Records the programs that would be started.
 class StartRecorder {
  public:
-  StartRecorder() {
-    m_previous = SetProgramStarter([this](const QString &program, const QStringList &arguments) {
-      started << (QStringList{program} + arguments);
-      return true;
-    });
-  }
-  ~StartRecorder() { SetProgramStarter(m_previous); }
   QList<QStringList> started;
 
  private:
-  ProgramStarter m_previous;
+  ScopedHook<ProgramStarter> m_starter{SetProgramStarter, [this](const QString &program, const QStringList &arguments) {
+    started << (QStringList{program} + arguments);
+    return true;
+  }};
 };
 
 TEST(ShellHelpers, OpenArgumentsPutThePathInAsOneArgument) {
@@ -110,15 +107,16 @@ TEST(ShellHelpers, WithoutAProgramForTheTypeOpeningFails) {
 
 TEST(ShellHelpers, ThroughTheDesktopLinksStayLinksAndPathsBecomeFiles) {
   QList<QUrl> opened;
-  const UrlOpener previous = SetUrlOpener([&](const QUrl &url) {
-    opened << url;
-    return true;
-  });
-  EXPECT_TRUE(ShellOpenFile(QStringLiteral("mailto:someone@example.org?subject=x"), true));
-  EXPECT_TRUE(ShellOpenFile(QStringLiteral("/tmp/a b.jpg"), true));
-  EXPECT_TRUE(ShellOpenFile(QStringLiteral("https://example.org/x?y=1"), true));
-  EXPECT_FALSE(ShellOpenFile(QString(), true));
-  SetUrlOpener(previous);
+  {
+    ScopedHook opener(SetUrlOpener, [&](const QUrl &url) {
+      opened << url;
+      return true;
+    });
+    EXPECT_TRUE(ShellOpenFile(QStringLiteral("mailto:someone@example.org?subject=x"), true));
+    EXPECT_TRUE(ShellOpenFile(QStringLiteral("/tmp/a b.jpg"), true));
+    EXPECT_TRUE(ShellOpenFile(QStringLiteral("https://example.org/x?y=1"), true));
+    EXPECT_FALSE(ShellOpenFile(QString(), true));
+  }
   ASSERT_EQ(opened.size(), 3);
   EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
   EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/a b.jpg")));

@@ -7,6 +7,7 @@
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/datepicture.h"
+#include "platform/scopedhook.h"
 #include "tests/core/albumfixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -51,13 +52,9 @@ class FakeScriptHost : public ScriptHost {
   bool RunScript(const QString &, int, bool, bool, bool) override { return false; }
 };
 
-class ScopedScriptHost {
+class ScopedScriptHost : public ScopedValue<ScriptHost *> {
  public:
-  explicit ScopedScriptHost(ScriptHost *host) : m_previous(Services().scriptHost) { Services().scriptHost = host; }
-  ~ScopedScriptHost() { Services().scriptHost = m_previous; }
-
- private:
-  ScriptHost *m_previous;
+  explicit ScopedScriptHost(ScriptHost *host) : ScopedValue(Services().scriptHost, host) {}
 };
 
 MyPicture *picture(CQuirvelDoc &album, int w, int h) {

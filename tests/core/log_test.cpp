@@ -9,6 +9,7 @@
 #include "core/diagnostics.h"
 #include "core/exports.h"
 #include "imaging/codecreport.h"
+#include "platform/scopedhook.h"
 #include "tests/core/fakes.h"
 #include "tests/support/testsupport.h"
 
@@ -65,15 +66,18 @@ TEST(Log, AnUnwritableLogLosesTheLineAndNothingElse) {
 TEST(Log, TraceAndTheCodecSinksWriteThroughTheApplication) {
   TempDir dir;
   fakes::ScopedWorkingDir cwd(dir.path());
-  theApp.m_nDebug = 1;
-  InstallCodecReportSinks();
-  ReportCodecWarning(nullptr, QStringLiteral("odd header"));
-  ReportCodecError(nullptr, QStringLiteral("cut file"));
-  Trace(u"from a plug-in", u"QPX", 5, 0);
-  Trace(u"no tag", nullptr, 0, 0);
-  theApp.m_nDebug = 0;
-  SetCodecWarningSink({});
-  SetCodecErrorSink({});
+  {
+    // The program's sinks, for the length of the block.
+    ScopedHook warnings(SetCodecWarningSink, CodecReportSink());
+    ScopedHook errors(SetCodecErrorSink, CodecReportSink());
+    theApp.m_nDebug = 1;
+    InstallCodecReportSinks();
+    ReportCodecWarning(nullptr, QStringLiteral("odd header"));
+    ReportCodecError(nullptr, QStringLiteral("cut file"));
+    Trace(u"from a plug-in", u"QPX", 5, 0);
+    Trace(u"no tag", nullptr, 0, 0);
+    theApp.m_nDebug = 0;
+  }
   EXPECT_EQ(theApp.m_strLastWarning, QStringLiteral("odd header"));
   EXPECT_EQ(theApp.m_strLastError, QStringLiteral("cut file"));
   const QStringList lines = QString::fromUtf8(dir.read("Quirvel.log")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "core/helpers.h"
 #include "platform/appevents.h"
+#include "platform/scopedhook.h"
 #include "tests/core/fakes.h"
 
 namespace {
@@ -47,21 +48,13 @@ TEST(LoopHooks, IdleAsksForMoreOnceThenFeedsThePlugins) {
 // The application started with fake windows and nothing started for real, its hooks in the loop.
 class RunningApp : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_previous = SetProgramStarter([](const QString &, const QStringList &) { return true; });
-    ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
-  }
-  void TearDown() override {
-    app.ExitInstance();
-    SetProgramStarter(m_previous);
-  }
+  void SetUp() override { ASSERT_TRUE(app.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")})); }
+  void TearDown() override { app.ExitInstance(); }
 
+  ScopedHook<ProgramStarter> starter{SetProgramStarter, [](const QString &, const QStringList &) { return true; }};
   fakes::ServicesScope services;
   fakes::FakeProgram program;
   CQuirvelApp app;
-
- private:
-  ProgramStarter m_previous;
 };
 
 TEST_F(RunningApp, TheRunningLoopCallsTheHooks) {

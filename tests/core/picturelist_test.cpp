@@ -7,6 +7,7 @@
 #include "core/albumdoc.h"
 #include "core/albumservices.h"
 #include "core/app.h"
+#include "platform/scopedhook.h"
 #include "tests/core/albumfixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -425,7 +426,7 @@ TEST(PictureList, TransitionsOwnOrRandomWithoutRepeating) {
   MyPicture *b = plain(album, QStringLiteral("b"));
   GUID out;
   EXPECT_FALSE(album.ChooseTransition(a, b, &out)) << "no transition engine";
-  TheAlbumServices().transitions = &catalog;
+  ScopedValue transitions(TheAlbumServices().transitions, &catalog);
   b->transitionID = GUID{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 9}};  // only a late byte set: counts as unset
   int previous = -1;
   for (int i = 0; i < 50; ++i) {
@@ -443,7 +444,6 @@ TEST(PictureList, TransitionsOwnOrRandomWithoutRepeating) {
   EXPECT_EQ(out, b->transitionID);
   b->lStatus |= PictureStatus::VideoStock;
   EXPECT_FALSE(album.ChooseTransition(a, b, &out));
-  TheAlbumServices().transitions = nullptr;
 }
 
 TEST(PictureList, DynamicKeywordMembersNeverHoldADepartedPicture) {

@@ -23,6 +23,7 @@
 #include "imaging/picturefile.h"
 #include "imaging/qimagebridge.h"
 #include "platform/replacefile.h"
+#include "platform/scopedhook.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -49,7 +50,7 @@ struct FakeDesktop {
   int failExit = 0;         // exit code of every `set`
   QList<QStringList> runs;  // program then arguments
   QStringList busCalls;
-  WallpaperSystem old;
+  std::optional<ScopedHook<WallpaperSystem>> installed;
 
   FakeDesktop() {
     WallpaperSystem s;
@@ -70,9 +71,8 @@ struct FakeDesktop {
       busCalls << QStringList{service, path, iface, method, argument}.join(QLatin1Char('|'));
       return true;
     };
-    old = SetWallpaperSystem(s);
+    installed.emplace(SetWallpaperSystem, s);
   }
-  ~FakeDesktop() { SetWallpaperSystem(old); }
 };
 
 }  // namespace
@@ -590,9 +590,10 @@ TEST(PictureEdits, WallpaperGoesThroughTheRunningDesktopsSetting) {
     // A save that fails (a full disk) sets nothing and says so.
     messages.shown.clear();
     d.runs.clear();
-    PictureFileWriter::failNthWriteForTests(1);
-    EXPECT_EQ(p->setAsWallpaper(false, nullptr), 1);
-    PictureFileWriter::failNthWriteForTests(0);
+    {
+      ScopedHook fault(PictureFileWriter::failNthWriteForTests, 1);
+      EXPECT_EQ(p->setAsWallpaper(false, nullptr), 1);
+    }
     EXPECT_TRUE(d.runs.isEmpty());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(QImage(written).size(), QSize(10, 5));  // the old wallpaper file is whole
@@ -626,9 +627,10 @@ TEST(PictureEdits, DataBlocksInOrderAndSavedWhole) {
   // A save that fails at any step leaves the old file as it was, until one goes through.
   bool saved = false;
   for (int n = 1; n < 50 && !saved; ++n) {
-    ReplaceFileWriter::SetFaultForTests(n);
-    saved = p.getPicData(0)->saveToFile(dir.file(QStringLiteral("old.wav")));
-    ReplaceFileWriter::SetFaultForTests(0);
+    {
+      ScopedHook fault(ReplaceFileWriter::SetFaultHook, ReplaceFileWriter::NthStepFails(n));
+      saved = p.getPicData(0)->saveToFile(dir.file(QStringLiteral("old.wav")));
+    }
     EXPECT_EQ(dir.read(QStringLiteral("old.wav")), QByteArray(saved ? "icc" : "snd")) << n;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << n;
   }

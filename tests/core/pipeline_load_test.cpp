@@ -13,6 +13,7 @@
 #include "imaging/bmp.h"
 #include "imaging/dibgeometry.h"
 #include "imaging/qimagebridge.h"
+#include "platform/scopedhook.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -33,7 +34,7 @@ const char *extensionOf(int kind) {
 }  // namespace
 
 TEST(PictureLoad, EveryKindLoadsAsAnIndependentDecoderReadsIt) {
-  if (!NetpbmAvailable()) GTEST_SKIP() << "netpbm is not installed";
+  QUIRVEL_REQUIRE_TOOL(NetpbmAvailable(), "netpbm");
   testing_support::TempDir dir;
   for (int kind = PictureKind::Bmp; kind <= PictureKind::Targa; ++kind) {
     SCOPED_TRACE(kind);
@@ -68,7 +69,7 @@ TEST(PictureLoad, AFileThatCannotBeReadLeavesNoBitsAndSaysWhy) {
                         {"missing.gif", PictureKind::Gif},
                         {"missing.wmf", PictureKind::Metafile}};
   QStringList errors;
-  const CodecReportSink old = SetCodecErrorSink([&errors](void *, const QString &text) { errors << text; });
+  ScopedHook sink(SetCodecErrorSink, [&errors](void *, const QString &text) { errors << text; });
   for (const Case &c : cases) {
     errors.clear();
     auto p = PictureRecord(dir.file(QLatin1String(c.name)), c.kind);
@@ -78,7 +79,6 @@ TEST(PictureLoad, AFileThatCannotBeReadLeavesNoBitsAndSaysWhy) {
     EXPECT_FALSE(p->makeThumbnail(nullptr, true, false, false));
     EXPECT_EQ(p->hThumbnail, nullptr);
   }
-  SetCodecErrorSink(old);
 }
 
 TEST(PictureLoad, RotationTurnsThePictureOfEveryDepth) {
@@ -351,17 +351,16 @@ TEST(PictureLoad, VideosAndPlaceholdersShowTheStockBitmaps) {
   ASSERT_TRUE(video.makeThumbnail(nullptr, false, false, false));
   EXPECT_EQ(LockedDIB(video.hDIB).bitCount(), 4);
   // With a reader of video information installed, its frame is the picture.
-  ThePictureLoadServices().loadVideoInfo = [](MyPicture &p, const QString &) {
+  ScopedValue videoInfo(ThePictureLoadServices().loadVideoInfo, [](MyPicture &p, const QString &) {
     p.w = 64;
     p.h = 48;
     return QImageToDIB(PhotoImage(64, 48), 24);
-  };
+  });
   MyPicture withInfo;
   withInfo.SetKind(PictureKind::Video);
   withInfo.lStatus |= PictureStatus::VideoStock;
   ASSERT_TRUE(withInfo.loadBits(false, false, false));
   EXPECT_EQ(LockedDIB(withInfo.hDIB).width(), 64);
-  ThePictureLoadServices().loadVideoInfo = nullptr;
 }
 
 TEST(PictureLoad, BitsFromTheThumbnailAreACopyOfIt) {
@@ -378,9 +377,9 @@ TEST(PictureLoad, BitsFromTheThumbnailAreACopyOfIt) {
 TEST(PictureLoad, BitsThatAreNoMetafileNeverCountAsOne) {
   // A status word from an album file may carry the metafile bit on a record whose bits come from
   // its thumbnail or from a video: those bits are packed bitmaps, and are drawn and freed as such.
-  ThePictureLoadServices().loadVideoInfo = [](MyPicture &, const QString &) {
+  ScopedValue videoInfo(ThePictureLoadServices().loadVideoInfo, [](MyPicture &, const QString &) {
     return QImageToDIB(PhotoImage(16, 12), 24);
-  };
+  });
   struct Case {
     const char *name;
     int kind;
@@ -403,7 +402,6 @@ TEST(PictureLoad, BitsThatAreNoMetafileNeverCountAsOne) {
     EXPECT_TRUE(LockedDIB(p.hThumbnail).valid());
     EXPECT_EQ(p.hDIB, nullptr);
   }
-  ThePictureLoadServices().loadVideoInfo = nullptr;
 }
 
 TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {

@@ -18,6 +18,7 @@
 #include "imaging/picturefile.h"
 #include "imaging/qimagebridge.h"
 #include "platform/replacefile.h"
+#include "platform/scopedhook.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -31,14 +32,11 @@ QStringList filesIn(const QString &folder) {
 
 // Both fault hooks of the picture writers at once: the n-th file operation fails.
 struct WriteFault {
-  explicit WriteFault(int n) {
-    PictureFileWriter::failNthWriteForTests(n);
-    ReplaceFileWriter::SetFaultForTests(n);
-  }
-  ~WriteFault() {
-    PictureFileWriter::failNthWriteForTests(0);
-    ReplaceFileWriter::SetFaultForTests(0);
-  }
+  explicit WriteFault(int n)
+      : pictureFile(PictureFileWriter::failNthWriteForTests, n),
+        replaceFile(ReplaceFileWriter::SetFaultHook, ReplaceFileWriter::NthStepFails(n)) {}
+  ScopedHook<int> pictureFile;
+  ScopedHook<ReplaceFileWriter::FaultHook> replaceFile;
 };
 
 }  // namespace

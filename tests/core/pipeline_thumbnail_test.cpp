@@ -19,6 +19,7 @@
 #include "imaging/dibrender.h"
 #include "imaging/qimagebridge.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -81,7 +82,7 @@ class RecordingStatus : public StatusProgressSink {
 }  // namespace
 
 TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
-  if (!NetpbmAvailable()) GTEST_SKIP() << "netpbm is not installed";
+  QUIRVEL_REQUIRE_TOOL(NetpbmAvailable(), "netpbm");
   AppSettingsScope settings;
   theApp.m_nThumbSize = 120;
   theApp.m_nStretchMode = HALFTONE;
@@ -348,7 +349,7 @@ TEST(Thumbnails, DrawnIntoACellOnScreenAndOnPaper) {
 }
 
 TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
-  if (!NetpbmAvailable()) GTEST_SKIP() << "netpbm is not installed";
+  QUIRVEL_REQUIRE_TOOL(NetpbmAvailable(), "netpbm");
   AppSettingsScope settings;
   theApp.m_nStretchMode = HALFTONE;
   theApp.m_nAutoOptimizeTh = 1;
@@ -421,7 +422,7 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
 TEST(Thumbnails, AlbumOptimisationReducesToPalettesAndTellsTheSaving) {
   AppSettingsScope settings;
   RecordingStatus status;
-  StatusProgressSink *old = InstallStatusProgressSink(&status);
+  ScopedHook installed(InstallStatusProgressSink, &status);
   CQuirvelDoc album;
   auto *few = new MyPicture(&album, QString(), PictureKind::Bmp);
   few->hThumbnail = QImageToDIB(FewColourImage(40, 30, 12), 24);
@@ -444,5 +445,4 @@ TEST(Thumbnails, AlbumOptimisationReducesToPalettesAndTellsTheSaving) {
   EXPECT_FALSE(album.IsModified());
   EXPECT_FALSE(album.OptimizeThumbnail(few));
   EXPECT_FALSE(album.OptimizeThumbnail(none));
-  InstallStatusProgressSink(old);
 }

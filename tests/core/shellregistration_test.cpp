@@ -1,11 +1,16 @@
 // Registration of the program and the album type with the desktop.
 #include <gtest/gtest.h>
 
+#include <QtCore/QMimeDatabase>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
 
+#include "core/albumdoc.h"
 #include "core/helpers.h"
 #include "core/shellregistration.h"
+#include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -42,7 +47,7 @@ TEST(ShellRegistration, ExecLinesQuoteWhatNeedsIt) {
 TEST(ShellRegistration, WritesWhatIsMissingAndKeepsWhatIsThere) {
   ScopedDataHome home;
   QList<QStringList> started;
-  const ProgramStarter previous = SetProgramStarter([&](const QString &p, const QStringList &a) {
+  ScopedHook starter(SetProgramStarter, [&](const QString &p, const QStringList &a) {
     started << (QStringList{p} + a);
     return true;
   });
@@ -52,9 +57,17 @@ TEST(ShellRegistration, WritesWhatIsMissingAndKeepsWhatIsThere) {
   const QByteArray entry = home.dir.read("applications/quirvel.desktop");
   EXPECT_TRUE(entry.contains("Exec=" + program.toUtf8() + " %f\n"));
   EXPECT_TRUE(entry.contains("MimeType=application/x-quirvel-album;\n"));
+  EXPECT_TRUE(entry.contains("\nIcon=quirvel\n"));
   const QByteArray type = home.dir.read("mime/packages/quirvel.xml");
   EXPECT_TRUE(type.contains("<glob pattern=\"*.alb\"/>"));
+  EXPECT_TRUE(type.contains("<match type=\"string\" value=\"QVRN\" offset=\"0\"/>"));
   EXPECT_TRUE(type.contains("type=\"application/x-quirvel-album\""));
+  // The icon the entry names, in every size of the theme.
+  EXPECT_TRUE(home.dir.read("icons/hicolor/scalable/apps/quirvel.svg").startsWith("<?xml"));
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QImage png = QImage::fromData(home.dir.read(QStringLiteral("icons/hicolor/%1x%1/apps/quirvel.png").arg(size)));
+    EXPECT_EQ(png.size(), QSize(size, size)) << size;
+  }
   // The desktop's caches are brought up to date, for the private folder only.
   for (const QStringList &s : started) EXPECT_TRUE(s.last().startsWith(home.dir.path())) << s.join(' ').toStdString();
 
@@ -66,7 +79,24 @@ TEST(ShellRegistration, WritesWhatIsMissingAndKeepsWhatIsThere) {
   home.dir.write("applications/quirvel.desktop", "[Desktop Entry]\nExec=/gone/Quirvel %f\n");
   ASSERT_TRUE(RegisterDesktopIntegration(program));
   EXPECT_TRUE(home.dir.read("applications/quirvel.desktop").contains(program.toUtf8()));
-  SetProgramStarter(previous);
+  // An icon that is there is kept; a type an older program wrote (the name only) is brought up
+  // to date, and the desktop's type database is rebuilt.
+  home.dir.write("icons/hicolor/48x48/apps/quirvel.png", "own");
+  home.dir.write("mime/packages/quirvel.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                 "  <mime-type type=\"application/x-quirvel-album\">\n    <comment>Quirvel album</comment>\n"
+                 "    <glob pattern=\"*.alb\"/>\n  </mime-type>\n</mime-info>\n");
+  started.clear();
+  ASSERT_TRUE(RegisterDesktopIntegration(program));
+  EXPECT_EQ(home.dir.read("icons/hicolor/48x48/apps/quirvel.png"), QByteArray("own"));
+  EXPECT_EQ(home.dir.read("mime/packages/quirvel.xml"), type);
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_EQ(started[0].last(), home.dir.file("mime"));
+  // All up to date: nothing written, nothing started.
+  started.clear();
+  ASSERT_TRUE(RegisterDesktopIntegration(program));
+  EXPECT_TRUE(started.isEmpty());
 }
 
 TEST(ShellRegistration, TheDesktopToolsAcceptTheFiles) {
@@ -79,7 +109,8 @@ TEST(ShellRegistration, TheDesktopToolsAcceptTheFiles) {
   ASSERT_TRUE(check.waitForFinished(30000));
   EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 
-  // The type database built from the description knows albums by their extension.
+  // The type database built from the description knows albums by their extension and by their
+  // header, whatever their name.
   ASSERT_TRUE(home.dir.write("mime/packages/quirvel.xml", AlbumMimeInfoText().toUtf8()));
   const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
   ASSERT_FALSE(update.isEmpty()) << "shared-mime-info is in deps/debian-packages.txt";
@@ -88,6 +119,23 @@ TEST(ShellRegistration, TheDesktopToolsAcceptTheFiles) {
   ASSERT_TRUE(build.waitForFinished(60000));
   EXPECT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
   EXPECT_TRUE(home.dir.read("mime/globs2").contains("application/x-quirvel-album:*.alb"));
+  const QByteArray magic = home.dir.read("mime/magic");
+  EXPECT_TRUE(magic.contains(QByteArrayLiteral("[50:application/x-quirvel-album]\n>0=\0\4QVRN"))) << magic.toStdString();
+
+  // The toolkit reads the database as the desktop does.
+  CQuirvelDoc album;
+  album.SetDefaults();
+  ASSERT_FALSE(album.WriteAlbumFile(home.dir.file("Holiday pictures")).isError());
+  ASSERT_TRUE(home.dir.write("notes", "QVR is not the header"));
+  QMimeDatabase types;
+  // The toolkit looks at the type folders again every few seconds: wait until it has seen this one.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return types.mimeTypeForFile(home.dir.file("Holiday pictures")).name() == QLatin1String(kAlbumMimeType); },
+      10000))
+      << types.mimeTypeForFile(home.dir.file("Holiday pictures")).name().toStdString();
+  EXPECT_NE(types.mimeTypeForFile(home.dir.file("notes")).name(), QLatin1String(kAlbumMimeType));
+  EXPECT_EQ(types.mimeTypeForFile(QStringLiteral("/nowhere/Trip.alb"), QMimeDatabase::MatchExtension).name(),
+            QLatin1String(kAlbumMimeType));
 }
 
 }  // namespace

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
-#include <QtWidgets/QFileDialog>
 
 #include "core/app.h"
 #include "core/docview.h"
 #include "core/diagnostics.h"
 #include "core/helpers.h"
 #include "platform/profilestore.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/core/fakes.h"
 #include "tests/support/testsupport.h"
@@ -31,24 +29,18 @@ QStringList args(std::initializer_list<QString> list) {
 // One start of the application with fake windows, ended by its exit.
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Nothing is started for real (the desktop's cache tools).
-    m_previousStarter = SetProgramStarter([](const QString &, const QStringList &) { return true; });
-  }
   void TearDown() override {
     if (app.m_bInitDone || g_pMainFrame) app.ExitInstance();
-    SetProgramStarter(m_previousStarter);
   }
   QList<CDocument *> documents() const { return TheDocManager().GetAllDocuments(); }
 
+  // Nothing is started for real (the desktop's cache tools).
+  ScopedHook<ProgramStarter> starter{SetProgramStarter, [](const QString &, const QStringList &) { return true; }};
   ScopedProfile profile;
   ServicesScope services;
   FakeProgram program;
   TempDir dir;
   CQuirvelApp app;
-
- private:
-  ProgramStarter m_previousStarter;
 };
 
 TEST_F(StartupTest, NoArgumentsOpensANewAlbumInTheWizard) {
@@ -305,12 +297,11 @@ TEST_F(StartupTest, FileOpenOffersAlbumsAndOpensTheChoice) {
   const QString album = dir.file("chosen.alb");
   dir.write("chosen.alb", "x");
   QStringList filters;
-  ScopedDialogHandler answer([&](QDialog &d) {
-    auto &chooser = dynamic_cast<QFileDialog &>(d);
-    filters = chooser.nameFilters();
-    chooser.selectFile(album);
-    return int(QDialog::Accepted);
-  });
+  // The window layer's chooser stands in here; tests/windows checks the dialog itself.
+  Services().chooseFileToOpen = [&](QWidget *, const QString &, const QStringList &offered) {
+    filters = offered;
+    return album;
+  };
   app.OnCommand(ids::ID_FILE_OPEN);
   EXPECT_EQ(filters, (QStringList{"Quirvel albums (*.alb)", "All files (*)"}));
   ASSERT_EQ(documents().size(), 1);
@@ -320,31 +311,22 @@ TEST_F(StartupTest, FileOpenOffersAlbumsAndOpensTheChoice) {
 TEST_F(StartupTest, PrintSetupAndAboutGoThroughTheDialogService) {
   ASSERT_TRUE(app.InitInstance(args({"null"})));
   int printDialogs = 0;
-  bool setUpOnly = false;
-  {
-    ScopedDialogHandler answer([&](QDialog &d) {
-      auto &print = dynamic_cast<QPrintDialog &>(d);
-      ++printDialogs;
-      setUpOnly = !print.testOption(QAbstractPrintDialog::PrintToFile) &&
-                  !print.testOption(QAbstractPrintDialog::PrintSelection) &&
-                  !print.testOption(QAbstractPrintDialog::PrintPageRange);
-      return int(QDialog::Rejected);
-    });
-    app.m_icm.m_strPrinterName = QStringLiteral("kept");
-    app.OnCommand(ids::ID_FILE_PRINT_SETUP);
-  }
+  std::optional<QString> answer;  // cancelled
+  QString offered;
+  Services().setUpPrinter = [&](QWidget *, const QString &printer) {
+    ++printDialogs;
+    offered = printer;
+    return answer;
+  };
+  app.m_icm.m_strPrinterName = QStringLiteral("kept");
+  app.OnCommand(ids::ID_FILE_PRINT_SETUP);
   EXPECT_EQ(printDialogs, 1);
-  EXPECT_TRUE(setUpOnly);
+  EXPECT_EQ(offered, QStringLiteral("kept"));
   EXPECT_EQ(app.m_icm.m_strPrinterName, QStringLiteral("kept"));  // cancelled: nothing changes
 
   // Confirmed: the chosen printer is the one colour management prepares printed pictures for.
-  {
-    ScopedDialogHandler answer([&](QDialog &d) {
-      dynamic_cast<QPrintDialog &>(d).printer()->setPrinterName(QString());  // the system's default
-      return int(QDialog::Accepted);
-    });
-    app.OnCommand(ids::ID_FILE_PRINT_SETUP);
-  }
+  answer = QString();  // the system's default
+  app.OnCommand(ids::ID_FILE_PRINT_SETUP);
   EXPECT_EQ(app.m_icm.m_strPrinterName, QString());
 
   // About: the settings part's dialog when there is one, else a box with the version.

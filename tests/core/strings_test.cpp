@@ -1,9 +1,6 @@
-// Localised texts: the language file first, the program's own texts behind it, menus localised
-// by position, text resources, and the exported string lookup.
+// Localised texts: the language file first, the program's own texts behind it, text resources,
+// and the exported string lookup.
 #include <gtest/gtest.h>
-
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMenuBar>
 
 #include "core/app.h"
 #include "core/docview.h"
@@ -83,40 +80,6 @@ TEST(Strings, MyLoadStringAlwaysTerminatesAndReportsTheFullLength) {
   buffer[0] = u'#';
   EXPECT_EQ(MyLoadString(999999, buffer.data(), 8), 0);
   EXPECT_EQ(buffer[0], 0);
-}
-
-TEST(Strings, MenusAreLocalisedByPositionAndCommandId) {
-  QMenuBar bar;
-  QMenu *file = bar.addMenu(QStringLiteral("&File"));
-  QAction *open = file->addAction(QStringLiteral("&Open"));
-  SetCommandId(open, ids::ID_FILE_OPEN);
-  file->addSeparator();
-  QMenu *recent = file->addMenu(QStringLiteral("Recent"));
-  QAction *unnamed = recent->addAction(QStringLiteral("none"));
-  QMenu *help = bar.addMenu(QStringLiteral("&Help"));
-  QAction *about = help->addAction(QStringLiteral("&About"));
-  SetCommandId(about, ids::ID_APP_ABOUT);
-
-  // 5000 File, 5001 Recent (nested popups count in order), 5002 Help (missing: kept).
-  const LanguageTable lang = [] {
-    LanguageTable t;
-    t.load("QuirvelLanguage 1\n[Strings]\n5000=&Fichier\n5001=R\xc3\xa9" "cents\n57601=&Ouvrir\\tCtrl+O\n");
-    return t;
-  }();
-  EXPECT_EQ(LocalizeMenu(&lang, &bar, ids::MENU_BASE_MAIN), 1);
-  EXPECT_EQ(file->title(), QStringLiteral("&Fichier"));
-  EXPECT_EQ(recent->title(), QStringLiteral("Récents"));
-  EXPECT_EQ(help->title(), QStringLiteral("&Help"));
-  EXPECT_EQ(open->text(), QStringLiteral("&Ouvrir\tCtrl+O"));
-  EXPECT_EQ(about->text(), QStringLiteral("&About"));
-  EXPECT_EQ(unnamed->text(), QStringLiteral("none"));
-  EXPECT_EQ(NextMenuStringId(), 5003);
-
-  // Base 0 continues where the last call stopped.
-  QMenu context;
-  context.addMenu(QStringLiteral("Sub"));
-  LocalizeMenu(&lang, &context, 0);
-  EXPECT_EQ(NextMenuStringId(), 5004);
 }
 
 TEST(Strings, TextResourcesComeFromTheProgramWhenNoLanguageFileIsLoaded) {

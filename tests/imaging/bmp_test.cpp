@@ -12,6 +12,7 @@
 #include "imaging/bytereader.h"
 #include "imaging/picturefile.h"
 #include "imaging/qimagebridge.h"
+#include "platform/scopedhook.h"
 #include "tests/imaging/imagingtestkit.h"
 #include "tests/support/testsupport.h"
 
@@ -474,10 +475,11 @@ TEST(BmpWriter, FailuresAreReportedAndKeepTheOldFile) {
   int n = 1;
   for (;; ++n) {
     ASSERT_LT(n, 50);
-    PictureFileWriter::failNthWriteForTests(n);
     ReportRecorder reports;
-    const bool ok = WriteBmpFile(path, newPicture.dib);
-    PictureFileWriter::failNthWriteForTests(0);
+    const bool ok = [&] {
+      ScopedHook fault(PictureFileWriter::failNthWriteForTests, n);
+      return WriteBmpFile(path, newPicture.dib);
+    }();
     if (ok) break;
     EXPECT_EQ(reports.errors.size(), 1);
     EXPECT_EQ(dir.read("keep.bmp"), oldBytes) << "write " << n;

@@ -16,19 +16,6 @@
 
 namespace codectest {
 
-CodecSinks::CodecSinks() {
-  m_oldWarning = SetCodecWarningSink([this](void *, const QString &t) { warnings << t; });
-  m_oldError = SetCodecErrorSink([this](void *, const QString &t) { errors << t; });
-}
-
-CodecSinks::~CodecSinks() {
-  SetCodecWarningSink(m_oldWarning);
-  SetCodecErrorSink(m_oldError);
-}
-
-ProgressRecorder::ProgressRecorder() : m_old(InstallStatusProgressSink(this)) {}
-ProgressRecorder::~ProgressRecorder() { InstallStatusProgressSink(m_old); }
-
 namespace {
 
 struct Locked {
@@ -242,9 +229,10 @@ int CheckWriteFaultsKeepOldFile(const std::function<bool(const QString &path)> &
   int failures = 0;
   for (int n = 1; n < 1000; ++n) {
     CodecSinks sinks;
-    ReplaceFileWriter::SetFaultForTests(n);
-    const bool ok = write(path);
-    ReplaceFileWriter::SetFaultForTests(0);
+    const bool ok = [&] {
+      ScopedHook fault(ReplaceFileWriter::SetFaultHook, ReplaceFileWriter::NthStepFails(n));
+      return write(path);
+    }();
     if (ok) {
       EXPECT_NE(ReadAll(path), old);
       EXPECT_EQ(FilesIn(dir.path()), QStringList{"keep.pic"});

@@ -11,26 +11,24 @@
 #include "imaging/codecreport.h"
 #include "imaging/dib.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 
 namespace codectest {
 
 // Records every codec warning and error for the length of a scope.
 class CodecSinks {
  public:
-  CodecSinks();
-  ~CodecSinks();
   QStringList warnings;
   QStringList errors;
 
  private:
-  CodecReportSink m_oldWarning, m_oldError;
+  ScopedHook<CodecReportSink> m_warningSink{SetCodecWarningSink, [this](void *, const QString &t) { warnings << t; }};
+  ScopedHook<CodecReportSink> m_errorSink{SetCodecErrorSink, [this](void *, const QString &t) { errors << t; }};
 };
 
 // Records the status-bar progress for the length of a scope.
 class ProgressRecorder : public StatusProgressSink {
  public:
-  ProgressRecorder();
-  ~ProgressRecorder() override;
   void beginProgress(int range) override { ranges.push_back(range); ++open; }
   void stepProgress(int delta) override { stepped += delta; }
   void endProgress() override { ++ended; --open; }
@@ -41,7 +39,7 @@ class ProgressRecorder : public StatusProgressSink {
   int open = 0;
 
  private:
-  StatusProgressSink *m_old;
+  ScopedHook<StatusProgressSink *> m_installed{InstallStatusProgressSink, this};
 };
 
 // Frees a packed bitmap at the end of a scope.

@@ -1,11 +1,9 @@
 // Colour management: settings in the profile, the colour-matching dialog's effects, and bitmap
-// transforms against Little CMS reference transforms computed here.
+// transforms against Little CMS reference transforms computed here. (The dialog itself is the
+// window layer's: tests/windows/colormatchdialog_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QDialog>
 
 #include <lcms2.h>
 
@@ -14,6 +12,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/jpegmarkers.h"
 #include "platform/profilestore.h"
+#include "platform/scopedhook.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/jpegfixture.h"
 #include "tests/support/testsupport.h"
@@ -23,23 +22,12 @@ using namespace codectest;
 namespace {
 
 // Points the colour-profile folders at a private folder holding two profiles.
-class ProfileFolder {
+class ProfileFolder : public testing_support::ScopedDataFolders {
  public:
-  ProfileFolder() : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldDirs(qgetenv("XDG_DATA_DIRS")) {
-    QDir().mkpath(m_dir.file("icc"));
-    WriteAll(m_dir.file("icc/linear.icc"), IccProfileBytes(1.0));
-    WriteAll(m_dir.file("icc/gamma18.icc"), IccProfileBytes(1.8));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.file("nothing")));
+  ProfileFolder() {
+    dir().write("icc/linear.icc", IccProfileBytes(1.0));
+    dir().write("icc/gamma18.icc", IccProfileBytes(1.8));
   }
-  ~ProfileFolder() {
-    qputenv("XDG_DATA_HOME", m_oldData);
-    qputenv("XDG_DATA_DIRS", m_oldDirs);
-  }
-
- private:
-  testing_support::TempDir m_dir;
-  QByteArray m_oldData, m_oldDirs;
 };
 
 cmsHPROFILE open(const QByteArray &bytes) {
@@ -121,7 +109,7 @@ QImage v5Pixels(HDIB dib, int profileBytes) {
 
 TEST(ColorManagementSettings, SavedValuesComeBackAndDetectedOnesFillTheRest) {
   testing_support::ScopedProfile profile;
-  MyICMInfo::SetDefaultPrinterSource([] { return QStringLiteral("Office printer"); });
+  ScopedHook printer(MyICMInfo::SetDefaultPrinterSource, [] { return QStringLiteral("Office printer"); });
   MyICMInfo fresh;
   EXPECT_EQ(fresh.m_nProofingIntent, 3);
   EXPECT_EQ(fresh.m_dwFlags, 0u);
@@ -157,7 +145,6 @@ TEST(ColorManagementSettings, SavedValuesComeBackAndDetectedOnesFillTheRest) {
   EXPECT_EQ(detected.m_strMonitorProfile, kSrgbProfileName);
   EXPECT_EQ(detected.m_nProofingIntent, 0);
   EXPECT_EQ(detected.m_dwFlags, 0u);
-  MyICMInfo::SetDefaultPrinterSource(nullptr);
 }
 
 TEST(ColorManagementSettings, ApplyingTheDialogSetsTheChangedMarkOnlyForWhatAltersTheDisplay) {
@@ -194,36 +181,43 @@ TEST(ColorManagementSettings, ApplyingTheDialogSetsTheChangedMarkOnlyForWhatAlte
   }
 }
 
-TEST(ColorManagementSettings, TheDialogAppliesOnOkAndChangesNothingOnCancel) {
-  ProfileFolder folder;
-  QWidget parent;
+TEST(ColorManagementSettings, TheDialogIsTheInstalledOneAndOnlyWhatItConfirmsIsApplied) {
   MyICMInfo icm;
   icm.m_dwFlags = kIcmEnabled;
-  icm.m_strMonitorProfile = kSrgbProfileName;
+  icm.m_nRenderIntent = 0;
+  QWidget parent;
+  QWidget *window = &parent;
+  EXPECT_FALSE(icm.RunColorMatchingDialog(window)) << "no dialog installed";
+
+  QList<QWidget *> repainted;
+  ScopedHook repainter(SetWindowRepainter, [&](QWidget *w) { repainted << w; });
+  std::optional<ColorMatchSetup> answer;
+  int runs = 0;
+  ScopedHook dialog(SetColorMatchingDialog, [&](QWidget *owner, const ColorMatchSetup &setup,
+                                                const std::function<void(const ColorMatchSetup &)> &apply) {
+    ++runs;
+    EXPECT_EQ(owner, window);
+    EXPECT_EQ(setup.renderIntent, icm.m_nRenderIntent);
+    ColorMatchSetup applied = setup;
+    applied.renderIntent = 2;
+    apply(applied);  // the Apply button
+    return answer;
+  });
   EXPECT_FALSE(icm.RunColorMatchingDialog(nullptr));
-  {
-    ScopedDialogHandler handler([](QDialog &d) {
-      d.findChild<QComboBox *>("monitorProfile")->setCurrentText("linear.icc");
-      d.findChild<QCheckBox *>("enableIcm")->setChecked(false);
-      return int(QDialog::Rejected);
-    });
-    EXPECT_TRUE(icm.RunColorMatchingDialog(&parent));
-    EXPECT_EQ(icm.m_strMonitorProfile, kSrgbProfileName);
-    EXPECT_EQ(icm.m_dwFlags, kIcmEnabled);
-  }
-  {
-    ScopedDialogHandler handler([](QDialog &d) {
-      auto *box = d.findChild<QComboBox *>("monitorProfile");
-      EXPECT_GE(box->findText("gamma18.icc"), 0);
-      box->setCurrentText("linear.icc");
-      d.findChild<QComboBox *>("renderIntent")->setCurrentIndex(1);
-      return int(QDialog::Accepted);
-    });
-    EXPECT_TRUE(icm.RunColorMatchingDialog(&parent));
-    EXPECT_EQ(icm.m_strMonitorProfile, "linear.icc");
-    EXPECT_EQ(icm.m_nRenderIntent, 1);
-    EXPECT_TRUE(icm.m_dwFlags & kIcmChanged);
-  }
+  EXPECT_EQ(runs, 0);
+  // Cancel after Apply: what Apply set stays, nothing more changes.
+  EXPECT_TRUE(icm.RunColorMatchingDialog(window));
+  EXPECT_EQ(icm.m_nRenderIntent, 2);
+  EXPECT_EQ(repainted, QList<QWidget *>{nullptr});  // no window of its own: every window
+  // OK: the confirmed choices.
+  answer = icm.CurrentSetup();
+  answer->renderIntent = 3;
+  answer->disableIcm = true;
+  icm.m_pWnd = window;
+  EXPECT_TRUE(icm.RunColorMatchingDialog(window));
+  EXPECT_EQ(icm.m_nRenderIntent, 3);
+  EXPECT_FALSE(icm.m_dwFlags & kIcmEnabled);
+  EXPECT_EQ(repainted.last(), window);
 }
 
 TEST(ColorTransforms, BitmapFormatsAreReported) {

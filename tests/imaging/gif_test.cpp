@@ -11,6 +11,7 @@
 #include "imaging/gif.h"
 #include "imaging/picturefile.h"
 #include "imaging/qimagebridge.h"
+#include "platform/scopedhook.h"
 #include "tests/imaging/imagingtestkit.h"
 #include "tests/support/testsupport.h"
 
@@ -141,7 +142,7 @@ QImage Noise(int w, int h, int colors, unsigned seed) {
 }  // namespace
 
 TEST(GifReader, FilesFromNetpbmMatchTheSourceAndOtherDecoders) {
-  if (!ToolAvailable("pamtogif")) GTEST_SKIP() << "netpbm is not installed";
+  QUIRVEL_REQUIRE_TOOL(ToolAvailable("pamtogif"), "netpbm");
   struct Case {
     const char *name;
     int w, h, colors;
@@ -362,7 +363,7 @@ TEST(GifWriter, WrittenFilesReadBackIdenticallyEverywhere) {
     EXPECT_TRUE(SamePicture(read.dib, source.dib));
     QString why;
     EXPECT_TRUE(SameColors(QImage::fromData(bytes, "GIF"), DIBToQImage(source.dib), &why)) << why.toStdString();
-    if (ToolAvailable("giftopnm")) {
+    if (ToolAvailable("giftopnm") || testing_support::FullRun()) {
       EXPECT_TRUE(SameColors(FromPnm(RunTool("giftopnm", {}, bytes)), DIBToQImage(source.dib), &why)) << why.toStdString();
     }
   }
@@ -382,11 +383,12 @@ TEST(GifWriter, RefusesDeepPicturesAndReportsWriteFailures) {
   DibHolder source(MakeDIB(300, 40, 8, [](int x, int y) { return Pattern(x, y, 200); }));
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 2000);
-    PictureFileWriter::failNthWriteForTests(n);
     ReportRecorder reports;
     CGifWriter writer(source.dib);
-    const bool ok = writer.finish_output_gif(dir.file("f.gif"), true);
-    PictureFileWriter::failNthWriteForTests(0);
+    const bool ok = [&] {
+      ScopedHook fault(PictureFileWriter::failNthWriteForTests, n);
+      return writer.finish_output_gif(dir.file("f.gif"), true);
+    }();
     if (ok) break;
     EXPECT_EQ(reports.errors.size(), 1);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << n;

@@ -291,7 +291,7 @@ TEST(JpegReader, ScaleNumeratorIsTheSmallestThatCovers) {
 
 TEST(JpegReader, ScaledDecodeMatchesDjpeg) {
   const QString djpeg = QStandardPaths::findExecutable("djpeg");
-  if (djpeg.isEmpty()) GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
+  QUIRVEL_REQUIRE_TOOL(!djpeg.isEmpty(), "djpeg (libjpeg-turbo-progs)");
   testing_support::TempDir dir;
   const QString path = dir.file("big.jpg");
   ASSERT_TRUE(WriteAll(path, EncodeJpeg(PhotoLike(403, 301), {})));

@@ -10,6 +10,7 @@
 #include "imaging/jpegmarkers.h"
 #include "imaging/jpegtransform.h"
 #include "imaging/picturefile.h"
+#include "platform/scopedhook.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/jpegfixture.h"
 #include "tests/support/testsupport.h"
@@ -148,10 +149,11 @@ TEST(JpegTransform, FailedWritesLeaveTheOriginalWhole) {
   for (int n = 1; n < 20; ++n) {
     const QString path = dir.file("p.jpg");
     ASSERT_TRUE(WriteAll(path, original));
-    ReplaceFileWriter::SetFaultForTests(n);
     QString error;
-    const bool ok = TransformJpegFileInPlace(path, JpegTransform::Rotate90, kJpegTransformTrim, &error);
-    ReplaceFileWriter::SetFaultForTests(0);
+    const bool ok = [&] {
+      ScopedHook fault(ReplaceFileWriter::SetFaultHook, ReplaceFileWriter::NthStepFails(n));
+      return TransformJpegFileInPlace(path, JpegTransform::Rotate90, kJpegTransformTrim, &error);
+    }();
     EXPECT_EQ(FilesIn(dir.path()), QStringList{"p.jpg"});
     if (ok) break;
     ++failures;

@@ -9,6 +9,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/metafile.h"
+#include "platform/scopedhook.h"
 #include "tests/imaging/metafilewriter.h"
 #include "tests/support/testsupport.h"
 
@@ -26,14 +27,10 @@ HENHMETAFILE Load(const QByteArray &bytes, QString *error = nullptr, QString *wa
 // Collects what the codecs report for the length of a test.
 class ReportRecorder {
  public:
-  ReportRecorder() {
-    m_old = SetCodecErrorSink([this](void *, const QString &text) { errors.append(text); });
-  }
-  ~ReportRecorder() { SetCodecErrorSink(m_old); }
   QStringList errors;
 
  private:
-  CodecReportSink m_old;
+  ScopedHook<CodecReportSink> m_sink{SetCodecErrorSink, [this](void *, const QString &text) { errors.append(text); }};
 };
 
 QByteArray RedSquareWmf() {

@@ -144,7 +144,7 @@ QByteArray BuildTga(const TgaFixture &s, int w, int h, const std::function<std::
 }  // namespace
 
 TEST(PcxReader, FilesFromNetpbmMatchTheSourceAndNetpbmsDecoder) {
-  if (!ToolAvailable("ppmtopcx")) GTEST_SKIP() << "netpbm is not installed";
+  QUIRVEL_REQUIRE_TOOL(ToolAvailable("ppmtopcx"), "netpbm");
   struct Case {
     const char *name;
     QStringList args;
@@ -302,7 +302,7 @@ TEST(TargaReader, EveryTypeDepthAndOrientationMatchesNetpbm) {
     DibHolder read(Tga(tga));
     ASSERT_TRUE(read) << reports.errors.join(' ').toStdString();
     EXPECT_TRUE(reports.errors.isEmpty());
-    if (ToolAvailable("tgatoppm")) {
+    if (ToolAvailable("tgatoppm") || testing_support::FullRun()) {
       QString why;
       // netpbm widens 5-bit channels by scaling, as we do, up to rounding.
       EXPECT_TRUE(SameColors(DIBToQImage(read.dib), FromPnm(RunTool("tgatoppm", {}, tga)), &why, 8))

@@ -6,17 +6,19 @@
 
 #include "imaging/qimagebridge.h"
 #include "imaging/surface.h"
+#include "platform/scopedhook.h"
 #include "tests/imaging/imagingtestkit.h"
 
 using namespace imaging_test;
 
 TEST(Surface, CreationFailsWithALogLineForImpossibleSizes) {
   QStringList lines;
-  auto old = SetSurfaceLogSink([&](const QString &tag, const QString &text) { lines << tag + ' ' + text; });
-  EXPECT_TRUE(CreateOffscreenSurface(64, 32, true));
-  EXPECT_FALSE(CreateOffscreenSurface(0, 32, false));
-  EXPECT_FALSE(CreateOffscreenSurface(70000, 70000, false));
-  SetSurfaceLogSink(old);
+  {
+    ScopedHook sink(SetSurfaceLogSink, [&](const QString &tag, const QString &text) { lines << tag + ' ' + text; });
+    EXPECT_TRUE(CreateOffscreenSurface(64, 32, true));
+    EXPECT_FALSE(CreateOffscreenSurface(0, 32, false));
+    EXPECT_FALSE(CreateOffscreenSurface(70000, 70000, false));
+  }
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], "FSV Cannot create Offscreen surface (0 x 32)");
 }
@@ -40,7 +42,7 @@ TEST(Surface, ColourTransformsApplyOnlyWhenAsked) {
   auto surface = CreateOffscreenSurface(4, 4, false);
   DibHolder dib(MakeDIB(4, 4, 24, [](int, int) { return 0x808080u; }));
   int settingsCalls = 0;
-  auto old = SetSurfaceColorSettings([&](QImage &img) {
+  ScopedHook settings(SetSurfaceColorSettings, [&](QImage &img) {
     ++settingsCalls;
     img.fill(Qt::red);
   });
@@ -53,7 +55,6 @@ TEST(Surface, ColourTransformsApplyOnlyWhenAsked) {
   BlitDIBToSurface(surface.get(), dib.dib, [](QImage &img) { img.fill(Qt::blue); }, true, nullptr, nullptr);
   EXPECT_EQ(settingsCalls, 1) << "a colour space takes the place of the settings";
   EXPECT_EQ(surface->image.pixel(0, 0), 0xFF0000FFu);
-  SetSurfaceColorSettings(old);
 }
 
 TEST(Surface, PixelValuesFollowTheSurfaceFormat) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/replacefile.h"
+#include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
 
 TEST(ReplaceFile, TemporariesNoLiveWriterHoldsGoAtTheNextSave) {
@@ -61,14 +62,14 @@ TEST(ReplaceFile, ATemporaryFileIsHeldUntilItIsRenamed) {
   testing_support::TempDir dir;
   const QString target = dir.file(QStringLiteral("a.png"));
   int removedAtRename = -1;
-  const auto previous = ReplaceFileWriter::SetFaultHook([&](ReplaceFileWriter::Operation op) {
-    if (op == ReplaceFileWriter::Operation::Rename) removedAtRename = ReplaceFileWriter::RemoveStaleTemporaries(target);
-    return false;
-  });
   ReplaceFileWriter writer(target);
-  const bool opened = writer.open() && writer.write("x", 1);
-  const bool committed = opened && writer.commit();
-  ReplaceFileWriter::SetFaultHook(previous);
+  const bool committed = [&] {
+    ScopedHook hook(ReplaceFileWriter::SetFaultHook, [&](ReplaceFileWriter::Operation op) {
+      if (op == ReplaceFileWriter::Operation::Rename) removedAtRename = ReplaceFileWriter::RemoveStaleTemporaries(target);
+      return false;
+    });
+    return writer.open() && writer.write("x", 1) && writer.commit();
+  }();
   ASSERT_TRUE(committed) << writer.errorString().toStdString();
   EXPECT_EQ(removedAtRename, 0);
   EXPECT_EQ(dir.read(QStringLiteral("a.png")), QByteArray("x"));

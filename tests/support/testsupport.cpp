@@ -39,6 +39,16 @@ ScopedProfile::~ScopedProfile() {
 
 QString ScopedProfile::iniPath() const { return ProfileStore::defaultPath(); }
 
+ScopedDataFolders::ScopedDataFolders() : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldDirs(qgetenv("XDG_DATA_DIRS")) {
+  qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path()));
+  qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.file(QStringLiteral("nothing"))));
+}
+
+ScopedDataFolders::~ScopedDataFolders() {
+  qputenv("XDG_DATA_HOME", m_oldData);
+  qputenv("XDG_DATA_DIRS", m_oldDirs);
+}
+
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {
   std::promise<void> done;
   std::future<void> finished = done.get_future();
@@ -68,6 +78,14 @@ QString testOutputDir() {
   if (dir.isEmpty()) dir = QStringLiteral(QUIRVEL_TEST_BINARY_DIR "/test-output");
   QDir().mkpath(dir);
   return dir;
+}
+
+bool FullRun() {
+  for (const char *name : {"QUIRVEL_FULL_TEST_RUN", "CI"}) {
+    const QString value = qEnvironmentVariable(name).trimmed().toLower();
+    if (!value.isEmpty() && value != QLatin1String("0") && value != QLatin1String("false")) return true;
+  }
+  return false;
 }
 
 }  // namespace testing_support

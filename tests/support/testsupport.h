@@ -40,6 +40,19 @@ class ScopedProfile {
   bool m_hadXdg;
 };
 
+// Points the desktop's data folders (XDG_DATA_HOME, and XDG_DATA_DIRS at nothing) at a fresh
+// folder for the length of a scope: only what the test puts there is found.
+class ScopedDataFolders {
+ public:
+  ScopedDataFolders();
+  ~ScopedDataFolders();
+  const TempDir &dir() const { return m_dir; }
+
+ private:
+  TempDir m_dir;
+  QByteArray m_oldData, m_oldDirs;
+};
+
 // Records every message box and answers from a queue (the default button when it is empty).
 class MessageRecorder {
  public:
@@ -58,4 +71,18 @@ bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
 // Where a test may leave output worth keeping (screenshots): $QUIRVEL_TEST_OUTPUT or the build folder.
 QString testOutputDir();
 
+// True in a full run (QUIRVEL_FULL_TEST_RUN, which scripts/test.sh sets, or CI set by a CI
+// service): every tool of deps/debian-packages.txt must then be there.
+bool FullRun();
+
 }  // namespace testing_support
+
+// For tests that need an outside tool: without it the test is skipped, except in a full run, where
+// a missing tool that deps/debian-packages.txt installs is a failure.
+#define QUIRVEL_REQUIRE_TOOL(available, what)                                                          \
+  do {                                                                                                 \
+    if (!(available)) {                                                                                \
+      if (::testing_support::FullRun()) FAIL() << what << " is missing; deps/debian-packages.txt lists it"; \
+      GTEST_SKIP() << what << " is not installed";                                                     \
+    }                                                                                                  \
+  } while (false)

@@ -12,6 +12,7 @@
 #include "core/docview.h"
 #include "core/services.h"
 #include "platform/appevents.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/windowstest.h"
 #include "windows/commandactions.h"
@@ -87,14 +88,9 @@ class CommandChain : public ::testing::Test {
       : main(&log), child(&log, &main.window), view(&log, &child), doc(&log), app(QStringLiteral("app"), &log) {
     doc.AddView(&view);
     main.activeView = &view;
-    m_previousFrame = g_pMainFrame;
-    g_pMainFrame = &main;
     router.SetApplicationTarget(&app);
   }
-  ~CommandChain() override {
-    g_pMainFrame = m_previousFrame;
-    doc.RemoveView(&view);
-  }
+  ~CommandChain() override { doc.RemoveView(&view); }
 
   QStringList log;
   FakeMainFrame main;
@@ -105,7 +101,7 @@ class CommandChain : public ::testing::Test {
   CommandRouter router;
 
  private:
-  MainFrameHost *m_previousFrame;
+  ScopedValue<MainFrameHost *> m_frame{g_pMainFrame, &main};
 };
 
 TEST_F(CommandChain, FirstTargetWithAHandlerRunsTheCommand) {

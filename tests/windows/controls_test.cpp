@@ -8,6 +8,7 @@
 #include <QtWidgets/QLabel>
 
 #include "platform/appevents.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/windowstest.h"
 #include "windows/controls/colorbutton.h"
@@ -188,7 +189,7 @@ TEST(InlineEdit, EnterAndEscEndTheEdit) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     QStringList renamed;
-    CInlineEdit::RenameFunction previous = CInlineEdit::SetRenameFunction([&](MyPicture *p, const QString &name) {
+    ScopedHook renamer(CInlineEdit::SetRenameFunction, [&](MyPicture *p, const QString &name) {
       EXPECT_EQ(p, c.picture);
       renamed << name;
       return c.renameWorks;
@@ -205,17 +206,15 @@ TEST(InlineEdit, EnterAndEscEndTheEdit) {
     EXPECT_TRUE(f.disabled.isEnabled());
     EXPECT_EQ(f.owner.ends, 0);  // ending by key is not a focus loss
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.edit.isNull(); }, 2000));
-    CInlineEdit::SetRenameFunction(previous);
   }
 }
 
 TEST(InlineEdit, RenameWithoutRenamerFails) {
-  CInlineEdit::RenameFunction previous = CInlineEdit::SetRenameFunction({});
+  ScopedHook none(CInlineEdit::SetRenameFunction, CInlineEdit::RenameFunction());
   StatusRecorder status;
   EditFixture f(CInlineEdit::kModeRename, reinterpret_cast<MyPicture *>(0x40));
   QTest::keyClick(f.edit, Qt::Key_Return);
   EXPECT_EQ(status.texts, QStringList{QStringLiteral("Error: Cannot rename file !")});
-  CInlineEdit::SetRenameFunction(previous);
 }
 
 TEST(InlineEdit, FocusLossTellsTheOwner) {
@@ -244,7 +243,7 @@ TEST(InlineEdit, FocusLossTellsTheOwner) {
 TEST(InlineEdit, AMessageOfTheRenameDoesNotEndTheEdit) {
   // The rename fails and says why in a message box, which takes the focus while it is open.
   CInlineEdit *edit = nullptr;
-  CInlineEdit::RenameFunction previous = CInlineEdit::SetRenameFunction([&](MyPicture *, const QString &) {
+  ScopedHook renamer(CInlineEdit::SetRenameFunction, [&](MyPicture *, const QString &) {
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(edit, &out);
     return false;
@@ -256,7 +255,6 @@ TEST(InlineEdit, AMessageOfTheRenameDoesNotEndTheEdit) {
   EXPECT_EQ(f.owner.ends, 0);
   EXPECT_EQ(status.texts, QStringList{QStringLiteral("Error: Cannot rename file !")});
   EXPECT_TRUE(QTest::qWaitFor([&] { return f.edit.isNull(); }, 2000));
-  CInlineEdit::SetRenameFunction(previous);
 }
 
 TEST(InlineEdit, ClosingEditDoesNotTellTheOwner) {

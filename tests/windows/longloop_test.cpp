@@ -17,14 +17,13 @@
 #include "core/app.h"
 #include "platform/appevents.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "windows/longloop.h"
 
 namespace {
 
 class ProgressRecorder : public StatusProgressSink {
  public:
-  ProgressRecorder() : m_previous(InstallStatusProgressSink(this)) {}
-  ~ProgressRecorder() override { InstallStatusProgressSink(m_previous); }
   void beginProgress(int range) override { calls << QStringLiteral("begin %1").arg(range); ++depth; }
   void stepProgress(int delta) override { steps += delta; }
   void endProgress() override { calls << QStringLiteral("end"); --depth; }
@@ -34,7 +33,7 @@ class ProgressRecorder : public StatusProgressSink {
   int depth = 0;
 
  private:
-  StatusProgressSink *m_previous;
+  ScopedHook<StatusProgressSink *> m_installed{InstallStatusProgressSink, this};
 };
 
 class PaintCounter : public QWidget {

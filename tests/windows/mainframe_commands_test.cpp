@@ -27,6 +27,7 @@
 #include "platform/appevents.h"
 #include "platform/profilestore.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/mainframetest.h"
 #include "tests/windows/windowstest.h"
@@ -160,10 +161,9 @@ TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
     void RunAbout(QWidget *) override {}
     QStringList opened;
   } settings;
-  Services().settingsDialogs = &settings;
+  ScopedValue dialogs(Services().settingsDialogs, &settings);
   EXPECT_TRUE(CommandRouter::Instance().Execute(ids::ID_SETUP));
   EXPECT_EQ(settings.opened, QStringList{QStringLiteral("1:0")});
-  Services().settingsDialogs = nullptr;
 }
 
 TEST_F(MainFrame, ScreenSaverCommandsStartTheScreenSaver) {
@@ -257,6 +257,35 @@ TEST_F(MainFrame, FolderChangedMessages) {
   PostAppMessage(Frame(), msg::WM_FOLDERCHANGED, 0, 0);  // and one without a watcher at all
   QCoreApplication::processEvents();
   EXPECT_TRUE(view->refreshes.isEmpty());
+}
+
+// The program comes without help pages: the help commands say so in a plain information box
+// under the program's name, not as a warning.
+TEST_F(MainFrame, WithoutHelpPagesTheHelpCommandsSaySoCalmly) {
+  windows_test::ScopedHelp help({}, false);
+  UseFakeViews(kThumbnailWindow);
+  Start();
+  Frame()->show();
+  QWidget fullScreen;
+  struct Case {
+    int command;
+    bool albumOpen;
+    bool fullScreen;
+  } cases[] = {
+      {ids::ID_HELP_INDEX, false, false}, {ids::ID_HELP_FINDER, false, false}, {ids::ID_HELP, false, false},
+      {ids::ID_HELP, true, false},        {ids::ID_HELP, true, true},
+  };
+  for (const Case &c : cases) {
+    if (c.albumOpen && !ActiveChild()) NewAlbumWindow();
+    ScopedValue show(theApp.m_pFullScreenWnd, c.fullScreen ? &fullScreen : nullptr);
+    testing_support::MessageRecorder boxes;
+    EXPECT_TRUE(CommandRouter::Instance().Execute(c.command)) << c.command;
+    ASSERT_EQ(boxes.shown.size(), 1) << c.command;
+    EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Quirvel")) << c.command;
+    EXPECT_EQ(boxes.shown[0].type, mb::MB_OK | mb::MB_ICONINFORMATION) << c.command;
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No help is installed: this version of Quirvel comes without help pages."));
+  }
+  EXPECT_TRUE(help.opened.isEmpty());
 }
 
 TEST_F(MainFrame, HelpGoesToTheTopicOfWhatIsAsked) {

@@ -25,6 +25,7 @@
 #include "platform/appevents.h"
 #include "platform/profilestore.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/mainframetest.h"
 #include "tests/windows/windowstest.h"
@@ -64,7 +65,7 @@ TEST_F(MainFrame, CustomToolHotKeys) {
       {"Second Ctrl Shift R", 0x52, CustomTool::kModCtrl | CustomTool::kModShift, "2|shadowed"},
   });
   RecordingScriptHost host;
-  Services().scriptHost = &host;
+  ScopedValue scripts(Services().scriptHost, &host);
   Start();
   struct Case {
     int key;

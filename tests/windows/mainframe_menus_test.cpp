@@ -26,6 +26,7 @@
 #include "platform/appevents.h"
 #include "platform/profilestore.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/mainframetest.h"
 #include "tests/windows/windowstest.h"
@@ -217,7 +218,7 @@ TEST_F(MainFrame, CustomToolsInTheToolsMenus) {
   }
   // Choosing a tool runs its script through the script host, hidden and posted.
   RecordingScriptHost host;
-  Services().scriptHost = &host;
+  ScopedValue scripts(Services().scriptHost, &host);
   QMenu *tools = PopupOf(Frame()->MenuResource(ids::IDR_ALBUMTYPE), QStringLiteral("&Tools"));
   QAction *exportList = FindItem(tools, ids::ID_CUSTOM_TOOL_FIRST + 2);
   ASSERT_NE(exportList, nullptr);

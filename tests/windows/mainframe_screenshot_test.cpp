@@ -69,5 +69,16 @@ TEST_F(MainFrameScreenshot, ToolbarImages) {
   }
 }
 
+// The windows carry the desktop entry's icon, in every size of the theme.
+TEST_F(MainFrameScreenshot, TheWindowsCarryTheApplicationIcon) {
+  Start();
+  const QList<QSize> sizes = Frame()->windowIcon().availableSizes();
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+  // Drawn, not blank: the frame and the picture in it differ.
+  const QImage image = Frame()->windowIcon().pixmap(QSize(64, 64)).toImage();
+  EXPECT_NE(image.pixel(32, 40), image.pixel(8, 50));
+  EXPECT_TRUE(image.save(QDir(testing_support::testOutputDir()).filePath(QStringLiteral("application-icon-64.png"))));
+}
+
 }  // namespace
 }  // namespace mainframe_test

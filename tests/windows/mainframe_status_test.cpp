@@ -24,6 +24,7 @@
 #include "platform/appevents.h"
 #include "platform/profilestore.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/mainframetest.h"
 #include "tests/windows/windowstest.h"
@@ -114,7 +115,7 @@ TEST_F(MainFrame, NestedAndUnpairedProgressCalls) {
 
 TEST_F(MainFrame, KeyIndicatorsShowTheLockKeys) {
   bool caps = false, num = false;
-  const LockKeyReader previous = SetLockKeyReader([&](LockKey key) -> std::optional<bool> {
+  ScopedHook reader(SetLockKeyReader, [&](LockKey key) -> std::optional<bool> {
     if (key == LockKey::Caps) return caps;
     if (key == LockKey::Num) return num;
     return std::nullopt;  // scroll lock: the system does not say
@@ -134,7 +135,6 @@ TEST_F(MainFrame, KeyIndicatorsShowTheLockKeys) {
   }
   EXPECT_EQ(Frame()->IndicatorPane(0)->text(), QStringLiteral("CAP"));
   EXPECT_EQ(Frame()->IndicatorPane(2)->text(), QStringLiteral("SCRL"));
-  SetLockKeyReader(previous);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "windows/childframe.h"
 #include "windows/commandactions.h"
 #include "windows/mainframe.h"
+#include "windows/standarddialogs.h"
 
 namespace mainframe_test {
 
@@ -33,12 +34,8 @@ bool RecordingScriptHost::RunScript(const QString &script, int language, bool sh
 }
 
 void MainFrameFixture::SetUp() {
-  m_savedServices = Services();
-  m_previousStarter = SetProgramStarter([this](const QString &program, const QStringList &arguments) {
-    startedPrograms << (QStringList{program} + arguments).join(QLatin1Char(' '));
-    return true;
-  });
   InstallMainFrameServices();
+  InstallStandardDialogs();
 }
 
 void MainFrameFixture::TearDown() {
@@ -48,8 +45,6 @@ void MainFrameFixture::TearDown() {
   theApp.m_hLangDll.reset();
   theApp.m_customTools.clear();
   for (int kind : {kThumbnailWindow, kListWindow, kSheetLayoutWindow}) SetChildViewFactory(kind, {});
-  SetProgramStarter(m_previousStarter);
-  Services() = m_savedServices;
 }
 
 void MainFrameFixture::Start(const QStringList &arguments) {

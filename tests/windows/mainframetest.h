@@ -12,6 +12,8 @@
 #include "core/docview.h"
 #include "core/helpers.h"
 #include "core/services.h"
+#include "imaging/icminfo.h"
+#include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
 #include "windows/cmdui.h"
 #include "windows/folderchange.h"
@@ -82,8 +84,14 @@ class MainFrameFixture : public ::testing::Test {
   QStringList startedPrograms;  // "program arg arg"
 
  private:
-  ProgramServices m_savedServices;
-  ProgramStarter m_previousStarter;
+  // What the fixture installs as the program does goes again with the test.
+  ScopedValue<ProgramServices> m_services{Services()};
+  ScopedHook<ColorMatchingDialog> m_colourDialog{SetColorMatchingDialog, ColorMatchingDialog()};
+  ScopedHook<WindowRepainter> m_repainter{SetWindowRepainter, WindowRepainter()};
+  ScopedHook<ProgramStarter> m_starter{SetProgramStarter, [this](const QString &program, const QStringList &arguments) {
+    startedPrograms << (QStringList{program} + arguments).join(QLatin1Char(' '));
+    return true;
+  }};
 };
 
 // Custom tools written into the profile: caption, key, modifiers, "type|command".

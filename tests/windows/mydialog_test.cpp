@@ -10,6 +10,7 @@
 
 #include "core/app.h"
 #include "platform/logfont.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/windowstest.h"
 #include "windows/ctrlid.h"
@@ -99,6 +100,8 @@ TEST(MyDialog, NoHelpInstalledIsSaidPlainly) {
   EXPECT_TRUE(help.opened.isEmpty());
   ASSERT_EQ(boxes.shown.size(), 1);
   EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("No help is installed")));
+  EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Quirvel"));
+  EXPECT_EQ(boxes.shown[0].type, mb::MB_OK | mb::MB_ICONINFORMATION);
 }
 
 TEST(MyDialog, HelpButtonCallsTheOverriddenTopic) {
@@ -229,7 +232,7 @@ class FakeBuilder : public DisplayStringBuilder {
 
 TEST(MyDialog, EditDisplayStringFillsInTheViewAndPicture) {
   FakeBuilder builder;
-  DisplayStringBuilder *previous = SetDisplayStringBuilder(&builder);
+  ScopedHook installed(SetDisplayStringBuilder, &builder);
   auto *album = reinterpret_cast<CQuirvelDoc *>(0x30);
   TestDialog dialog;
   struct Case {
@@ -248,11 +251,10 @@ TEST(MyDialog, EditDisplayStringFillsInTheViewAndPicture) {
     EXPECT_EQ(builder.seenPicture, builder.picture);
     EXPECT_EQ(builder.seenText, QStringLiteral("%FN"));
   }
-  SetDisplayStringBuilder(previous);
 }
 
 TEST(MyDialog, EditDisplayStringWithoutBuilderSaysSo) {
-  DisplayStringBuilder *previous = SetDisplayStringBuilder(nullptr);
+  ScopedHook none(SetDisplayStringBuilder, nullptr);
   testing_support::MessageRecorder boxes;
   TestDialog dialog;
   QString text = QStringLiteral("%FN");
@@ -260,7 +262,6 @@ TEST(MyDialog, EditDisplayStringWithoutBuilderSaysSo) {
   EXPECT_EQ(text, QStringLiteral("%FN"));
   ASSERT_EQ(boxes.shown.size(), 1);
   EXPECT_EQ(boxes.shown[0].text, QStringLiteral("The display-string builder is not available."));
-  SetDisplayStringBuilder(previous);
 }
 
 }  // namespace

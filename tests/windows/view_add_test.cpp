@@ -12,6 +12,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
@@ -139,8 +140,7 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
   // Records the progress and presses Esc once ten files are in.
   class EscAfter : public StatusProgressSink {
    public:
-    explicit EscAfter(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
-    ~EscAfter() override { InstallStatusProgressSink(previous); }
+    explicit EscAfter(CQuirvelView *v) : view(v) {}
     void beginProgress(int range) override { ranges << range; }
     void stepProgress(int delta) override {
       steps += delta;
@@ -154,7 +154,7 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
     void endProgress() override {}
     void setMessageText(const QString &text) override { texts << text; }
     CQuirvelView *view;
-    StatusProgressSink *previous;
+    ScopedHook<StatusProgressSink *> installed{InstallStatusProgressSink, this};
     QList<int> ranges;
     int steps = 0;
     bool sent = false;
@@ -204,8 +204,7 @@ TEST_F(ViewAdd, EscStopsRemovingMissingPicturesMidway) {
   album->UpdateAllViews(nullptr, UpdateHint::ListChanged);
   class EscAtStart : public StatusProgressSink {
    public:
-    explicit EscAtStart(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
-    ~EscAtStart() override { InstallStatusProgressSink(previous); }
+    explicit EscAtStart(CQuirvelView *v) : view(v) {}
     void beginProgress(int) override {
       if (posted) return;
       posted = true;
@@ -215,7 +214,7 @@ TEST_F(ViewAdd, EscStopsRemovingMissingPicturesMidway) {
     void endProgress() override {}
     void setMessageText(const QString &) override {}
     CQuirvelView *view;
-    StatusProgressSink *previous;
+    ScopedHook<StatusProgressSink *> installed{InstallStatusProgressSink, this};
     bool posted = false;
   } esc(view);
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_REMOVE_ORPHANS));

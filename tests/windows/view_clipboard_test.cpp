@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/pictureclipboard.h"
 #include "imaging/dib.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
@@ -143,7 +144,7 @@ TEST_F(ViewClipboard, DraggingSelectedPicturesOutOfTheViewOffersThemAndTheirFile
   Click(view, 2, Qt::ControlModifier);
   QList<QUrl> offered;
   int pictureTexts = 0;
-  const DragRunner previous = SetDragRunner([&](QDrag &drag) {
+  ScopedHook runner(SetDragRunner, [&](QDrag &drag) {
     offered = drag.mimeData()->urls();
     pictureTexts = int(PictureClipboard::ParseBlock(drag.mimeData()->data(theApp.m_cfPicture)).size());
     return Qt::CopyAction;
@@ -157,7 +158,6 @@ TEST_F(ViewClipboard, DraggingSelectedPicturesOutOfTheViewOffersThemAndTheirFile
     QApplication::sendEvent(viewport, &move);
   }
   QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(-5, start.y()));
-  SetDragRunner(previous);
   EXPECT_EQ(offered, (QList<QUrl>{QUrl::fromLocalFile(pictures.file("x.jpg")), QUrl::fromLocalFile(pictures.file("z.jpg"))}));
   EXPECT_EQ(pictureTexts, 2);
   // The order of the album is untouched.

@@ -19,6 +19,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/qimagebridge.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
@@ -358,8 +359,7 @@ TEST_F(ViewEdit, CopyMoveAndRotationShowProgressAndStopAtEsc) {
   // Presses Esc as the loop reaches its fourth picture; the codecs' own progress runs inside it.
   class EscAtFourthPicture : public StatusProgressSink {
    public:
-    explicit EscAtFourthPicture(CQuirvelView *v) : view(v), previous(InstallStatusProgressSink(this)) {}
-    ~EscAtFourthPicture() override { InstallStatusProgressSink(previous); }
+    explicit EscAtFourthPicture(CQuirvelView *v) : view(v) {}
     void beginProgress(int range) override {
       if (depth++ == 0) ranges << range;
     }
@@ -371,7 +371,7 @@ TEST_F(ViewEdit, CopyMoveAndRotationShowProgressAndStopAtEsc) {
     void endProgress() override { --depth; }
     void setMessageText(const QString &) override {}
     CQuirvelView *view;
-    StatusProgressSink *previous;
+    ScopedHook<StatusProgressSink *> installed{InstallStatusProgressSink, this};
     QList<int> ranges;
     int depth = 0, loopSteps = 0;
   };

@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "core/services.h"
 #include "imaging/dib.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
@@ -204,10 +205,11 @@ TEST_F(ViewLayout, ACaptionScriptThatDeletesPicturesWhileTheViewPaints) {
     CQuirvelView *view = AlbumWith(Numbered(QStringLiteral("s"), 6));
     ASSERT_NE(view, nullptr);
     ResizeFor(view, 3, 2);
-    Services().scriptHost = &host;
-    Album(view)->sDSThumbnail = QStringLiteral("%SF[captions.vbs,Caption]");
-    view->viewport()->repaint();
-    Services().scriptHost = nullptr;
+    {
+      ScopedValue scripts(Services().scriptHost, &host);
+      Album(view)->sDSThumbnail = QStringLiteral("%SF[captions.vbs,Caption]");
+      view->viewport()->repaint();
+    }
     EXPECT_LT(Album(view)->RecountPictures(), 6);
     Album(view)->sDSThumbnail = QStringLiteral("%FN");
     view->viewport()->repaint();

@@ -9,6 +9,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/scriptpermission.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/childframe.h"
@@ -106,7 +107,7 @@ TEST_F(ViewTabs, TabKeywordsMakeTheBarAndATabShowsItsPictures) {
 
 TEST_F(ViewTabs, ComputedKeywordShowsWhatItsScriptChose) {
   LetterScriptHost host(QLatin1Char('d'));
-  Services().scriptHost = &host;
+  ScopedValue scripts(Services().scriptHost, &host);
   CQuirvelView *view = AlbumWith({"dune.jpg", "sea.jpg", "dawn.jpg", "road.jpg"});
   ASSERT_NE(view, nullptr);
   CQuirvelDoc *album = Album(view);
@@ -132,12 +133,11 @@ TEST_F(ViewTabs, ComputedKeywordShowsWhatItsScriptChose) {
   view->viewport()->repaint();
   EXPECT_EQ(view->GetPictureCount(), 3);
   EXPECT_EQ(host.calls, 1);
-  Services().scriptHost = nullptr;
 }
 
 TEST_F(ViewTabs, RenamingAPictureInPlaceChoosesTheComputedKeywordsPicturesAgain) {
   LetterScriptHost host(QLatin1Char('d'));
-  Services().scriptHost = &host;
+  ScopedValue scripts(Services().scriptHost, &host);
   CQuirvelView *view = AlbumWith({"dune.jpg", "sea.jpg", "dawn.jpg"});
   ASSERT_NE(view, nullptr);
   CQuirvelDoc *album = Album(view);
@@ -157,12 +157,11 @@ TEST_F(ViewTabs, RenamingAPictureInPlaceChoosesTheComputedKeywordsPicturesAgain)
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(Captions(view), (QStringList{"dawn.jpg"}));
-  Services().scriptHost = nullptr;
 }
 
 TEST_F(ViewTabs, ComputedKeywordOfAnAlbumWhoseScriptsAreRefusedHasNoPictures) {
   LetterScriptHost host(QLatin1Char('d'));
-  Services().scriptHost = &host;
+  ScopedValue scripts(Services().scriptHost, &host);
   CQuirvelView *view = AlbumWith({"dune.jpg", "sea.jpg"});
   ASSERT_NE(view, nullptr);
   CQuirvelDoc *album = Album(view);
@@ -185,7 +184,6 @@ TEST_F(ViewTabs, ComputedKeywordOfAnAlbumWhoseScriptsAreRefusedHasNoPictures) {
   EXPECT_EQ(view->GetPictureCount(), 0);
   EXPECT_EQ(messages.shown.size(), 1);
   SetAlbumScriptPermission(album->GetPathName(), ScriptPermission::Unknown);
-  Services().scriptHost = nullptr;
 }
 
 TEST_F(ViewTabs, TheTabSwitchOfTheCommandLineAndTheAlbumChooseTheTab) {

@@ -118,14 +118,11 @@ int ChooseFiles(QDialog &dialog, const QStringList &paths) {
   return QDialog::Accepted;
 }
 
-DialogAnswer::DialogAnswer(std::function<int(QDialog &)> answer) : m_answer(std::move(answer)) {
-  MessageService::setDialogHandler([this](QDialog &dialog) {
-    ++count;
-    return m_answer(dialog);
-  });
-}
-
-DialogAnswer::~DialogAnswer() { MessageService::setDialogHandler({}); }
+DialogAnswer::DialogAnswer(std::function<int(QDialog &)> answer)
+    : m_answer(std::move(answer)), m_handler([this](QDialog &dialog) {
+        ++count;
+        return m_answer(dialog);
+      }) {}
 
 void ViewFixture::AddFilesByDialog(CQuirvelView *view, const QStringList &paths) {
   DialogAnswer answer([&paths](QDialog &d) { return ChooseFiles(d, paths); });

@@ -10,7 +10,10 @@
 #include <QtGui/QColor>
 #include <functional>
 
+#include "platform/messageservice.h"
+#include "platform/scopedhook.h"
 #include "tests/windows/mainframetest.h"
+#include "windows/controls/inlineedit.h"
 
 class CQuirvelDoc;
 class CQuirvelView;
@@ -70,17 +73,19 @@ class ViewFixture : public mainframe_test::MainFrameFixture {
 
  private:
   QByteArray m_oldDataHome;
+  // InstallAlbumWindows sets the in-place renamer; the test's end takes it away again.
+  ScopedHook<CInlineEdit::RenameFunction> m_renamer{CInlineEdit::SetRenameFunction, CInlineEdit::RenameFunction()};
 };
 
 // Answers every modal dialog with the function for the length of a scope.
 class DialogAnswer {
  public:
   explicit DialogAnswer(std::function<int(QDialog &)> answer);
-  ~DialogAnswer();
   int count = 0;
 
  private:
   std::function<int(QDialog &)> m_answer;
+  ScopedDialogHandler m_handler;
 };
 
 // A file dialog's answer: the files (or one folder) chosen, or Rejected for an empty list.

@@ -16,25 +16,16 @@ ScopedLanguage::ScopedLanguage(const QByteArray &body) {
 
 ScopedLanguage::~ScopedLanguage() { theApp.m_hLangDll.reset(); }
 
-StatusRecorder::StatusRecorder() : m_previous(InstallStatusProgressSink(this)) {}
-StatusRecorder::~StatusRecorder() { InstallStatusProgressSink(m_previous); }
-
-ScopedHelp::ScopedHelp(const QList<int> &topics, bool installed, const QByteArray &popups) {
+ScopedHelp::ScopedHelp(const QList<int> &topics, bool installed, const QByteArray &popups)
+    : m_folder(help::SetHelpFolder, m_dir.file(QStringLiteral("help"))), m_opener(SetUrlOpener, [this](const QUrl &url) {
+        opened << url;
+        return true;
+      }) {
   if (installed) {
     m_dir.write(QStringLiteral("help/index.html"), "<html>index</html>");
     for (int t : topics) m_dir.write(QStringLiteral("help/%1.html").arg(t), "<html>topic</html>");
     if (!popups.isEmpty()) m_dir.write(QStringLiteral("help/popups.lang"), "QuirvelLanguage 1\n[Strings]\n" + popups);
   }
-  help::SetHelpFolder(m_dir.file(QStringLiteral("help")));
-  help::SetUrlOpener([this](const QUrl &url) {
-    opened << url;
-    return true;
-  });
-}
-
-ScopedHelp::~ScopedHelp() {
-  help::SetHelpFolder(QString());
-  help::SetUrlOpener({});
 }
 
 QStringList ScopedHelp::openedPages() const {

@@ -5,8 +5,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+#include "core/helpers.h"
 #include "platform/langfile.h"
 #include "platform/progress.h"
+#include "platform/scopedhook.h"
 #include "tests/support/testsupport.h"
 
 namespace windows_test {
@@ -20,8 +22,6 @@ class ScopedLanguage {
 
 class StatusRecorder : public StatusProgressSink {
  public:
-  StatusRecorder();
-  ~StatusRecorder() override;
   void beginProgress(int) override {}
   void stepProgress(int) override {}
   void endProgress() override {}
@@ -29,19 +29,20 @@ class StatusRecorder : public StatusProgressSink {
   QStringList texts;
 
  private:
-  StatusProgressSink *m_previous;
+  ScopedHook<StatusProgressSink *> m_installed{InstallStatusProgressSink, this};
 };
 
 // A help folder with index.html and the given topic pages; URLs opened are recorded.
 class ScopedHelp {
  public:
   explicit ScopedHelp(const QList<int> &topics, bool installed = true, const QByteArray &popups = {});
-  ~ScopedHelp();
   QStringList openedPages() const;  // file names of the opened pages
   QList<QUrl> opened;
 
  private:
   testing_support::TempDir m_dir;
+  ScopedHook<QString> m_folder;
+  ScopedHook<UrlOpener> m_opener;
 };
 
 }  // namespace windows_test

@@ -5,9 +5,9 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListWidget>
 
-#include "core/helpers.h"
 #include "platform/messageservice.h"
 #include "tests/support/testsupport.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 

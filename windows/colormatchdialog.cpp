@@ -1,6 +1,7 @@
 // The colour-matching dialog.
-#include "imaging/colormatchdialog.h"
+#include "windows/colormatchdialog.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "imaging/colormanagement.h"
+#include "platform/messageservice.h"
 
 namespace {
 
@@ -93,4 +95,20 @@ ColorMatchSetup CColorMatchDialog::setup() const {
   s.renderIntent = m_renderIntent->currentData().toInt();
   s.proofingIntent = m_proofIntent->currentData().toInt();
   return s;
+}
+
+std::optional<ColorMatchSetup> RunColorMatchDialog(QWidget *parent, const ColorMatchSetup &setup,
+                                                   const std::function<void(const ColorMatchSetup &)> &apply) {
+  CColorMatchDialog dialog(setup, parent);
+  if (apply) QObject::connect(&dialog, &CColorMatchDialog::applied, apply);
+  if (MessageService::runModal(dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.setup();
+}
+
+void RepaintWindows(QWidget *window) {
+  if (window) {
+    window->update();
+  } else if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    for (QWidget *w : QApplication::topLevelWidgets()) w->update();
+  }
 }

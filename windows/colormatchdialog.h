@@ -1,9 +1,12 @@
 // The colour-matching dialog: colour matching on or off, the monitor's and the printer's
 // profiles, proofing for the printer with its target profile, and the two rendering intents.
-// OK and Apply hand the choices back; Cancel leaves everything as it was.
+// OK and Apply hand the choices back; Cancel leaves everything as it was. The colour-management
+// settings (imaging/icminfo.h) reach it through the dialog the program installs at start-up.
 #pragma once
 
 #include <QtWidgets/QDialog>
+#include <functional>
+#include <optional>
 
 #include "imaging/icminfo.h"
 
@@ -33,3 +36,10 @@ class CColorMatchDialog : public QDialog {
   QComboBox *m_renderIntent;
   QComboBox *m_proofIntent;
 };
+
+// Runs the dialog modally through the message service; apply is called on each Apply. The choices
+// confirmed with OK, or nothing when the user cancelled.
+std::optional<ColorMatchSetup> RunColorMatchDialog(QWidget *parent, const ColorMatchSetup &setup,
+                                                   const std::function<void(const ColorMatchSetup &)> &apply);
+// Repaints a window whose colours changed, or every top-level window when none is named.
+void RepaintWindows(QWidget *window);

@@ -1,11 +1,12 @@
 // The folder chooser, the file-type lists and list reordering.
+#include "windows/widgethelpers.h"
+
 #include <QtCore/QDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListWidget>
 
 #include "core/app.h"
-#include "core/helpers.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 

@@ -1,0 +1,21 @@
+// The one place where the program installs its hooks.
+#include "app/programhooks.h"
+
+#include "core/app.h"
+#include "imaging/surface.h"
+#include "slideshow/transitionservices.h"
+#include "windows/mainframe.h"
+#include "windows/quirvelview.h"
+#include "windows/standarddialogs.h"
+
+void InstallProgramHooks() {
+  InstallMainFrameServices();
+  // File New and Open make albums, and album windows show their pictures.
+  InstallAlbumWindows();
+  InstallStandardDialogs();
+  InstallCodecReportSinks();
+  // The drawing surfaces log where the codecs do.
+  SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });
+  // The slideshows' transitions, created by the start-up.
+  InstallTransitionServices();
+}

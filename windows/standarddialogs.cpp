@@ -1,0 +1,40 @@
+// The standard dialogs the core and the imaging layer reach through the interfaces they declare.
+#include "windows/standarddialogs.h"
+
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QFileDialog>
+
+#include "core/services.h"
+#include "imaging/icminfo.h"
+#include "platform/messageservice.h"
+#include "windows/colormatchdialog.h"
+
+QString ChooseFileToOpen(QWidget *parent, const QString &title, const QStringList &filters) {
+  QFileDialog dialog(parent, title);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(filters);
+  if (MessageService::runModal(dialog) != QDialog::Accepted) return QString();
+  return dialog.selectedFiles().value(0);
+}
+
+std::optional<QString> SetUpPrinter(QWidget *parent, const QString &printerName) {
+  QPrinter printer;
+  if (!printerName.isEmpty()) printer.setPrinterName(printerName);
+  QPrintDialog dialog(&printer, parent);
+  // Set-up only: no selection, no page numbers, no printing to a file.
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  if (MessageService::runModal(dialog) != QDialog::Accepted) return std::nullopt;
+  return printer.printerName();
+}
+
+void InstallStandardDialogs() {
+  Services().chooseFileToOpen = ChooseFileToOpen;
+  Services().setUpPrinter = SetUpPrinter;
+  SetColorMatchingDialog(RunColorMatchDialog);
+  SetWindowRepainter(RepaintWindows);
+}

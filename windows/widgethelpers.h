@@ -1,0 +1,18 @@
+// Small helpers on standard widgets that many dialogs share: the folder chooser, the lists of
+// picture kinds, and moving an entry of a list up or down.
+#pragma once
+
+#include <QtCore/QString>
+
+class QWidget;
+
+// The folder chooser; empty when the user cancelled. Without allowNewFolder the chooser cannot
+// create folders.
+QString BrowseForFolder(QWidget *owner, const QString &title, bool allowNewFolder, const QString &initialFolder);
+// Fills a QListWidget or a QComboBox with the picture kinds (strings 201 to 231) as the filter
+// flags ask: bit 0 only read-write kinds ("W"), bit 1 only writable kinds ("W" and "w"), bit 2
+// short names. Each item's data is its kind; the kind to select is selected.
+void FillFileTypeList(QWidget *list, int kindToSelect, unsigned filterFlags);
+// Moves the selected item of a QListWidget one place up (direction < 0) or down; false when there
+// is no selection or it cannot move further.
+bool MoveListBoxItem(QWidget *list, int direction);

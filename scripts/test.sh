@@ -7,10 +7,6 @@ build=${QUIRVEL_BUILD_DIR:-"$here/build"}
 export QT_QPA_PLATFORM=offscreen
 # A full run: tests whose tools deps/debian-packages.txt installs fail instead of skipping.
 export QUIRVEL_FULL_TEST_RUN=${QUIRVEL_FULL_TEST_RUN:-1}
-# Sounds go through Qt's GStreamer back end to GStreamer's silent fallback sink: the tests need no
-# sound card or sound server, and try none.
-export QT_MEDIA_BACKEND=${QT_MEDIA_BACKEND:-gstreamer}
-export GST_PLUGIN_FEATURE_RANK=${GST_PLUGIN_FEATURE_RANK:-pulsesink:NONE,pipewiresink:NONE,jackaudiosink:NONE,alsasink:NONE,osssink:NONE,oss4sink:NONE}
 export QUIRVEL_TEST_OUTPUT=${QUIRVEL_TEST_OUTPUT:-"$build/test-output"}
 mkdir -p "$QUIRVEL_TEST_OUTPUT"
 exec dbus-run-session -- ctest --test-dir "$build" --output-on-failure --timeout 600 -j "${QUIRVEL_JOBS:-$(nproc)}"

@@ -1,16 +1,18 @@
 // Sounds and music through QMediaPlayer and QAudioOutput.
 #include "slideshow/qtmediabackend.h"
 
-#include <QtCore/QDir>
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSemaphore>
-#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtMultimedia/QAudioOutput>
 #include <QtMultimedia/QMediaPlayer>
 #include <atomic>
+#include <unistd.h>
 
+#include "imaging/openfile.h"
 
 namespace {
 
@@ -50,19 +52,20 @@ class QtMediaStream : public MediaStream {
     QString text;
     const MediaError error = CheckMediaFile(path, &text);
     if (error != MediaError::None) return fail(error, text);
-    m_player.setSource(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+    // The player reads from a file opened here, so that what it plays is the regular file just
+    // checked, whatever the name points at by the time the pipeline starts.
+    auto file = std::make_unique<QFile>();
+    if (!OpenPictureFile(*file, path, &text)) return fail(MediaError::NotAFile, text);
+    setDevice(std::move(file), QUrl::fromLocalFile(path));
     return true;
   }
 
   bool openData(const QByteArray &bytes, const QString &suffix) override {
     if (bytes.isEmpty()) return fail(MediaError::Failed, QStringLiteral("The sound is empty."));
-    // Created readable by the owner alone, removed with the stream.
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quirvel-sound-XXXXXX") + suffix);
-    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
-      return fail(MediaError::Failed, QStringLiteral("Cannot write the sound to a temporary file: %1").arg(file->errorString()));
-    file->close();
-    m_player.setSource(QUrl::fromLocalFile(file->fileName()));
-    m_temporary = std::move(file);
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    setDevice(std::move(buffer), QUrl(QStringLiteral("sound") + suffix));
     return true;
   }
 
@@ -100,6 +103,11 @@ class QtMediaStream : public MediaStream {
   std::int64_t position() const override { return m_player.position(); }
 
  private:
+  void setDevice(std::unique_ptr<QIODevice> device, const QUrl &name) {
+    // The name only tells the player what kind of medium the bytes are.
+    m_player.setSourceDevice(device.get(), name);
+    m_device = std::move(device);
+  }
   void applySeek() {
     if (m_seek < 0) return;
     m_player.setPosition(m_seek);
@@ -118,9 +126,10 @@ class QtMediaStream : public MediaStream {
     emit failed(text.isEmpty() ? QStringLiteral("The medium cannot be played.") : text);
   }
 
+  // What the player reads: declared first, so that it goes after the player.
+  std::unique_ptr<QIODevice> m_device;
   QMediaPlayer m_player;
   QAudioOutput m_output;
-  std::unique_ptr<QTemporaryFile> m_temporary;
   int m_level = kMediaVolumeFull;
   std::int64_t m_seek = -1;
   std::int64_t m_end = -1;
@@ -135,7 +144,9 @@ std::unique_ptr<MediaStream> QtMediaBackend::createStream() { return std::make_u
 std::int64_t QtMediaBackend::probeDuration(const QString &path) {
   QString text;
   if (CheckMediaFile(path, &text) != MediaError::None) return 0;
-  const QUrl url = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath());
+  const int fd = OpenPictureFile(path, &text);
+  if (fd < 0) return 0;
+  const QUrl url = QUrl::fromLocalFile(path);
 
   // The medium is loaded on a thread of its own, so that the caller waits without running the
   // event loop of the user-interface thread (whose queued messages could change the players while
@@ -150,7 +161,13 @@ std::int64_t QtMediaBackend::probeDuration(const QString &path) {
   auto *holder = new QObject;
   holder->moveToThread(&thread);
   thread.start();
-  QMetaObject::invokeMethod(holder, [holder, url, shared] {
+  QMetaObject::invokeMethod(holder, [holder, fd, url, shared] {
+    auto *file = new QFile(holder);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      shared->done.release();
+      return;
+    }
     auto *player = new QMediaPlayer(holder);
     auto *output = new QAudioOutput(holder);
     output->setVolume(0);
@@ -169,7 +186,7 @@ std::int64_t QtMediaBackend::probeDuration(const QString &path) {
     QObject::connect(player, &QMediaPlayer::mediaStatusChanged, holder, [answer](QMediaPlayer::MediaStatus s) {
       if (s == QMediaPlayer::InvalidMedia) answer(0);
     });
-    player->setSource(url);
+    player->setSourceDevice(file, url);
     player->pause();
   });
   const bool answered = shared->done.tryAcquire(1, kProbeTimeoutMs);

@@ -1,6 +1,6 @@
 // The program's media back end: QMediaPlayer with a QAudioOutput on the GStreamer back end of Qt
-// Multimedia. Files are checked to be regular files before they are handed over as local file
-// URLs; sounds held in memory are played from a private temporary file.
+// Multimedia. The player reads files that were opened here as regular files, without waiting, and
+// sounds held in memory straight from memory.
 #pragma once
 
 #include "slideshow/mediabackend.h"

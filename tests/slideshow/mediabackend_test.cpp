@@ -1,7 +1,6 @@
 // The program's media back end (QMediaPlayer on GStreamer): which files it opens at all, the
-// length of a wave file, and one short wave file played for real to its end message. The test
-// run points GStreamer at an audio sink that needs no sound card (scripts/test.sh); without one
-// GStreamer falls back to a silent sink by itself.
+// length of a wave file, and short wave sounds, from a file and from memory, played for real to
+// their ends, into the silent audio sink that silentsound.cpp sets up.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDataStream>
@@ -94,6 +93,18 @@ TEST(QtMediaBackend, AWaveFilePlaysToItsEndMessage) {
     EXPECT_EQ(sink.Count(msg::MM_MCINOTIFY), 2);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Quirvel.log"))))
         << QString::fromUtf8(dir.read(QStringLiteral("Quirvel.log"))).toStdString();
+  }
+  // A sound held in memory (a picture's embedded sound) plays from memory to its end.
+  {
+    std::unique_ptr<MediaStream> stream = backend.createStream();
+    ASSERT_TRUE(stream->openData(toneWave(200), QStringLiteral(".wav")));
+    bool ended = false;
+    QString failure;
+    QObject::connect(stream.get(), &MediaStream::finished, [&] { ended = true; });
+    QObject::connect(stream.get(), &MediaStream::failed, [&](const QString &text) { failure = text; });
+    stream->play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended || !failure.isEmpty(); }, 20000));
+    EXPECT_TRUE(ended) << failure.toStdString();
   }
   theApp.m_nDebug = savedDebug;
   SetMediaBackend(previous);

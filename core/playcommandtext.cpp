@@ -1,7 +1,10 @@
 // Parsing and writing the text form of play commands.
 #include "core/playcommandtext.h"
 
+#include <QtCore/QFileInfo>
+
 #include "core/albumdoc.h"
+#include "core/picture.h"
 
 namespace {
 
@@ -17,6 +20,11 @@ int kindOf(const QString &type) {
 bool PlayCommandLine::IsFileItem() const {
   if (kind == Wav || kind == Midi || kind == Media) return true;
   return kind == Script && options.startsWith(QLatin1Char('1'));
+}
+
+bool PlayCommandLine::NamesFile() const {
+  if (kind == Wav || kind == Midi || kind == Media) return true;
+  return kind == Script && (options.isEmpty() || options.startsWith(QLatin1Char('1')));
 }
 
 QString PlayCommandLine::Format() const {
@@ -50,11 +58,40 @@ PlayCommandText ParsePlayCommandText(const QString &text, const CQuirvelDoc *alb
       continue;
     }
     PlayCommandLine item = ParsePlayCommandLine(line, int(i + 1));
-    if (album && !item.file.isEmpty() && !(item.kind == PlayCommandLine::Script && item.options == QStringLiteral("2")))
-      item.file = album->ResolveFilePath(item.file);
+    if (album && !item.file.isEmpty() && item.NamesFile()) item.file = album->ResolveFilePath(item.file);
     parsed.items.append(item);
   }
   if (parsed.options.isEmpty() && !parsed.items.isEmpty() && parsed.items.back().label != QStringLiteral("-"))
     parsed.options = parsed.items.back().label;
   return parsed;
+}
+
+std::int64_t PlayCommandNumber(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+    value = std::min<std::int64_t>(value * 10 + (text[i].unicode() - u'0'), std::int64_t(1) << 40);
+  return negative ? -value : value;
+}
+
+bool BuildPlayCommandForFile(const QString &path, QString &line) {
+  line.clear();
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir()) return false;
+  // A wave or MIDI file whose path holds a blank goes on a media line, as such lines always have.
+  const bool blank = path.contains(QLatin1Char(' '));
+  switch (GetPictureTypeFromExtension(path, true)) {
+    case PictureKind::VBScript:
+    case PictureKind::JScript: line = QStringLiteral("script|"); break;
+    case PictureKind::Wav: line = blank ? QStringLiteral("media|") : QStringLiteral("wav|"); break;
+    case PictureKind::Midi: line = blank ? QStringLiteral("media|") : QStringLiteral("mid|"); break;
+    case PictureKind::Audio: line = QStringLiteral("media|"); break;
+    default: return false;
+  }
+  line += path;
+  return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
+#include <cstdint>
 
 class CQuirvelDoc;
 
@@ -18,6 +20,10 @@ struct PlayCommandLine {
   // Whether the item names a file of its own (wave, MIDI and media items, and script items whose
   // options begin with "1": a script file).
   bool IsFileItem() const;
+  // Whether the file field is a path to open (what the album resolves): the file items, and script
+  // items without a language (their file's extension gives it). Other fields are text: a script's
+  // code, a control step's letter, nothing at all.
+  bool NamesFile() const;
   // The line: type, "|" and file, then "|" and the label ("-" when empty) when the label or the
   // options are not empty, then "|" and the options when they are not empty.
   QString Format() const;
@@ -31,6 +37,14 @@ struct PlayCommandText {
   QList<PlayCommandLine> items;
 };
 
-// Parses a play command. With an album, each item's file is replaced by the path the album resolves
-// for it (not for a script whose options are exactly "2": its file field is script text).
+// Parses a play command. With an album, the file of each item that names a file is replaced by the
+// path the album resolves for it, as for a picture.
 PlayCommandText ParsePlayCommandText(const QString &text, const CQuirvelDoc *album);
+
+// The number at the start of an option text, read as the C library reads one (blanks, a sign,
+// digits; "12,5" gives 12, "x" gives 0), saturated far beyond any value an option takes.
+std::int64_t PlayCommandNumber(QStringView text);
+
+// The play-command line for a dropped file: "script|", "wav|", "mid|" or "media|" and the path,
+// by the file's kind; false (and an empty line) for a folder, a missing file or another kind.
+bool BuildPlayCommandForFile(const QString &path, QString &line);

@@ -30,14 +30,14 @@ class HttpGet : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(http_test::Certificate().isNull()) << "openssl made no test certificate";
-    m_oldDebug = theApp.m_nDebug;
+    m_oldDebug = theApp.settings().nDebug;
     m_oldDir = QDir::currentPath();
-    theApp.m_nDebug = 1;
+    theApp.settings().nDebug = 1;
     QDir::setCurrent(work.path());  // the log goes to the current folder
   }
   void TearDown() override {
     QDir::setCurrent(m_oldDir);
-    theApp.m_nDebug = m_oldDebug;
+    theApp.settings().nDebug = m_oldDebug;
   }
   QString Log() const { return QString::fromUtf8(work.read(QStringLiteral("Quirvel.log"))); }
   int Get(const QByteArray &url, QString &text, const HttpGetOptions &options = {}) {

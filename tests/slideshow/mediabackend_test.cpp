@@ -74,9 +74,9 @@ TEST(QtMediaBackend, AWaveFilePlaysToItsEndMessage) {
   ASSERT_TRUE(dir.write(QStringLiteral("tone.wav"), toneWave(300)));
   QtMediaBackend backend;
   MediaBackend *previous = SetMediaBackend(&backend);
-  const int savedDebug = theApp.m_nDebug;
+  const int savedDebug = theApp.settings().nDebug;
   fakes::ScopedWorkingDir cwd(dir.path());
-  theApp.m_nDebug = 1;
+  theApp.settings().nDebug = 1;
 
   EXPECT_NEAR(double(backend.probeDuration(dir.file(QStringLiteral("tone.wav")))), 300.0, 50.0);
 
@@ -106,7 +106,7 @@ TEST(QtMediaBackend, AWaveFilePlaysToItsEndMessage) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended || !failure.isEmpty(); }, 20000));
     EXPECT_TRUE(ended) << failure.toStdString();
   }
-  theApp.m_nDebug = savedDebug;
+  theApp.settings().nDebug = savedDebug;
   SetMediaBackend(previous);
 }
 

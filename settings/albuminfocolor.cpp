@@ -31,17 +31,9 @@ namespace {
 constexpr int kMinSize = 16;
 constexpr int kMaxSize = 2048;
 
-template <typename W>
-W *Control(W *widget, int id, const char *name) {
-  SetCtrlId(widget, id);
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
+using albuminfo::Control;
 
-void SetFlag(std::uint32_t &flags, std::uint64_t bit, bool on) {
-  if (on) flags |= std::uint32_t(bit);
-  else flags &= ~std::uint32_t(bit);
-}
+using albuminfo::SetFlag;
 
 QString GammaText(int position) { return QString::asprintf("%g", position * 0.01); }
 

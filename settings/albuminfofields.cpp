@@ -8,7 +8,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include "core/albumdoc.h"
@@ -25,27 +24,9 @@ constexpr int kMaxFieldId = 0xFFFE;
 constexpr std::int32_t kChangeMark = std::int32_t(0x80000000u);
 constexpr QChar kPilcrow(0x00B6);
 
-template <typename W>
-W *Control(W *widget, int id, const char *name) {
-  SetCtrlId(widget, id);
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
+using albuminfo::Control;
 
-QWidget *UpDown(int id, const char *name, QWidget *parent, const std::function<void(int)> &move) {
-  auto *box = Control(new QWidget(parent), id, name);
-  auto *layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  for (int delta : {-1, 1}) {
-    auto *b = new QToolButton(box);
-    b->setArrowType(delta < 0 ? Qt::UpArrow : Qt::DownArrow);
-    b->setObjectName(QLatin1String(delta < 0 ? "moveUp" : "moveDown"));
-    QObject::connect(b, &QToolButton::clicked, box, [move, delta] { move(delta); });
-    layout->addWidget(b);
-  }
-  return box;
-}
+using albuminfo::UpDown;
 
 using FieldPtr = std::shared_ptr<FieldDef>;
 using ChoicePtr = std::shared_ptr<FieldChoice>;

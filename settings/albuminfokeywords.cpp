@@ -7,7 +7,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -23,12 +22,7 @@ namespace {
 // The largest keyword id the album file keeps.
 constexpr int kMaxKeywordId = 0x7FFF;
 
-template <typename W>
-W *Control(W *widget, int id, const char *name) {
-  SetCtrlId(widget, id);
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
+using albuminfo::Control;
 
 // Every item below root (or of the whole tree), parents before their children, in tree order.
 void Walk(QTreeWidgetItem *item, QList<QTreeWidgetItem *> &out) {
@@ -60,21 +54,8 @@ CAlbumInfoKWPage::CAlbumInfoKWPage(CAlbumInfoPropSheet *sheet)
   auto *add = Control(new QPushButton(QStringLiteral("&Add"), this), 1030, "add");
   auto *del = Control(new QPushButton(QStringLiteral("De&lete"), this), 1031, "delete");
   auto *update = Control(new QPushButton(QStringLiteral("&Update"), this), 1566, "update");
-  // The up-down control: two arrows, up a negative step.
-  m_move = Control(new QWidget(this), 1278, "move");
-  auto *moveLayout = new QVBoxLayout(m_move);
-  moveLayout->setContentsMargins(0, 0, 0, 0);
-  moveLayout->setSpacing(0);
-  auto *up = new QToolButton(m_move);
-  up->setArrowType(Qt::UpArrow);
-  up->setObjectName(QStringLiteral("moveUp"));
-  auto *down = new QToolButton(m_move);
-  down->setArrowType(Qt::DownArrow);
-  down->setObjectName(QStringLiteral("moveDown"));
-  moveLayout->addWidget(up);
-  moveLayout->addWidget(down);
-  connect(up, &QToolButton::clicked, this, [this] { OnMove(-1); });
-  connect(down, &QToolButton::clicked, this, [this] { OnMove(1); });
+  // The up-down control: up is a negative step.
+  m_move = albuminfo::UpDown(1278, "move", this, [this](int delta) { OnMove(delta); });
   connect(add, &QPushButton::clicked, this, &CAlbumInfoKWPage::OnAdd);
   connect(del, &QPushButton::clicked, this, &CAlbumInfoKWPage::OnDelete);
   connect(update, &QPushButton::clicked, this, &CAlbumInfoKWPage::OnUpdate);
@@ -167,7 +148,7 @@ bool CAlbumInfoKWPage::OnInitDialog() {
 void CAlbumInfoKWPage::OnSelChanged() {
   FieldDef *r = Record(m_tree->currentItem());
   m_name->setText(r ? r->sName : QString());
-  m_description->setPlainText(r ? r->sComment : QString());
+  m_description->setPlainText(r ? EditText(r->sComment) : QString());
   m_expression->setText(r ? r->sDynExpression : QString());
   m_tab->setChecked(r && (r->nStatus & kKeywordTab));
 }
@@ -188,7 +169,7 @@ void CAlbumInfoKWPage::OnAdd() {
     return;
   }
   FieldDef record(m_name->text(), ++m_nHighestId);
-  record.sComment = m_description->toPlainText();
+  record.sComment = AlbumText(m_description->toPlainText());
   record.sDynExpression = m_expression->text();
   record.nStatus = StatusFromControls();
   QTreeWidgetItem *item = InsertRecord(nullptr, record);
@@ -226,7 +207,7 @@ void CAlbumInfoKWPage::OnUpdate() {
   if (!r) return;
   r->sName = m_name->text();
   item->setText(0, r->sName);
-  r->sComment = m_description->toPlainText();
+  r->sComment = AlbumText(m_description->toPlainText());
   r->sDynExpression = m_expression->text();
   r->nStatus = StatusFromControls();
   if (m_bSorted) SortTop();

@@ -17,6 +17,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -33,12 +34,7 @@
 
 namespace {
 
-template <typename W>
-W *Control(W *widget, int id, const char *name) {
-  SetCtrlId(widget, id);
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
+using albuminfo::Control;
 
 QLabel *Label(const QString &text, QWidget *buddy, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -46,10 +42,7 @@ QLabel *Label(const QString &text, QWidget *buddy, QWidget *parent) {
   return label;
 }
 
-void SetFlag(std::uint32_t &flags, std::uint64_t bit, bool on) {
-  if (on) flags |= std::uint32_t(bit);
-  else flags &= ~std::uint32_t(bit);
-}
+using albuminfo::SetFlag;
 
 // A number in the user's form or the C form.
 std::optional<double> ParseNumber(const QString &text) {
@@ -65,6 +58,27 @@ QString FormatDate(std::int32_t time) { return FormatLocalTime(time, theApp.m_st
 }  // namespace
 
 // --- shared ---
+
+QWidget *albuminfo::UpDown(int id, const char *name, QWidget *parent, const std::function<void(int)> &move) {
+  auto *box = Control(new QWidget(parent), id, name);
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (int delta : {-1, 1}) {
+    auto *b = new QToolButton(box);
+    b->setArrowType(delta < 0 ? Qt::UpArrow : Qt::DownArrow);
+    b->setObjectName(QLatin1String(delta < 0 ? "moveUp" : "moveDown"));
+    QObject::connect(b, &QToolButton::clicked, box, [move, delta] { move(delta); });
+    layout->addWidget(b);
+  }
+  return box;
+}
+
+QString EditText(const QString &albumText) { return QString(albumText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+QString AlbumText(const QString &editText) {
+  return EditText(editText).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
 
 CAlbumInfoPage::CAlbumInfoPage(int templateId, CAlbumInfoPropSheet *sheet, unsigned wizardButtons)
     : CMyPropPage(templateId), m_pAlbumSheet(sheet), m_nWizardButtons(wizardButtons) {}
@@ -177,7 +191,7 @@ bool CAlbumInfoGeneralPage::OnInitDialog() {
 
 void CAlbumInfoGeneralPage::Fill() {
   m_title->setText(m_strTitle);
-  m_comment->setPlainText(m_strComment);
+  m_comment->setPlainText(EditText(m_strComment));
   m_created->setText(m_strCreated);
   m_modified->setText(m_strModified);
   m_pictures->setText(m_strPictures);
@@ -187,7 +201,7 @@ void CAlbumInfoGeneralPage::Fill() {
   m_relative->setChecked(m_bRelative);
   m_transitions->setChecked(m_bTransitions);
   m_delay->setText(QLocale().toString(m_dDelay, 'g', 15));
-  m_music->setPlainText(m_strMusic);
+  m_music->setPlainText(EditText(m_strMusic));
   m_displayMode->setCurrentIndex(m_displayMode->findData(m_nDisplayMode));
 }
 
@@ -206,12 +220,12 @@ bool CAlbumInfoGeneralPage::ReadControls() {
   }
   m_dDelay = *delay;
   m_strTitle = m_title->text();
-  m_strComment = m_comment->toPlainText();
+  m_strComment = AlbumText(m_comment->toPlainText());
   m_bCompressed = m_compressed->isChecked();
   m_bAutoflip = m_autoflip->isChecked();
   m_bRelative = m_relative->isChecked();
   m_bTransitions = m_transitions->isChecked();
-  m_strMusic = m_music->toPlainText();
+  m_strMusic = AlbumText(m_music->toPlainText());
   m_nDisplayMode = m_displayMode->currentIndex() >= 0 ? m_displayMode->currentData().toInt() : -1;
   return true;
 }
@@ -229,10 +243,7 @@ void CAlbumInfoGeneralPage::Store(CQuirvelDoc &album, int sortedKeywords) const 
   SetFlag(flags, AlbumFlag::CompressedThumbnails, m_bCompressed);
   if (sortedKeywords >= 0) SetFlag(flags, AlbumFlag::SortedKeywords, sortedKeywords != 0);
   album.SetFlagsLow(flags);
-  // The music edit shows lines; the play command keeps them with CR LF.
-  QString music = m_strMusic;
-  music.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  album.sPlayCmd = music;
+  album.sPlayCmd = m_strMusic;
 }
 
 void CAlbumInfoGeneralPage::AddMusicFiles(const QStringList &paths) {
@@ -424,14 +435,13 @@ void CAlbumInfoAddPicPage::RunAddCommand(int command) {
     album.nSlideSize = color->m_nSlideSize;
   }
   if (CAlbumInfoCField *fields = sheet->FieldsPage(); fields->IsOpened()) fields->Apply();
-  sheet->hide();
+  // The sheet stays up (hiding a modal sheet would end it); the add command's dialogs come over it.
   if (g_pMainFrame) {
     AppMessageEvent message(msg::WM_COMMAND, std::uintptr_t(command), 0);
     QCoreApplication::sendEvent(g_pMainFrame->GetMessageTarget(), &message);
   }
   if (album.pFirstPicture)
     if (QPushButton *cancel = sheet->GetButton(ids::IDCANCEL)) cancel->setEnabled(false);
-  sheet->show();
 }
 
 // --- viewer ---
@@ -478,7 +488,7 @@ bool CAlbumInfoViewerSettings::OnInitDialog() {
     const bool set = m_nFlags & bit;
     box->setChecked(bit == AlbumFlag::NoNavigationBar ? !set : set);
   }
-  m_copyright->setPlainText(m_strCopyright);
+  m_copyright->setPlainText(EditText(m_strCopyright));
   return CAlbumInfoPage::OnInitDialog();
 }
 
@@ -486,7 +496,7 @@ bool CAlbumInfoViewerSettings::ReadControls() {
   if (!IsOpened()) return true;
   for (const auto &[box, bit] : m_boxes)
     SetFlag(m_nFlags, bit, bit == AlbumFlag::NoNavigationBar ? !box->isChecked() : box->isChecked());
-  m_strCopyright = m_copyright->toPlainText();
+  m_strCopyright = AlbumText(m_copyright->toPlainText());
   return true;
 }
 

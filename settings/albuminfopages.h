@@ -7,11 +7,13 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/fielddef.h"
 #include "platform/dibtypes.h"
 #include "platform/logfont.h"
+#include "windows/ctrlid.h"
 #include "windows/myproppage.h"
 
 class CAlbumInfoPropSheet;
@@ -28,6 +30,23 @@ class QSlider;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace albuminfo {
+// Gives a new control of a page its control id (texts, help) and its object name.
+template <typename W>
+W *Control(W *widget, int id, const char *name) {
+  SetCtrlId(widget, id);
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+// Sets or clears a bit of the album's low flag word.
+inline void SetFlag(std::uint32_t &flags, std::uint64_t bit, bool on) {
+  if (on) flags |= std::uint32_t(bit);
+  else flags &= ~std::uint32_t(bit);
+}
+// An up-down control: two arrow buttons ("moveUp", "moveDown") calling move with -1 or 1.
+QWidget *UpDown(int id, const char *name, QWidget *parent, const std::function<void(int)> &move);
+}  // namespace albuminfo
 
 // What the pages share: their sheet, and the wizard buttons they ask for while it is a wizard.
 class CAlbumInfoPage : public CMyPropPage {
@@ -259,6 +278,10 @@ class CAlbumInfoColorPage : public CAlbumInfoPage {
   QSlider *m_gamma;
   QLabel *m_gammaText, *m_gammaLabel;
 };
+
+// Album texts keep their lines with CR LF; the edit controls show them with LF.
+QString EditText(const QString &albumText);
+QString AlbumText(const QString &editText);
 
 // The play-command line for a music or script file by its kind; empty for a missing file, a
 // folder or a kind no line is made for.

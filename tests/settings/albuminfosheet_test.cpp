@@ -188,6 +188,42 @@ TEST_F(AlbumSheet, OkStoresTheOpenedPagesAndTheSavedAlbumShowsThem) {
   EXPECT_EQ(reread->dGamma, 1.8);
 }
 
+TEST_F(AlbumSheet, OkWithEveryPageOpenedButNothingChangedKeepsTheAlbum) {
+  SheetRun run(*album);
+  for (int i = 0; i < run.sheet->GetPageCount(); ++i) run.sheet->SetActivePage(i);
+  run.Press(ids::IDOK);
+  ASSERT_TRUE(run.Closed());
+  EXPECT_TRUE(album->IsModified());
+  EXPECT_EQ(CompareAlbums(*album, *MakeRichAlbum()), QString());
+  EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(AlbumSheet, BackgroundMusicTakesPlayableFilesOnly) {
+  testing_support::TempDir dir;
+  for (const char *name : {"a.mp3", "b.wav", "c d.wav", "e.mid", "f.vbs", "notes.txt"}) dir.write(QString::fromLatin1(name), "x");
+  struct Case {
+    QString file, line;
+  } cases[] = {
+      {QStringLiteral("a.mp3"), QStringLiteral("media|") + dir.file(QStringLiteral("a.mp3"))},
+      {QStringLiteral("b.wav"), QStringLiteral("wav|") + dir.file(QStringLiteral("b.wav"))},
+      {QStringLiteral("c d.wav"), QStringLiteral("media|") + dir.file(QStringLiteral("c d.wav"))},
+      {QStringLiteral("e.mid"), QStringLiteral("mid|") + dir.file(QStringLiteral("e.mid"))},
+      {QStringLiteral("f.vbs"), QStringLiteral("script|") + dir.file(QStringLiteral("f.vbs"))},
+      {QStringLiteral("notes.txt"), QString()},
+      {QStringLiteral("missing.mp3"), QString()},
+      {QString(), QString()},  // the folder itself
+  };
+  for (const Case &c : cases) EXPECT_EQ(BuildPlayCommandForFile(dir.file(c.file)), c.line) << c.file.toStdString();
+
+  album->sPlayCmd.clear();
+  SheetRun run(*album);
+  run.sheet->GeneralPage()->AddMusicFiles(
+      {dir.file(QStringLiteral("a.mp3")), dir.file(QStringLiteral("notes.txt")), dir.file(QStringLiteral("b.wav"))});
+  EXPECT_EQ(Texts(messages.shown), QStringList{QStringLiteral("\"notes.txt\" cannot be played as background music; it was not added.")});
+  run.Press(ids::IDOK);
+  EXPECT_EQ(album->sPlayCmd, cases[0].line + QStringLiteral("\r\n") + cases[1].line);
+}
+
 TEST_F(AlbumSheet, DelayAndDisplayModeEdges) {
   struct Case {
     QString delay;

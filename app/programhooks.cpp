@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "imaging/surface.h"
+#include "settings/albuminfosheet.h"
 #include "slideshow/transitionservices.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
@@ -15,6 +16,8 @@ void InstallProgramHooks() {
   // File New and Open make albums, and album windows show their pictures.
   InstallAlbumWindows();
   InstallStandardDialogs();
+  // The album information sheet and the new-album wizard.
+  InstallSettingsDialogs();
   InstallCodecReportSinks();
   // The drawing surfaces log where the codecs do.
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });

@@ -164,7 +164,7 @@ void CQuirvelApp::OnCloseRequest() {
 
 void CQuirvelApp::OnAppAbout() {
   QWidget *parent = g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr;
-  if (Services().settingsDialogs) {
+  if (Services().settingsDialogs && Services().settingsDialogs->HasAbout()) {
     Services().settingsDialogs->RunAbout(parent);
     return;
   }

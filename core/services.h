@@ -98,6 +98,10 @@ class ScriptHost {
 class SettingsDialogs {
  public:
   virtual ~SettingsDialogs() = default;
+  // Whether the setup sheet and the About dialog are there; without them the Setup command is
+  // unavailable and About shows the program's name and version in a message box.
+  virtual bool HasSetupSheet() const { return true; }
+  virtual bool HasAbout() const { return true; }
   virtual void RunSetupSheet(QWidget *parent, int firstPage) = 0;
   // Returns the dialog result (QDialog::Accepted / Rejected); rebuildTabs tells the caller to
   // refresh with hint 2 instead of 1.

@@ -44,7 +44,7 @@ void CMainFrame::MapCommands() {
   using namespace ids;
   m_commands.On(
       ID_SETUP, [this] { Services().settingsDialogs->RunSetupSheet(this, 0); },
-      [](CmdUI &ui) { EnableIf(ui, Services().settingsDialogs != nullptr); });
+      [](CmdUI &ui) { EnableIf(ui, Services().settingsDialogs && Services().settingsDialogs->HasSetupSheet()); });
   m_commands.On(ID_PLAY, [this] { OnPlay(ID_SLIDESHOW); });
   m_commands.On(ID_PLAY_RND, [this] { OnPlay(ID_RANDOM_SLIDESHOW); });
   m_commands.On(ID_WINDOW_NEW, [this] { OnWindowNew(); });

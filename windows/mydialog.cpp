@@ -143,16 +143,20 @@ bool CMyDialog::ChooseFont(LOGFONT &font, COLORREF *color) {
 }
 
 bool CMyDialog::EditDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, QString &text) {
+  return EditDisplayStringIn(this, view, album, picture, text);
+}
+
+bool EditDisplayStringIn(QWidget *parent, CView *view, CQuirvelDoc *album, MyPicture *picture, QString &text) {
   DisplayStringBuilder *builder = g_displayStringBuilder;
   if (!builder) {
     MessageService::show(theApp.LoadString(ids::IDS_NO_DISPLAY_STRING_BUILDER), theApp.messages().strCaptionError,
-                         mb::MB_OK | mb::MB_ICONWARNING, this);
+                         mb::MB_OK | mb::MB_ICONWARNING, parent);
     return false;
   }
   if (!view && album) view = builder->AlbumView(album);
   if (!picture && view) picture = builder->CurrentPicture(view);
   QString edited = text;
-  if (!builder->Run(this, view, album, picture, edited)) return false;
+  if (!builder->Run(parent, view, album, picture, edited)) return false;
   text = edited;
   return true;
 }

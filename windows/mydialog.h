@@ -85,6 +85,9 @@ class CMyDialog : public QDialog {
   bool m_bInitialized = false;
 };
 
+// CMyDialog::EditDisplayString for windows that are not dialogs of their own (property pages).
+bool EditDisplayStringIn(QWidget *parent, CView *view, CQuirvelDoc *album, MyPicture *picture, QString &text);
+
 // What a dialog or a property page does on a key press or a context-help event: F1 and help
 // events become help requests for OnHelpInfo; true when the event was one of them.
 bool HandleHelpEvent(QWidget *window, QEvent *event, const std::function<bool(const HelpRequest &)> &onHelp);

@@ -220,6 +220,8 @@ class CQuirvelView : public QAbstractScrollArea,
 
   // Editing (quirvelview_edit.cpp).
   void OnDelete(bool withFiles);
+  // Album information: the album's sheet (or the new-album wizard), then the windows follow it.
+  void OnAlbumInformation();
   void OnRename();
   void OnDisplayAll();
   void OnShowHide(bool hide);

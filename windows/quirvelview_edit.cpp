@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/fileops.h"
 #include "core/helpers.h"
+#include "core/services.h"
 #include "core/trash.h"
 #include "imaging/dibconvert.h"
 #include "imaging/jpegtransform.h"
@@ -413,6 +414,8 @@ void CQuirvelView::MapEditCommands() {
       if (p->IsSelected() && test(p)) return true;
     return false;
   };
+  m_commands.On(ID_ALBUM_INFORMATION, [this] { OnAlbumInformation(); },
+                [this](CmdUI &ui) { ui.Enable(m_pAlbum && Services().settingsDialogs); });
   m_commands.On(ID_DELETE, [this] { OnDelete(false); }, whenSelected);
   m_commands.On(ID_DELETE_FILE, [this] { OnDelete(true); }, whenSelected);
   m_commands.On(ID_RENAME, [this] { OnRename(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });
@@ -463,4 +466,21 @@ void CQuirvelView::MapEditCommands() {
   m_commands.On(ID_REDUCE_THUMBNAIL_COLOR, [this] { OnReduceThumbnailColor(); }, whenPictures);
   m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
   m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
+}
+
+void CQuirvelView::OnAlbumInformation() {
+  if (!m_pAlbum || !Services().settingsDialogs) {
+    theApp.opening().bWizardMode = false;
+    return;
+  }
+  bool rebuildTabs = false;
+  const int result = Services().settingsDialogs->RunAlbumInfoSheet(
+      *m_pAlbum, theApp.LoadString(ids::IDS_ALBUM_INFORMATION), this, theApp.opening().bWizardMode, &rebuildTabs);
+  theApp.opening().bWizardMode = false;
+  if (result != ids::IDOK && result != ids::ID_WIZFINISH) return;
+  m_pAlbum->UpdateAllViews(nullptr, rebuildTabs ? UpdateHint::TabsChanged : UpdateHint::ListChanged);
+  RecalcLayout(true);
+  // Over a running slideshow the full-screen window takes the keyboard back.
+  if ((theApp.slideshow().nSlideshowMode & 0xFF) && theApp.slideshow().pFullScreenWnd)
+    if (auto *w = qobject_cast<QWidget *>(theApp.slideshow().pFullScreenWnd.data())) w->setFocus();
 }

@@ -1,8 +1,42 @@
-// Ids of the settings layer: the texts of the credentials prompt that web requests show.
+// Ids of the settings layer: the album information sheet and the new-album wizard (dialog (page)
+// ids, control ids and strings) and the credentials prompt that web requests show.
 #pragma once
 
 namespace ids {
 
+// Pages (dialog ids; the language file's captions and control texts are keyed by them).
+constexpr int IDD_ALBUMINFO_COLOR = 149;
+constexpr int IDD_ALBUMINFO_WELCOME = 150;
+constexpr int IDD_ALBUMINFO_ADDPICTURES = 152;
+constexpr int IDD_ALBUMINFO_GENERAL = 158;
+constexpr int IDD_ALBUMINFO_CUSTOMFIELDS = 159;
+constexpr int IDD_ALBUMINFO_KEYWORDS = 164;
+constexpr int IDD_SETUP_LISTVIEW = 180;
+constexpr int IDD_ALBUMINFO_VIEWER = 185;
+
+// Strings.
+constexpr int IDS_ALBUM_INFORMATION = 161;        // "Album information"
+constexpr int IDS_DISPLAY_MODE_FIRST = 350;       // display modes 350..370 (empty: no entry)
+constexpr int IDS_DISPLAY_MODE_LAST = 370;
+constexpr int IDS_COMMENT_POSITION_FIRST = 550;   // comment positions 550..558
+constexpr int IDS_FIELD_TYPE_FIRST = 40000;       // custom-field type names 40000..40006
+constexpr int IDS_SLIDE_SMALLER_THAN_THUMB = 40161;
+constexpr int IDS_WIZARD_INTRO = 40197;           // text after "I've read the above text"
+constexpr int IDS_WIZARD_CAUTION = 40198;         // the caution the welcome page flashes
+constexpr int IDS_REBUILD_THUMBNAILS = 40216;
+constexpr int IDS_PICTURE_COUNT = 40219;          // "%d (visible:%d)"
+constexpr int IDS_ENTER_NUMBER = 41900;           // a field that must hold a number
+constexpr int IDS_ENTER_INTEGER = 41901;          // a field that must hold a whole number
+constexpr int IDS_DELAY_RANGE = 41902;            // the delay outside what the album holds
+constexpr int IDS_SIZE_RANGE = 41903;             // thumbnail or slide size outside its range
+constexpr int IDS_TOO_MANY_KEYWORDS = 41904;      // no keyword id left
+constexpr int IDS_TOO_MANY_FIELDS = 41905;        // no custom-field id left
+constexpr int IDS_TOO_MANY_VALUES = 41906;        // a list field full
+constexpr int IDS_MUSIC_FILTER = 41907;           // the background music file filter
+constexpr int IDS_BAD_TEMPLATE = 41908;           // a template text that does not read
+constexpr int IDS_MUSIC_NOT_PLAYABLE = 41909;     // a dropped or chosen file gives no play line
+
+// The credentials prompt of web requests.
 constexpr int IDS_HTTP_AUTH_CAPTION = 43500;  // "Authentication"
 constexpr int IDS_HTTP_AUTH_SERVER = 43501;   // "The server %1 asks for a user name and a password (%2)."
 constexpr int IDS_HTTP_AUTH_PROXY = 43502;    // "The proxy %1 asks for a user name and a password (%2)."

@@ -9,13 +9,16 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
+#include <QtTest/QTest>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/pictureclipboard.h"
+#include "core/services.h"
 #include "imaging/dib.h"
 #include "imaging/jpeg.h"
 #include "imaging/qimagebridge.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commands/commandrouter.h"
@@ -187,6 +190,48 @@ TEST_F(ViewCommands, CommandsThatFindLittleToDoSaySo) {
   EXPECT_EQ(Message().toStdString(), "The clipboard holds no picture that can be pasted.");
   EXPECT_EQ(album->RecountPictures(), 2);
   QGuiApplication::clipboard()->clear();
+}
+
+// Album information opens the album's sheet from its window, or the wizard after File New; the
+// windows then follow what the sheet stored.
+TEST_F(ViewCommands, AlbumInformationOpensTheSheetOrTheWizard) {
+  struct Dialogs : SettingsDialogs {
+    void RunSetupSheet(QWidget *, int) override {}
+    int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool wizard, bool *tabs) override {
+      calls << QStringLiteral("%1|%2|%3").arg(caption).arg(view == expectedView).arg(wizard);
+      album.sAlbumTitle = QStringLiteral("Stored");
+      *tabs = true;
+      return answer;
+    }
+    int RunPictureInfo(CView *, MyPicture *, bool) override { return 0; }
+    void RunDebugDialog(QWidget *) override {}
+    void RunAbout(QWidget *) override {}
+    QStringList calls;
+    CView *expectedView = nullptr;
+    int answer = ids::IDOK;
+  } dialogs;
+  CQuirvelView *view = NewAlbumView();
+  {
+    // Without the settings dialogs there is nothing to open.
+    ScopedValue none(Services().settingsDialogs, static_cast<SettingsDialogs *>(nullptr));
+    EXPECT_FALSE(Offered(ids::ID_ALBUM_INFORMATION));
+  }
+  ScopedValue installed(Services().settingsDialogs, static_cast<SettingsDialogs *>(&dialogs));
+  EXPECT_TRUE(Offered(ids::ID_ALBUM_INFORMATION));
+  dialogs.expectedView = view;
+  ASSERT_TRUE(Run(ids::ID_ALBUM_INFORMATION));
+  EXPECT_EQ(dialogs.calls, QStringList{QStringLiteral("Album information|1|0")});
+  EXPECT_EQ(Album(view)->sAlbumTitle, QStringLiteral("Stored"));
+
+  // New album wizard: a new album window, the sheet as a wizard, the flag cleared after it.
+  dialogs.calls.clear();
+  dialogs.answer = ids::IDCANCEL;
+  theApp.OnCommand(ids::ID_FILE_NEW_WIZARD);
+  dialogs.expectedView = ActiveView();
+  QTRY_COMPARE_WITH_TIMEOUT(dialogs.calls.size(), 1, 5000);
+  EXPECT_EQ(dialogs.calls, QStringList{QStringLiteral("Album information|1|1")});
+  EXPECT_NE(ActiveView(), view);
+  EXPECT_FALSE(theApp.opening().bWizardMode);
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// The album information sheet and new-album wizard, and the settings dialogs of the album windows.
+#include "settings/albuminfosheet.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/services.h"
+#include "platform/messageservice.h"
+#include "resources/ids.h"
+#include "settings/albuminfopages.h"
+
+CAlbumInfoPropSheet::CAlbumInfoPropSheet(CQuirvelDoc &album, const QString &caption, CView *view, int firstPage)
+    : CMyPropSheet(caption, view ? view->GetWidget() : nullptr, firstPage), m_album(album), m_pView(view) {
+  AddPages();
+  // Placed and sized by the window manager, but never smaller than the pages need.
+  setSizeGripEnabled(true);
+}
+
+CAlbumInfoPropSheet::~CAlbumInfoPropSheet() = default;
+
+void CAlbumInfoPropSheet::AddPages() {
+  unsigned flags = HeaderFlags() | PSH_USEHICON | PSH_HASHELP;
+  if (theApp.opening().bWizardMode) {
+    SetHeaderFlags(flags | PSH_WIZARD);
+    m_pWelcome = new CAlbumInfoNewFilePage(this);
+    m_pGeneral = new CAlbumInfoGeneralPage(this);
+    m_pKeywords = new CAlbumInfoKWPage(this);
+    m_pFields = new CAlbumInfoCField(this);
+    m_pColor = new CAlbumInfoColorPage(this);
+    m_pAddPictures = new CAlbumInfoAddPicPage(this);
+    for (CMyPropPage *p : std::initializer_list<CMyPropPage *>{m_pWelcome, m_pGeneral, m_pKeywords, m_pFields, m_pColor,
+                                                               m_pAddPictures})
+      AddPage(p);
+  } else {
+    SetHeaderFlags(flags | PSH_NOAPPLYNOW);
+    m_pGeneral = new CAlbumInfoGeneralPage(this);
+    m_pKeywords = new CAlbumInfoKWPage(this);
+    m_pFields = new CAlbumInfoCField(this);
+    m_pColor = new CAlbumInfoColorPage(this);
+    m_pViewer = new CAlbumInfoViewerSettings(this);
+    for (CMyPropPage *p : std::initializer_list<CMyPropPage *>{m_pGeneral, m_pKeywords, m_pFields, m_pColor, m_pViewer})
+      AddPage(p);
+  }
+}
+
+bool CAlbumInfoPropSheet::OnInitDialog() {
+  // The values are in the page objects before any page opens (the first one opens in the base).
+  m_pGeneral->LoadFrom(m_album);
+  m_pColor->LoadFrom(m_album);
+  if (m_pViewer) m_pViewer->LoadFrom(m_album);
+  m_pKeywords->m_bSorted = m_album.llAlbumFlags & AlbumFlag::SortedKeywords;
+  const bool result = CMyPropSheet::OnInitDialog();
+  if (auto *tabs = findChild<QTabWidget *>()) {
+    // Tabs wrap rather than scroll.
+    tabs->tabBar()->setExpanding(false);
+    tabs->setUsesScrollButtons(false);
+  }
+  // During a slideshow the album may only be left as it is.
+  if (theApp.slideshow().nSlideshowMode & 0xFF)
+    if (QPushButton *ok = GetButton(ids::IDOK)) ok->setEnabled(false);
+  return result;
+}
+
+void CAlbumInfoPropSheet::closeEvent(QCloseEvent *event) {
+  if (m_bCloseBlocked) {
+    event->ignore();
+    return;
+  }
+  CMyPropSheet::closeEvent(event);
+}
+
+bool CAlbumInfoPropSheet::ValidateOpenedPages() {
+  // The active page first, as leaving it would; then the others the user has seen.
+  QList<CMyPropPage *> order{GetActivePage()};
+  for (int i = 0; i < GetPageCount(); ++i)
+    if (GetPage(i) != GetActivePage()) order << GetPage(i);
+  for (CMyPropPage *p : order) {
+    auto *page = qobject_cast<CAlbumInfoPage *>(p);
+    if (!page || !page->IsOpened()) continue;
+    if (!page->ReadControls()) {
+      SetActivePage(page);
+      return false;
+    }
+  }
+  if (m_pColor->IsOpened() && m_pColor->m_nThumbSize > m_pColor->m_nSlideSize) {
+    MessageService::show(theApp.LoadString(ids::IDS_SLIDE_SMALLER_THAN_THUMB), theApp.messages().strCaptionError,
+                         mb::MB_OK | mb::MB_ICONWARNING, this);
+    SetActivePage(m_pColor);
+    return false;
+  }
+  return true;
+}
+
+void CAlbumInfoPropSheet::StorePages() {
+  if (m_pGeneral->IsOpened())
+    m_pGeneral->Store(m_album, m_pKeywords->IsOpened() ? int(m_pKeywords->m_bSorted) : -1);
+  if (m_pColor->IsOpened()) m_pColor->Store(m_album);
+  if (m_pFields->IsOpened()) m_pFields->Apply();
+  if (m_pKeywords->IsOpened()) m_pKeywords->Apply();
+  if (m_pViewer && m_pViewer->IsOpened()) m_pViewer->Store(m_album);
+  m_album.SetModifiedFlag(true);
+}
+
+bool CAlbumInfoPropSheet::OnCommand(int id) {
+  switch (id) {
+    case ids::IDOK:
+    case ids::ID_WIZFINISH:
+      if (id == ids::IDOK && !(GetButton(ids::IDOK) && GetButton(ids::IDOK)->isEnabled())) return true;
+      if (!ValidateOpenedPages()) return true;
+      StorePages();
+      done(id);
+      return true;
+    case ids::IDCANCEL:
+      // While the welcome page's caution runs, and once the wizard has added pictures, the sheet
+      // cannot be cancelled.
+      if (m_bCloseBlocked) return true;
+      if (QPushButton *cancel = GetButton(ids::IDCANCEL); cancel && !cancel->isEnabled()) return true;
+      return CMyPropSheet::OnCommand(id);
+    default:
+      return CMyPropSheet::OnCommand(id);
+  }
+}
+
+int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool *rebuildTabs) {
+  int result;
+  {
+    CAlbumInfoPropSheet sheet(album, caption, view);
+    result = sheet.DoModal();
+    if (rebuildTabs) *rebuildTabs = sheet.m_bTabsChanged;
+  }
+  theApp.opening().bWizardMode = false;
+  return result;
+}
+
+namespace {
+
+// The settings dialogs the program has: the album information sheet and wizard. The setup sheet,
+// picture information, debug and About dialogs are not among them yet.
+class AlbumSettingsDialogs : public SettingsDialogs {
+ public:
+  bool HasSetupSheet() const override { return false; }
+  bool HasAbout() const override { return false; }
+  void RunSetupSheet(QWidget *, int) override {}
+  int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool wizard,
+                        bool *rebuildTabs) override {
+    if (wizard) theApp.opening().bWizardMode = true;
+    return ::RunAlbumInfoSheet(album, caption, view, rebuildTabs);
+  }
+  int RunPictureInfo(CView *, MyPicture *, bool) override { return 0; }
+  void RunDebugDialog(QWidget *) override {}
+  void RunAbout(QWidget *) override {}
+};
+
+}  // namespace
+
+void InstallSettingsDialogs() {
+  static AlbumSettingsDialogs dialogs;
+  Services().settingsDialogs = &dialogs;
+}

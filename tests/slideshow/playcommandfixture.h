@@ -18,8 +18,8 @@ namespace playcommand_fakes {
 class PlayCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_savedDebug = theApp.m_nDebug;
-    theApp.m_nDebug = 1;
+    m_savedDebug = theApp.settings().nDebug;
+    theApp.settings().nDebug = 1;
     album = std::make_unique<CQuirvelDoc>();
     sink = std::make_unique<NotifySink>(album.get());
     Services().scriptHost = &scripts;
@@ -28,7 +28,7 @@ class PlayCommandTest : public ::testing::Test {
     album.reset();
     sink.reset();
     PlayCommandEnv().screen = nullptr;
-    theApp.m_nDebug = m_savedDebug;
+    theApp.settings().nDebug = m_savedDebug;
   }
 
   MyPicture *AddPicture(const QString &playCommand) {

@@ -109,6 +109,7 @@ constexpr LegacyValue kLegacyProfile[] = {
     {"StretchMode", "100", nullptr},
     {"AlphaPictInfo", "200", nullptr},
     {"MaxMemoryLevel", "80", nullptr},
+    {"ThumbCacheSize", "32", nullptr},
     {"FontPrtTh", "DejaVu Sans,-11,0,400,0,0,0,0,0", "DejaVu Sans,-11,0,400,0,0,0"},
     {"FontPrtCmt", "DejaVu Serif,-32,0,700,1,0,0", nullptr},
     {"FontPrtFooter", "Liberation Mono,-9,0,400,0,1,1,900,900", nullptr},
@@ -269,7 +270,10 @@ TEST(SettingsTable, ValuesTheProfileCannotReadGiveTheFormsFallback) {
     const QString value = row.text(read);
     switch (row.form) {
       case SettingForm::Number:
-      case SettingForm::BitWord: EXPECT_EQ(value, QStringLiteral("0")) << row.key; break;
+      case SettingForm::BitWord:
+        // A cache size is never below one megabyte.
+        EXPECT_EQ(value, (row.rules & SettingRule::CacheMegabytes) ? QStringLiteral("1") : QStringLiteral("0")) << row.key;
+        break;
       case SettingForm::Colour: EXPECT_EQ(value, QStringLiteral("0,0,0")) << row.key; break;
       case SettingForm::Font: EXPECT_EQ(value, QStringLiteral(",0,0,0,0,0,0")) << row.key; break;
       case SettingForm::Rectangle: EXPECT_EQ(value, QStringLiteral("0,0,0,0")) << row.key; break;

@@ -10,3 +10,4 @@
 #include "resources/ids/windows_ids.h"
 #include "resources/ids/mainframe_ids.h"
 #include "resources/ids/view_ids.h"
+#include "resources/ids/transitions_ids.h"

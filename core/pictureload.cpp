@@ -15,9 +15,11 @@
 #include "core/waitcursor.h"
 #include "imaging/bmp.h"
 #include "imaging/dibgeometry.h"
+#include "imaging/exif.h"
 #include "imaging/gif.h"
 #include "imaging/jpeg.h"
 #include "imaging/openfile.h"
+#include "imaging/orientation.h"
 #include "imaging/pcx.h"
 #include "imaging/png.h"
 #include "imaging/targa.h"
@@ -49,14 +51,35 @@ bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
   return true;
 }
 
+// Turns stored rows the way the file says they are shown (a camera photo held sideways); the
+// whole picture's size, when the bits are a reduced copy, turns with them. A bitmap that cannot be
+// turned stays as stored.
+HGLOBAL orientedBits(HGLOBAL bits, int orientation) {
+  if (orientation == kOrientNormal || !bits) return bits;
+  HDIB turned = OrientDIB(bits, orientation);
+  if (!turned) return bits;
+  GlobalFree(bits);
+  return turned;
+}
+
+void orientResult(PictureReadResult &result, int orientation) {
+  HGLOBAL turned = orientedBits(result.bits, orientation);
+  if (turned == result.bits) return;
+  result.bits = turned;
+  if (OrientationSwapsSides(orientation)) std::swap(result.width, result.height);
+}
+
 bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   JpegReadOptions options;
-  int width = 0, height = 0;
-  if (request.boxWidth > 0 && request.boxHeight > 0 && ReadJpegFrameSize(request.path, &width, &height)) {
+  int width = 0, height = 0, orientation = kOrientNormal;
+  if (request.boxWidth > 0 && request.boxHeight > 0 && ReadJpegFrameSize(request.path, &width, &height, &orientation)) {
     // Only a copy the size of the thumbnail is wanted: the library decodes at the largest
-    // reduction that still covers the scaled picture, and the record keeps the whole size.
-    FitPictureInBox(width, height, request.boxWidth, request.boxHeight, &options.minWidth, &options.minHeight);
+    // reduction that still covers the scaled picture, and the record keeps the whole size. The
+    // box is the shown picture's; the stored rows may stand sideways.
+    const bool sideways = OrientationSwapsSides(orientation);
+    FitPictureInBox(width, height, sideways ? request.boxHeight : request.boxWidth,
+                    sideways ? request.boxWidth : request.boxHeight, &options.minWidth, &options.minHeight);
   }
   result.bits = ReadJpegFile(request.path, options, &extras);
   if (!result.bits) return false;
@@ -67,6 +90,7 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
       result.height = height;
     }
   }
+  orientResult(result, extras.orientation);
   result.iccProfile = extras.iccProfile;
   result.sound = extras.sound;
   return true;
@@ -85,6 +109,7 @@ bool readTiff(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   result.bits = ReadTiffFile(request.path, request.allFrames, &extras);
   if (!result.bits) return false;
+  orientResult(result, extras.orientation);
   result.iccProfile = extras.iccProfile;
   if (!request.allFrames) return true;
   result.framesRead = true;
@@ -92,7 +117,7 @@ bool readTiff(const PictureReadRequest &request, PictureReadResult &result) {
   for (std::size_t i = 0; i < extras.frames.size(); ++i) {
     PictureFrame frame;
     // The first page is the picture's own bits: one block, shared, as with animated pictures.
-    frame.setBits(i == 0 ? result.bits : extras.frames[i].bits.release());
+    frame.setBits(i == 0 ? result.bits : orientedBits(extras.frames[i].bits.release(), extras.frames[i].orientation));
     frame.disposal = extras.frames[i].disposal;
     result.frames.push_back(frame);
   }
@@ -179,12 +204,14 @@ bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm) {
   return true;
 }
 
-bool ReadJpegFrameSize(const QString &path, int *width, int *height) {
+bool ReadJpegFrameSize(const QString &path, int *width, int *height, int *orientation) {
   QFile file;
-  return OpenPictureFile(file, path, nullptr) && ReadJpegFrameSize(file, width, height);
+  return OpenPictureFile(file, path, nullptr) && ReadJpegFrameSize(file, width, height, orientation);
 }
 
-bool ReadJpegFrameSize(QIODevice &file, int *width, int *height) {
+bool ReadJpegFrameSize(QIODevice &file, int *width, int *height, int *orientation) {
+  if (orientation) *orientation = kOrientNormal;
+  bool exifSeen = false;
   unsigned char b[8];
   if (file.read(reinterpret_cast<char *>(b), 2) != 2 || b[0] != 0xFF || b[1] != 0xD8) return false;
   // Segments are walked by their lengths up to the frame header; a bounded number of them, so that
@@ -209,6 +236,15 @@ bool ReadJpegFrameSize(QIODevice &file, int *width, int *height) {
       *height = (b[1] << 8) | b[2];
       *width = (b[3] << 8) | b[4];
       return *width > 0 && *height > 0;
+    }
+    if (marker == 0xE1 && orientation && !exifSeen) {
+      // The first Exif segment says how the stored rows are shown.
+      const QByteArray data = file.read(length - 2);
+      if (data.size() != length - 2) return false;
+      const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+      exifSeen = IsExifSegment(bytes, std::size_t(data.size()));
+      if (exifSeen) *orientation = ExifOrientation(bytes, std::size_t(data.size()));
+      continue;
     }
     if (!file.seek(file.pos() + length - 2)) return false;
   }

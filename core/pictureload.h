@@ -24,9 +24,9 @@ struct PictureReadRequest {
   QString path;
   int kind = 0;
   bool allFrames = false;
-  // With both above 0, only a copy that fills a box of this size (in the file's own orientation,
-  // proportions kept) is wanted: JPEG pictures decode at the largest reduction that still covers
-  // the picture scaled into the box.
+  // With both above 0, only a copy that fills a box of this size (as the picture is shown before
+  // the album's rotation, proportions kept) is wanted: JPEG pictures decode at the largest
+  // reduction that still covers the picture scaled into the box.
   int boxWidth = 0;
   int boxHeight = 0;
 };
@@ -66,7 +66,8 @@ bool ReadResultSize(const PictureReadResult &result, bool allFrames, int *width,
 bool FramesCanvasSize(const PictureFrame *frames, std::size_t count, int *width, int *height);
 
 // Reads a file of kind 1 to 8 (false for other kinds or when the reader fails; the reason went to
-// the codec sinks). Safe on any thread.
+// the codec sinks). JPEG and TIFF pictures come turned as their Orientation says they are shown,
+// every page by its own. Safe on any thread.
 bool ReadPictureFile(const PictureReadRequest &request, PictureReadResult &result);
 // Turns the bits by the rotation (90, 180 or 270 degrees): pictures below 8 bits per pixel by
 // repeated quarter turns the other way, others at once; a failed step keeps what was reached.
@@ -75,9 +76,10 @@ void RotateReadBits(PictureReadResult &result, int rotation);
 // done. Quiet: failures are reported through the codec sinks, never with a box, so that a worker
 // thread may call it.
 bool ApplyEmbeddedProfile(PictureReadResult &result, const MyICMInfo &icm);
-// The width and height a JPEG file's frame header gives; false when none is found.
-bool ReadJpegFrameSize(const QString &path, int *width, int *height);
-bool ReadJpegFrameSize(QIODevice &in, int *width, int *height);
+// The width and height a JPEG file's frame header gives (as stored); false when none is found.
+// With orientation, also the Exif Orientation found in front of the frame header (1 without one).
+bool ReadJpegFrameSize(const QString &path, int *width, int *height, int *orientation = nullptr);
+bool ReadJpegFrameSize(QIODevice &in, int *width, int *height, int *orientation = nullptr);
 
 // What loading needs from the layers above the album core. The video player installs the reader
 // of video information; without one a video keeps its stock symbol and no size.

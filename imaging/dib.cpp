@@ -130,6 +130,10 @@ bool DIBPixelBytesBacked(std::uint64_t pixelBytes, std::uint64_t inputBytes, std
   return inputBytes >= pixelBytes / std::max<std::uint64_t>(maxExpansion, 1);
 }
 
+std::uint64_t DIBExpansionOver(std::uint64_t pixelBytes, std::uint64_t fewestInputBytes) {
+  return fewestInputBytes ? (pixelBytes + fewestInputBytes - 1) / fewestInputBytes : UINT64_MAX;
+}
+
 namespace {
 
 constexpr std::size_t kMaxDIBHeaderBytes = 1024;

@@ -27,6 +27,9 @@ void SetDIBPixelBytesLimit(std::uint64_t bytes);
 // Whether a reader may allocate pixelBytes of rows for an input of inputBytes whose format turns
 // one input byte into at most maxExpansion pixel bytes.
 bool DIBPixelBytesBacked(std::uint64_t pixelBytes, std::uint64_t inputBytes, std::uint64_t maxExpansion);
+// The expansion to pass there for a picture whose data, by its format, takes at least
+// fewestInputBytes (no bound when that is 0).
+std::uint64_t DIBExpansionOver(std::uint64_t pixelBytes, std::uint64_t fewestInputBytes);
 
 // Bytes of the colour table that follows the header (12- or 40-byte header).
 std::size_t DIBColorTableSize(const void *header);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/orientation.h"
+
 namespace {
 
 // A new picture of the given size with the source's bit count and colour table (or masks).
@@ -57,7 +59,80 @@ void movePixels(const LockedDIB &src, const LockedDIB &dst, Map map) {
   }
 }
 
+// Where the pixel shown at (x, y) (from the top-left) comes from, for each orientation of a w x h
+// stored picture: source x = x0 + xx * x + xy * y, source y = y0 + yx * x + yy * y.
+struct SourceMap {
+  int x0, xx, xy;
+  int y0, yx, yy;
+};
+
+SourceMap sourceMapOf(int orientation, int w, int h) {
+  switch (orientation) {
+    case kOrientMirror: return {w - 1, -1, 0, 0, 0, 1};
+    case kOrientRotate180: return {w - 1, -1, 0, h - 1, 0, -1};
+    case kOrientFlip: return {0, 1, 0, h - 1, 0, -1};
+    case kOrientTranspose: return {0, 0, 1, 0, 1, 0};
+    case kOrientRotate90: return {0, 0, 1, h - 1, -1, 0};
+    case kOrientTransverse: return {w - 1, 0, -1, h - 1, -1, 0};
+    case kOrientRotate270: return {w - 1, 0, -1, 0, 1, 0};
+    default: return {0, 1, 0, 0, 0, 1};
+  }
+}
+
+template <int Bytes>
+void copyRun(unsigned char *d, const unsigned char *s, std::ptrdiff_t step, int count) {
+  for (int i = 0; i < count; ++i, d += Bytes, s += step) std::memcpy(d, s, Bytes);
+}
+
+// Whole-byte pixels: each row shown is one straight walk through the stored bytes.
+void orientBytes(const LockedDIB &src, const LockedDIB &dst, const SourceMap &m) {
+  const int bytes = src.bitCount() / 8;
+  const int h = src.height();
+  // Address of the stored pixel (x, y), y from the top, and the step one row further down.
+  const std::ptrdiff_t down = h > 1 ? src.row(h - 2) - src.row(h - 1) : 0;
+  const auto at = [&](int x, int y) { return src.row(h - 1 - y) + std::ptrdiff_t(x) * bytes; };
+  const std::ptrdiff_t step = std::ptrdiff_t(m.xx) * bytes + std::ptrdiff_t(m.yx) * down;
+  const int dw = dst.width(), dh = dst.height();
+  for (int y = 0; y < dh; ++y) {
+    unsigned char *d = dst.row(dh - 1 - y);
+    const unsigned char *s = at(m.x0 + m.xy * y, m.y0 + m.yy * y);
+    switch (bytes) {
+      case 1: copyRun<1>(d, s, step, dw); break;
+      case 2: copyRun<2>(d, s, step, dw); break;
+      case 3: copyRun<3>(d, s, step, dw); break;
+      default: copyRun<4>(d, s, step, dw); break;
+    }
+  }
+}
+
 }  // namespace
+
+HDIB OrientDIB(HDIB dib, int orientation) {
+  LockedDIB src(dib);
+  if (!src.valid() || src.compressed() || !IsPictureOrientation(orientation)) return nullptr;
+  const int w = src.width(), h = src.height();
+  const bool swap = OrientationSwapsSides(orientation);
+  HDIB out = newLike(src, swap ? h : w, swap ? w : h);
+  if (!out) return nullptr;
+  {
+    LockedDIB dst(out);
+    const SourceMap m = sourceMapOf(orientation, w, h);
+    if (src.bitCount() >= 8) {
+      orientBytes(src, dst, m);
+    } else {
+      const int bits = src.bitCount();
+      const int dw = dst.width(), dh = dst.height();
+      for (int y = 0; y < dh; ++y) {
+        unsigned char *d = dst.row(dh - 1 - y);
+        for (int x = 0; x < dw; ++x) {
+          const int sx = m.x0 + m.xx * x + m.xy * y, sy = m.y0 + m.yx * x + m.yy * y;
+          setIndex(d, x, bits, getIndex(src.row(h - 1 - sy), sx, bits));
+        }
+      }
+    }
+  }
+  return out;
+}
 
 HDIB RotateDIB(HDIB dib, int angle) {
   LockedDIB src(dib);

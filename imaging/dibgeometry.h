@@ -11,6 +11,9 @@ HDIB RotateDIB(HDIB dib, int angle);
 HDIB MirrorDIB(HDIB dib);
 // Reverses the order of the rows (top-bottom).
 HDIB FlipDIB(HDIB dib);
+// Turns the picture by one of the eight orientations (imaging/orientation.h): the stored picture
+// becomes the one shown. Any bit count, uncompressed pictures only; NULL for other values.
+HDIB OrientDIB(HDIB dib, int orientation);
 
 // Display modes understood by the placement functions.
 enum FitMode : int {

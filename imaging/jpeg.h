@@ -3,8 +3,11 @@
 // grey table for grey pictures, 32 bits (colours converted, fourth byte 0) for CMYK and YCCK ones.
 // It collects the APP2 data that travels with the picture (ICC profile, FlashPix sound) and, when
 // asked, the other markers so that a later save keeps them. It can decode at a reduced size
-// through the library's DCT scaling. The writer compresses a packed bitmap of any depth with the
-// quality, progressive and chroma-subsampling settings and writes the markers it is given.
+// through the library's DCT scaling. The rows come as stored; the Exif Orientation that says how
+// to turn them for showing is handed back beside them. A picture larger than the bytes present can
+// describe is refused before anything is allocated. The writer compresses a packed bitmap of any
+// depth with the quality, progressive and chroma-subsampling settings and writes the markers it
+// is given.
 //
 // Failures are reported through ReportCodecError with a sentence and give NULL / false.
 #pragma once
@@ -21,6 +24,10 @@
 constexpr long kMaxJpegWorkMemory = 1024L << 20;
 // A file with more scans than this is refused instead of being decoded for minutes.
 constexpr int kMaxJpegScans = 1000;
+// The most bytes of samples one byte of Huffman-coded JPEG data can describe: a progressive picture
+// may leave out its AC bands, so a block costs at least the one bit of its DC difference, and with
+// one component sampled 4 x 4 against three at 1 x 1, 19 blocks cover 32 x 32 pixels of 4 samples.
+constexpr std::uint64_t kMaxJpegHuffmanExpansion = (32 * 32 * 4 * 8 + 18) / 19;
 
 struct JpegReadOptions {
   qint64 offset = 0;          // where the JPEG data begins inside the file

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "imaging/codecreport.h"
 #include "imaging/codecsettings.h"
 #include "imaging/dibaccess.h"
 #include "imaging/dibconvert.h"
+#include "imaging/exif.h"
 #include "imaging/jpeg.h"
 #include "imaging/jpegerror.h"
 #include <jerror.h>
@@ -34,6 +36,7 @@ struct ReadContext {
   std::FILE *file;
   const unsigned char *data;
   std::size_t size;
+  std::uint64_t inputBytes;  // from the start of image to the end of the file or data
   const JpegReadOptions *options;
   // Markers.
   unsigned char *markerBuffer;   // kMaxJpegMarkerData bytes
@@ -41,6 +44,7 @@ struct ReadContext {
   std::vector<JpegMarker> *kept;
   std::size_t keptBytes;
   bool headerRead;
+  int orientation;  // of the first Exif segment; 0 when there is none
   // Output.
   HDIB dib;
   unsigned char *bits;
@@ -109,6 +113,17 @@ boolean processApp2Marker(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
+// APP1: the first Exif segment gives the picture's orientation.
+boolean processApp1Marker(j_decompress_ptr cinfo) {
+  const long n = readMarkerData(cinfo);
+  if (n < 0) return FALSE;
+  ReadContext *ctx = contextOf(cinfo);
+  if (ctx->orientation == 0 && IsExifSegment(ctx->markerBuffer, std::size_t(n)))
+    ctx->orientation = ExifOrientation(ctx->markerBuffer, std::size_t(n));
+  if (n > 0 && ctx->options->keepMarkers) keepMarker(ctx, cinfo->unread_marker, n);
+  return TRUE;
+}
+
 boolean processKeptMarker(j_decompress_ptr cinfo) {
   const long n = readMarkerData(cinfo);
   if (n < 0) return FALSE;
@@ -153,6 +168,19 @@ void storeRows(ReadContext *ctx, int count) {
     StepStatusProgress((ctx->rowsDone / kProgressStep - before) * kProgressStep);
 }
 
+// The fewest bytes of coded data that describe every block of every component. A sequential
+// Huffman-coded picture spends at least two codes on a block (its DC difference and the end of
+// block), a progressive one at least one (its first DC scan; the AC bands may be left out); an
+// arithmetic coder at its most confident needs one bit for 32768 such decisions.
+std::uint64_t fewestCodedBytes(j_decompress_ptr cinfo) {
+  std::uint64_t blocks = 0;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    blocks += std::uint64_t(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks;
+  const std::uint64_t decisions = blocks * (cinfo->progressive_mode ? 1 : 2);
+  const std::uint64_t bits = cinfo->arith_code ? decisions / 32768 : decisions;
+  return bits / 8;
+}
+
 // Skips up to 500 zero words in front of the start of image; returns where the JPEG begins.
 std::size_t findStartOfImage(const unsigned char *data, std::size_t size) {
   if (size >= 2 && data[0] == 0 && data[1] == 0) {
@@ -169,10 +197,11 @@ bool decode(ReadContext *ctx) {
   if (setjmp(ctx->err.jump)) return false;
   jpeg_create_decompress(cinfo);
   cinfo->mem->max_memory_to_use = kMaxJpegWorkMemory;
+  jpeg_set_marker_processor(cinfo, JPEG_APP0 + 1, processApp1Marker);
   jpeg_set_marker_processor(cinfo, JPEG_APP0 + 2, processApp2Marker);
   if (ctx->options->keepMarkers) {
-    for (int n = 1; n <= 15; ++n)
-      if (n != 2 && n != 14) jpeg_set_marker_processor(cinfo, JPEG_APP0 + n, processKeptMarker);
+    for (int n = 3; n <= 15; ++n)
+      if (n != 14) jpeg_set_marker_processor(cinfo, JPEG_APP0 + n, processKeptMarker);
     jpeg_set_marker_processor(cinfo, JPEG_COM, processKeptMarker);
   }
   if (ctx->file)
@@ -215,6 +244,11 @@ bool decode(ReadContext *ctx) {
   const std::uint64_t limit = ctx->options->maxPixelBytes ? ctx->options->maxPixelBytes : kMaxDibPixelBytes;
   if (!DIBSizeIsSane(cinfo->output_width, cinfo->output_height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit)
     FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
+  // A large picture must be backed by the bytes present: a file cut short (whose missing rows the
+  // library would fill) cannot claim gigabytes.
+  const std::uint64_t fewest = fewestCodedBytes(cinfo);
+  if (!DIBPixelBytesBacked(pixelBytes, ctx->inputBytes, DIBExpansionOver(pixelBytes, fewest)))
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
 
   ctx->dib = AllocateDIB(cinfo->output_width, cinfo->output_height, bitCount);
   if (!ctx->dib) FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
@@ -246,8 +280,9 @@ bool decode(ReadContext *ctx) {
 }
 
 // path names the file in the reports (empty for bytes in memory).
-HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, const JpegReadOptions &options,
-              PictureExtras *extras, const QString &path) {
+// inputBytes: what the file or data holds from the start of image on.
+HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std::uint64_t inputBytes,
+              const JpegReadOptions &options, PictureExtras *extras, const QString &path) {
   auto markerBuffer = std::make_unique<unsigned char[]>(kMaxJpegMarkerData);
   App2Collector app2;
   std::vector<JpegMarker> kept;
@@ -257,6 +292,7 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, cons
   ctx->file = file;
   ctx->data = data;
   ctx->size = size;
+  ctx->inputBytes = inputBytes;
   ctx->options = &options;
   ctx->markerBuffer = markerBuffer.get();
   ctx->app2 = &app2;
@@ -278,6 +314,7 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, cons
     ReportReaderWarning(path, QString::fromLocal8Bit(ctx->err.firstWarning));
   }
   if (dib && extras && ctx->headerRead) {
+    extras->orientation = ctx->orientation ? ctx->orientation : 1;
     app2.assembleIccProfile(&extras->iccProfile);
     extras->sound = app2.sound();
     extras->markers = std::move(kept);
@@ -310,7 +347,7 @@ HDIB ReadJpegMemory(const unsigned char *data, std::size_t size, const JpegReadO
   data += options.offset;
   size -= std::size_t(options.offset);
   const std::size_t start = findStartOfImage(data, size);
-  return readJpeg(nullptr, data + start, size - start, options, extras, QString());
+  return readJpeg(nullptr, data + start, size - start, size - start, options, extras, QString());
 }
 
 HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureExtras *extras) {
@@ -334,7 +371,10 @@ HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureEx
     }
   }
   ::fseeko(file, start, SEEK_SET);
-  HDIB dib = readJpeg(file, nullptr, 0, options, extras, path);
+  struct stat st;
+  const std::uint64_t inputBytes =
+      ::fstat(::fileno(file), &st) == 0 && st.st_size > start ? std::uint64_t(st.st_size - start) : 0;
+  HDIB dib = readJpeg(file, nullptr, 0, inputBytes, options, extras, path);
   std::fclose(file);
   return dib;
 }

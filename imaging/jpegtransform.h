@@ -1,6 +1,9 @@
 // Lossless JPEG transformations (TurboJPEG): flips, transposition, rotation by 90, 180 and 270
 // degrees, optionally trimming the partial blocks at the edges that cannot be moved losslessly
-// and dropping the colour. Every marker of the file (Exif, ICC profile, comments) is kept. The view's
+// and dropping the colour. The turn applies to the picture as it is shown: a camera photo whose Exif
+// Orientation turns its stored pixels takes that turn first, and the result is stored upright, its
+// Exif Orientation normal and its Exif thumbnail turned the same way (or dropped when it cannot be).
+// Every other marker of the file (the rest of the Exif, ICC profile, comments) is kept. The view's
 // rotate commands use TransformJpegFileInPlace, which writes a temporary file beside the picture
 // and renames it over the picture only when the transformation succeeded: on any failure the
 // original stays byte for byte.

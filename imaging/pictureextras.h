@@ -20,6 +20,7 @@ struct JpegMarker {
 struct PictureFrameBits {
   GlobalBlockOwner bits;
   int disposal = 2;      // what happens to the page before the next one: 2 = restore to background
+  int orientation = 1;   // how the page's stored rows are turned for showing (imaging/orientation.h)
 };
 
 struct PictureExtras {
@@ -27,6 +28,9 @@ struct PictureExtras {
   QByteArray sound;               // data block type 1: a WAVE file carried in FlashPix segments
   std::vector<JpegMarker> markers;  // markers kept for a later save, when asked for
   int transparentIndex = -1;      // the first fully transparent palette entry, -1 for none
+  // How the stored rows are turned for showing (imaging/orientation.h): the Exif Orientation of a
+  // JPEG, the Orientation tag of a TIFF page. The readers give the rows as stored.
+  int orientation = 1;
   // Every page of a multi-page read (the first page is a copy of the returned bitmap); empty when
   // the file has only one page or the pages were not asked for.
   std::vector<PictureFrameBits> frames;
@@ -36,6 +40,7 @@ struct PictureExtras {
     sound.clear();
     markers.clear();
     transparentIndex = -1;
+    orientation = 1;
     frames.clear();
   }
 };

@@ -28,6 +28,9 @@ constexpr double kDisplayExponent = 2.2;
 // still gives every row whose bytes are there.
 constexpr std::size_t kTailBytes = 64 * 1024;
 constexpr std::size_t kTailReadBytes = 64;
+// Deflate describes at most 258 bytes (one longest match) with two bits (one-bit length and
+// distance codes): no stream expands more than 1032 times.
+constexpr std::uint64_t kDeflateMaxExpansion = 1032;
 
 enum class Stage { Init, Background, Decode, End };
 enum class Mode { Direct, Widen2, Rgba };
@@ -176,7 +179,13 @@ bool decode(PngReadContext *ctx) {
   const int bitCount = bitCountFor(ctx->colorType, ctx->depth);
   std::uint64_t rowBytes = 0, pixelBytes = 0;
   const std::uint64_t limit = ctx->maxPixelBytes ? ctx->maxPixelBytes : kMaxDibPixelBytes;
-  if (!DIBSizeIsSane(ctx->width, ctx->height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit)
+  // A large picture must also be backed by the bytes present: what is compressed is the filtered
+  // samples, a filter byte in front of each row.
+  const std::uint64_t sampleBits = std::uint64_t(ctx->width) * png_get_channels(png, info) * std::uint64_t(ctx->depth);
+  const std::uint64_t filtered = std::uint64_t(ctx->height) * (1 + (sampleBits + 7) / 8);
+  const std::uint64_t fewest = filtered / kDeflateMaxExpansion;  // the fewest bytes that hold them
+  if (!DIBSizeIsSane(ctx->width, ctx->height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit ||
+      !DIBPixelBytesBacked(pixelBytes, ctx->size, DIBExpansionOver(pixelBytes, fewest)))
     refuse(ctx, "The PNG picture is too large to be loaded.");
 
   if (ctx->height > kProgressMinRows) {

@@ -1,10 +1,13 @@
 // The TIFF reader and writer (libtiff). The reader turns a page of a TIFF file into a packed
 // bitmap: bilevel and grey pages (white or black is zero) and palette pages of 1, 2, 4, 8 bits
-// keep a colour table (1, 4 or 8 bits), 16-bit samples are cut to 8, RGB becomes 24 bits (32
+// keep a colour table (1, 4 or 8 bits), 16-bit samples keep their high byte, RGB becomes 24 bits (32
 // with a fourth sample), CMYK 32 bits with the fourth byte 0; strips and tiles, every compression
 // libtiff offers, and what the fast paths do not cover (YCbCr, separate planes, odd depths, Lab)
-// through libtiff's own RGBA conversion. With all pages it reads the following pages of a
-// multi-page file as frames. The writer stores 1, 8, 24 or 32 bits uncompressed.
+// through libtiff's own RGBA conversion. Rows come as stored; each page's Orientation tag is
+// handed back beside them. A page larger than the file's bytes can describe (as its compression
+// expands them at most) is refused before anything is allocated. With all pages it reads the
+// following pages of a multi-page file as frames. The writer stores 1, 8, 24 or 32 bits
+// uncompressed.
 //
 // libtiff's warnings and errors go to the codec sinks; failures give NULL / false.
 #pragma once

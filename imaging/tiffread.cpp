@@ -8,6 +8,8 @@
 
 #include "imaging/dibaccess.h"
 #include "imaging/dibconvert.h"
+#include "imaging/jpeg.h"
+#include "imaging/orientation.h"
 #include "imaging/readerkit.h"
 #include "imaging/tiff.h"
 #include "imaging/tiffstream.h"
@@ -23,8 +25,37 @@ constexpr tmsize_t kMaxStripBuffer = 64 << 20;
 
 enum class Kind { Grey, Palette, Rgb, Cmyk, Rgba };
 
-// 16-bit colour samples to 8 bits, rounded as libtiff's own colour conversion does.
-inline unsigned char from16(std::uint16_t v) { return static_cast<unsigned char>((unsigned(v) + 128) / 257); }
+// 16-bit samples to 8 bits: every 16-bit sample, grey or colour, keeps its high byte, as PNG's do.
+inline unsigned char from16(std::uint16_t v) { return static_cast<unsigned char>(v >> 8); }
+
+// What one stored byte of the codecs below may stand for at most. Zstandard's largest is a run
+// block (four bytes for 128 KiB), LZMA's lies below it (its probabilities stop at 2017/2048); the
+// codecs whose format sets no bound at all (WebP, LERC, JBIG, and any libtiff does not know) are
+// held to the same, so that a page over 256 MiB needs at least 8 KiB of data for each 256 MiB.
+constexpr std::uint64_t kMaxTiffOtherExpansion = 32768;
+
+// The most bytes of samples one stored byte can describe, by compression. rowBytes: the samples of
+// one row.
+std::uint64_t maxExpansionOf(std::uint16_t compression, std::uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    // A run of 128 equal bytes takes two.
+    case COMPRESSION_PACKBITS: return 64;
+    // A code of at least 9 bits stands for at most 4096 bytes.
+    case COMPRESSION_LZW: return 4096 * 8 / 9;
+    // Two bits for a longest match of 258 bytes.
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    // A fax row costs at least one bit (in two-dimensional coding, a row equal to the one above).
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * std::max<std::uint64_t>(rowBytes, 1);
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return kMaxJpegHuffmanExpansion;
+    default: return kMaxTiffOtherExpansion;
+  }
+}
 
 class PageReader {
  public:
@@ -34,9 +65,12 @@ class PageReader {
   // The current page, or NULL; a reason of our own goes to the error sink unless libtiff
   // reported one already.
   HDIB read();
+  // How the page read last is turned for showing (its Orientation tag).
+  int orientation() const { return m_orientation; }
 
  private:
   bool describe();
+  bool backedByFile(std::uint64_t pixelBytes) const;
   void fillColorTable(RGBQUAD *table) const;
   void convertRow(const unsigned char *scan, unsigned char *out) const;
   bool readRows();
@@ -52,6 +86,8 @@ class PageReader {
   std::uint64_t m_maxPixelBytes;
   std::uint32_t m_width = 0, m_height = 0;
   std::uint16_t m_bps = 1, m_spp = 1, m_photometric = 0, m_planar = PLANARCONFIG_CONTIG;
+  std::uint16_t m_compression = COMPRESSION_NONE;
+  int m_orientation = kOrientNormal;
   Kind m_kind = Kind::Grey;
   int m_bitCount = 0;
   tmsize_t m_scanline = 0;
@@ -67,17 +103,20 @@ HDIB PageReader::fail(const char *reason) {
 }
 
 bool PageReader::describe() {
-  std::uint16_t sampleFormat = SAMPLEFORMAT_UINT, inkSet = INKSET_CMYK, compression = COMPRESSION_NONE;
+  std::uint16_t sampleFormat = SAMPLEFORMAT_UINT, inkSet = INKSET_CMYK, orientation = ORIENTATION_TOPLEFT;
+  m_compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(m_tif, TIFFTAG_BITSPERSAMPLE, &m_bps);
   TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLESPERPIXEL, &m_spp);
   TIFFGetFieldDefaulted(m_tif, TIFFTAG_PLANARCONFIG, &m_planar);
   TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
   TIFFGetFieldDefaulted(m_tif, TIFFTAG_INKSET, &inkSet);
-  TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &m_compression);
+  TIFFGetFieldDefaulted(m_tif, TIFFTAG_ORIENTATION, &orientation);
+  m_orientation = IsPictureOrientation(orientation) ? int(orientation) : int(kOrientNormal);
   if (!TIFFGetField(m_tif, TIFFTAG_PHOTOMETRIC, &m_photometric))
     m_photometric = m_spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   // JPEG-compressed YCbCr pages are turned into RGB by the codec itself.
-  if (m_photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && m_bps == 8 &&
+  if (m_photometric == PHOTOMETRIC_YCBCR && m_compression == COMPRESSION_JPEG && m_bps == 8 &&
       TIFFSetField(m_tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
     m_photometric = PHOTOMETRIC_RGB;
   const bool contig = m_planar == PLANARCONFIG_CONTIG || m_spp == 1;
@@ -115,6 +154,18 @@ bool PageReader::describe() {
   // The row the converters read must be exactly what the tags describe, and of a sane size.
   const std::uint64_t expected = (std::uint64_t(m_width) * m_spp * m_bps + 7) / 8;
   return m_scanline > 0 && std::uint64_t(m_scanline) == expected && expected <= std::uint64_t(kMaxTiffSingleAlloc);
+}
+
+// A large page must be backed by the file: the bytes present, as far as the compression can expand
+// them, must hold the page's samples.
+bool PageReader::backedByFile(std::uint64_t pixelBytes) const {
+  const std::uint64_t scanline = std::uint64_t(std::max<tmsize_t>(m_scanline, 0));
+  std::uint64_t samples = std::uint64_t(m_height) * scanline;
+  if (m_planar == PLANARCONFIG_SEPARATE) samples *= m_spp;
+  const std::uint64_t codec = maxExpansionOf(m_compression, scanline);
+  const std::uint64_t fewest = samples / codec;  // the fewest stored bytes of those samples
+  const toff_t fileBytes = TIFFGetSizeProc(m_tif)(TIFFClientdata(m_tif));
+  return DIBPixelBytesBacked(pixelBytes, fileBytes, DIBExpansionOver(pixelBytes, fewest));
 }
 
 void PageReader::fillColorTable(RGBQUAD *table) const {
@@ -262,6 +313,9 @@ bool PageReader::readRgba() {
   }
   // Rows in the file's own order, as the other layouts are read.
   image.req_orientation = image.orientation;
+  // 16-bit samples keep their high byte here too (the library would round them).
+  if (image.Bitdepth16To8)
+    for (unsigned v = 0; v < 65536; ++v) image.Bitdepth16To8[v] = static_cast<std::uint8_t>(v >> 8);
   std::vector<std::uint32_t> raster(std::size_t(m_width) * std::min(kRgbaBandRows, m_height));
   bool ok = true;
   for (std::uint32_t y = 0; y < m_height && ok; y += kRgbaBandRows) {
@@ -293,7 +347,8 @@ HDIB PageReader::read() {
     return fail("The TIFF page has no size.");
   if (!describe()) return fail("The TIFF page's layout is not supported.");
   std::uint64_t rowBytes = 0, pixelBytes = 0;
-  if (!DIBSizeIsSane(m_width, m_height, m_bitCount, &rowBytes, &pixelBytes) || pixelBytes > m_maxPixelBytes)
+  if (!DIBSizeIsSane(m_width, m_height, m_bitCount, &rowBytes, &pixelBytes) || pixelBytes > m_maxPixelBytes ||
+      !backedByFile(pixelBytes))
     return fail("The TIFF picture is too large to be loaded.");
   GlobalBlockOwner dib(AllocateDIB(m_width, m_height, m_bitCount));
   if (!dib) return fail("There is not enough memory to load the TIFF picture.");
@@ -330,10 +385,12 @@ HDIB readPages(TIFF *tif, TiffMessages *messages, int page, bool allPages, Pictu
   }
   PageReader reader(tif, messages, maxPixelBytes);
   GlobalBlockOwner first(reader.read());
+  if (first && extras) extras->orientation = reader.orientation();
   if (!first || !allPages || !extras) return first.release();
   std::vector<PictureFrameBits> frames;
   std::uint64_t total = GlobalSize(first.get());
   PictureFrameBits firstFrame;
+  firstFrame.orientation = reader.orientation();
   firstFrame.bits.reset(DuplicateGlobal(first.get()));
   if (!firstFrame.bits) return first.release();
   frames.push_back(std::move(firstFrame));
@@ -350,6 +407,7 @@ HDIB readPages(TIFF *tif, TiffMessages *messages, int page, bool allPages, Pictu
     PictureFrameBits next;
     next.bits.reset(reader.read());
     if (!next.bits) break;
+    next.orientation = reader.orientation();
     total += GlobalSize(next.bits.get());
     frames.push_back(std::move(next));
   }

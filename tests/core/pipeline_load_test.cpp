@@ -15,6 +15,7 @@
 #include "imaging/qimagebridge.h"
 #include "platform/scopedhook.h"
 #include "tests/core/pipelinefixtures.h"
+#include "tests/support/exiffixture.h"
 #include "tests/support/testsupport.h"
 
 using namespace pipeline_test;
@@ -99,6 +100,59 @@ TEST(PictureLoad, RotationTurnsThePictureOfEveryDepth) {
       EXPECT_EQ(p->w, angle == 180 ? 13 : 7);
     }
   }
+}
+
+TEST(PictureLoad, CameraOrientationTurnsThePictureBeforeTheAlbumsRotation) {
+  testing_support::TempDir dir;
+  // The picture as the camera's user saw it; the file holds it turned as the camera was held.
+  const QImage shown = PhotoImage(48, 32);
+  for (int o = 1; o <= 8; ++o) {
+    const QImage stored = testing_support::StoredPicture(shown, o);
+    const QString jpeg = dir.file(QStringLiteral("o%1.jpg").arg(o));
+    const QString tiff = dir.file(QStringLiteral("o%1.tif").arg(o));
+    ASSERT_TRUE(WriteCameraJpeg(jpeg, stored, o));
+    ASSERT_TRUE(WriteMultiPageTiff(tiff, {stored}, {o}));
+    // What Qt's decoder makes of the stored rows, turned as the tag says.
+    QImageReader reader(jpeg);
+    reader.setAutoTransform(false);
+    const QImage decoded = testing_support::ShownPicture(reader.read(), o);
+    ASSERT_EQ(decoded.size(), shown.size());
+    for (int rotation : {0, 90}) {
+      SCOPED_TRACE(testing::Message() << "orientation " << o << ", album rotation " << rotation);
+      const QImage expected = decoded.transformed(QTransform().rotate(rotation));
+      auto p = PictureRecord(jpeg, PictureKind::Jpeg);
+      p->setRotation(rotation);
+      ASSERT_TRUE(p->loadBits(false, false, false));
+      EXPECT_EQ(QSize(p->w, p->h), expected.size());
+      int maxDiff = 0;
+      double mean = 0;
+      ASSERT_TRUE(CompareImages(ImageOf(p->hDIB), expected, &maxDiff, &mean));
+      EXPECT_LE(maxDiff, 6);
+      // A rendered copy shows the same; the file is not changed.
+      GlobalBlockOwner rendered(p->renderToDIB(0, 0, nullptr, 0, CLR_NONE, 0, false, 0, 0));
+      ASSERT_TRUE(CompareImages(ImageOf(rendered.get()), expected, &maxDiff, &mean));
+      EXPECT_LE(maxDiff, 6);
+
+      auto t = PictureRecord(tiff, PictureKind::Tiff);
+      t->setRotation(rotation);
+      ASSERT_TRUE(t->loadBits(true, false, false));
+      const QImage lossless = shown.convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(ImageOf(t->hDIB), lossless.transformed(QTransform().rotate(rotation)));
+      EXPECT_EQ(QSize(t->w, t->h), expected.size());
+    }
+  }
+  // Each page of a multi-page file stands as its own tag says.
+  const QString pages = dir.file(QStringLiteral("pages.tif"));
+  const QImage second = PhotoImage(20, 12, 2);
+  ASSERT_TRUE(WriteMultiPageTiff(
+      pages, {testing_support::StoredPicture(shown, 6), testing_support::StoredPicture(second, 4)}, {6, 4}));
+  auto p = PictureRecord(pages, PictureKind::Tiff);
+  ASSERT_TRUE(p->loadBits(true, false, false));
+  ASSERT_EQ(p->frames.size(), 2);
+  EXPECT_EQ(p->frames[0].hDIB, p->hDIB);
+  EXPECT_EQ(ImageOf(p->frames[0].hDIB), shown.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(ImageOf(p->frames[1].hDIB), second.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(p->frames[1].width, 20);
 }
 
 TEST(PictureLoad, PluginProcessingFirstResultWinsAndOwnsTheBlock) {
@@ -269,6 +323,17 @@ TEST(PictureLoad, ThumbnailLoadsDecodeJpegReducedButKeepTheWholeSize) {
     EXPECT_EQ(QSize(d.width(), d.height()), c.bits) << c.box;
     EXPECT_EQ(QSize(p->w, p->h), c.record) << c.box;
   }
+  // A camera photo stored sideways decodes reduced to cover the box as it is shown: 1600 x 400
+  // stored, 400 x 1600 shown, into a box of 100 x 400 needs a quarter of it (400 x 100 stored).
+  const QString sideways = dir.file(QStringLiteral("sideways.jpg"));
+  ASSERT_TRUE(WriteCameraJpeg(sideways, PhotoImage(1600, 400), 6));
+  int orientation = 0;
+  ASSERT_TRUE(ReadJpegFrameSize(sideways, &w, &h, &orientation));
+  EXPECT_EQ(orientation, 6);
+  auto turned = PictureRecord(sideways, PictureKind::Jpeg);
+  ASSERT_TRUE(LoadPictureBits(*turned, true, false, false, 100, 400));
+  EXPECT_EQ(QSize(LockedDIB(turned->hDIB).width(), LockedDIB(turned->hDIB).height()), QSize(100, 400));
+  EXPECT_EQ(QSize(turned->w, turned->h), QSize(400, 1600));
   // A thumbnail that keeps the bits loads them whole.
   auto kept = PictureRecord(path, PictureKind::Jpeg);
   ASSERT_TRUE(kept->makeThumbnail(nullptr, false, false, false));

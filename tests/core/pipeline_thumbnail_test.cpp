@@ -21,6 +21,7 @@
 #include "platform/progress.h"
 #include "platform/scopedhook.h"
 #include "tests/core/pipelinefixtures.h"
+#include "tests/support/exiffixture.h"
 #include "tests/support/testsupport.h"
 
 using namespace pipeline_test;
@@ -146,6 +147,44 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
   GlobalBlockOwner rendered(m->renderToDIB(240, 180, nullptr, ThumbnailFit::KeepAspect, CLR_NONE, 0, false));
   ASSERT_TRUE(CompareImages(ImageOf(rendered.get()), drawn, &maxDiff, &mean));
   EXPECT_LE(mean, 1.0);
+}
+
+TEST(Thumbnails, CameraPhotosStandUprightOneByOneAndOnWorkers) {
+  AppSettingsScope settings;
+  theApp.m_nStretchMode = HALFTONE;
+  theApp.m_nAutoOptimizeTh = 0;
+  testing_support::TempDir dir;
+  CQuirvelDoc album;
+  album.nThumbSize = 64;
+  // 640 x 480 as seen, stored as each orientation says: the thumbnails come from a reduced decode.
+  const QImage shown = PhotoImage(640, 480);
+  const QImage reference = shown.scaled(64, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QList<MyPicture *> batch;
+  std::vector<std::unique_ptr<MyPicture>> single;
+  for (int o = 1; o <= 8; ++o) {
+    const QString path = dir.file(QStringLiteral("c%1.jpg").arg(o));
+    ASSERT_TRUE(WriteCameraJpeg(path, testing_support::StoredPicture(shown, o), o));
+    auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+    p->setFilePath(path);
+    album.AppendPicture(p);
+    batch << p;
+    single.push_back(PictureRecord(path, PictureKind::Jpeg));
+  }
+  ThumbnailBatchOptions options;
+  options.threads = 2;
+  EXPECT_EQ(BuildThumbnails(&album, batch, options), 8);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(testing::Message() << "orientation " << i + 1);
+    MyPicture &one = *single[std::size_t(i)];
+    ASSERT_TRUE(one.makeThumbnail(&album, true, false, false));
+    for (MyPicture *p : {&one, batch[i]}) {
+      EXPECT_EQ(QSize(p->w, p->h), QSize(640, 480));
+      int maxDiff = 0;
+      double mean = 0;
+      ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
+      EXPECT_LE(mean, 2.0);
+    }
+  }
 }
 
 TEST(Thumbnails, FitModesMarginsAndBackground) {

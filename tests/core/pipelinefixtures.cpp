@@ -1,6 +1,8 @@
 // Fixtures of the picture pipeline tests.
 #include "tests/core/pipelinefixtures.h"
+#include "tests/support/exiffixture.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -166,7 +168,7 @@ QByteArray AnimatedGif(const QList<QImage> &frames, int delay) {
   return out;
 }
 
-bool WriteMultiPageTiff(const QString &path, const QList<QImage> &pages) {
+bool WriteMultiPageTiff(const QString &path, const QList<QImage> &pages, const QList<int> &orientations) {
   TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
   if (!tif) return false;
   for (int i = 0; i < pages.size(); ++i) {
@@ -180,6 +182,7 @@ bool WriteMultiPageTiff(const QString &path, const QList<QImage> &pages) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    if (i < orientations.size()) TIFFSetField(tif, TIFFTAG_ORIENTATION, std::uint16_t(orientations[i]));
     for (int y = 0; y < rgb.height(); ++y)
       if (TIFFWriteScanline(tif, const_cast<uchar *>(rgb.constScanLine(y)), std::uint32_t(y), 0) < 0) {
         TIFFClose(tif);
@@ -189,6 +192,18 @@ bool WriteMultiPageTiff(const QString &path, const QList<QImage> &pages) {
   }
   TIFFClose(tif);
   return true;
+}
+
+bool WriteCameraJpeg(const QString &path, const QImage &stored, int orientation) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpg");
+  writer.setQuality(95);
+  if (!writer.write(stored)) return false;
+  testing_support::ExifFixture exif;
+  exif.orientation = orientation;
+  return writeBytes(path, testing_support::WithExifSegment(jpeg, testing_support::ExifSegment(exif)));
 }
 
 QByteArray PlaceableMetafile(int width, int height, const QList<MetafileRect> &rects) {

@@ -30,8 +30,11 @@ bool NetpbmAvailable();
 
 // An animated GIF of the frames (each of at most 256 colours) with a delay in hundredths.
 QByteArray AnimatedGif(const QList<QImage> &frames, int delay);
-// A TIFF of several pages, each marked as a page, written with libtiff.
-bool WriteMultiPageTiff(const QString &path, const QList<QImage> &pages);
+// A TIFF of several pages, each marked as a page, written with libtiff; with orientations, each
+// page carries its Orientation tag.
+bool WriteMultiPageTiff(const QString &path, const QList<QImage> &pages, const QList<int> &orientations = {});
+// A JPEG written by Qt's writer (as stored, quality 95) with an Exif segment giving the orientation.
+bool WriteCameraJpeg(const QString &path, const QImage &stored, int orientation);
 // A placeable Windows metafile width x height units (96 per inch) of filled rectangles.
 struct MetafileRect {
   QRect rect;

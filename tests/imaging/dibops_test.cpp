@@ -13,9 +13,11 @@
 #include "imaging/dibeffects.h"
 #include "imaging/dibgeometry.h"
 #include "imaging/dibrender.h"
+#include "imaging/orientation.h"
 #include "imaging/qimagebridge.h"
 #include "imaging/rle.h"
 #include "tests/imaging/imagingtestkit.h"
+#include "tests/support/exiffixture.h"
 
 using namespace imaging_test;
 
@@ -132,6 +134,35 @@ TEST(DibGeometry, RotationMirrorAndFlipMatchQImageAtEveryDepth) {
   DibHolder small(Picture(24, 3, 2));
   EXPECT_FALSE(RotateDIB(small.dib, 45));
   EXPECT_FALSE(RotateDIB(nullptr, 90));
+}
+
+TEST(DibGeometry, EveryOrientationShowsThePictureAsExifDefinesIt) {
+  for (const int bits : {1, 4, 8, 16, 24, 32}) {
+    // Odd sizes, and a width whose rows end in a part byte at 1 and 4 bits.
+    DibHolder src(Picture(bits, 13, 5));
+    const QImage image = DIBToQImage(src.dib);
+    for (int o = 1; o <= 8; ++o) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, orientation " << o);
+      DibHolder shown(OrientDIB(src.dib, o));
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(LockedDIB(shown.dib).bitCount(), bits);
+      QString why;
+      EXPECT_TRUE(SameColors(DIBToQImage(shown.dib), testing_support::ShownPicture(image, o), &why)) << why.toStdString();
+      // Every orientation composed with every other is the orientation of both turns.
+      for (int then = 1; then <= 8; ++then) {
+        DibHolder both(OrientDIB(shown.dib, then));
+        DibHolder once(OrientDIB(src.dib, ComposeOrientations(o, then)));
+        EXPECT_TRUE(SamePicture(both.dib, once.dib)) << "then " << then;
+      }
+    }
+  }
+  DibHolder small(Picture(24, 3, 2));
+  EXPECT_FALSE(OrientDIB(small.dib, 0));
+  EXPECT_FALSE(OrientDIB(small.dib, 9));
+  EXPECT_FALSE(OrientDIB(nullptr, 6));
+  EXPECT_EQ(OrientationOfRotation(90), kOrientRotate90);
+  EXPECT_EQ(OrientationOfRotation(270), kOrientRotate270);
+  EXPECT_EQ(OrientationOfRotation(45), kOrientNormal);
 }
 
 TEST(DibGeometry, PlacementInAFrame) {

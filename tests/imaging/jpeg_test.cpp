@@ -18,6 +18,7 @@
 #include "imaging/picturefile.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/jpegfixture.h"
+#include "tests/support/exiffixture.h"
 #include "tests/support/testsupport.h"
 
 using namespace codectest;
@@ -85,6 +86,35 @@ std::pair<int, QByteArray> iccChunk(int sequence, int count, const QByteArray &b
   QByteArray data("ICC_PROFILE", 11);
   data.append('\0').append(char(sequence)).append(char(count)).append(bytes);
   return {JPEG_APP0 + 2, data};
+}
+
+// A uniform grey baseline JPEG written byte by byte, whose Huffman tables give its only DC
+// difference (0) and its only AC code (end of block) one bit each: two bits a block, the fewest any
+// JPEG of that size can take.
+QByteArray uniformGreyJpeg(int width, int height) {
+  auto segment = [](int marker, const QByteArray &data) {
+    const int length = int(data.size()) + 2;
+    return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + data;
+  };
+  QByteArray out("\xFF\xD8", 2);
+  out += segment(0xDB, QByteArray(1, 0) + QByteArray(64, 1));  // quantisation table 0: all ones
+  QByteArray frame("\x08", 1);                                 // 8-bit samples
+  frame += char(height >> 8);
+  frame += char(height & 0xFF);
+  frame += char(width >> 8);
+  frame += char(width & 0xFF);
+  frame += QByteArray("\x01\x01\x11\x00", 4);  // one component, 1 x 1, table 0
+  out += segment(0xC0, frame);
+  // One code of one bit, for symbol 0.
+  const QByteArray oneCode = QByteArray("\x01", 1) + QByteArray(15, 0) + QByteArray(1, 0);
+  out += segment(0xC4, QByteArray(1, 0x00) + oneCode);  // DC table 0
+  out += segment(0xC4, QByteArray(1, 0x10) + oneCode);  // AC table 0
+  out += segment(0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6));
+  const std::int64_t blocks = std::int64_t((width + 7) / 8) * ((height + 7) / 8);
+  out += QByteArray(qsizetype(blocks * 2 / 8), 0);
+  if (blocks * 2 % 8) out += char(0xFF >> (blocks * 2 % 8));  // the last bits, padded with ones (not 0xFF itself)
+  out += QByteArray("\xFF\xD9", 2);
+  return out;
 }
 
 }  // namespace
@@ -398,6 +428,96 @@ TEST(JpegReader, AbsurdAndDamagedHeadersAreRefusedCleanly) {
       ASSERT_EQ(sinks.errors.size(), 1);
     }
   }
+}
+
+TEST(JpegReader, PicturesLargerThanTheirBytesCanDescribeAreRefused) {
+  // 815 bytes or so, claiming 26000 x 26000 pixels (2 GB): the library would fill what is missing.
+  struct Case {
+    const char *name;
+    JpegFixture fixture;
+  };
+  JpegFixture progressive;
+  progressive.progressive = true;
+  JpegFixture grey;
+  grey.kind = JpegFixture::Grey;
+  const Case cases[] = {{"baseline colour", {}}, {"progressive colour", progressive}, {"grey", grey}};
+  testing_support::TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray good = EncodeJpeg(PhotoLike(64, 64), c.fixture);
+    const int sof = std::max(good.indexOf(QByteArray("\xFF\xC0", 2)), good.indexOf(QByteArray("\xFF\xC2", 2)));
+    const int sos = good.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(sof, 0);
+    ASSERT_GT(sos, sof);
+    QByteArray bytes = good.left(sos + 200);
+    for (int at : {sof + 5, sof + 7}) {
+      bytes[at] = char(26000 >> 8);
+      bytes[at + 1] = char(26000 & 0xFF);
+    }
+    CodecSinks sinks;
+    DibHolder dib(readBytes(bytes));
+    EXPECT_EQ(dib.dib, nullptr);
+    ASSERT_EQ(sinks.errors.size(), 1);
+    EXPECT_EQ(sinks.errors[0], QStringLiteral("The JPEG picture is too large to be loaded."));
+    // From a file, the bytes behind the picture's start count.
+    ASSERT_TRUE(WriteAll(dir.file("huge.jpg"), QByteArray(1000, '\0') + bytes));
+    DibHolder fromFile(ReadJpegFile(dir.file("huge.jpg"), 1000));
+    EXPECT_EQ(fromFile.dib, nullptr);
+    EXPECT_EQ(sinks.errors.size(), 2);
+  }
+}
+
+TEST(JpegReader, TheSmallestFileOfALargePictureStillLoads) {
+  // 16400 x 16400 grey is 269 MB of rows, above what any file may claim unbacked; its two bits a
+  // block make a file of just over a megabyte, which backs it exactly.
+  const QByteArray bytes = uniformGreyJpeg(16400, 16400);
+  ASSERT_LT(bytes.size(), 1050625 + 200);
+  {
+    CodecSinks sinks;
+    DibHolder dib(readBytes(bytes));
+    ASSERT_TRUE(dib.dib) << sinks.errors.join("; ").toStdString();
+    LockedDIB d(dib.dib);
+    EXPECT_EQ(d.width(), 16400);
+    EXPECT_EQ(d.height(), 16400);
+    EXPECT_EQ(d.row(8000)[9000], 128);
+  }
+  // With part of its coded data gone, the same header claims more than the bytes can hold.
+  CodecSinks sinks;
+  DibHolder cut(readBytes(bytes.left(bytes.size() * 9 / 10) + QByteArray("\xFF\xD9", 2)));
+  EXPECT_EQ(cut.dib, nullptr);
+  ASSERT_EQ(sinks.errors.size(), 1);
+}
+
+TEST(JpegReader, ExifOrientationIsHandedBackBesideTheStoredRows) {
+  const QImage stored = PhotoLike(24, 16);
+  DibHolder plain(readBytes(EncodeJpeg(stored, {})));
+  ASSERT_TRUE(plain.dib);
+  for (const bool big : {false, true}) {
+    for (int o = 0; o <= 8; ++o) {
+      SCOPED_TRACE(testing::Message() << (big ? "MM " : "II ") << o);
+      testing_support::ExifFixture exif;
+      exif.bigEndian = big;
+      exif.orientation = o;
+      JpegFixture f;
+      f.markers << std::pair<int, QByteArray>{JPEG_APP0 + 1, testing_support::ExifSegment(exif)};
+      // A second Exif segment does not count.
+      exif.orientation = 3;
+      f.markers << std::pair<int, QByteArray>{JPEG_APP0 + 1, testing_support::ExifSegment(exif)};
+      for (const bool keep : {false, true}) {
+        JpegReadOptions options;
+        options.keepMarkers = keep;
+        PictureExtras extras;
+        DibHolder dib(readBytes(EncodeJpeg(stored, f), options, &extras));
+        ASSERT_TRUE(dib.dib);
+        EXPECT_EQ(extras.orientation, o == 0 ? 1 : o);
+        EXPECT_EQ(DibToImage(dib.dib), DibToImage(plain.dib));
+        EXPECT_EQ(extras.markers.size(), keep ? 2u : 0u);
+      }
+    }
+  }
+  PictureExtras extras;
+  DibHolder none(readBytes(EncodeJpeg(stored, {}), {}, &extras));
+  EXPECT_EQ(extras.orientation, 1);
 }
 
 TEST(JpegReader, KeptMarkersComeBackInOrder) {

@@ -41,6 +41,7 @@ QByteArray EncodeJpeg(const QImage &source, const JpegFixture &f) {
   }
   cinfo.restart_in_rows = f.restartRows;
   cinfo.arith_code = f.arithmetic;
+  cinfo.optimize_coding = f.optimize && !f.arithmetic;
   if (f.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   for (const auto &m : f.markers)

@@ -15,6 +15,7 @@ struct JpegFixture {
   int quality = 90;
   bool progressive = false;
   bool arithmetic = false;
+  bool optimize = false;             // Huffman tables made for the picture
   int hSampling = 2, vSampling = 2;  // of the first component (colour pictures)
   int restartRows = 0;
   bool adobeMarker = true;           // CMYK: write the Adobe marker and store inverted inks

@@ -2,6 +2,8 @@
 // markers kept, and the original untouched on every failure.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QTransform>
 
 #include <jpeglib.h>
@@ -13,7 +15,13 @@
 #include "platform/scopedhook.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/jpegfixture.h"
+#include "tests/support/exiffixture.h"
 #include "tests/support/testsupport.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtGui/QImageReader>
 
 using namespace codectest;
 
@@ -35,6 +43,27 @@ QImage turned(const QImage &image, JpegTransform t) {
 
 QImage decode(const QByteArray &bytes) { return QImage::fromData(bytes, "JPEG").convertToFormat(QImage::Format_RGB32); }
 
+// The stored rows of a JPEG file, whatever its Exif says.
+QImage storedRows(const QString &path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(false);
+  return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// exiftool's reading of the Exif of every file, by file name: each tag as group:name.
+QMap<QString, QJsonObject> exifOfFiles(const QStringList &paths) {
+  QMap<QString, QJsonObject> out;
+  const QJsonArray all = QJsonDocument::fromJson(testing_support::Exiftool(
+                                                     QStringList{"-j", "-n", "-a", "-G1", "-EXIF:all"} + paths))
+                             .array();
+  for (const QJsonValue &v : all) {
+    QJsonObject tags = v.toObject();
+    const QString file = QFileInfo(tags.take("SourceFile").toString()).fileName();
+    out.insert(file, tags);
+  }
+  return out;
+}
+
 std::vector<JpegMarker> markersOf(const QByteArray &bytes) {
   PictureExtras extras;
   JpegReadOptions options;
@@ -54,6 +83,16 @@ JpegFixture withMarkers(int hSampling, int vSampling) {
   f.markers << std::pair<int, QByteArray>{JPEG_COM, QByteArray("comment kept")};
   return f;
 }
+
+// What a camera photo shows, in whole blocks, and its Exif thumbnail: a small copy of it (4:4:4, so
+// that every turn of it is exact too). exiftool is the independent Exif reader these files are
+// checked with; a test machine without it is not set up (scripts/bootstrap.sh installs it).
+struct CameraPhoto {
+  QImage shown = PhotoLike(64, 48, 3);
+  QImage shownSmall = PhotoLike(32, 24, 4);
+  JpegFixture small;
+  CameraPhoto() { small.hSampling = small.vSampling = 1; }
+};
 
 }  // namespace
 
@@ -79,6 +118,120 @@ TEST(JpegTransform, EveryOperationTurnsThePixelsAndKeepsTheMarkers) {
       const std::vector<JpegMarker> kept = markersOf(result);
       ASSERT_EQ(kept.size(), markers.size());
       for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].data, markers[i].data);
+    }
+  }
+}
+
+TEST(JpegTransform, CameraPhotosTakeTheirOwnTurnFirstAndEndUpright) {
+  ASSERT_TRUE(testing_support::ExiftoolAvailable()) << "exiftool is missing: install libimage-exiftool-perl";
+  testing_support::TempDir dir;
+  const CameraPhoto photo;
+  const QImage &shown = photo.shown, &shownSmall = photo.shownSmall;
+  const JpegFixture &small = photo.small;
+  struct Case {
+    bool big;
+    int orientation;
+    JpegTransform op;
+    bool thumbnailLast;
+  };
+  QList<Case> cases;
+  for (const bool big : {false, true})
+    for (const int o : {1, 3, 6, 7})
+      for (const JpegTransform op : {JpegTransform::Rotate90, JpegTransform::Rotate180, JpegTransform::FlipHorizontal})
+        cases << Case{big, o, op, o != 7};
+  QStringList before, after;
+  QList<QByteArray> thumbnails;
+  for (const Case &c : cases) {
+    const QString name = QStringLiteral("%1-%2-%3").arg(c.big ? "MM" : "II").arg(c.orientation).arg(int(c.op));
+    testing_support::ExifFixture exif;
+    exif.bigEndian = c.big;
+    exif.orientation = c.orientation;
+    exif.thumbnail = EncodeJpeg(testing_support::StoredPicture(shownSmall, c.orientation), small);
+    exif.thumbnailLast = c.thumbnailLast;
+    thumbnails << exif.thumbnail;
+    const QByteArray file = testing_support::WithExifSegment(
+        EncodeJpeg(testing_support::StoredPicture(shown, c.orientation), {}), testing_support::ExifSegment(exif));
+    ASSERT_TRUE(WriteAll(dir.file(name + ".jpg"), file));
+    ASSERT_TRUE(WriteAll(dir.file(name + "-turned.jpg"), file));
+    QString error;
+    ASSERT_TRUE(TransformJpegFileInPlace(dir.file(name + "-turned.jpg"), c.op, kJpegTransformTrim, &error))
+        << error.toStdString();
+    before << dir.file(name + ".jpg");
+    after << dir.file(name + "-turned.jpg");
+  }
+  const QMap<QString, QJsonObject> old = exifOfFiles(before), now = exifOfFiles(after);
+  ASSERT_EQ(now.size(), cases.size());
+  // The thumbnails as exiftool finds them.
+  const QString thumbs = dir.file("thumbs");
+  QDir().mkpath(thumbs);
+  testing_support::Exiftool(QStringList{"-b", "-ThumbnailImage", "-w", thumbs + "/%f.jpg"} + after);
+  for (qsizetype i = 0; i < cases.size(); ++i) {
+    const Case &c = cases[i];
+    const QString name = QFileInfo(after[i]).fileName();
+    SCOPED_TRACE(name.toStdString());
+    // The picture turned as asked from what it showed (the decoded original, turned as its tag
+    // said), and stored upright.
+    const QImage showed = testing_support::ShownPicture(storedRows(before[i]), c.orientation);
+    const QImage pixels = storedRows(after[i]);
+    ASSERT_EQ(pixels.size(), turned(showed, c.op).size());
+    EXPECT_LE(MaxChannelDifference(pixels, turned(showed, c.op)), 3);
+    QJsonObject tags = now.value(name);
+    EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), 1);
+    // The thumbnail turned with it.
+    const QImage thumbnail = storedRows(thumbs + "/" + QFileInfo(name).completeBaseName() + ".jpg");
+    const QImage thumbnailShowed = testing_support::ShownPicture(decode(thumbnails[i]), c.orientation);
+    ASSERT_EQ(thumbnail.size(), turned(thumbnailShowed, c.op).size());
+    EXPECT_LE(MaxChannelDifference(thumbnail, turned(thumbnailShowed, c.op)), 3);
+    // Every other tag as it was.
+    QJsonObject was = old.value(QFileInfo(before[i]).fileName());
+    for (const char *changed :
+         {"IFD0:Orientation", "IFD1:ThumbnailOffset", "IFD1:ThumbnailLength", "IFD1:ThumbnailImage"}) {
+      tags.remove(changed);
+      was.remove(changed);
+    }
+    EXPECT_EQ(tags, was);
+    EXPECT_GE(was.size(), 10);
+  }
+}
+
+TEST(JpegTransform, ThumbnailsAsExifWritersStoreThemAreTurnedNotDropped) {
+  ASSERT_TRUE(testing_support::ExiftoolAvailable()) << "exiftool is missing: install libimage-exiftool-perl";
+  testing_support::TempDir dir;
+  const CameraPhoto photo;
+  const QImage &shown = photo.shown, &shownSmall = photo.shownSmall;
+  // Thumbnail writers make Huffman tables for the thumbnail (the turned one, with the library's
+  // tables, is larger), and exiftool aligns the end of the Exif data behind a thumbnail of odd
+  // length: the thumbnail is then not quite the last byte, but it is the last thing.
+  JpegFixture small = photo.small;
+  small.optimize = true;
+  for (const int o : {6, 8}) {
+    for (const JpegTransform op : {JpegTransform::Rotate90, JpegTransform::Rotate180}) {
+      const QString name = QStringLiteral("w%1-%2").arg(o).arg(int(op));
+      SCOPED_TRACE(name.toStdString());
+      small.markers.clear();
+      QByteArray thumbnail = EncodeJpeg(testing_support::StoredPicture(shownSmall, o), small);
+      if (thumbnail.size() % 2 == 0) {
+        small.markers << std::pair<int, QByteArray>{JPEG_COM, QByteArray("x")};
+        thumbnail = EncodeJpeg(testing_support::StoredPicture(shownSmall, o), small);
+      }
+      ASSERT_EQ(thumbnail.size() % 2, 1);
+      ASSERT_TRUE(WriteAll(dir.file(name + "-thumbnail.jpg"), thumbnail));
+      testing_support::ExifFixture exif;
+      exif.orientation = o;
+      const QString path = dir.file(name + ".jpg");
+      ASSERT_TRUE(WriteAll(path, testing_support::WithExifSegment(
+                                     EncodeJpeg(testing_support::StoredPicture(shown, o), {}),
+                                     testing_support::ExifSegment(exif))));
+      testing_support::Exiftool(
+          QStringList{"-q", "-overwrite_original", "-ThumbnailImage<=" + dir.file(name + "-thumbnail.jpg"), path});
+      ASSERT_EQ(testing_support::ExiftoolTag(path, "ThumbnailLength"), QString::number(thumbnail.size()));
+      QString error;
+      ASSERT_TRUE(TransformJpegFileInPlace(path, op, kJpegTransformTrim, &error)) << error.toStdString();
+      EXPECT_EQ(testing_support::ExiftoolTag(path, "Orientation"), "1");
+      const QImage got = decode(testing_support::Exiftool(QStringList{"-b", "-ThumbnailImage", path}));
+      const QImage want = turned(testing_support::ShownPicture(decode(thumbnail), o), op);
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_LE(MaxChannelDifference(got, want), 3);
     }
   }
 }

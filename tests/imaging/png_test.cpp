@@ -6,6 +6,7 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cmath>
+#include <functional>
 #include <csetjmp>
 #include <png.h>
 #include <zlib.h>
@@ -56,7 +57,8 @@ png_color paletteEntry(int i) {
   return png_color{png_byte(i * 37 % 256), png_byte(255 - i * 11 % 256), png_byte(i * 91 % 256)};
 }
 
-QByteArray encodePng(const PngFixture &f) {
+// libpng's writer into bytes: `write` sets the header and writes the rows; empty on an error.
+QByteArray writePng(const std::function<void(png_structp, png_infop)> &write) {
   QByteArray out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -69,44 +71,50 @@ QByteArray encodePng(const PngFixture &f) {
         static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(d), qsizetype(n));
       },
       nullptr);
-  png_set_IHDR(png, info, f.width, f.height, f.depth, f.colorType, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> palette;
-  for (int i = 0; i < f.paletteSize; ++i) palette.push_back(paletteEntry(i));
-  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-  std::vector<png_byte> alphas(f.transparency.begin(), f.transparency.end());
-  if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
-  png_color_16 bg = f.backgroundColor;
-  if (f.background) png_set_bKGD(png, info, &bg);
-  if (f.gamma > 0) png_set_gAMA(png, info, f.gamma);
-  png_write_info(png, info);
-  const int channels = channelsOf(f.colorType);
-  const int bitsPerPixel = channels * f.depth;
-  const std::size_t rowBytes = (std::size_t(f.width) * bitsPerPixel + 7) / 8;
-  std::vector<std::vector<png_byte>> rows(std::size_t(f.height), std::vector<png_byte>(rowBytes, 0));
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x)
-      for (int c = 0; c < channels; ++c) {
-        const int v = sampleOf(f, x, y, c);
-        const int index = x * channels + c;
-        png_byte *row = rows[std::size_t(y)].data();
-        if (f.depth == 16) {
-          row[2 * index] = png_byte(v >> 8);
-          row[2 * index + 1] = png_byte(v & 0xFF);
-        } else if (f.depth == 8) {
-          row[index] = png_byte(v);
-        } else {
-          const int per = 8 / f.depth;
-          row[index / per] |= png_byte(v << ((per - 1 - index % per) * f.depth));
-        }
-      }
-  std::vector<png_bytep> pointers;
-  for (auto &r : rows) pointers.push_back(r.data());
-  if (f.interlaced) png_set_interlace_handling(png);
-  png_write_image(png, pointers.data());
+  write(png, info);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+QByteArray encodePng(const PngFixture &f) {
+  return writePng([&f](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, f.width, f.height, f.depth, f.colorType, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (int i = 0; i < f.paletteSize; ++i) palette.push_back(paletteEntry(i));
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    std::vector<png_byte> alphas(f.transparency.begin(), f.transparency.end());
+    if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    png_color_16 bg = f.backgroundColor;
+    if (f.background) png_set_bKGD(png, info, &bg);
+    if (f.gamma > 0) png_set_gAMA(png, info, f.gamma);
+    png_write_info(png, info);
+    const int channels = channelsOf(f.colorType);
+    const int bitsPerPixel = channels * f.depth;
+    const std::size_t rowBytes = (std::size_t(f.width) * bitsPerPixel + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(std::size_t(f.height), std::vector<png_byte>(rowBytes, 0));
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        for (int c = 0; c < channels; ++c) {
+          const int v = sampleOf(f, x, y, c);
+          const int index = x * channels + c;
+          png_byte *row = rows[std::size_t(y)].data();
+          if (f.depth == 16) {
+            row[2 * index] = png_byte(v >> 8);
+            row[2 * index + 1] = png_byte(v & 0xFF);
+          } else if (f.depth == 8) {
+            row[index] = png_byte(v);
+          } else {
+            const int per = 8 / f.depth;
+            row[index / per] |= png_byte(v << ((per - 1 - index % per) * f.depth));
+          }
+        }
+    std::vector<png_bytep> pointers;
+    for (auto &r : rows) pointers.push_back(r.data());
+    if (f.interlaced) png_set_interlace_handling(png);
+    png_write_image(png, pointers.data());
+  });
 }
 
 // The picture the reader must give for a fixture, computed from the stored samples.
@@ -176,6 +184,19 @@ QByteArray withSize(QByteArray bytes, quint32 width, quint32 height) {
   const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()) + 12, 17));
   for (int i = 0; i < 4; ++i) bytes[29 + i] = char(crc >> (24 - 8 * i));
   return bytes;
+}
+
+// A grey picture of zeros, compressed as hard as zlib can: about the most a PNG's bytes expand.
+QByteArray zeroGreyPng(int width, int height) {
+  return writePng([width, height](png_structp png, png_infop info) {
+    png_set_compression_level(png, Z_BEST_COMPRESSION);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(width), 0);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+  });
 }
 
 }  // namespace
@@ -375,6 +396,8 @@ TEST(PngReader, DamagedAndAbsurdFilesAreRefusedWithOneSentence) {
       {"empty", QByteArray(), "Not a PNG file: incorrect signature"},
       {"width beyond the limits", withSize(good, 70000, 7), QString()},
       {"too large to hold", withSize(good, 60000, 60000), "The PNG picture is too large to be loaded."},
+      // 840 MB of rows from a few hundred bytes: more than deflate can expand them to.
+      {"more than its bytes can hold", withSize(good, 20000, 14000), "The PNG picture is too large to be loaded."},
       {"zero height", withSize(good, 13, 0), QString()},
       {"damaged IHDR CRC", QByteArray(good).replace(30, 1, "\x77"), QString()},
   };
@@ -398,6 +421,21 @@ TEST(PngReader, DamagedAndAbsurdFilesAreRefusedWithOneSentence) {
       ASSERT_EQ(sinks.errors.size(), 1);
     }
   }
+}
+
+TEST(PngReader, TheSmallestFileOfALargePictureStillLoads) {
+  // 16400 x 16400 grey is 269 MB of rows, above what any file may claim unbacked; zlib at its
+  // best packs them about 1030 times, close to deflate's limit of 1032.
+  const QByteArray bytes = zeroGreyPng(16400, 16400);
+  ASSERT_FALSE(bytes.isEmpty());
+  ASSERT_LT(bytes.size(), 270000);
+  CodecSinks sinks;
+  DibHolder dib(readBytes(bytes));
+  ASSERT_TRUE(dib.dib) << sinks.errors.join("; ").toStdString();
+  const DibInfo info = InfoOf(dib.dib);
+  EXPECT_EQ(info.width, 16400);
+  EXPECT_EQ(info.height, 16400);
+  EXPECT_TRUE(sinks.errors.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

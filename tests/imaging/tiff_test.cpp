@@ -2,6 +2,7 @@
 // libtiff calls, covering each depth, palette, compression and layout.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
 #include <tiffio.h>
@@ -213,7 +214,6 @@ TEST(TiffReader, MatchesLibtiffForEveryLayout) {
       {"RGB 8", make(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE), 24},
       {"RGB 8 in one strip", oneStrip, 24},
       {"RGB 8 tiled LZW", tiledRgb, 24},
-      {"RGB 16 Deflate", make(PHOTOMETRIC_RGB, 16, 3, COMPRESSION_ADOBE_DEFLATE), 24},
       {"RGB with a fourth sample", make(PHOTOMETRIC_RGB, 8, 4, COMPRESSION_NONE), 32},
       {"RGB JPEG", make(PHOTOMETRIC_RGB, 8, 3, COMPRESSION_JPEG), 24},
       {"YCbCr JPEG", make(PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG), 24},
@@ -261,7 +261,7 @@ TEST(TiffReader, CmykSixteenAndGreyWithAlphaFollowTheFormulas) {
     const QImage got = DibToImage(dib.dib);
     for (int y = 0; y < f.height; ++y)
       for (int x = 0; x < f.width; ++x) {
-        auto s = [&](int c) { return (sampleOf(f, x, y, c) + 128) / 257; };
+        auto s = [&](int c) { return sampleOf(f, x, y, c) >> 8; };
         if (f.spp == 4) {
           const int k = 255 - s(3);
           ASSERT_EQ(got.pixel(x, y), qRgb(k * (255 - s(0)) / 255, k * (255 - s(1)) / 255, k * (255 - s(2)) / 255));
@@ -270,6 +270,86 @@ TEST(TiffReader, CmykSixteenAndGreyWithAlphaFollowTheFormulas) {
           ASSERT_EQ(got.pixel(x, y), qRgb(v, v, v)) << x << "," << y;
         }
       }
+  }
+}
+
+TEST(TiffReader, SixteenBitSamplesKeepTheirHighByte) {
+  // One rule for every 16-bit sample, grey or colour, on every path (as PNG's 16-bit samples).
+  struct Case {
+    const char *name;
+    TiffFixture f;
+  };
+  auto make = [](std::uint16_t photometric, std::uint16_t spp, std::uint16_t planar) {
+    TiffFixture f;
+    f.bps = 16;
+    f.photometric = photometric;
+    f.spp = spp;
+    f.planar = planar;
+    f.compression = COMPRESSION_ADOBE_DEFLATE;
+    return f;
+  };
+  const Case cases[] = {
+      {"grey", make(PHOTOMETRIC_MINISBLACK, 1, PLANARCONFIG_CONTIG)},
+      {"RGB", make(PHOTOMETRIC_RGB, 3, PLANARCONFIG_CONTIG)},
+      {"RGB with a fourth sample", make(PHOTOMETRIC_RGB, 4, PLANARCONFIG_CONTIG)},
+      {"RGB in separate planes", make(PHOTOMETRIC_RGB, 3, PLANARCONFIG_SEPARATE)},
+  };
+  testing_support::TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeTiff(dir.file("f.tif"), c.f);
+    CodecSinks sinks;
+    DibHolder dib(ReadTiffFile(dir.file("f.tif")));
+    ASSERT_TRUE(dib.dib) << sinks.errors.join("; ").toStdString();
+    const QImage got = DibToImage(dib.dib);
+    for (int y = 0; y < c.f.height; ++y)
+      for (int x = 0; x < c.f.width; ++x) {
+        auto s = [&](int k) { return sampleOf(c.f, x, y, k) >> 8; };
+        const QRgb want = c.f.spp == 1 ? qRgb(s(0), s(0), s(0)) : qRgb(s(0), s(1), s(2));
+        ASSERT_EQ(got.pixel(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(TiffReader, PagesLargerThanTheirBytesCanDescribeAreRefused) {
+  // Headers claiming hundreds of megabytes over a strip of a few bytes, for each compression with
+  // a known largest expansion, and for those without one (or that libtiff does not know).
+  struct Case {
+    const char *name;
+    std::uint16_t compression;
+    std::uint16_t bps;
+    std::uint32_t side;
+  };
+  const Case cases[] = {
+      {"uncompressed", COMPRESSION_NONE, 8, 26000},      {"PackBits", COMPRESSION_PACKBITS, 8, 26000},
+      {"LZW", COMPRESSION_LZW, 8, 26000},                {"Deflate", COMPRESSION_ADOBE_DEFLATE, 8, 26000},
+      {"fax G4", COMPRESSION_CCITTFAX4, 1, 65000},       {"Zstandard", COMPRESSION_ZSTD, 8, 26000},
+      {"LZMA", COMPRESSION_LZMA, 8, 26000},              {"WebP", COMPRESSION_WEBP, 8, 26000},
+      {"JPEG 2000", COMPRESSION_JP2000, 8, 26000},
+  };
+  testing_support::TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.file("huge.tif");
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    ASSERT_TRUE(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, c.side);
+    const QByteArray strip = RandomBytes(300, 3);
+    ASSERT_GE(TIFFWriteRawStrip(tif, 0, const_cast<char *>(strip.constData()), strip.size()), 0);
+    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    ASSERT_LT(QFileInfo(path).size(), 2000);
+    CodecSinks sinks;
+    DibHolder dib(ReadTiffFile(path));
+    EXPECT_EQ(dib.dib, nullptr);
+    EXPECT_TRUE(sinks.errors.contains(path + QStringLiteral(": The TIFF picture is too large to be loaded.")))
+        << sinks.errors.join("; ").toStdString();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/progress.h"
 #include "platform/scopedhook.h"
 #include "resources/ids.h"
+#include "tests/support/exiffixture.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commandrouter.h"
 #include "windows/quirvelview.h"
@@ -251,6 +252,39 @@ TEST_F(ViewEdit, LosslessRotationKeepsTheOldFileBesideTheNewOne) {
   ASSERT_TRUE(Run(ids::ID_ROTATE_180));
   EXPECT_EQ(JpegSize(photo), QSize(64, 48));
   EXPECT_TRUE(QFile::exists(pictures.file("photo_O_O_O.jpg")));
+}
+
+TEST_F(ViewEdit, LosslessRotationOfACameraPhotoTurnsWhatItShows) {
+  ASSERT_TRUE(testing_support::ExiftoolAvailable()) << "exiftool is missing: install libimage-exiftool-perl";
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  // Seen as 64 x 48 with a white top-left corner; stored sideways, its Exif saying so.
+  QImage shown(64, 48, QImage::Format_RGB32);
+  shown.fill(QColor(40, 60, 120));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) shown.setPixel(x, y, qRgb(255, 255, 255));
+  const QString photo = pictures.file("camera.jpg");
+  HDIB stored = QImageToDIB(testing_support::StoredPicture(shown, 6), 24);
+  ASSERT_TRUE(WriteJpegFile(stored, photo));
+  GlobalFree(stored);
+  testing_support::ExifFixture exif;
+  exif.orientation = 6;
+  ASSERT_TRUE(pictures.write("camera.jpg", testing_support::WithExifSegment(pictures.read("camera.jpg"),
+                                                                            testing_support::ExifSegment(exif))));
+  AddFilesByDialog(view, {photo});
+  MyPicture *p = Album(view)->pFirstPicture;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(QSize(p->w, p->h), QSize(64, 48));
+  Key(Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(Run(ids::ID_ROTATE_RIGHT));
+  // What it showed, turned right, now stored upright: every Exif reader shows the same.
+  EXPECT_EQ(testing_support::ExiftoolTag(photo, "Orientation"), QStringLiteral("1"));
+  EXPECT_EQ(JpegSize(photo), QSize(48, 64));
+  EXPECT_EQ(QSize(p->w, p->h), QSize(48, 64));
+  const QImage thumbnail = DIBToQImage(p->hThumbnail);
+  ASSERT_FALSE(thumbnail.isNull());
+  EXPECT_GT(qGray(thumbnail.pixel(thumbnail.width() - 2, 1)), 200);
+  EXPECT_LT(qGray(thumbnail.pixel(1, 1)), 200);
 }
 
 TEST_F(ViewEdit, RotationOfADamagedJpegSaysWhyAndLeavesTheFile) {

@@ -536,9 +536,10 @@ void CPictureTransitionsDlg::done(int result) {
 }
 
 void CPictureTransitionsDlg::SavePlacement() const {
-  const QRect r = geometry();
+  // The frame's place (what move() takes) and the inner size (what resize() takes).
+  const QPoint at = pos();
   theApp.WriteProfileString(kPlacementSection, kPlacementKey,
-                            QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+                            QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(width()).arg(height()));
 }
 
 void CPictureTransitionsDlg::RestorePlacement() {

@@ -1,15 +1,26 @@
 // Adding a folder figure: a folder of 1,000 camera JPEGs (1600 x 1200 unless asked otherwise, with
-// an Exif block) added to an album in the thumbnail view shows progress throughout and can be
-// stopped with Esc at any point, leaving the pictures added so far, each with its thumbnail.
-// Printed: the time of the whole add, the progress steps against the files, the longest stretch
-// without a progress step and without the window painting, then Esc pressed after 1, 250, 500 and
-// 999 files and what stayed in the album each time.
-// Usage: addfolder_bench [files] [WIDTHxHEIGHT]   (default 1000 1600x1200; 4000x3000 is a
-// 12-megapixel camera's). Exit status 1 when the figure is missed.
+// an Exif block) added to an album in the thumbnail view, against the floor of the work: the same
+// files decoded in this process by libjpeg at the reduction the thumbnails use, on as many threads
+// as the add uses, each thread into a row buffer it reuses. Both are timed side by side with 1, 4
+// and 8 cores (each count in a child process pinned to that many cores before it starts a thread),
+// the median of a few runs each, with the processor time of the add and of its window thread (on a
+// busy machine the wall times say little; the window thread's share says how far the add scales).
+// The add must stay within 1.3 times the floor on 8 cores and run at least 3.5 times faster on 4
+// cores than on 1.
+// The add also shows progress throughout and can be stopped with Esc at any point, leaving the
+// pictures added so far, each with its thumbnail. Printed besides: the progress steps against the
+// files, the longest stretch without a progress step and without the window painting, the number
+// of paints, then Esc pressed after 1, 250, 500 and 999 files and what stayed in the album each
+// time.
+// Usage: addfolder_bench [files] [WIDTHxHEIGHT] [--cores 1,4,8] [--runs 3] [--folder DIR]
+// (default 1000 1600x1200; 4000x3000 is a 12-megapixel camera's; the files are made in a
+// temporary folder unless one is given). Measure on a quiet machine. Exit status 1 when a figure
+// is missed.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
@@ -17,11 +28,20 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <sched.h>
+#include <sys/resource.h>
+#include <thread>
+#include <time.h>
+#include <vector>
 
+#include "bench/barejpeg.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/thumbnail.h"
 #include "imaging/jpeg.h"
 #include "imaging/pictureextras.h"
 #include "imaging/qimagebridge.h"
@@ -114,10 +134,18 @@ class Watch : public QObject, public StatusProgressSink {
   StatusProgressSink *m_previous = nullptr;
 };
 
+// Processor time of the calling thread so far, milliseconds.
+qint64 ThreadCpuMs() {
+  timespec t {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 struct Run {
   int added = 0;
   int withoutThumbnail = 0;
   qint64 ms = 0;
+  qint64 uiCpuMs = 0;  // processor time of the thread that runs the window
   int steps = 0, range = 0, paints = 0;
   qint64 stepGap = 0, paintGap = 0;
 };
@@ -132,8 +160,10 @@ Run AddFolder(const QString &folder, int escAfter) {
   Run run;
   {
     Watch watch(view.get(), escAfter);
+    const qint64 uiCpu = ThreadCpuMs();
     view->AddFolder(folder, false, 0);
     run.ms = watch.clock.elapsed();
+    run.uiCpuMs = ThreadCpuMs() - uiCpu;
     run.steps = watch.steps;
     run.range = watch.ranges.empty() ? 0 : watch.ranges.front();
     run.paints = watch.paints;
@@ -142,37 +172,206 @@ Run AddFolder(const QString &folder, int escAfter) {
   }
   run.added = album.RecountPictures();
   for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext)
-    if (!p->hThumbnail) ++run.withoutThumbnail;
+    if (!p->hasThumbnail()) ++run.withoutThumbnail;
   view.reset();
   return run;
+}
+
+// The floor: every file decoded by the bare library at the reduction the thumbnails use (the
+// smallest DCT scale that still covers the thumbnail box, as the album's reader picks it), on
+// `threads` threads taking the files in turn, each into a row buffer it reuses. Milliseconds.
+qint64 DecodeFloorMs(const QStringList &paths, int threads, int box) {
+  std::vector<QByteArray> names;
+  for (const QString &p : paths) names.push_back(QFile::encodeName(p));
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failed{0};
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&] {
+      std::vector<unsigned char> row;
+      const auto scale = [box](int width, int height) {
+        int drawnW = 0, drawnH = 0;
+        FitPictureInBox(width, height, box, box, &drawnW, &drawnH);
+        return JpegScaleNumerator(width, height, drawnW, drawnH);
+      };
+      for (std::size_t i; (i = next.fetch_add(1)) < names.size();)
+        if (!bench::BareJpegDecode(names[i].constData(), scale, row)) ++failed;
+    });
+  for (std::thread &w : workers) w.join();
+  const qint64 ms = clock.elapsed();
+  if (failed) std::printf("  the floor could not decode %d files\n", failed.load());
+  return ms;
+}
+
+// The CPUs this process may run on, in order.
+std::vector<int> AllowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+// Pins the calling thread, and every thread started after, to the first n allowed CPUs.
+bool PinToCpus(int n) {
+  const std::vector<int> cpus = AllowedCpus();
+  if (n <= 0 || std::size_t(n) > cpus.size()) return false;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int i = 0; i < n; ++i) CPU_SET(cpus[std::size_t(i)], &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+qint64 Median(std::vector<qint64> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QStringList FolderFiles(const QString &folder) {
+  QStringList paths;
+  for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) paths << folder + QLatin1Char('/') + name;
+  return paths;
+}
+
+// Processor time of the whole process so far (every thread), milliseconds.
+qint64 CpuMs() {
+  rusage use {};
+  getrusage(RUSAGE_SELF, &use);
+  return qint64(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+}
+
+// One core count, in a child process pinned before it starts any thread: the floor and the add,
+// one after the other, `runs` times; prints "RESULT cores threads floor-ms add-ms floor-cpu-ms
+// add-cpu-ms window-thread-cpu-ms" with the medians (processor time tells how much work each did,
+// whatever else runs on the machine).
+int RunPinned(int cores, const QString &folder, int runs) {
+  const QStringList paths = FolderFiles(folder);
+  const int threads = QThread::idealThreadCount();
+  std::vector<qint64> floors, adds, floorCpu, addCpu, uiCpu;
+  int added = 0;
+  for (int r = 0; r < runs; ++r) {
+    qint64 cpu = CpuMs();
+    floors.push_back(DecodeFloorMs(paths, threads, theApp.m_nThumbSize));
+    floorCpu.push_back(CpuMs() - cpu);
+    cpu = CpuMs();
+    const Run run = AddFolder(folder, 0);
+    addCpu.push_back(CpuMs() - cpu);
+    adds.push_back(run.ms);
+    uiCpu.push_back(run.uiCpuMs);
+    added = run.added;
+  }
+  if (added != paths.size()) std::printf("  only %d of %lld files were added\n", added, qlonglong(paths.size()));
+  std::printf("RESULT %d %d %lld %lld %lld %lld %lld\n", cores, threads, static_cast<long long>(Median(floors)),
+              static_cast<long long>(Median(adds)), static_cast<long long>(Median(floorCpu)),
+              static_cast<long long>(Median(addCpu)), static_cast<long long>(Median(uiCpu)));
+  std::fflush(stdout);
+  return added == paths.size() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A child pins itself before Qt starts any thread, so that every thread of the add inherits it.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const qsizetype child = args.indexOf(QStringLiteral("--child"));
+  if (child >= 0 && !PinToCpus(args.value(child + 1).toInt())) {
+    std::printf("cannot run on %s cores\n", qPrintable(args.value(child + 1)));
+    return 1;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int files = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000;
+  auto option = [&](const char *name, const QString &fallback) {
+    const qsizetype at = args.indexOf(QLatin1String(name));
+    if (at < 0) return fallback;
+    const QString value = args.value(at + 1);
+    args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    return value;
+  };
+  const int runs = std::clamp(option("--runs", QStringLiteral("3")).toInt(), 1, 20);
+  if (child >= 0) return RunPinned(option("--child", {}).toInt(), option("--folder", {}), runs);
+  const QString coreList = option("--cores", QStringLiteral("1,4,8"));
+  QTemporaryDir dir;
+  const QString folder = option("--folder", dir.path() + QStringLiteral("/camera"));
+  const int files = !args.isEmpty() ? std::max(1000, args[0].toInt()) : 1000;
   QSize size(1600, 1200);
-  if (argc > 2) {
-    const QStringList sides = QString::fromLocal8Bit(argv[2]).split(QLatin1Char('x'));
+  if (args.size() > 1) {
+    const QStringList sides = args[1].split(QLatin1Char('x'));
     if (sides.size() == 2) size = QSize(std::clamp(sides[0].toInt(), 64, 8000), std::clamp(sides[1].toInt(), 64, 8000));
   }
-  QTemporaryDir dir;
-  const QString folder = dir.path() + QStringLiteral("/camera");
+  // The files go to a temporary folder, or to the one given (made again there each time).
+  QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  const QByteArray jpeg = CameraJpeg(dir.path(), size);
+  const QByteArray jpeg = CameraJpeg(folder, size);
   for (int i = 0; i < files; ++i) {
     QFile out(folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')));
     out.open(QIODevice::WriteOnly);
     out.write(jpeg);
   }
-
-  bool ok = true;
-  const Run whole = AddFolder(folder, 0);
-  std::printf("Adding a folder of %d camera JPEGs of %dx%d (%lld bytes each), %d threads\n", files, size.width(),
+  std::printf("Adding a folder of %d camera JPEGs of %dx%d (%lld bytes each); %d cores here\n", files, size.width(),
               size.height(), static_cast<long long>(jpeg.size()), QThread::idealThreadCount());
-  std::printf("  whole folder: %d added in %lld ms; progress range %d, %d steps; longest stretch without a step "
+
+  // The floor and the add side by side for each number of cores.
+  bool ok = true;
+  std::map<int, std::pair<qint64, qint64>> timed;  // cores: floor, add
+  std::printf("  %-6s %-8s %10s %10s %9s %14s %14s %14s\n", "cores", "threads", "floor ms", "add ms", "add/floor",
+              "floor cpu ms", "add cpu ms", "window cpu ms");
+  std::map<int, std::pair<qint64, qint64>> work;  // cores: add cpu, window thread cpu
+  for (const QString &item : coreList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const int cores = item.toInt();
+    if (cores <= 0 || std::size_t(cores) > AllowedCpus().size()) continue;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--child"), QString::number(cores), QStringLiteral("--folder"), folder,
+                   QStringLiteral("--runs"), QString::number(runs)});
+    process.waitForFinished(-1);
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    bool reported = false;
+    for (const QByteArray &line : lines) {
+      const QList<QByteArray> words = line.split(' ');
+      if (words.size() != 8 || words[0] != "RESULT") {
+        if (!line.isEmpty()) std::printf("%s\n", line.constData());
+        continue;
+      }
+      const qint64 floorMs = words[3].toLongLong(), addMs = words[4].toLongLong();
+      timed[cores] = {floorMs, addMs};
+      work[cores] = {words[6].toLongLong(), words[7].toLongLong()};
+      std::printf("  %-6d %-8d %10lld %10lld %8.2fx %14lld %14lld %14lld\n", cores, words[2].toInt(),
+                  static_cast<long long>(floorMs), static_cast<long long>(addMs),
+                  floorMs > 0 ? double(addMs) / double(floorMs) : 0.0, words[5].toLongLong(), words[6].toLongLong(),
+                  words[7].toLongLong());
+      reported = true;
+    }
+    if (process.exitCode() != 0 || !reported) ok = false;
+  }
+  if (timed.count(8)) {
+    const double ratio = double(timed[8].second) / double(std::max<qint64>(1, timed[8].first));
+    std::printf("  8 cores: the add takes %.2f times the floor (at most 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "MISSED");
+    ok = ok && ratio <= 1.3;
+  }
+  if (timed.count(1) && timed.count(4)) {
+    const double speedup = double(timed[1].second) / double(std::max<qint64>(1, timed[4].second));
+    const double floorSpeedup = double(timed[1].first) / double(std::max<qint64>(1, timed[4].first));
+    std::printf("  4 cores against 1: the add %.2f times faster (at least 3.50): %s; the floor %.2f times\n", speedup,
+                speedup >= 3.5 ? "met" : "MISSED", floorSpeedup);
+    ok = ok && speedup >= 3.5;
+  }
+  if (work.count(1)) {
+    // What the work itself allows, whatever else runs on the machine: the window thread's share of
+    // the add's processor time on one core cannot be spread over the others.
+    const double all = double(std::max<qint64>(1, work[1].first)), serial = std::min(all, double(work[1].second));
+    std::printf("  on 1 core the window thread does %.0f%% of the add's work: 4 cores could make it at most %.2f times "
+                "faster\n",
+                100.0 * serial / all, all / (serial + (all - serial) / 4));
+  }
+
+  const Run whole = AddFolder(folder, 0);
+  std::printf("  whole folder here: %d added in %lld ms; progress range %d, %d steps; longest stretch without a step "
               "%lld ms, without painting %lld ms (%d paints)\n",
               whole.added, static_cast<long long>(whole.ms), whole.range, whole.steps,
               static_cast<long long>(whole.stepGap), static_cast<long long>(whole.paintGap), whole.paints);
@@ -189,6 +388,7 @@ int main(int argc, char **argv) {
     std::printf("  %-12d %8d %s\n", escAfter, stopped.added, right ? "yes" : "NO");
     ok = ok && right;
   }
-  std::printf("Figure (progress throughout, Esc at any point keeps what was added): %s\n", ok ? "met" : "MISSED");
+  std::printf("Figures (the add against the floor, progress throughout, Esc at any point keeps what was added): %s\n",
+              ok ? "met" : "MISSED");
   return ok ? 0 : 1;
 }

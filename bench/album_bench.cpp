@@ -1,32 +1,54 @@
-// Album figures, printed side by side with what they are held against:
-//  - opening and saving an album of 50,000 pictures with compressed 100-pixel thumbnails, beside
-//    zlib alone inflating and deflating the same thumbnail bytes (limit: 2x);
-//  - adding 50,000 files to an album: the time per file must not grow with the album;
-//  - the peak memory of opening that album (in a fresh process), beside the thumbnails' bytes
-//    plus 1 KiB per picture.
+// Album figures, each printed beside the floor it is held against (the floors pay nothing the
+// program does not: one reused compressor or decompressor per thread, no process per item):
+//  - opening an album of 50,000 pictures with compressed 100 x 75 thumbnails in a fresh process
+//    until its first page is painted, against reading the file with its thumbnails skipped plus
+//    inflating one page of thumbnails (limit 2x);
+//  - the peak memory of that album scrolled from end to end, against its compressed thumbnails
+//    plus the thumbnail cache plus 1 KiB a picture;
+//  - saving it after one comment changed, against writing and syncing the same bytes and against
+//    cp of the album file with a sync (limit 2x each);
+//  - saving it after every thumbnail changed, against deflating the thumbnails on all cores at the
+//    same level (limit 1.5x; 1.2x is the aim);
+//  - adding files to an album: the time per file must not grow with the album.
 // Usage: album_bench [pictures]   (default 50000). Exit status 1 when a figure is missed.
+//        album_bench --write <path> <pictures> | --open-paint <path> | --open-skipped <path> |
+//                    --scroll-peak <path> | --save-comment <path>   (one step alone, for a profiler)
 #include <benchmark/benchmark.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/thumbnailcache.h"
 #include "imaging/dib.h"
+#include "windows/quirvelview.h"
 
 namespace {
 
 constexpr int kThumbWidth = 100;
 constexpr int kThumbHeight = 75;
+constexpr int kDeflateLevel = 6;  // zlib's default, the level the album writer uses
+constexpr int kRuns = 3;          // each timed figure: the best of these
 
 // A thumbnail that compresses like a photograph: colour ramps that change every few pixels, with
-// an occasional step of sensor noise (zlib keeps about two thirds of such bytes).
+// an occasional step of sensor noise.
 HDIB makePhotoThumbnail(int seed) {
   HDIB dib = AllocateDIB(kThumbWidth, kThumbHeight, 24);
   GlobalLocker<unsigned char> lock(dib);
@@ -55,122 +77,334 @@ long procStatusKiB(const char *field) {
   return -1;
 }
 
-// The child: opens the album and prints the growth of its peak resident memory and the
-// thumbnails' bytes.
-int measureOpenPeak(const QString &path) {
-  const long before = procStatusKiB("VmRSS:");
-  CQuirvelDoc album;
-  const ArchiveError error = album.ReadAlbumFile(path);
-  if (error.isError()) {
-    std::fprintf(stderr, "open failed: %s\n", qPrintable(error.text));
-    return 2;
+bool report(const char *what, double ours, const char *floorName, double floor, double limit) {
+  const bool ok = ours <= limit * floor;
+  std::printf("  %-40s %9.3f s   %-34s %9.3f s   %5.2fx (limit %.1fx)  %s\n", what, ours, floorName, floor,
+              floor > 0 ? ours / floor : 0.0, limit, ok ? "ok" : "MISSED");
+  return ok;
+}
+
+// The view of a child process: the window as the program shows it, offscreen.
+struct Window {
+  explicit Window(CQuirvelDoc &album) : view(album) {
+    view.resize(1000, 700);
+    view.show();
+    view.OnInitialUpdate();
+    view.RecalcLayout(true);
+    target = QImage(view.viewport()->size(), QImage::Format_RGB32);
   }
-  const long peak = procStatusKiB("VmHWM:");
-  std::uint64_t thumbnails = 0;
-  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) thumbnails += GlobalSize(p->hThumbnail);
-  std::printf("%ld %llu %d\n", (peak - before) * 1024, static_cast<unsigned long long>(thumbnails), album.nbPicture);
+  void paint() { view.viewport()->render(&target); }
+  int page() const { return view.Columns() * (view.RowsVisible() + 1); }
+  CQuirvelView view;
+  QImage target;
+};
+
+// Child: opens the album and paints its first page; prints the seconds and the cells of a page.
+int childOpenPaint(const QString &path) {
+  {
+    // The program's window stands before the album opens: its fonts and its painting are warm.
+    CQuirvelDoc small;
+    auto *p = new MyPicture(&small, QString(), PictureKind::Jpeg);
+    p->setFilePath(QStringLiteral("/photos/warm.jpg"));
+    p->setThumbnail(makePhotoThumbnail(0));
+    small.AppendPicture(p);
+    Window warm(small);
+    warm.paint();
+  }
+  QElapsedTimer t;
+  t.start();
+  CQuirvelDoc album;
+  if (album.ReadAlbumFile(path).isError()) return 2;
+  Window window(album);
+  window.paint();
+  const double s = seconds(t);
+  std::printf("%.6f %d\n", s, window.page());
   return 0;
 }
 
-bool report(const char *what, double ours, double limit, const char *unit) {
-  const bool ok = ours <= limit;
-  std::printf("  %-44s %12.3f %s   limit %12.3f %s   %s\n", what, ours, unit, limit, unit, ok ? "ok" : "MISSED");
+// Child: reads the album with its thumbnails skipped; prints the seconds.
+int childOpenSkipped(const QString &path) {
+  theApp.m_bSkipThumbnails = true;
+  QElapsedTimer t;
+  t.start();
+  CQuirvelDoc album;
+  if (album.ReadAlbumFile(path).isError()) return 2;
+  std::printf("%.6f\n", seconds(t));
+  return 0;
+}
+
+// Child: opens the album and scrolls it from end to end; prints the growth of its peak resident
+// memory, the compressed thumbnails' bytes and the pictures.
+int childScrollPeak(const QString &path) {
+  const long before = procStatusKiB("VmRSS:");
+  CQuirvelDoc album;
+  if (album.ReadAlbumFile(path).isError()) return 2;
+  std::uint64_t stored = 0;
+  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) stored += p->storedThumbnail().length;
+  {
+    Window window(album);
+    QScrollBar *bar = window.view.verticalScrollBar();
+    for (int value = 0;; value = std::min(bar->maximum(), value + bar->pageStep())) {
+      bar->setValue(value);
+      window.paint();
+      if (value == bar->maximum()) break;
+    }
+    ThumbnailCache::instance().waitForWorkers();
+  }
+  const long peak = procStatusKiB("VmHWM:");
+  std::printf("%ld %llu %d %zu\n", (peak - before) * 1024, static_cast<unsigned long long>(stored), album.nbPicture,
+              ThumbnailCache::instance().limit());
+  return 0;
+}
+
+// Writes the album of n pictures; returns its thumbnails' bytes (0 when it cannot be written).
+std::uint64_t writeAlbum(const QString &path, int n) {
+  std::uint64_t rawBytes = 0;
+  CQuirvelDoc album;
+  album.llAlbumFlags |= AlbumFlag::CompressedThumbnails;
+  for (int i = 0; i < n; ++i) {
+    auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+    p->setFilePath(QStringLiteral("/photos/2009/summer/img_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+    p->w = 3264;
+    p->h = 2448;
+    p->bpp = 24;
+    p->sComment = QStringLiteral("Picture %1").arg(i);
+    p->setThumbnail(makePhotoThumbnail(i));
+    rawBytes += GlobalSize(p->thumbnail().get());
+    album.AppendPicture(p);
+  }
+  return album.WriteAlbumFile(path).isError() ? 0 : rawBytes;
+}
+
+QList<QByteArray> runChild(const QStringList &arguments) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(), arguments);
+  child.waitForFinished(-1);
+  if (child.exitCode() != 0) {
+    std::fprintf(stderr, "child %s failed: %s\n", qPrintable(arguments.join(' ')), child.readAllStandardError().constData());
+    std::exit(2);
+  }
+  return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+bool writeAndSync(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  for (qsizetype done = 0; done < bytes.size();) {
+    const qint64 n = f.write(bytes.constData() + done, std::min<qsizetype>(bytes.size() - done, 1 << 20));
+    if (n <= 0) return false;
+    done += n;
+  }
+  f.flush();
+  return ::fsync(f.handle()) == 0;
+}
+
+bool syncFile(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
   return ok;
+}
+
+template <typename F>
+double best(F run) {
+  double b = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const double s = run();
+    b = i == 0 ? s : std::min(b, s);
+  }
+  return b;
+}
+
+// The best of each of several runs taken in turn, so that a busy spell of the machine falls on
+// both sides alike.
+std::vector<double> bestInTurn(const std::vector<std::function<double()>> &runs) {
+  std::vector<double> b(runs.size(), 0);
+  for (int i = 0; i < kRuns; ++i)
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const double s = runs[k]();
+      b[k] = i == 0 ? s : std::min(b[k], s);
+    }
+  return b;
+}
+
+// Deflates every block on all cores, each thread with one compressor and one output buffer.
+double deflateAll(const std::vector<HDIB> &blocks, std::uint64_t *packed) {
+  const int threads = std::max(1, QThread::idealThreadCount());
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::uint64_t> total{0};
+  QElapsedTimer t;
+  t.start();
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; ++i)
+    pool.emplace_back([&] {
+      libdeflate_compressor *c = libdeflate_alloc_compressor(kDeflateLevel);
+      std::vector<unsigned char> out;
+      std::uint64_t mine = 0;
+      for (std::size_t k; (k = next.fetch_add(1)) < blocks.size();) {
+        GlobalLocker<const unsigned char> src(blocks[k]);
+        const std::size_t bound = libdeflate_zlib_compress_bound(c, src.size());
+        if (out.size() < bound) out.resize(bound);
+        mine += libdeflate_zlib_compress(c, src.get(), src.size(), out.data(), out.size());
+      }
+      libdeflate_free_compressor(c);
+      total += mine;
+    });
+  for (std::thread &th : pool) th.join();
+  *packed = total;
+  return seconds(t);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 3 && args[1] == QStringLiteral("--open-peak")) return measureOpenPeak(args[2]);
+  if (args.size() == 3 && args[1] == QStringLiteral("--open-paint")) return childOpenPaint(args[2]);
+  if (args.size() == 3 && args[1] == QStringLiteral("--open-skipped")) return childOpenSkipped(args[2]);
+  if (args.size() == 3 && args[1] == QStringLiteral("--scroll-peak")) return childScrollPeak(args[2]);
+  // The album alone, for looking at the children's work by hand (a profiler).
+  if (args.size() == 4 && args[1] == QStringLiteral("--write")) return writeAlbum(args[2], args[3].toInt()) ? 0 : 2;
+  if (args.size() == 3 && args[1] == QStringLiteral("--save-comment")) {
+    CQuirvelDoc album;
+    if (album.ReadAlbumFile(args[2]).isError()) return 2;
+    album.pFirstPicture->sComment = QStringLiteral("changed");
+    QElapsedTimer t;
+    t.start();
+    if (album.WriteAlbumFile(args[2]).isError()) return 2;
+    std::printf("%.6f\n", seconds(t));
+    return 0;
+  }
   const int n = args.size() > 1 ? args[1].toInt() : 50000;
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("bench.alb"));
   bool allOk = true;
-  std::printf("Album of %d pictures with compressed %dx%d thumbnails\n", n, kThumbWidth, kThumbHeight);
+  std::printf("Album of %d pictures with compressed %dx%d thumbnails, %d cores\n", n, kThumbWidth, kThumbHeight,
+              QThread::idealThreadCount());
 
-  // Build the album and save it.
-  std::uint64_t thumbnailBytes = 0;
+  const std::uint64_t rawBytes = writeAlbum(path, n);
+  if (rawBytes == 0) return 2;
+  const std::int64_t fileBytes = QFileInfo(path).size();
+  std::printf("  thumbnails %.1f MB inflated; album file %.1f MB\n", rawBytes / 1e6, fileBytes / 1e6);
+
+  // Opening in a fresh process until the first page is painted.
   {
+    int page = 0;
+    const std::vector<double> times = bestInTurn({[&] {
+                                                    const QList<QByteArray> r = runChild({QStringLiteral("--open-paint"), path});
+                                                    page = r.value(1).toInt();
+                                                    return r.value(0).toDouble();
+                                                  },
+                                                  [&] { return runChild({QStringLiteral("--open-skipped"), path}).value(0).toDouble(); }});
+    const double open = times[0], skipped = times[1];
+    // One page of thumbnails inflated with one reused decompressor.
     CQuirvelDoc album;
-    album.llAlbumFlags |= AlbumFlag::CompressedThumbnails;
-    for (int i = 0; i < n; ++i) {
-      auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
-      p->setFilePath(QStringLiteral("/photos/2009/summer/img_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-      p->w = 3264;
-      p->h = 2448;
-      p->bpp = 24;
-      p->sComment = QStringLiteral("Picture %1").arg(i);
-      p->hThumbnail = makePhotoThumbnail(i);
-      thumbnailBytes += GlobalSize(p->hThumbnail);
-      album.AppendPicture(p);
+    if (album.ReadAlbumFile(path).isError()) return 2;
+    std::vector<QByteArray> streams;
+    std::vector<std::uint32_t> sizes;
+    for (const MyPicture *p = album.pFirstPicture; p && int(streams.size()) < page; p = p->pNext) {
+      QByteArray s(qsizetype(p->storedThumbnail().length), '\0');
+      ReadStoredThumbnailBytes(p->storedThumbnail(), s.data());
+      streams.push_back(s);
+      sizes.push_back(p->storedThumbnail().size);
     }
-    // zlib alone: deflate every thumbnail, then inflate every stream, into reused buffers.
-    std::vector<unsigned char> packed;
-    std::vector<std::uint32_t> lengths;
-    packed.reserve(std::size_t(thumbnailBytes));
-    std::vector<unsigned char> buffer(compressBound(uLong(thumbnailBytes / std::max(n, 1) + 1)));
-    QElapsedTimer t;
-    t.start();
-    for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) {
-      GlobalLocker<const unsigned char> src(p->hThumbnail);
-      uLongf z = uLongf(buffer.size());
-      compress(buffer.data(), &z, src.get(), uLong(src.size()));
-      packed.insert(packed.end(), buffer.data(), buffer.data() + z);
-      lengths.push_back(std::uint32_t(z));
-    }
-    const double deflate = seconds(t);
-    std::vector<unsigned char> out(thumbnailBytes / std::max(n, 1) + 1);
-    t.restart();
-    std::size_t at = 0;
-    for (std::uint32_t z : lengths) {
-      uLongf produced = uLongf(out.size());
-      uncompress(out.data(), &produced, packed.data() + at, z);
-      benchmark::DoNotOptimize(out.data());
-      at += z;
-    }
-    const double inflate = seconds(t);
-    packed = {};
-    t.restart();
-    const ArchiveError error = album.WriteAlbumFile(path);
-    const double save = seconds(t);
-    if (error.isError()) {
-      std::fprintf(stderr, "save failed: %s\n", qPrintable(error.text));
-      return 2;
-    }
-    std::printf("  thumbnails: %.1f MB raw, %.1f MB compressed; file %.1f MB\n", thumbnailBytes / 1e6, at / 1e6,
-                QFileInfo(path).size() / 1e6);
-    std::printf("  %-44s %12.3f s\n", "zlib deflate of the thumbnails", deflate);
-    allOk &= report("save (limit 2 x deflate)", save, 2 * deflate, "s");
-    album.DeleteContents();  // only one album in memory at a time
-    CQuirvelDoc opened;
-    t.restart();
-    const ArchiveError openError = opened.ReadAlbumFile(path);
-    const double open = seconds(t);
-    if (openError.isError() || opened.nbPicture != n) {
-      std::fprintf(stderr, "open failed: %s\n", qPrintable(openError.text));
-      return 2;
-    }
-    std::printf("  %-44s %12.3f s\n", "zlib inflate of the thumbnails", inflate);
-    allOk &= report("open (limit 2 x inflate)", open, 2 * inflate, "s");
+    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    std::vector<unsigned char> out(sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end()));
+    const double inflate = best([&] {
+      QElapsedTimer t;
+      t.start();
+      for (std::size_t i = 0; i < streams.size(); ++i) {
+        libdeflate_zlib_decompress(d, streams[i].constData(), std::size_t(streams[i].size()), out.data(), sizes[i], nullptr);
+        benchmark::DoNotOptimize(out.data());
+      }
+      return seconds(t);
+    });
+    libdeflate_free_decompressor(d);
+    std::printf("  (a page is %d thumbnails: reading with thumbnails skipped %.3f s, inflating the page %.4f s)\n", page,
+                skipped, inflate);
+    allOk &= report("open until the first page is painted", open, "read, thumbnails skipped + 1 page", skipped + inflate, 2);
   }
 
-  // Peak memory of opening, in a fresh process.
+  // Peak memory with the album scrolled from end to end.
   {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-peak"), path});
-    child.waitForFinished(-1);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || parts.size() != 3) {
-      std::fprintf(stderr, "peak measurement failed\n");
-      return 2;
-    }
-    const double peak = parts[0].toDouble();
-    const double thumbs = parts[1].toDouble();
-    const int pictures = parts[2].toInt();
-    std::printf("  %-44s %12.1f MB\n", "thumbnails' bytes", thumbs / 1e6);
-    allOk &= report("peak memory growth on open (MB)", peak / 1e6, (thumbs + 1024.0 * pictures) / 1e6, "MB");
+    const QList<QByteArray> r = runChild({QStringLiteral("--scroll-peak"), path});
+    const double peak = r.value(0).toDouble(), stored = r.value(1).toDouble(), cache = r.value(3).toDouble();
+    const int pictures = r.value(2).toInt();
+    const double limit = stored + cache + 1024.0 * pictures;
+    const bool ok = peak <= limit;
+    std::printf("  %-40s %9.1f MB   compressed %.1f + cache %.1f + 1 KiB x %d = %9.1f MB  %s\n",
+                "peak memory, scrolled end to end", peak / 1e6, stored / 1e6, cache / 1e6, pictures, limit / 1e6,
+                ok ? "ok" : "MISSED");
+    allOk &= ok;
+  }
+
+  // Saving after one comment changed.
+  {
+    CQuirvelDoc album;
+    if (album.ReadAlbumFile(path).isError()) return 2;
+    int round = 0;
+    // The bytes a save writes: the comment changes, its length does not.
+    album.pFirstPicture->sComment = QStringLiteral("changed %1").arg(round);
+    if (album.WriteAlbumFile(path).isError()) return 2;
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const QString copy = dir.filePath(QStringLiteral("copy.alb"));
+    const std::vector<double> times = bestInTurn({[&] {
+                                                    album.pFirstPicture->sComment = QStringLiteral("changed %1").arg(++round % 10);
+                                                    QElapsedTimer t;
+                                                    t.start();
+                                                    if (album.WriteAlbumFile(path).isError()) std::exit(2);
+                                                    return seconds(t);
+                                                  },
+                                                  [&] {
+                                                    QFile::remove(copy);
+                                                    QElapsedTimer t;
+                                                    t.start();
+                                                    if (!writeAndSync(copy, bytes)) std::exit(2);
+                                                    return seconds(t);
+                                                  },
+                                                  [&] {
+                                                    QFile::remove(copy);
+                                                    QElapsedTimer t;
+                                                    t.start();
+                                                    if (QProcess::execute(QStringLiteral("cp"), {path, copy}) != 0 || !syncFile(copy))
+                                                      std::exit(2);
+                                                    return seconds(t);
+                                                  }});
+    const double save = times[0], write = times[1], cp = times[2];
+    QFile::remove(copy);
+    allOk &= report("save after one comment changed", save, "writing and syncing the same bytes", write, 2);
+    allOk &= report("", save, "cp of the album file and sync", cp, 2);
+  }
+
+  // Saving after every thumbnail changed.
+  {
+    CQuirvelDoc album;
+    if (album.ReadAlbumFile(path).isError()) return 2;
+    std::vector<HDIB> fresh;
+    fresh.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) fresh.push_back(makePhotoThumbnail(n + i));
+    std::uint64_t packed = 0;
+    const QString changed = dir.filePath(QStringLiteral("changed.alb"));
+    const std::vector<double> times = bestInTurn({[&] { return deflateAll(fresh, &packed); },
+                                                  [&] {
+                                                    int i = 0;
+                                                    for (MyPicture *p = album.pFirstPicture; p; p = p->pNext)
+                                                      p->setThumbnail(DuplicateGlobal(fresh[std::size_t(i++)]));
+                                                    QElapsedTimer t;
+                                                    t.start();
+                                                    if (album.WriteAlbumFile(changed).isError()) std::exit(2);
+                                                    return seconds(t);
+                                                  }});
+    const double floor = times[0], save = times[1];
+    for (HDIB b : fresh) GlobalFree(b);
+    std::printf("  (the changed thumbnails deflate to %.1f MB)\n", packed / 1e6);
+    allOk &= report("save after every thumbnail changed", save, "deflate on all cores, reused", floor, 1.5);
+    std::printf("  %-40s %s\n", "", save <= 1.2 * floor ? "within the 1.2x aim" : "beyond the 1.2x aim");
   }
 
   // Adding files: the time per file stays flat as the album grows.
@@ -184,7 +418,7 @@ int main(int argc, char **argv) {
     double perFileSmall = 0;
     for (int count : {n / 5, n * 2 / 5, n}) {
       // The best of three runs, so that one disturbed run does not decide.
-      double best = 0;
+      double bestRun = 0;
       for (int run = 0; run < 3; ++run) {
         CQuirvelDoc album;
         album.SetPathName(dir.filePath(QStringLiteral("files/add.alb")), false);
@@ -192,16 +426,21 @@ int main(int argc, char **argv) {
         t.start();
         for (int i = 0; i < count; ++i) album.AddPictureFile(dir.filePath(QStringLiteral("files/p%1.jpg").arg(i)), false);
         const double s = seconds(t);
-        best = run == 0 ? s : std::min(best, s);
+        bestRun = run == 0 ? s : std::min(bestRun, s);
         // One more add of an existing file must find it, not add it.
         if (album.AddPictureFile(dir.filePath(QStringLiteral("files/p0.jpg")), false) != album.pFirstPicture ||
             album.nbPicture != count)
           allOk = false;
       }
-      const double perFile = best / count * 1e6;
+      const double perFile = bestRun / count * 1e6;
       if (perFileSmall == 0) perFileSmall = perFile;
-      std::printf("    %6d files  %8.3f s  %8.2f us per file\n", count, best, perFile);
-      if (count == n) allOk &= report("time per file at the largest size (us)", perFile, 1.5 * perFileSmall, "us");
+      std::printf("    %6d files  %8.3f s  %8.2f us per file\n", count, bestRun, perFile);
+      if (count == n) {
+        const bool ok = perFile <= 1.5 * perFileSmall;
+        std::printf("  %-40s %9.2f us   at %d files %9.2f us   limit 1.5x  %s\n", "time per file at the largest size",
+                    perFile, n / 5, perFileSmall, ok ? "ok" : "MISSED");
+        allOk &= ok;
+      }
     }
   }
   std::printf(allOk ? "all figures met\n" : "SOME FIGURES MISSED\n");

@@ -20,6 +20,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "bench/barejpeg.h"
 #include "imaging/codecsettings.h"
 #include "imaging/jpeg.h"
 #include "imaging/png.h"
@@ -72,26 +73,10 @@ Files &files() {
   return f;
 }
 
-// The bare library: what djpeg does, into a reused row buffer.
+// The bare library: what djpeg does, into a row buffer reused from one decode to the next.
 void bareJpegDecode(const QByteArray &path, int scaleNum) {
-  std::FILE *file = std::fopen(path.constData(), "rb");
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = unsigned(scaleNum);
-  cinfo.scale_denom = 8;
-  jpeg_start_decompress(&cinfo);
-  std::vector<unsigned char> row(std::size_t(cinfo.output_width) * cinfo.output_components);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW p = row.data();
-    jpeg_read_scanlines(&cinfo, &p, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
+  static std::vector<unsigned char> row;
+  bench::BareJpegDecode(path.constData(), [scaleNum](int, int) { return scaleNum; }, row);
 }
 
 void barePngRead(const QByteArray &path) {
@@ -167,7 +152,8 @@ void BM_Png_Libpng(benchmark::State &state) {
   for (auto _ : state) barePngRead(QFile::encodeName(files().png));
 }
 
-// Pairs run one after the other, five times each; the summary takes the medians.
+// Each of the five repetitions of every case runs in turn with the others; the summary takes the
+// medians.
 #define QUIRVEL_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)
 QUIRVEL_BENCH(BM_JpegFull_Quirvel);
 QUIRVEL_BENCH(BM_JpegFull_Libjpeg);
@@ -192,7 +178,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of the pairs take turns, so that a change in the machine's load meets both
+  // sides of a pair alike.
+  std::vector<char *> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   files();
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -36,7 +36,7 @@ std::unique_ptr<CQuirvelDoc> MakeAlbum(int n, int page) {
     p->SetKind(PictureKind::Jpeg);
     if (i < page || i >= n - page) {
       thumbnail.fill(QColor::fromHsv((i * 37) % 360, 180, 220));
-      p->hThumbnail = QImageToDIB(thumbnail, 24);
+      p->setThumbnail(QImageToDIB(thumbnail, 24));
     }
     if (i % 7 == 0) p->lStatus |= PictureStatus::Ticked;
     if (i % 5 == 0) p->nViewFlags |= 1;

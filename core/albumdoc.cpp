@@ -7,12 +7,15 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <chrono>
+#include <future>
 #include <new>
 
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/datepicture.h"
 #include "core/safesavefile.h"
+#include "core/thumbnailsave.h"
 #include "core/valueforms.h"
 #include "imaging/openfile.h"
 #include "platform/messageservice.h"
@@ -180,14 +183,27 @@ ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
 ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {
   SafeSaveFile file(path);
   if (ArchiveError e = file.create(); e.isError()) return e;
+  std::unique_ptr<LongWorkPump> pump = Services().beginLongWork ? Services().beginLongWork() : nullptr;
+  std::unique_ptr<AlbumThumbnailSaver> thumbnails;
   ArchiveWriter writer(file);
-  ArchiveError error = Serialize(writer);
+  ArchiveError error = WriteBody(writer, pump.get(), &thumbnails);
   if (!error.isError() && !writer.flush()) error = writer.error();
   if (error.isError()) {
     file.cancel();
     return error;
   }
-  return file.commit();
+  if (pump) {
+    // Syncing a large file to the disk takes a while: it runs beside the windows, which paint.
+    std::future<ArchiveError> committed = std::async(std::launch::async, [&file] { return file.commit(); });
+    while (committed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) pump->pump();
+    error = committed.get();
+  } else {
+    error = file.commit();
+  }
+  if (error.isError()) return error;
+  // The thumbnails are read from the new file from now on: the old one, replaced, can go.
+  thumbnails->applyTo(pFirstPicture, ArchiveBytes::openFile(file.targetPath(), writer.bytesWritten()));
+  return {};
 }
 
 bool CQuirvelDoc::OnSaveDocument(const QString &path) {

@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/archive.h"
 #include "core/docview.h"
@@ -21,8 +22,10 @@
 #include "platform/logfont.h"
 
 class AlbumFolderWatcher;
+class AlbumThumbnailSaver;
 class AlbumViewAccess;
 class BusyScope;
+class LongWorkPump;
 class QIODevice;
 
 // Album flag word bits (low word unless noted).
@@ -100,12 +103,14 @@ class CQuirvelDoc : public CDocument {
   // too new) the messages have been shown, the error is of kind Unsupported and nVersion tells
   // which. Any error leaves the album empty.
   ArchiveError Serialize(ArchiveReader &ar, const QString &fileName);
-  // Writes the album in the current version.
+  // Writes the album in the current version. Thumbnails unchanged since they were read go back as
+  // they were; new and changed ones are compressed on worker threads while the album is written.
   ArchiveError Serialize(ArchiveWriter &ar);
   // Opens and reads an album file without any message for a damaged file (the caller reports the
   // error); used by the open, the album-link summary and the tests.
   ArchiveError ReadAlbumFile(const QString &path);
-  // Saves to the path through a temporary file renamed over it.
+  // Saves to the path through a temporary file renamed over it; the windows keep painting. Once
+  // the new file is in place the entries read their stored thumbnails from it.
   ArchiveError WriteAlbumFile(const QString &path);
 
   // --- the picture list (picturelist.cpp) ---
@@ -114,9 +119,10 @@ class CQuirvelDoc : public CDocument {
   // for the path, or null when the file is not taken (its kind, or not among the file types unless
   // forced). Many files at once: PictureFileAdder (picturefileadder.h).
   MyPicture *AddPictureFile(const QString &path, bool force, int kind = 0, bool placeholder = false);
-  // The checks of AddPictureFile and its new entry, not yet in the list and without a thumbnail;
-  // null when the file is not taken. The caller looks for an entry already there first.
-  MyPicture *NewPictureFile(const QString &path, bool force, int kind);
+  // The checks of AddPictureFile and its new entry, not yet in the list and without a thumbnail
+  // (and, unless fileInfo, without the file's size and time); null when the file is not taken. The
+  // caller looks for an entry already there first.
+  MyPicture *NewPictureFile(const QString &path, bool force, int kind, bool fileInfo = true);
   MyPicture *AddDIBPicture(HDIB dib);
   MyPicture *UnlinkPicture(MyPicture *picture);
   void InsertPicture(MyPicture *picture, MyPicture *reference, bool after);
@@ -264,6 +270,9 @@ class CQuirvelDoc : public CDocument {
 
  private:
   ArchiveError ReadBody(ArchiveReader &ar, std::uint32_t version, BusyScope &busy);
+  // Writes the album; `keep` receives the thumbnails' saver, which knows where each thumbnail
+  // went in the file written.
+  ArchiveError WriteBody(ArchiveWriter &ar, LongWorkPump *pump, std::unique_ptr<AlbumThumbnailSaver> *keep);
   void ReportOpenError(const QString &path, const ArchiveError &error) const;
   void EnsurePathIndex();
   void IndexPicture(MyPicture *picture);

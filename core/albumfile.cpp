@@ -11,6 +11,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/thumbnailsave.h"
 #include "core/valueforms.h"
 #include "platform/messageservice.h"
 #include "platform/progress.h"
@@ -70,7 +71,12 @@ std::uint64_t entryMemory(const MyPicture &p) {
   if (!p.customFields.isEmpty())
     bytes += kBlockOverhead + std::uint64_t(p.customFields.capacity()) * sizeof(CustomFieldValue);
   for (const CustomFieldValue &v : p.customFields) bytes += textMemory(v.sText);
-  if (p.hThumbnail) bytes += kBlockOverhead + GlobalSize(p.hThumbnail);
+  // A thumbnail stays compressed as it was read, its pixels made into the bounded cache when
+  // asked for. Its stored bytes cost memory where they are held in memory (an album read from a
+  // buffer, or a copy kept for a device that cannot be read again); read back from a file, they
+  // cost none.
+  if (const StoredThumbnail &stored = p.storedThumbnail(); stored && stored.bytes->inMemory())
+    bytes += kBlockOverhead + std::uint64_t(stored.length);
   if (link) {
     bytes += textMemory(link->sLinkTitle) + textMemory(link->sLinkComment);
     bytes += definitionsMemory(link->listLinkKeywords) + definitionsMemory(link->listLinkCustomFields);
@@ -284,6 +290,11 @@ void LoadCustomFieldSection(ArchiveReader &ar, std::uint32_t version, FieldDefLi
 }
 
 ArchiveError CQuirvelDoc::Serialize(ArchiveWriter &ar) {
+  std::unique_ptr<LongWorkPump> pump = Services().beginLongWork ? Services().beginLongWork() : nullptr;
+  return WriteBody(ar, pump.get(), nullptr);
+}
+
+ArchiveError CQuirvelDoc::WriteBody(ArchiveWriter &ar, LongWorkPump *pump, std::unique_ptr<AlbumThumbnailSaver> *keep) {
   BusyScope busy(ids::IDS_ALBUM_SAVING);
   RecountPictures();
   busy.beginProgress(nbPicture);
@@ -329,19 +340,21 @@ ArchiveError CQuirvelDoc::Serialize(ArchiveWriter &ar) {
   writable(ar, std::uint64_t(nbPicture), kMaxPictures, "pictures");
   writable(ar, std::uint64_t(listColumns.size()), kMaxColumns, "columns");
   ar.writeU32(std::uint32_t(nbPicture));
+  auto thumbnails = std::make_unique<AlbumThumbnailSaver>(ar.ok() ? pFirstPicture : nullptr, compressed, pump);
   int index = 0;
   for (const MyPicture *p = pFirstPicture; p && ar.ok(); p = p->pNext, ++index) {
     if (index % 100 == 0) StepStatusProgress(1);
     if (p->Kind() != PictureKind::Album) {
-      p->MyPicture::store(ar, compressed);
+      p->MyPicture::store(ar, *thumbnails);
     } else if (const AlbumLinkPicture *link = p->AsAlbumLink()) {
-      link->store(ar, compressed);
+      link->store(ar, *thumbnails);
     } else {
       // An entry whose kind says "album" always carries a summary in the file; a plain one has none.
-      p->MyPicture::store(ar, compressed);
+      p->MyPicture::store(ar, *thumbnails);
       StoreEmptyAlbumSummary(ar);
     }
   }
+  if (keep) *keep = std::move(thumbnails);
 
   ar.writeU32(std::uint32_t(listColumns.size()));
   for (const ListViewColumn &c : listColumns) {

@@ -2,6 +2,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/thumbnail.h"
+#include "imaging/dibconvert.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
 
@@ -9,9 +10,12 @@ namespace {
 
 // The bytes the reduction saved, or -1 when the thumbnail stays as it is.
 std::int64_t optimize(MyPicture &p) {
-  const std::int64_t before = std::int64_t(GlobalSize(p.hThumbnail));
-  if (!ReduceToPaletteInPlace(p.hThumbnail)) return -1;
-  return before - std::int64_t(GlobalSize(p.hThumbnail));
+  const ThumbnailRef pixels = p.thumbnail();
+  HDIB reduced = pixels ? ReduceDIBToPalette(pixels.get()) : nullptr;
+  if (!reduced) return -1;
+  const std::int64_t saved = std::int64_t(pixels.size()) - std::int64_t(GlobalSize(reduced));
+  p.setThumbnail(reduced);
+  return saved;
 }
 
 }  // namespace

@@ -245,6 +245,8 @@ class CQuirvelApp : public QObject {
   int m_nStretchMode = 4;
   int m_nAlphaPictInfo = 255;
   int m_nMaxMemoryLevel = 96;
+  // Megabytes of thumbnail pixels made from album files that are kept for painting again.
+  int m_nThumbCacheSize = 64;
   LOGFONT m_lfFontPrtTh;
   LOGFONT m_lfFontPrtCmt;
   LOGFONT m_lfFontPrtFooter;

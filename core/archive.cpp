@@ -1,6 +1,8 @@
 // The bounded archive reader and the buffered archive writer.
 #include "core/archive.h"
 
+#include "core/archivebytes.h"
+
 #include <QtCore/QIODevice>
 #include <algorithm>
 #include <cstring>
@@ -192,6 +194,14 @@ bool ArchiveReader::checkCount(std::uint64_t count, std::uint64_t minBytesEach, 
     return false;
   }
   return true;
+}
+
+std::shared_ptr<ArchiveBytes> ArchiveReader::retainBytes() {
+  if (!m_retainTried) {
+    m_retainTried = true;
+    m_retained = ArchiveBytes::forDevice(m_device);
+  }
+  return m_retained;
 }
 
 ArchiveWriter::ArchiveWriter(QIODevice &device) : m_device(device) { m_buffer.reserve(kBufferSize); }

@@ -6,8 +6,10 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class ArchiveBytes;
 class QIODevice;
 
 // What went wrong, as a kind that callers and tests test, and a sentence that the user reads.
@@ -56,12 +58,17 @@ class ArchiveReader {
   // Checks that count records of at least minBytesEach bytes can still follow; fails as corrupt
   // (with what in the sentence) when they cannot. Call before allocating for a count.
   bool checkCount(std::uint64_t count, std::uint64_t minBytesEach, const char *what);
+  // The archive's bytes for reading back later at the offsets position() gave (the file kept
+  // open, or the buffer); null when the device offers neither. One object per reader.
+  std::shared_ptr<ArchiveBytes> retainBytes();
 
  private:
   bool fill(std::int64_t need);
   void failShort();
 
   QIODevice &m_device;
+  std::shared_ptr<ArchiveBytes> m_retained;
+  bool m_retainTried = false;
   std::int64_t m_end;
   std::vector<char> m_buffer;
   std::int64_t m_bufferPos = 0;  // device offset of m_buffer[0]

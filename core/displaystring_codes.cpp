@@ -85,13 +85,12 @@ void appendAlbumKeywords(Output &out, const CQuirvelDoc &album) {
 // The thumbnail's width, height or bits per pixel (planes times bit count); false without a
 // thumbnail whose header can be read.
 bool thumbnailValue(const MyPicture &picture, int which, long long *value) {
-  if (!picture.hThumbnail) return false;
-  GlobalLocker<BITMAPINFOHEADER> header(picture.hThumbnail);
-  if (!header || header.size() < sizeof(BITMAPINFOHEADER)) return false;
+  BITMAPINFOHEADER header;
+  if (!picture.thumbnailHeader(&header)) return false;
   switch (which) {
-    case 0: *value = header->biWidth; break;
-    case 1: *value = header->biHeight; break;
-    default: *value = static_cast<long long>(header->biPlanes) * header->biBitCount; break;
+    case 0: *value = header.biWidth; break;
+    case 1: *value = header.biHeight; break;
+    default: *value = static_cast<long long>(header.biPlanes) * header.biBitCount; break;
   }
   return true;
 }

@@ -1,8 +1,9 @@
 // The picture record: construction and destruction, file names, keywords and custom-field values.
 #include "core/picture.h"
 
-#include <QtCore/QFileInfo>
+#include <QtCore/QFile>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "core/albumdoc.h"
 
@@ -22,11 +23,11 @@ MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t stat
   if (!path.isEmpty()) makeThumbnail(album, true, false, placeholder);
 }
 
-MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail)
+MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail what)
     : lStatus(status), pAlbum(album) {
   if (path.isEmpty()) return;
   setFilePath(path);
-  readFileInfo();
+  if (what.fileInfo) readFileInfo();
   if (Kind() == PictureKind::Video) lStatus |= PictureStatus::VideoStock;
 }
 
@@ -61,14 +62,17 @@ QString MyPicture::getResolvedPath() {
   return sResolvedPath;
 }
 
-void MyPicture::readFileInfo() {
-  dwFileSize = 0;
-  lFileTime = 0;
-  const QFileInfo info(getResolvedPath());
-  if (!info.exists()) return;
-  dwFileSize = std::uint32_t(info.size());
-  lFileTime = std::int32_t(info.lastModified().toSecsSinceEpoch());
+void ReadFileSizeAndTime(const QString &path, std::uint32_t *size, std::int32_t *time) {
+  *size = 0;
+  *time = 0;
+  // One look at the file: adding a folder does this for every file.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
+  *size = std::uint32_t(st.st_size);
+  *time = std::int32_t(st.st_mtim.tv_sec);
 }
+
+void MyPicture::readFileInfo() { ReadFileSizeAndTime(getResolvedPath(), &dwFileSize, &lFileTime); }
 
 QString MyPicture::getFileName(int n) const {
   const QString &path = sFileName;

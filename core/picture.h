@@ -9,9 +9,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <cstdint>
+#include <vector>
 
 #include "core/fielddef.h"
 #include "core/guid.h"
+#include "core/storedthumbnail.h"
 #include "imaging/pictureframe.h"
 #include "platform/dibtypes.h"
 #include "platform/globalmem.h"
@@ -74,6 +76,15 @@ class PlayCommandPlayer {
 };
 
 class AlbumLinkPicture;
+class MyPicture;
+
+// How an entry's thumbnail reaches the archive: written on the spot, or by an album's save, whose
+// workers compress ahead of the writer.
+class ThumbnailSink {
+ public:
+  virtual ~ThumbnailSink() = default;
+  virtual void writeThumbnail(ArchiveWriter &ar, const MyPicture &picture) = 0;
+};
 
 class MyPicture {
  public:
@@ -82,8 +93,11 @@ class MyPicture {
   // built (a placeholder entry gets a placeholder thumbnail).
   MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder = false);
   // The same entry without its thumbnail, for a caller that builds it once the entry is whole (an
-  // album link reads its summary only then) or builds many at once on worker threads.
-  struct NoThumbnail {};
+  // album link reads its summary only then) or builds many at once on worker threads; without
+  // fileInfo the file's size and time are not read either (a worker reads them with the file).
+  struct NoThumbnail {
+    bool fileInfo = true;
+  };
   MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail);
   virtual ~MyPicture();
   MyPicture(const MyPicture &) = delete;
@@ -131,7 +145,6 @@ class MyPicture {
   // Releases the bits, the palette, the auxiliary bitmap and every data block; with the flags also
   // the thumbnail and the frames.
   void freeBits(bool thumbnailToo = false, bool framesToo = false);
-  void freeThumbnail();
   // Loads the picture and builds its thumbnail at the album's thumbnail size.
   bool makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useResolvedPath, bool placeholder);
   // A scaled copy of the bits into the thumbnail slot (fit modes in ThumbnailFit). width -1: the
@@ -146,6 +159,39 @@ class MyPicture {
   bool renderToFile(const QString &path, int saveType, int width, int height, QObject *statusWindow,
                     StampInfo *stamp, int fitMode, COLORREF brush, int rotation, bool useCrop);
   bool saveThumbnail(const QString &path, int saveType);
+
+  // --- the thumbnail (picturethumbnail.cpp) ---
+  // Every reader of the thumbnail's pixels goes through thumbnail(); every writer through
+  // setThumbnail(). A thumbnail read from an album file stays in its stored form until its pixels
+  // are asked for; they are then made and kept in the shared, bounded thumbnail cache.
+  //
+  // The pixels, made from the stored form when they are not in memory; null without a thumbnail.
+  // A stored thumbnail found damaged is left out then (as the album reader leaves it out) and
+  // reported once. The block stays valid while the reference lives and is never written to.
+  ThumbnailRef thumbnail() const;
+  // Whether there is a thumbnail, without making its pixels: a stored one's header is checked.
+  bool hasThumbnail() const;
+  // The thumbnail's header without making its pixels; false without a thumbnail.
+  bool thumbnailHeader(BITMAPINFOHEADER *header) const;
+  // Replaces the thumbnail by a block the record takes over (null: none). The thumbnail is then
+  // new or changed: it is compressed again when the album is saved.
+  void setThumbnail(HDIB block);
+  void freeThumbnail() { setThumbnail(nullptr); }
+  // Hands the pixels to the caller as a block of its own; the record is left without thumbnail.
+  HDIB takeThumbnail();
+  // The album reader's: the thumbnail lies in the file in this form (not changed since).
+  void setStoredThumbnail(StoredThumbnail stored);
+  // The thumbnail as the album writer sees it: the pixels the record holds (new or changed), else
+  // its stored form, and a number that moves with every change of the thumbnail.
+  std::shared_ptr<ThumbnailBlock> heldThumbnailPixels() const { return m_thumbPixels; }
+  const StoredThumbnail &storedThumbnail() const { return m_thumbStored; }
+  std::uint32_t thumbnailGeneration() const { return m_thumbGeneration; }
+  // After a save: the thumbnail now lies in the new file in this form (none when `stored` is
+  // empty), unless it changed since the save looked at it (generation). Pixels the record held go
+  // to the cache, from which they can be made again.
+  void thumbnailSaved(const StoredThumbnail &stored, std::uint32_t generation);
+  // Whether the stored form's pixels are to be made (none in memory); fills the cache's job.
+  bool thumbnailToMake(std::uint64_t *key, StoredThumbnail *stored) const;
 
   // --- frames (pictureframes.cpp): frame 0 is the main bits, n >= 1 frame n ---
   int addFrame(const PictureFrame &frame);
@@ -196,8 +242,10 @@ class MyPicture {
   QByteArray xmlEncode(int flags);
   bool xmlDecode(const QByteArray &utf8, const QString &folder);
 
-  // The archive form inside album files (version = the album's file version).
-  virtual void store(ArchiveWriter &ar, bool compressThumbnail) const;
+  // The archive form inside album files (version = the album's file version). The thumbnail goes
+  // through the sink; the first form writes it on the spot, compressed or not.
+  virtual void store(ArchiveWriter &ar, ThumbnailSink &thumbnails) const;
+  void store(ArchiveWriter &ar, bool compressThumbnail) const;
   virtual void load(ArchiveReader &ar, std::uint32_t version, bool compressedThumbnail, bool skipThumbnail);
 
   // --- fields, in their order ---
@@ -217,7 +265,7 @@ class MyPicture {
   std::int32_t nSyncTime = 0;
   HGLOBAL hDIB = nullptr;
   void *hPalette = nullptr;
-  HDIB hThumbnail = nullptr;
+  // (the thumbnail: see thumbnail() above)
   HDIB hCompare = nullptr;
   HDIB hAux = nullptr;
   QList<PictureFrame> frames;
@@ -244,6 +292,17 @@ class MyPicture {
   friend class CQuirvelDoc;
   // The key under which the album's path index holds this entry; empty when not indexed.
   QString m_indexedPath;
+  // A stored thumbnail found damaged: forgotten, and told once.
+  void leaveOutStoredThumbnail() const;
+  // Reads the stored form's header only; what it finds is acted on (left out, told, or known sound).
+  StoredThumbnailState checkStoredHeader(BITMAPINFOHEADER *header) const;
+  // The thumbnail: the pixels the record holds, or the stored form whose pixels the cache keeps
+  // under the key. Reading may find a stored form damaged and drop it, hence mutable.
+  mutable std::shared_ptr<ThumbnailBlock> m_thumbPixels;
+  mutable StoredThumbnail m_thumbStored;
+  mutable std::uint64_t m_thumbKey = 0;
+  mutable bool m_thumbHeaderFits = false;  // the stored form's header was checked and fits
+  mutable std::uint32_t m_thumbGeneration = 0;
 };
 
 
@@ -255,7 +314,8 @@ class AlbumLinkPicture : public MyPicture {
   ~AlbumLinkPicture() override;
   AlbumLinkPicture *AsAlbumLink() override { return this; }
 
-  void store(ArchiveWriter &ar, bool compressThumbnail) const override;
+  using MyPicture::store;
+  void store(ArchiveWriter &ar, ThumbnailSink &thumbnails) const override;
   void load(ArchiveReader &ar, std::uint32_t version, bool compressedThumbnail, bool skipThumbnail) override;
 
   std::int32_t nLinkVersion = 0;  // 0 = no summary
@@ -274,6 +334,11 @@ class AlbumLinkPicture : public MyPicture {
 constexpr std::uint32_t kMaxThumbnailBytes = 64u << 20;
 // Whether a block holds the packed bitmap its header describes (anything else is no thumbnail).
 bool IsPlausibleThumbnail(HDIB block);
+// Tells the user (status bar and log) that a picture's stored thumbnail is damaged and left out.
+void TellThumbnailLeftOut(const MyPicture &picture);
+// A window about to paint: the thumbnails of `now` are made on worker threads before this returns,
+// those of `ahead` (the page likely to come next) in the background.
+void PrepareThumbnails(const std::vector<const MyPicture *> &now, const std::vector<const MyPicture *> &ahead);
 
 // Writes the empty summary that an album-link entry without one carries.
 void StoreEmptyAlbumSummary(ArchiveWriter &ar);
@@ -293,3 +358,7 @@ int GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, con
 
 // The index one past the last separator ("/" or "\") of a path, 0 when there is none.
 int FileNameOffset(const QString &path);
+
+// A file's size and last-write time (seconds since 1970) as an entry keeps them; both 0 when it is
+// not found. Safe on any thread.
+void ReadFileSizeAndTime(const QString &path, std::uint32_t *size, std::int32_t *time);

@@ -1,24 +1,17 @@
 // The archive form of an entry inside album files (MyPicture::store and load), its thumbnail raw
-// or zlib-compressed, and the album-link entry with the summary of the album it points to.
-#include <zlib.h>
-
-#include <vector>
+// or zlib-compressed, and the album-link entry with the summary of the album it points to. A
+// thumbnail is read as where it lies in the file: its pixels are made when they are asked for.
+#include <QtCore/QByteArray>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
-#include "imaging/dib.h"
+#include "core/thumbnailcodec.h"
 
 namespace {
 
 // zlib's deflate cannot expand data by more than about 1032 to 1; a claim beyond that is damage.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kMinValueBytes = 4;
-
-// One buffer per thread for the compressed bytes of an entry, reused from entry to entry.
-std::vector<unsigned char> &scratch() {
-  thread_local std::vector<unsigned char> buffer;
-  return buffer;
-}
 
 void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) {
   const std::uint32_t size = ar.readU32();
@@ -30,90 +23,45 @@ void readThumbnail(MyPicture &p, ArchiveReader &ar, bool compressed, bool skip) 
     ar.fail(ArchiveError::Corrupt, QStringLiteral("The thumbnail is longer than the rest of the file."));
     return;
   }
-  if (skip) {
-    ar.skip(stored);
-    return;
-  }
-  if (size > kMaxThumbnailBytes) {
-    ar.fail(ArchiveError::TooLarge, QStringLiteral("The thumbnail claims %1 bytes, more than a thumbnail can take.").arg(size));
-    return;
-  }
-  if (compressed && std::uint64_t(size) > (std::uint64_t(stored) + 1) * kMaxInflateRatio + 64) {
-    // No stream of this length inflates to the size claimed: the thumbnail is damaged. It is left
-    // out (the views rebuild it from the file) without allocating the claimed size; the rest of
-    // the album is still read.
-    ar.skip(stored);
-    return;
-  }
   // Bit 2 of the Debug setting drops stored thumbnails (they are rebuilt from the files).
-  const bool drop = theApp.m_nDebug & 4;
-  if (compressed && drop) {
+  if (skip || (theApp.m_nDebug & 4)) {
     ar.skip(stored);
     return;
   }
-  GlobalBlockOwner block(GlobalAlloc(GHND, size));
-  if (!block) {
-    ar.fail(ArchiveError::TooLarge, QStringLiteral("There is not enough memory for the thumbnails."));
+  // A size no thumbnail has, or one that no stream of this length inflates to: the thumbnail is
+  // damaged. The ratio is judged first, so that no claimed size, however large, costs more than
+  // this thumbnail; it is left out (the views rebuild it from the file) and the album read on.
+  if (size > kMaxThumbnailBytes || (compressed && std::uint64_t(size) > (std::uint64_t(stored) + 1) * kMaxInflateRatio + 64)) {
+    TellThumbnailLeftOut(p);
+    ar.skip(stored);
     return;
   }
-  {
-    GlobalLocker<unsigned char> dst(block.get());
-    if (!compressed) {
-      if (!ar.readBytes(dst.get(), size)) return;
-    } else {
-      std::vector<unsigned char> &src = scratch();
-      if (src.size() < stored) src.resize(stored);
-      if (!ar.readBytes(src.data(), stored)) return;
-      // A stream that does not inflate whole keeps the bytes it produced, the rest of the block
-      // zero: a damaged thumbnail costs at most that thumbnail, never the album around it.
-      uLongf produced = size;
-      uncompress(dst.get(), &produced, src.data(), stored);
-    }
-  }
-  if (drop || !IsPlausibleThumbnail(block.get())) return;  // a damaged thumbnail is simply rebuilt later
-  p.freeThumbnail();
-  p.hThumbnail = block.release();
-}
-
-void writeThumbnail(ArchiveWriter &ar, HDIB thumbnail, bool compressed) {
-  GlobalLocker<const unsigned char> src(thumbnail);
-  const std::size_t size = src ? src.size() : 0;
-  if (size == 0) {
-    ar.writeU32(0);
+  StoredThumbnail form;
+  form.offset = ar.position();
+  form.length = stored;
+  form.size = size;
+  form.compressed = compressed;
+  form.bytes = ar.retainBytes();
+  if (!form.bytes) {
+    // A device that cannot be read again later: the stored bytes are kept in memory instead.
+    QByteArray copy(qsizetype(stored), Qt::Uninitialized);
+    if (!ar.readBytes(copy.data(), stored)) return;
+    form.offset = 0;
+    form.bytes = ArchiveBytes::fromBytes(std::move(copy));
+    p.setStoredThumbnail(std::move(form));
     return;
   }
-  if (size > kMaxThumbnailBytes) {
-    ar.fail(ArchiveError::TooLarge, QStringLiteral("A thumbnail is larger than an album can hold."));
-    return;
-  }
-  ar.writeU32(std::uint32_t(size));
-  if (!compressed) {
-    ar.writeBytes(src.get(), std::int64_t(size));
-    return;
-  }
-  std::vector<unsigned char> &out = scratch();
-  uLongf produced = compressBound(uLong(size));
-  if (out.size() < produced) out.resize(produced);
-  if (compress(out.data(), &produced, src.get(), uLong(size)) != Z_OK) {
-    ar.fail(ArchiveError::IO, QStringLiteral("A thumbnail could not be compressed."));
-    return;
-  }
-  ar.writeU32(std::uint32_t(produced));
-  ar.writeBytes(out.data(), std::int64_t(produced));
+  if (ar.skip(stored)) p.setStoredThumbnail(std::move(form));
 }
 
 }  // namespace
 
 bool IsPlausibleThumbnail(HDIB block) {
   GlobalLocker<const unsigned char> lock(block);
-  if (!lock || lock.size() < sizeof(BITMAPINFOHEADER)) return false;
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, lock.get(), sizeof header);
-  const std::uint64_t expected = DIBExpectedSize(header);
-  return expected != 0 && expected <= lock.size();
+  return lock && ThumbnailHeaderFits(lock.get(), lock.size());
 }
 
-void MyPicture::store(ArchiveWriter &ar, bool compressThumbnail) const {
+void MyPicture::store(ArchiveWriter &ar, ThumbnailSink &thumbnails) const {
   ar.writeU32(lStatus);
   ar.writeString(sFileName);
   ar.writeI32(nNameOffset);
@@ -127,7 +75,7 @@ void MyPicture::store(ArchiveWriter &ar, bool compressThumbnail) const {
   ar.writeI32(bpp);
   ar.writeI32(lDisplayMode);
   ar.writeU32(lTransition);
-  writeThumbnail(ar, hThumbnail, compressThumbnail);
+  thumbnails.writeThumbnail(ar, *this);
   ar.writeU32(std::uint32_t(keywords.size()));
   for (std::uint16_t id : keywords) ar.writeU16(id);
   ar.writeU32(std::uint32_t(customFields.size()));
@@ -226,8 +174,8 @@ AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std:
   if (!path.isEmpty()) makeThumbnail(album, true, false, false);
 }
 
-AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail)
-    : MyPicture(album, path, status, NoThumbnail{}) {}
+AlbumLinkPicture::AlbumLinkPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail what)
+    : MyPicture(album, path, status, what) {}
 
 AlbumLinkPicture::~AlbumLinkPicture() = default;
 
@@ -243,8 +191,8 @@ void StoreEmptyAlbumSummary(ArchiveWriter &ar) {
   StoreCustomFieldSection(ar, {});
 }
 
-void AlbumLinkPicture::store(ArchiveWriter &ar, bool compressThumbnail) const {
-  MyPicture::store(ar, compressThumbnail);
+void AlbumLinkPicture::store(ArchiveWriter &ar, ThumbnailSink &thumbnails) const {
+  MyPicture::store(ar, thumbnails);
   ar.writeI32(nLinkVersion);
   ar.writeString(sLinkTitle);
   ar.writeString(sLinkComment);

@@ -158,10 +158,11 @@ bool MyPicture::copyToClipboard(int index) {
   const bool wasLoaded = hDIB != nullptr;
   if (index != -1 && !wasLoaded && !loadBits(true, true, false)) return false;
   HDIB source = nullptr;
+  const ThumbnailRef pixels = index == -1 ? thumbnail() : ThumbnailRef();
   if (index == -2)
     source = getCurrentFrameBits();
   else if (index == -1)
-    source = hThumbnail;
+    source = pixels.get();
   else if (index == 0)
     source = hDIB;
   else if (index >= 1 && index < frames.size())
@@ -241,31 +242,18 @@ bool MyPicture::pasteToThumbnail(bool rescale) {
   HDIB copy = GetClipboardDIB();
   if (!copy) return false;
   if (!rescale) {
-    freeThumbnail();
-    hThumbnail = copy;
+    setThumbnail(copy);
     return true;
   }
-  // The copy stands in as the bits while the thumbnail is built; the record's own come back.
-  HGLOBAL bits = hDIB;
-  const std::uint32_t status = lStatus;
-  const int width = w, height = h, depth = bpp;
-  hDIB = copy;
-  lStatus &= ~PictureStatus::Metafile;
-  w = h = bpp = 0;
-  HDIB previous = hThumbnail;
-  hThumbnail = nullptr;
-  buildThumbnail(-1, -1, false, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
-  GlobalFree(copy);
-  hDIB = bits;
-  lStatus = status;
-  w = width;
-  h = height;
-  bpp = depth;
-  if (!hThumbnail) {
-    hThumbnail = previous;
-    return false;
-  }
-  if (previous) GlobalFree(previous);
-  ReduceToPaletteInPlace(hThumbnail);
+  // A record of its own holds the copy as its bits while the thumbnail is built from it; the
+  // thumbnail it makes is this picture's, sized as this album sizes thumbnails.
+  MyPicture scaler;
+  scaler.pAlbum = pAlbum;
+  scaler.hDIB = copy;
+  scaler.buildThumbnail(-1, -1, true, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
+  HDIB made = scaler.takeThumbnail();
+  if (!made) return false;
+  ReduceToPaletteInPlace(made);
+  setThumbnail(made);
   return true;
 }

@@ -41,6 +41,8 @@ bool PictureFileAdder::advance(qsizetype keep) {
     options.threads = m_threads;
     // The path as given, as an entry made for a file reads it.
     options.useResolvedPath = false;
+    // The entries are made without the file's size and time: the workers read them with the file.
+    options.fileInfo = true;
     options.before = [this](int index, MyPicture *) { return before(index); };
     options.progress = [this](int done, MyPicture *, bool) { return after(done - 1); };
     m_batch = std::make_unique<ThumbnailBatch>(m_album.data(), std::move(options));
@@ -68,7 +70,7 @@ qsizetype PictureFileAdder::prepare() {
       // A file the album has, or one it does not take, gets no entry here: its turn goes through
       // AddPictureFile, which finds the entry or refuses the file as one by one.
       if (!album->FindPictureByPath(request.path))
-        turn.entry = album->NewPictureFile(request.path, request.force, request.kind);
+        turn.entry = album->NewPictureFile(request.path, request.force, request.kind, false);
       if (turn.entry) {
         turn.key = turn.entry->getResolvedPath();
         m_waiting.insert(turn.key);
@@ -103,7 +105,11 @@ bool PictureFileAdder::after(int index) {
   MyPicture *picture = nullptr;
   if (turn.entry && !album->FindPictureByPath(request.path)) {
     picture = std::exchange(turn.entry, nullptr);
-    if (request.placeholder) picture->makeThumbnail(album, true, false, true);
+    if (request.placeholder) {
+      // A placeholder is no worker's: its file is looked at here.
+      picture->readFileInfo();
+      picture->makeThumbnail(album, true, false, true);
+    }
     SetStatusMessageText(theApp.LoadString(ids::IDS_ALBUM_PRESS_ESC));
     album->AppendPicture(picture);
   } else {

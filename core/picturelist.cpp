@@ -191,16 +191,16 @@ void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool a
   RecountPictures();
 }
 
-MyPicture *CQuirvelDoc::NewPictureFile(const QString &path, bool force, int kind) {
+MyPicture *CQuirvelDoc::NewPictureFile(const QString &path, bool force, int kind, bool fileInfo) {
   const bool ctrl = hasAppRunning() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
   if (kind == 0) kind = GetPictureTypeFromExtension(path, true);
   if (kind == PictureKind::List) return nullptr;
   if (kind == PictureKind::Unknown && !ctrl) return nullptr;
   if (kind < 0 || kind > 255) return nullptr;
   if (!force && (kind > 31 || !(theApp.m_nFileTypes & (1u << kind)))) return nullptr;
-  MyPicture *picture = kind == PictureKind::Album
-                           ? new AlbumLinkPicture(this, path, PictureKind::Album, MyPicture::NoThumbnail{})
-                           : new MyPicture(this, path, std::uint32_t(kind), MyPicture::NoThumbnail{});
+  const MyPicture::NoThumbnail what{fileInfo};
+  MyPicture *picture = kind == PictureKind::Album ? new AlbumLinkPicture(this, path, PictureKind::Album, what)
+                                                 : new MyPicture(this, path, std::uint32_t(kind), what);
   picture->lStatus |= PictureStatus::Added;
   // With Ctrl held a file of no known kind is taken as a page.
   if (kind == PictureKind::Unknown && ctrl) picture->SetKind(PictureKind::Html);
@@ -224,7 +224,7 @@ MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
   picture->lStatus |= PictureStatus::Added;
   picture->hDIB = dib;
   picture->makeThumbnail(this, false, false, false);
-  if (!picture->hThumbnail) {
+  if (!picture->hasThumbnail()) {
     delete picture;  // frees the bitmap with it
     return nullptr;
   }

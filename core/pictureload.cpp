@@ -72,18 +72,22 @@ void orientResult(PictureReadResult &result, int orientation) {
 bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   JpegReadOptions options;
-  int width = 0, height = 0, orientation = kOrientNormal;
-  if (request.boxWidth > 0 && request.boxHeight > 0 && ReadJpegFrameSize(request.path, &width, &height, &orientation)) {
+  int width = 0, height = 0;
+  if (request.boxWidth > 0 && request.boxHeight > 0) {
     // Only a copy the size of the thumbnail is wanted: the library decodes at the largest
     // reduction that still covers the scaled picture, and the record keeps the whole size. The
     // box is the shown picture's; the stored rows may stand sideways.
-    const bool sideways = OrientationSwapsSides(orientation);
-    FitPictureInBox(width, height, sideways ? request.boxHeight : request.boxWidth,
-                    sideways ? request.boxWidth : request.boxHeight, &options.minWidth, &options.minHeight);
+    options.sizeWanted = [&](int w, int h, int orientation, int *minWidth, int *minHeight) {
+      width = w;
+      height = h;
+      const bool sideways = OrientationSwapsSides(orientation);
+      FitPictureInBox(w, h, sideways ? request.boxHeight : request.boxWidth,
+                      sideways ? request.boxWidth : request.boxHeight, minWidth, minHeight);
+    };
   }
   result.bits = ReadJpegFile(request.path, options, &extras);
   if (!result.bits) return false;
-  if (options.minWidth > 0) {
+  if (width > 0) {
     LockedDIB d(result.bits);
     if (d.valid() && (d.width() != width || d.height() != height)) {
       result.width = width;
@@ -354,10 +358,12 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
   theApp.m_strLastError.clear();
   // Bits copied from the thumbnail or taken from a video are a packed bitmap, whatever the status
   // word from an album file says: the metafile bit would have them drawn and freed as a metafile.
-  if ((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail) {
-    p.hDIB = DuplicateGlobal(p.hThumbnail);
-    if (p.hDIB) p.lStatus &= ~PictureStatus::Metafile;
-    return p.hDIB != nullptr;
+  if (p.lStatus & PictureStatus::BitsFromThumbnail) {
+    if (const ThumbnailRef thumbnail = p.thumbnail()) {
+      p.hDIB = DuplicateGlobal(thumbnail.get());
+      if (p.hDIB) p.lStatus &= ~PictureStatus::Metafile;
+      return p.hDIB != nullptr;
+    }
   }
   const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
 
@@ -430,11 +436,6 @@ void MyPicture::freeBits(bool thumbnailToo, bool framesToo) {
   if (thumbnailToo) freeThumbnail();
   if (framesToo) freeFrames();
   freePicData();
-}
-
-void MyPicture::freeThumbnail() {
-  if (hThumbnail) GlobalFree(hThumbnail);
-  hThumbnail = nullptr;
 }
 
 void MyPicture::freeFrames() {

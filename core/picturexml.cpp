@@ -161,8 +161,8 @@ QByteArray PictureXml::Encode(MyPicture &p, int flags) {
     }
     doc.LeaveElement();
   }
-  if (p.hThumbnail) {
-    GlobalLocker<const char> lock(p.hThumbnail);
+  if (const ThumbnailRef pixels = p.thumbnail()) {
+    GlobalLocker<const char> lock(pixels.get());
     appendBase64Child(doc, QStringLiteral("Thumbnail"), QByteArray(lock.get(), qsizetype(lock.size())));
   }
   if (!p.keywords.isEmpty()) {
@@ -285,10 +285,7 @@ bool PictureXml::Decode(MyPicture &p, const QByteArray &utf8, const QString &fol
       if (block) {
         std::memcpy(GlobalLocker<char>(block.get()).get(), bytes.constData(), std::size_t(bytes.size()));
         // A thumbnail whose header does not match its bytes would mislead every drawing of it.
-        if (IsPlausibleThumbnail(block.get())) {
-          p.freeThumbnail();
-          p.hThumbnail = block.release();
-        }
+        if (IsPlausibleThumbnail(block.get())) p.setThumbnail(block.release());
       }
     }
   }

@@ -147,8 +147,7 @@ HDIB MyPicture::renderToDIB(int width, int height, QObject *statusWindow, int fi
       if (height <= 0) height = temp.rcCrop.height();
     }
     temp.buildThumbnail(width, height, true, fitMode, brush, crop, marginX, marginY);
-    work = temp.hThumbnail;
-    temp.hThumbnail = nullptr;
+    work = temp.takeThumbnail();
     ReduceToPaletteInPlace(work);
   }
   return work;
@@ -173,7 +172,8 @@ bool MyPicture::renderToFile(const QString &path, int saveType, int width, int h
 }
 
 bool MyPicture::saveThumbnail(const QString &path, int saveType) {
-  if (!hThumbnail) return false;
+  const ThumbnailRef pixels = thumbnail();
+  if (!pixels) return false;
   QString target = path;
-  return SaveDIBToFile(hThumbnail, saveType, target, true);
+  return SaveDIBToFile(pixels.get(), saveType, target, true);
 }

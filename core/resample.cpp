@@ -106,7 +106,8 @@ HDIB AreaAverageResample(int width, int height, const RECT &source, HDIB dib) {
   rect.right = std::min<LONG>(rect.right, src.width());
   rect.bottom = std::min<LONG>(rect.bottom, src.height());
   if (rect.isEmpty()) return nullptr;
-  HDIB out = AllocateDIB(width, height, 24);
+  // Every pixel of the result is written below.
+  HDIB out = AllocateDIB(width, height, 24, DIBRows::Written);
   if (!out) return nullptr;
   LockedDIB dst(out);
   const int sw = rect.width(), sh = rect.height();

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/globalmem.h"
@@ -138,6 +139,15 @@ class TransitionEngine {
   virtual ~TransitionEngine() = default;
 };
 
+// Long work of the album core on the user-interface thread (saving a large album): between its
+// steps the windows keep painting through the pump, while the user cannot start another command.
+class LongWorkPump {
+ public:
+  virtual ~LongWorkPump() = default;
+  // Handles pending events when their time has come; cheap enough to call between any two steps.
+  virtual void pump() = 0;
+};
+
 // The stereo display driver.
 class StereoDisplayClient {
  public:
@@ -169,6 +179,8 @@ struct ProgramServices {
   ExportDialogs *exportDialogs = nullptr;
   AutomationServer *automationServer = nullptr;
   StereoDisplayClient *stereoDisplay = nullptr;
+  // Opens a pump for the length of one long job; without it nothing is pumped.
+  std::function<std::unique_ptr<LongWorkPump>()> beginLongWork;
   // Creates the main window (the application keeps it in g_pMainFrame).
   std::function<MainFrameHost *()> createMainFrame;
   // Gives each document template the function that opens a frame and view for it: called once the

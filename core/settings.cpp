@@ -5,6 +5,7 @@
 #include <QtGui/QScreen>
 
 #include "core/app.h"
+#include "core/thumbnailcache.h"
 #include "core/valueforms.h"
 #include "imaging/codecsettings.h"
 #include "platform/profilestore.h"
@@ -50,6 +51,8 @@ void CQuirvelApp::LoadSettings() {
   m_nStretchMode = num("StretchMode", 4);
   m_nAlphaPictInfo = num("AlphaPictInfo", 255) & 0xFF;
   m_nMaxMemoryLevel = num("MaxMemoryLevel", 96);
+  m_nThumbCacheSize = std::clamp(num("ThumbCacheSize", 64), 1, 1 << 16);
+  ThumbnailCache::instance().setLimit(std::size_t(m_nThumbCacheSize) << 20);
   m_lfFontPrtTh = font("FontPrtTh", "Arial,8,0,400,0,0,0");
   m_lfFontPrtCmt = font("FontPrtCmt", "Arial,24,0,400,0,0,0");
   m_lfFontPrtFooter = font("FontPrtFooter", "Arial,8,0,400,0,0,0");

@@ -14,6 +14,7 @@
 #include "core/resample.h"
 #include "core/stockbitmaps.h"
 #include "imaging/dibconvert.h"
+#include "imaging/dibrender.h"
 #include "imaging/qimagebridge.h"
 
 namespace {
@@ -75,9 +76,11 @@ void FitPictureInBox(int width, int height, int boxWidth, int boxHeight, int *dr
 HDIB ScaleDIBToThumbnail(HDIB bits, const ThumbnailRequest &request) {
   RECT source = request.source;
   int depth = request.depth;
+  std::int64_t pixels = 0;
   {
     LockedDIB d(bits);
     if (!d.valid()) return nullptr;
+    pixels = std::int64_t(d.width()) * d.height();
     if (source.isEmpty()) source = RECT{0, 0, d.width(), d.height()};
     source.left = std::max<LONG>(source.left, 0);
     source.top = std::max<LONG>(source.top, 0);
@@ -93,7 +96,14 @@ HDIB ScaleDIBToThumbnail(HDIB bits, const ThumbnailRequest &request) {
   if (request.stretchMode == kStretchAreaAverage && depth > 15 && l.width < source.width())
     if (HDIB averaged = AreaAverageResample(l.width, l.height, source, bits)) return averaged;
 
-  QImage picture = DIBToQImage(bits);
+  // Qt's smooth scaling works on 32-bit pixels: the picture is made in that form at once, in a
+  // buffer each thread keeps for the pictures it scales one after another (up to a size).
+  const bool smooth = request.stretchMode != COLORONCOLOR && request.stretchMode != BLACKONWHITE &&
+                      request.stretchMode != WHITEONBLACK;
+  thread_local std::vector<QRgb> scratch;
+  constexpr std::size_t kScratchPixels = std::size_t(1) << 20;
+  const bool useScratch = pixels <= std::int64_t(kScratchPixels);
+  QImage picture = smooth ? DIBToRGB32Image(bits, useScratch ? &scratch : nullptr) : DIBToQImage(bits);
   if (picture.isNull()) return nullptr;
   const QRect part(source.left, source.top, source.width(), source.height());
   if (part != picture.rect()) picture = picture.copy(part);
@@ -115,7 +125,7 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
                                int marginX, int marginY) {
   if (!hDIB) return false;
   if (width == -1) width = height = albumThumbSize(pAlbum.data());
-  freeThumbnail();
+  HDIB made = nullptr;
   if (lStatus & PictureStatus::Metafile) {
     // A metafile is played at the size the box allows for its proportions, over white by default.
     // Computed wide: the size may come from an album file or a script.
@@ -125,7 +135,7 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
       else
         width = int(std::int64_t(height) * w / h);
     }
-    hThumbnail = RenderLoadedMetafile(hDIB, width, height, brush);
+    made = RenderLoadedMetafile(hDIB, width, height, brush);
   } else {
     int bitsWidth = 0, bitsHeight = 0, bitsDepth = 0;
     {
@@ -152,8 +162,9 @@ bool MyPicture::buildThumbnail(int width, int height, bool freeBitsAfter, int fi
     request.depth = bpp;
     // The crop rectangle is in pixels of the whole picture; the bits may be a reduced copy.
     if (useCrop) request.source = CropRectInBits(*this, bitsWidth, bitsHeight);
-    hThumbnail = ScaleDIBToThumbnail(hDIB, request);
+    made = ScaleDIBToThumbnail(hDIB, request);
   }
+  setThumbnail(made);
   if (freeBitsAfter) freeBits(false, false);
   return true;
 }
@@ -185,12 +196,17 @@ bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useRe
   if (frames.size() > 1) lStatus |= PictureStatus::MultiFrame;
   buildThumbnail(boxWidth, boxHeight, freeBitsAfter, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0);
   if (freeBitsAfter) freeBits(false, true);
-  if (theApp.m_nAutoOptimizeTh) ReduceToPaletteInPlace(hThumbnail);
+  if (theApp.m_nAutoOptimizeTh) {
+    HDIB made = takeThumbnail();
+    ReduceToPaletteInPlace(made);
+    setThumbnail(made);
+  }
   return true;
 }
 
 void MyPicture::drawThumbnail(QPainter &painter, const QRect &cell, int width, bool comparison) {
-  const HDIB bitmap = comparison ? hCompare : hThumbnail;
+  const ThumbnailRef pixels = comparison ? ThumbnailRef() : thumbnail();
+  const HDIB bitmap = comparison ? hCompare : pixels.get();
   const QImage image = bitmap ? DIBToQImage(bitmap) : QImage();
   if (image.isNull()) {
     painter.save();

@@ -24,6 +24,7 @@ namespace {
 struct Job {
   // What the worker reads.
   QString path;
+  QString infoPath;  // the file whose size and time are wanted; empty: none
   int kind = 0;
   int rotation = 0;
   int box = 0;
@@ -34,6 +35,8 @@ struct Job {
   HDIB thumbnail = nullptr;
   bool loaded = false;
   bool framesRead = false;
+  std::uint32_t fileSize = 0;
+  std::int32_t fileTime = 0;
   int width = 0, height = 0, bitCount = 0, frames = 0, animated = 0, transparent = -1;
   QString comment;
   std::vector<ScopedCodecReportCapture::Report> reports;
@@ -41,6 +44,7 @@ struct Job {
 };
 
 void runJob(Job &job) {
+  if (!job.infoPath.isEmpty()) ReadFileSizeAndTime(job.infoPath, &job.fileSize, &job.fileTime);
   ScopedCodecReportCapture capture;
   PictureReadResult read;
   PictureReadRequest request;
@@ -77,11 +81,15 @@ bool workerCanMake(const MyPicture &p, bool replacing) {
   if (p.lStatus & PictureStatus::VideoStock) return false;
   if (replacing) return true;
   if (p.hDIB) return false;
-  return !((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hThumbnail);
+  return !((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hasThumbnail());
 }
 
 // Stores what a worker made into the record, as makeThumbnail would have left it.
 bool store(MyPicture &p, Job &job) {
+  if (!job.infoPath.isEmpty()) {
+    p.dwFileSize = job.fileSize;
+    p.lFileTime = job.fileTime;
+  }
   theApp.m_strLastWarning.clear();
   theApp.m_strLastError.clear();
   ScopedCodecReportCapture::replay(job.reports);
@@ -95,8 +103,7 @@ bool store(MyPicture &p, Job &job) {
   p.h = job.height;
   p.bpp = job.bitCount;
   if (job.frames > 1) p.lStatus |= PictureStatus::MultiFrame;
-  p.freeThumbnail();
-  p.hThumbnail = job.thumbnail;
+  p.setThumbnail(job.thumbnail);
   job.thumbnail = nullptr;
   return true;
 }
@@ -109,7 +116,7 @@ int threadsFor(int asked) { return asked > 0 ? asked : std::max(1, QThread::idea
 
 }  // namespace
 
-int ThumbnailBatchChunkSize(int threads) { return std::max(8, 4 * threadsFor(threads)); }
+int ThumbnailBatchChunkSize(int threads) { return std::max(16, 8 * threadsFor(threads)); }
 
 struct ThumbnailBatch::State {
   struct Item {
@@ -147,6 +154,7 @@ void ThumbnailBatch::State::submit() {
     if (!p || !workerCanMake(*p, options.replacing)) continue;
     auto job = std::make_unique<Job>();
     job->path = options.useResolvedPath ? p->getResolvedPath() : p->getFilePath();
+    if (options.fileInfo) job->infoPath = p->getResolvedPath();
     job->kind = p->Kind();
     job->rotation = p->nRotation;
     job->box = box;
@@ -192,6 +200,7 @@ bool ThumbnailBatch::State::takeTurn() {
     made = store(*p, *job);
     items[i].job.reset();
   } else if (p) {
+    if (options.fileInfo) p->readFileInfo();
     made = p->makeThumbnail(album, true, options.useResolvedPath, false);
   }
   ++next;
@@ -205,7 +214,9 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
   d->options = std::move(options);
   const int threads = threadsFor(d->options.threads);
   d->pool.setMaxThreadCount(threads);
-  d->ahead = 2 * threads + 2;
+  // Enough for every picture of two parts: the workers never wait for the calling thread to take
+  // a turn (it paints now and then), and what they hold meanwhile is only thumbnails.
+  d->ahead = 2 * ThumbnailBatchChunkSize(threads);
   d->box = album ? album->nThumbSize : theApp.m_nThumbSize;
   d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
 }

@@ -27,6 +27,9 @@ struct ThumbnailBatchOptions {
   // The `before` call lets go of each picture's bits and thumbnail (thumbnails of changed files made
   // again): what a picture holds until then does not keep a worker from reading its file.
   bool replacing = false;
+  // The pictures' file size and time are read too (entries made without them): by the worker that
+  // reads the file, or in the picture's turn.
+  bool fileInfo = false;
 };
 
 // Returns the number of pictures that got a thumbnail.

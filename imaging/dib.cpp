@@ -81,13 +81,24 @@ bool DIBSizeIsSane(std::int64_t width, std::int64_t height, int bitCount, std::u
 
 namespace {
 
-// A zero-filled block with a 40-byte header, tableBytes of colour table (or masks) and the rows.
-HDIB allocateWithTable(std::int64_t width, std::int64_t height, int bitCount, std::size_t tableBytes, DWORD compression) {
-  std::uint64_t pixels = 0;
-  if (!DIBSizeIsSane(width, height, bitCount, nullptr, &pixels)) return nullptr;
-  HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + tableBytes + pixels);
+// A block with a 40-byte header, tableBytes of zeroed colour table (or masks) and the rows.
+HDIB allocateWithTable(std::int64_t width, std::int64_t height, int bitCount, std::size_t tableBytes, DWORD compression,
+                       DIBRows rows) {
+  std::uint64_t rowBytes = 0, pixels = 0;
+  if (!DIBSizeIsSane(width, height, bitCount, &rowBytes, &pixels)) return nullptr;
+  const bool zeroed = rows == DIBRows::Zeroed;
+  HDIB dib = GlobalAlloc(zeroed ? GHND : GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + tableBytes + pixels);
   if (!dib) return nullptr;
   auto *bi = static_cast<BITMAPINFOHEADER *>(GlobalLock(dib));
+  if (!zeroed) {
+    std::memset(bi, 0, sizeof(BITMAPINFOHEADER) + tableBytes);
+    // The writer fills the pixel bytes; the padding behind them is the block's own.
+    const std::size_t used = std::size_t((std::uint64_t(width) * std::uint64_t(bitCount) + 7) / 8);
+    if (used < rowBytes) {
+      unsigned char *row = reinterpret_cast<unsigned char *>(bi) + sizeof(BITMAPINFOHEADER) + tableBytes;
+      for (std::int64_t y = 0; y < height; ++y, row += rowBytes) std::memset(row + used, 0, std::size_t(rowBytes) - used);
+    }
+  }
   bi->biSize = sizeof(BITMAPINFOHEADER);
   bi->biWidth = LONG(width);
   bi->biHeight = LONG(height);
@@ -101,9 +112,9 @@ HDIB allocateWithTable(std::int64_t width, std::int64_t height, int bitCount, st
 
 }  // namespace
 
-HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount) {
+HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount, DIBRows rows) {
   const std::size_t colors = bitCount > 0 && bitCount <= 8 ? (std::size_t(1) << bitCount) : 0;
-  return allocateWithTable(width, height, bitCount, colors * sizeof(RGBQUAD), BI_RGB);
+  return allocateWithTable(width, height, bitCount, colors * sizeof(RGBQUAD), BI_RGB, rows);
 }
 
 std::uint64_t DIBExpectedSize(const BITMAPINFOHEADER &header) {
@@ -253,11 +264,11 @@ void LockedDIB::masks(DWORD *red, DWORD *green, DWORD *blue) const {
   *blue = m_layout.masks[2];
 }
 
-HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height) {
+HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height, DIBRows rows) {
   if (!src.valid()) return nullptr;
   const bool masks = src.compression() == BI_BITFIELDS;
   const std::size_t table = masks ? 12 : std::size_t(src.colorCount()) * sizeof(RGBQUAD);
-  HDIB dib = allocateWithTable(width, height, src.bitCount(), table, masks ? BI_BITFIELDS : BI_RGB);
+  HDIB dib = allocateWithTable(width, height, src.bitCount(), table, masks ? BI_BITFIELDS : BI_RGB, rows);
   if (!dib) return nullptr;
   unsigned char *colors = static_cast<unsigned char *>(GlobalLock(dib)) + sizeof(BITMAPINFOHEADER);
   if (masks) {

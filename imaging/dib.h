@@ -46,10 +46,21 @@ HGLOBAL DuplicateGlobal(HGLOBAL block);
 bool DIBSizeIsSane(std::int64_t width, std::int64_t height, int bitCount, std::uint64_t *rowBytes = nullptr,
                    std::uint64_t *pixelBytes = nullptr);
 
-// A new zero-filled picture with a 40-byte header (planes 1, BI_RGB, biSizeImage set) and a
-// zeroed colour table of 2^bits entries for up to 8 bits; NULL when the size is not sane or memory
-// runs out. bitCount is 1, 4, 8, 16, 24 or 32.
-HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount);
+// How the pixel rows of a new picture start out.
+enum class DIBRows {
+  Zeroed,   // every byte 0
+  // The caller writes the pixel bytes of every row next (a partial last byte of a 1- or 4-bit row
+  // whole, its unused bits 0). Only the bytes that pad each row to 4 bytes are zeroed, so that the
+  // block's bytes are still determined by the picture (album files store them, comparisons read
+  // them); the rest is left as the allocator hands it over, which spares a large picture a pass
+  // over memory that its writer makes anyway.
+  Written,
+};
+
+// A new picture with a 40-byte header (planes 1, BI_RGB, biSizeImage set) and a zeroed colour
+// table of 2^bits entries for up to 8 bits; NULL when the size is not sane or memory runs out.
+// bitCount is 1, 4, 8, 16, 24 or 32.
+HDIB AllocateDIB(std::int64_t width, std::int64_t height, int bitCount, DIBRows rows = DIBRows::Zeroed);
 
 // Where the parts of a packed bitmap lie inside its block, as FindDIBLayout finds them.
 struct DIBLayout {
@@ -131,10 +142,11 @@ class LockedDIB {
   bool m_valid = false;
 };
 
-// A new zero-filled picture of the given size with the bit count of src and a copy of its colour
-// table (as RGBQUADs), or of its three masks when src is a BI_BITFIELDS picture, so that the
-// pixels keep their meaning; NULL when the size is not sane or memory runs out.
-HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height);
+// A new picture of the given size with the bit count of src and a copy of its colour table (as
+// RGBQUADs), or of its three masks when src is a BI_BITFIELDS picture, so that the pixels keep
+// their meaning; NULL when the size is not sane or memory runs out.
+HDIB AllocateDIBLike(const LockedDIB &src, std::int64_t width, std::int64_t height,
+                     DIBRows rows = DIBRows::Zeroed);
 
 // Total size a picture with this header needs (header, colour table and pixel rows by the
 // rule above), or 0 when the header is not one this program builds.

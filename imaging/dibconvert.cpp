@@ -99,7 +99,8 @@ HDIB MapDIBToColorTable(HDIB dib, const std::vector<std::uint32_t> &values) {
   ValueIndex index;
   for (std::size_t i = 0; i < values.size(); ++i)
     if (index.find(values[i]) < 0) index.insert(values[i], int(i));
-  GlobalBlockOwner out(AllocateDIB(src.width(), src.height(), bits));
+  // Each row is cleared and packed below.
+  GlobalBlockOwner out(AllocateDIB(src.width(), src.height(), bits, DIBRows::Written));
   if (!out) return nullptr;
   {
     LockedDIB dst(out.get());
@@ -165,7 +166,8 @@ HDIB ReduceDIBToPalette(HDIB dib) {
 HDIB ReduceDIBTo16Bit(HDIB dib, int targetBitCount) {
   LockedDIB src(dib);
   if (!src.valid() || targetBitCount != 16 || src.bitCount() <= 16 || !DIBHasPlainChannels(src)) return nullptr;
-  GlobalBlockOwner out(AllocateDIB(src.width(), src.height(), 16));
+  // Every pixel is written below.
+  GlobalBlockOwner out(AllocateDIB(src.width(), src.height(), 16, DIBRows::Written));
   if (!out) return nullptr;
   LockedDIB dst(out.get());
   const int bytes = src.bitCount() / 8;

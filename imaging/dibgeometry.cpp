@@ -9,8 +9,12 @@
 
 namespace {
 
-// A new picture of the given size with the source's bit count and colour table (or masks).
-HDIB newLike(const LockedDIB &src, int width, int height) { return AllocateDIBLike(src, width, height); }
+// A new picture of the given size with the source's bit count and colour table (or masks), for
+// pixels moved one by one: rows of whole bytes are written whole, 1- and 4-bit rows bit by bit
+// into zeroed bytes.
+HDIB newLike(const LockedDIB &src, int width, int height) {
+  return AllocateDIBLike(src, width, height, src.bitCount() >= 8 ? DIBRows::Written : DIBRows::Zeroed);
+}
 
 // Index of pixel x of a 1-, 4- or 8-bit row.
 inline unsigned getIndex(const unsigned char *row, int x, int bits) {
@@ -174,7 +178,8 @@ HDIB FlipDIB(HDIB dib) {
   LockedDIB src(dib);
   if (!src.valid() || src.compressed()) return nullptr;
   const int h = src.height();
-  HDIB out = newLike(src, src.width(), h);
+  // Whole rows are copied, padding included.
+  HDIB out = AllocateDIBLike(src, src.width(), h, DIBRows::Written);
   if (!out) return nullptr;
   {
     LockedDIB dst(out);

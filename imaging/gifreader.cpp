@@ -61,6 +61,8 @@ class GifReader {
   QString m_path;
   ScreenInfo m_screen;
   PictureFrame m_frame;
+  std::vector<unsigned char *> m_rows;  // the current image's rows in the order of its data
+  unsigned char m_chunk[16 * 1024];     // its data, gathered from the sub-blocks
 };
 
 bool GifReader::readGraphicControl() {
@@ -110,49 +112,21 @@ ImageResult GifReader::readImage(HDIB *result) {
   const int minCodeSize = m_in.readByte();
   if (minCodeSize < 0) return cut();
 
-  // The image's data: its sub-blocks, joined.
-  std::vector<unsigned char> data;
-  bool dataComplete = false;
-  for (;;) {
-    const int n = m_in.readByte();
-    if (n < 0) break;
-    if (n == 0) {
-      dataComplete = true;
-      break;
-    }
-    const std::size_t old = data.size();
-    data.resize(old + std::size_t(n));
-    const std::size_t got = m_in.read(data.data() + old, std::size_t(n));
-    if (got < std::size_t(n)) {
-      data.resize(old + got);
-      break;
-    }
-  }
-
   if (width == 0 || height == 0) {
     ReportReaderWarning(m_path, QStringLiteral("The GIF file holds an image without pixels; it is skipped."));
-    return dataComplete ? ImageResult::Skipped : ImageResult::Truncated;
+    return skipSubBlocks(m_in) ? ImageResult::Skipped : ImageResult::Truncated;
   }
   const int f = hasLocal ? localBits : m_screen.tableBits;
   const int g = f == 1 ? 1 : f <= 4 ? 4 : 8;
-  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-  if (!DIBPixelBytesBacked(pixels, data.size(), kLzwMaxExpansion)) {
-    ReportReaderError(m_path, QStringLiteral("The picture is too large to be read (%1 x %2 pixels).").arg(width).arg(height));
-    return ImageResult::Failed;
-  }
-  GlobalBlockOwner dib(AllocateReaderDIB(m_path, width, height, g, data.size(), kLzwMaxExpansion));
+  // The picture is made before its data is read, which the bytes left in the input bound; the
+  // decoder writes every row of it (rows the data does not reach become 0).
+  GlobalBlockOwner dib(
+      AllocateReaderDIB(m_path, width, height, g, m_in.remaining(), kLzwMaxExpansion, DIBRows::Written));
   if (!dib) return ImageResult::Failed;
-
-  std::unique_ptr<unsigned char[]> flat(new (std::nothrow) unsigned char[std::size_t(pixels)]);
-  if (!flat) {
-    ReportReaderError(m_path, QStringLiteral("There is not enough memory to read the picture."));
-    return ImageResult::Failed;
-  }
-  const LzwDecodeResult lzw = DecodeGifLzw(data.data(), data.size(), minCodeSize, flat.get(), std::size_t(pixels));
-  // Only rows that received pixels are packed; the block's other rows are zero already.
-  const int rowsDone = int((lzw.produced + std::size_t(width) - 1) / std::size_t(width));
-  std::memset(flat.get() + lzw.produced, 0, std::size_t(rowsDone) * std::size_t(width) - lzw.produced);
-
+  const std::size_t pixels = std::size_t(width) * std::size_t(height);
+  bool dataComplete = false;
+  std::size_t produced = 0;
+  bool defect = false;
   {
     LockedDIB out(dib.get());
     auto *table = reinterpret_cast<RGBQUAD *>(out.colorTable());
@@ -163,20 +137,49 @@ ImageResult GifReader::readImage(HDIB *result) {
     } else {
       SetGreyColorTable(out.header(), 1 << f, false);
     }
-    // Interlaced images come in four passes, whatever their height: a small interlaced image
-    // from another program would otherwise have its rows out of order.
+    // The rows in the order the data gives them. Interlaced images come in four passes, whatever
+    // their height: a small interlaced image from another program would otherwise have its rows
+    // out of order.
+    m_rows.resize(std::size_t(height));
     const bool interlaced = (packed & 0x40) != 0;
     static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-    int k = 0;
-    for (int pass = 0; pass < (interlaced ? 4 : 1) && k < rowsDone; ++pass) {
-      const int start = interlaced ? kStart[pass] : 0, step = interlaced ? kStep[pass] : 1;
-      for (int y = start; y < height && k < rowsDone; y += step, ++k)
-        PackIndexRow(flat.get() + std::size_t(k) * std::size_t(width), width, g, out.row(height - 1 - y));
+    std::size_t k = 0;
+    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+      for (int y = interlaced ? kStart[pass] : 0; y < height; y += interlaced ? kStep[pass] : 1)
+        m_rows[k++] = out.row(height - 1 - y);
+
+    // The data's sub-blocks are gathered into a buffer of fixed size and decoded a buffer at a
+    // time; once every pixel is there, the rest of them is passed over.
+    GifLzwDecoder lzw(minCodeSize, m_rows.data(), width, height, g);
+    std::size_t filled = 0;
+    bool wanted = true;
+    for (;;) {
+      const int n = m_in.readByte();
+      if (n < 0) break;
+      if (n == 0) {
+        dataComplete = true;
+        break;
+      }
+      if (wanted && filled + std::size_t(n) > sizeof m_chunk) {
+        wanted = lzw.feed(m_chunk, filled);
+        filled = 0;
+      }
+      if (!wanted) {
+        if (!m_in.skip(std::uint64_t(n))) break;
+        continue;
+      }
+      const std::size_t got = m_in.read(m_chunk + filled, std::size_t(n));
+      filled += got;
+      if (got < std::size_t(n)) break;
     }
+    if (wanted && filled > 0) lzw.feed(m_chunk, filled);
+    lzw.finish();
+    produced = lzw.produced();
+    defect = lzw.defect();
   }
-  if (lzw.produced < pixels) {
-    ReportReaderWarning(m_path, lzw.defect ? QStringLiteral("The GIF picture's data is damaged; the rest of the image is left black.")
-                                           : QStringLiteral("The GIF file ends inside an image; the rest of it is left black."));
+  if (produced < pixels) {
+    ReportReaderWarning(m_path, defect ? QStringLiteral("The GIF picture's data is damaged; the rest of the image is left black.")
+                                       : QStringLiteral("The GIF file ends inside an image; the rest of it is left black."));
   }
   if (m_allFrames) {
     m_frame.left = left;

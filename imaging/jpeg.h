@@ -15,6 +15,7 @@
 #include <QtCore/QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/dib.h"
@@ -35,6 +36,11 @@ struct JpegReadOptions {
   int minHeight = 0;          // whose result still covers minWidth x minHeight
   bool keepMarkers = false;   // collect APP1..APP15 (not APP0, APP14) and COM into extras->markers
   std::uint64_t maxPixelBytes = 0;  // 0: the limit of packed bitmaps
+  // When set, called once the header is read with the picture's size, to set the least size
+  // wanted (as minWidth and minHeight): a reader that only needs a copy to fit a box decides from
+  // the header it reads anyway instead of opening the file twice.
+  // orientation is the first Exif segment's (imaging/orientation.h), normal when there is none.
+  std::function<void(int width, int height, int orientation, int *minWidth, int *minHeight)> sizeWanted;
 };
 
 // A cheap recogniser: the first bytes are a start-of-image marker followed by another marker.

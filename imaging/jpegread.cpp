@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 #include "imaging/codecreport.h"
@@ -14,6 +15,7 @@
 #include <jerror.h>
 #include "imaging/jpegmarkers.h"
 #include "imaging/openfile.h"
+#include "imaging/orientation.h"
 #include "imaging/readerkit.h"
 #include "platform/progress.h"
 
@@ -23,6 +25,7 @@ constexpr int kProgressMinRows = 800;   // taller pictures show progress
 constexpr int kProgressStep = 10;
 constexpr int kMaxZeroWords = 500;      // zero words skipped before the start of image
 constexpr int kRowsPerCall = 16;
+constexpr std::size_t kJpegStreamBuffer = 32 * 1024;
 
 enum class Output { Grey, Bgr, Cmyk };
 
@@ -39,7 +42,7 @@ struct ReadContext {
   std::uint64_t inputBytes;  // from the start of image to the end of the file or data
   const JpegReadOptions *options;
   // Markers.
-  unsigned char *markerBuffer;   // kMaxJpegMarkerData bytes
+  unsigned char *markerBuffer;   // kMaxJpegMarkerData bytes, made for the first marker read
   App2Collector *app2;
   std::vector<JpegMarker> *kept;
   std::size_t keptBytes;
@@ -75,6 +78,10 @@ long readMarkerData(j_decompress_ptr cinfo) {
   const long n = ((long(hi) << 8) | lo) - 2;
   if (n <= 0) return 0;
   ReadContext *ctx = contextOf(cinfo);
+  // Most files bring no marker that is read: the buffer is made when one is.
+  if (!ctx->markerBuffer) ctx->markerBuffer = new (std::nothrow) unsigned char[kMaxJpegMarkerData];
+  if (!ctx->markerBuffer)
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
   jpeg_source_mgr *src = cinfo->src;
   long done = 0;
   while (done < n) {
@@ -234,9 +241,12 @@ bool decode(ReadContext *ctx) {
       ctx->output = Output::Bgr;
       break;
   }
-  if (ctx->options->minWidth > 0 && ctx->options->minHeight > 0) {
-    cinfo->scale_num = unsigned(JpegScaleNumerator(int(cinfo->image_width), int(cinfo->image_height),
-                                                   ctx->options->minWidth, ctx->options->minHeight));
+  int minWidth = ctx->options->minWidth, minHeight = ctx->options->minHeight;
+  if (ctx->options->sizeWanted)
+    ctx->options->sizeWanted(int(cinfo->image_width), int(cinfo->image_height),
+                             ctx->orientation ? ctx->orientation : kOrientNormal, &minWidth, &minHeight);
+  if (minWidth > 0 && minHeight > 0) {
+    cinfo->scale_num = unsigned(JpegScaleNumerator(int(cinfo->image_width), int(cinfo->image_height), minWidth, minHeight));
     cinfo->scale_denom = 8;
   }
   jpeg_calc_output_dimensions(cinfo);
@@ -250,7 +260,8 @@ bool decode(ReadContext *ctx) {
   if (!DIBPixelBytesBacked(pixelBytes, ctx->inputBytes, DIBExpansionOver(pixelBytes, fewest)))
     FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
 
-  ctx->dib = AllocateDIB(cinfo->output_width, cinfo->output_height, bitCount);
+  // The library writes every row; a decode that fails part-way zeroes the rows it did not reach.
+  ctx->dib = AllocateDIB(cinfo->output_width, cinfo->output_height, bitCount, DIBRows::Written);
   if (!ctx->dib) FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
   auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
   if (bitCount == 8) FillGreyRamp(reinterpret_cast<RGBQUAD *>(header + 1), 256, false);
@@ -283,7 +294,6 @@ bool decode(ReadContext *ctx) {
 // inputBytes: what the file or data holds from the start of image on.
 HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std::uint64_t inputBytes,
               const JpegReadOptions &options, PictureExtras *extras, const QString &path) {
-  auto markerBuffer = std::make_unique<unsigned char[]>(kMaxJpegMarkerData);
   App2Collector app2;
   std::vector<JpegMarker> kept;
   auto ctx = std::make_unique<ReadContext>();
@@ -294,18 +304,20 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std:
   ctx->size = size;
   ctx->inputBytes = inputBytes;
   ctx->options = &options;
-  ctx->markerBuffer = markerBuffer.get();
   ctx->app2 = &app2;
   ctx->kept = options.keepMarkers ? &kept : nullptr;
 
   const bool ok = decode(ctx.get());
   jpeg_destroy_decompress(&ctx->cinfo);
+  delete[] ctx->markerBuffer;
   if (ctx->progressShown) EndStatusProgress();
   HDIB dib = ctx->dib;
+  // Rows come top row first: those not decoded are the bottom ones, first in the block.
+  if (!ok && ctx->bits) std::memset(ctx->bits, 0, std::size_t(ctx->height - ctx->rowsDone) * ctx->rowBytes);
   if (dib) GlobalUnlock(dib);
   if (!ok) {
     ReportReaderError(path, QString::fromLocal8Bit(ctx->err.lastMessage));
-    // A partly decoded picture is kept only when the settings ask for it (rows not decoded stay 0).
+    // A partly decoded picture is kept only when the settings ask for it (rows not decoded are 0).
     if (dib && !codecSettings().keepPartialJpeg) {
       GlobalFree(dib);
       dib = nullptr;
@@ -358,6 +370,9 @@ HDIB ReadJpegFile(const QString &path, const JpegReadOptions &options, PictureEx
     ReportCodecError(nullptr, error);
     return nullptr;
   }
+  // The library asks for 4 KB at a time: through this buffer, one call to the system per 32 KB.
+  char streamBuffer[kJpegStreamBuffer];
+  std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
   // Find the start of image: at the offset, or behind up to 500 zero words there. Anything else
   // is left to the library, which reports a file that does not start with one.
   off_t start = off_t(options.offset);

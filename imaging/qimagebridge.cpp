@@ -4,6 +4,7 @@
 #include <QtCore/QHash>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "imaging/rle.h"
 
@@ -129,11 +130,46 @@ QImage DIBToQImage(HDIB dib) {
   return d.valid() ? fromLocked(d) : QImage();
 }
 
+QImage DIBToRGB32Image(HDIB dib, std::vector<QRgb> *scratch) {
+  {
+    LockedDIB d(dib);
+    if (!d.valid()) return QImage();
+    if (d.bitCount() == 24 && !d.compressed()) {
+      const int w = d.width(), h = d.height();
+      QImage img;
+      if (scratch) {
+        try {
+          scratch->resize(std::size_t(w) * std::size_t(h));
+        } catch (const std::bad_alloc &) {
+          return QImage();
+        }
+        img = QImage(reinterpret_cast<uchar *>(scratch->data()), w, h, qsizetype(w) * 4, QImage::Format_RGB32);
+      } else {
+        img = QImage(w, h, QImage::Format_RGB32);
+      }
+      if (img.isNull()) return img;
+      for (int y = 0; y < h; ++y) {
+        const unsigned char *s = d.row(h - 1 - y);
+        auto *o = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x, s += 3) o[x] = 0xFF000000u | QRgb(s[2]) << 16 | QRgb(s[1]) << 8 | s[0];
+      }
+      if (const BITMAPINFOHEADER *bi = d.header()) {
+        if (bi->biXPelsPerMeter > 0) img.setDotsPerMeterX(bi->biXPelsPerMeter);
+        if (bi->biYPelsPerMeter > 0) img.setDotsPerMeterY(bi->biYPelsPerMeter);
+      }
+      return img;
+    }
+  }
+  const QImage image = DIBToQImage(dib);
+  return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
 HDIB QImageToDIB(const QImage &image, int bitCount) {
   if (image.isNull()) return nullptr;
   if (bitCount == 0) bitCount = defaultBitCount(image);
   const int w = image.width(), h = image.height();
-  GlobalBlockOwner out(AllocateDIB(w, h, bitCount));
+  // Rows of 8 bits and more are copied whole; 1- and 4-bit rows are built up bit by bit.
+  GlobalBlockOwner out(AllocateDIB(w, h, bitCount, bitCount >= 8 ? DIBRows::Written : DIBRows::Zeroed));
   if (!out) return nullptr;
   LockedDIB d(out.get());
   auto *table = reinterpret_cast<RGBQUAD *>(d.colorTable());

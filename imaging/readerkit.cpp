@@ -17,7 +17,7 @@ void ReportReaderWarning(const QString &path, const QString &text) {
 }
 
 HDIB AllocateReaderDIB(const QString &path, std::int64_t width, std::int64_t height, int bitCount,
-                       std::uint64_t inputBytes, std::uint64_t maxExpansion) {
+                       std::uint64_t inputBytes, std::uint64_t maxExpansion, DIBRows rows) {
   if (width <= 0 || height <= 0) {
     ReportReaderError(path, QStringLiteral("The picture has no pixels (its width or height is 0)."));
     return nullptr;
@@ -30,7 +30,7 @@ HDIB AllocateReaderDIB(const QString &path, std::int64_t width, std::int64_t hei
                                 .arg(height));
     return nullptr;
   }
-  HDIB dib = AllocateDIB(width, height, bitCount);
+  HDIB dib = AllocateDIB(width, height, bitCount, rows);
   if (!dib) ReportReaderError(path, QStringLiteral("There is not enough memory to read the picture."));
   return dib;
 }

@@ -11,12 +11,12 @@
 void ReportReaderError(const QString &path, const QString &text);
 void ReportReaderWarning(const QString &path, const QString &text);
 
-// Allocates a zero-filled picture (40-byte header, zeroed colour table of 2^bits entries up to 8
-// bits) after checking its size against the limits of dib.h and against the inputBytes present,
-// which the format expands at most maxExpansion times. Reports the reason and returns NULL when
-// the size is refused or memory runs out.
+// Allocates a picture (40-byte header, zeroed colour table of 2^bits entries up to 8 bits, rows as
+// `rows` says) after checking its size against the limits of dib.h and against the inputBytes
+// present, which the format expands at most maxExpansion times. Reports the reason and returns
+// NULL when the size is refused or memory runs out.
 HDIB AllocateReaderDIB(const QString &path, std::int64_t width, std::int64_t height, int bitCount,
-                       std::uint64_t inputBytes, std::uint64_t maxExpansion);
+                       std::uint64_t inputBytes, std::uint64_t maxExpansion, DIBRows rows = DIBRows::Zeroed);
 
 class ByteReader;
 using PictureReadFunction = HDIB (*)(ByteReader &in, const QString &path);

@@ -32,6 +32,7 @@
 #include "windows/ctrlid.h"
 #include "windows/dlgtext.h"
 #include "windows/keyindicators.h"
+#include "windows/longloop.h"
 #include "windows/plainchildview.h"
 #include "windows/rebar.h"
 #include "windows/toolbaricons.h"
@@ -389,6 +390,18 @@ void InstallMainFrameServices() {
     }
   };
   if (!Services().loadCustomTools) Services().loadCustomTools = [] { theApp.m_customTools = ReadCustomTools(); };
+  // Long work of the album core (saving a large album) keeps the windows painting as every long
+  // loop of the windows does, commands held off meanwhile.
+  Services().beginLongWork = []() -> std::unique_ptr<LongWorkPump> {
+    class LoopPump : public LongWorkPump {
+     public:
+      void pump() override { m_loop.step(0); }
+
+     private:
+      LongLoop m_loop;
+    };
+    return std::make_unique<LoopPump>();
+  };
   // An album opened again (File Open, the recent list, a drop, the command line) shows its window.
   TheDocManager().showOpenDocument = [](CDocument &document) {
     if (auto *frame = dynamic_cast<CMainFrame *>(g_pMainFrame)) frame->ShowDocumentWindow(document);

@@ -12,6 +12,7 @@
 // which printing reuses.
 #pragma once
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractScrollArea>
@@ -176,6 +177,8 @@ class CQuirvelView : public QAbstractScrollArea,
 
   // Drawing (quirvelview_draw.cpp).
   void DrawCells(QPainter &painter, const QRect &exposed);
+  // Has the thumbnails of the rows to be painted made, and those of the page after them started.
+  void PrepareRows(int firstRow, int lastRow, int count);
   void DrawDropMarker(QPainter &painter);
   QRect DropMarkerRect() const;
   bool ShowToolTip(QHelpEvent *event);
@@ -215,9 +218,19 @@ class CQuirvelView : public QAbstractScrollArea,
   bool AddDroppedPictures(const QMimeData *data, Qt::KeyboardModifiers modifiers);
   void ClearAddedMarks();
   void FinishAdding(int messageId);
-  // What the view does with a picture a file add gave (first: the album was empty before).
+  // What the view does with a picture a file add gave (first: the album was empty before): it is
+  // selected when it is the first, keyworded, laid out, scrolled to and painted.
   void ShowAddedPicture(MyPicture *picture, bool first);
-  // The long loop's step before each file of a long add, and each new picture shown as it joins.
+  // The part of that done at once for every picture; false when the picture was in the album
+  // before (nothing more to show).
+  bool TakeAddedPicture(MyPicture *picture, bool first);
+  // The same for a picture of a long add: it is selected and keyworded at once, and the pictures
+  // added since are laid out, scrolled to and painted at most every kShowAddedIntervalMs, so that a
+  // large folder fills the view as it is read without the window's work slowing the add.
+  void NoteAddedPicture(MyPicture *picture, bool first);
+  // Shows the pictures noted since the last time now.
+  void ShowAddedPictures();
+  // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
 
   // Editing (quirvelview_edit.cpp).
@@ -272,6 +285,11 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nPasteFilter = 1;
   // The running total of the status text's counting mode.
   int m_nStatusTotal = 0;
+  // Pictures of a long add not shown yet: how many, the last one, and since when.
+  static constexpr int kShowAddedIntervalMs = 100;
+  int m_nAddedUnshown = 0;
+  MyPicture *m_pLastAdded = nullptr;
+  QElapsedTimer m_addedShown;
 };
 
 // Makes File New and Open create albums (CQuirvelDoc), album windows show the thumbnail view and

@@ -68,27 +68,53 @@ MyPicture *CQuirvelView::AddFile(const QString &path, bool force, HDIB bitmap, i
   return picture;
 }
 
-void CQuirvelView::ShowAddedPicture(MyPicture *picture, bool first) {
-  if (!m_pAlbum) return;
+bool CQuirvelView::TakeAddedPicture(MyPicture *picture, bool first) {
+  if (!m_pAlbum) return false;
   if (first) picture->nViewFlags |= 1u;
-  if (!(picture->lStatus & PictureStatus::Added)) return;
+  if (!(picture->lStatus & PictureStatus::Added)) return false;
   // A picture added while a keyword's tab is shown belongs to that keyword.
   if (m_nActiveTab != 0) {
     if (const FieldDef *keyword = m_pAlbum->FindKeyword(m_nActiveTab); keyword && !keyword->IsDynamic())
       picture->addKeyword(std::uint16_t(m_nActiveTab));
     m_visible.Invalidate();
   }
-  // Shown as it comes, so that a large folder fills the view as it is read (the long loop around
-  // the adds lets the window paint between two files).
+  return true;
+}
+
+void CQuirvelView::ShowAddedPicture(MyPicture *picture, bool first) {
+  if (!TakeAddedPicture(picture, first)) return;
   RecalcLayout(true);
   EnsureVisible(picture);
   RepaintPicture(picture);
   ShowPictureStatus(GetPictureAt(m_nCurrent), true);
 }
 
+void CQuirvelView::NoteAddedPicture(MyPicture *picture, bool first) {
+  if (!TakeAddedPicture(picture, first)) return;
+  ++m_nAddedUnshown;
+  m_pLastAdded = picture;
+  if (!m_addedShown.isValid() || m_addedShown.elapsed() >= kShowAddedIntervalMs) ShowAddedPictures();
+}
+
+void CQuirvelView::ShowAddedPictures() {
+  m_addedShown.start();
+  if (m_nAddedUnshown == 0 || !m_pAlbum) return;
+  RecalcLayout(true);
+  // The last picture noted may have left the album since (a plug-in's doing): its position then
+  // is -1 and nothing scrolls. Positions are looked up, the picture is not touched.
+  const int last = GetPictureIndex(m_pLastAdded);
+  if (last >= 0) EnsureVisible(nullptr, last);
+  if (RepaintAllowed()) viewport()->update();
+  // The counting status text counts each picture added.
+  m_nStatusTotal += m_nAddedUnshown - 1;
+  ShowPictureStatus(GetPictureAt(m_nCurrent), true);
+  m_nAddedUnshown = 0;
+  m_pLastAdded = nullptr;
+}
+
 PictureFileAddHooks CQuirvelView::AddingHooks(LongLoop &loop) {
   return {[this, &loop] { return loop.step() && m_pAlbum; },
-          [this](MyPicture *picture, bool first) { ShowAddedPicture(picture, first); }};
+          [this](MyPicture *picture, bool first) { NoteAddedPicture(picture, first); }};
 }
 
 void CQuirvelView::OnAddFiles() {
@@ -109,6 +135,7 @@ void CQuirvelView::OnAddFiles() {
       if (!adder.add(QDir::fromNativeSeparators(file), true)) break;
     adder.finish();
   }
+  ShowAddedPictures();
   if (m_pAlbum) FinishAdding(ids::IDS_LOADING_DONE);
 }
 
@@ -138,22 +165,23 @@ QString CQuirvelView::WalkFolder(const QString &folder, bool detectKind, int fla
   FolderScanner::Options options;
   options.detectFromContents = detectKind;
   options.acceptedKinds = theApp.m_nFileTypes;
-  // A first walk counts the files, so that the progress bar can show how far the second one is.
-  int total = 0;
-  {
-    LongLoop counting;
-    FolderScanner scanner(folder, options);
-    FolderScanEntry entry;
-    while (counting.step(0) && scanner.next(&entry)) ++total;
-    if (counting.aborted() || !m_pAlbum) return QString();
-  }
-  LongLoop loop(total);
-  PictureFileAdder adder(*m_pAlbum, AddingHooks(loop));
+  // The folder is walked once, first, so that the progress bar knows how many files there are.
   FolderScanner scanner(folder, options);
-  FolderScanEntry entry;
-  while (m_pAlbum && scanner.next(&entry))
-    if (!adder.add(entry.path, false, detectKind ? entry.kind : 0, flags != 0)) break;
-  adder.finish();
+  QList<FolderScanEntry> found;
+  {
+    LongLoop walking;
+    FolderScanEntry entry;
+    while (walking.step(0) && scanner.next(&entry)) found.append(entry);
+    if (walking.aborted() || !m_pAlbum) return QString();
+  }
+  {
+    LongLoop loop(int(found.size()));
+    PictureFileAdder adder(*m_pAlbum, AddingHooks(loop));
+    for (const FolderScanEntry &file : std::as_const(found))
+      if (!m_pAlbum || !adder.add(file.path, false, detectKind ? file.kind : 0, flags != 0)) break;
+    adder.finish();
+  }
+  ShowAddedPictures();
   return scanner.problemsText();
 }
 
@@ -232,6 +260,7 @@ void CQuirvelView::AddDroppedFiles(const QStringList &paths) {
     }
     adder.finish();
   }
+  ShowAddedPictures();
   if (!m_pAlbum) return;
   SetStatusMessageText(theApp.LoadString(ids::IDS_LOADING_DONE));
   ShowPictureStatus(GetPictureAt(m_nCurrent));
@@ -259,8 +288,8 @@ bool CQuirvelView::AddDroppedPictures(const QMimeData *data, Qt::KeyboardModifie
       album->AppendPicture(picture);
     }
     if (tab && !tab->IsDynamic()) picture->addKeyword(tab->nKeyID);
-    if (picture->hThumbnail) {
-      const LockedDIB thumbnail(picture->hThumbnail);
+    if (const ThumbnailRef pixels = picture->thumbnail()) {
+      const LockedDIB thumbnail(pixels.get());
       if (thumbnail.valid()) largest = std::max({largest, thumbnail.width(), thumbnail.height()});
     }
   }
@@ -390,7 +419,7 @@ Rebuild RebuildDue(MyPicture *picture, bool force) {
   if (r.missing) return r;
   r.size = std::uint32_t(info.size());
   r.time = std::int32_t(info.lastModified().toSecsSinceEpoch());
-  r.due = !picture->hThumbnail || picture->dwFileSize != r.size || picture->lFileTime != r.time || force;
+  r.due = !picture->hasThumbnail() || picture->dwFileSize != r.size || picture->lFileTime != r.time || force;
   return r;
 }
 

@@ -100,6 +100,7 @@ void CQuirvelView::DrawCells(QPainter &painter, const QRect &exposed) {
   if (count == 0) return;
   const int firstRow = std::max(0, (scroll + exposed.top()) / pitch);
   const int lastRow = (scroll + exposed.bottom()) / pitch;
+  PrepareRows(firstRow, lastRow, count);
 
   ThumbnailCellStyle style;
   style.font = LogFontToQFont(m_pAlbum->fontThumbnail);
@@ -124,6 +125,21 @@ void CQuirvelView::DrawCells(QPainter &painter, const QRect &exposed) {
       DrawThumbnailCell(painter, box, *picture, caption, style);
     }
   }
+}
+
+void CQuirvelView::PrepareRows(int firstRow, int lastRow, int count) {
+  // The thumbnails of the rows about to be painted are made on worker threads first; those of the
+  // page below them follow in the background, ready when the user scrolls on.
+  std::vector<const MyPicture *> now, ahead;
+  const int nextRows = std::max(1, m_nRowsVisible + 1);
+  for (std::int64_t row = firstRow; row <= std::int64_t(lastRow) + nextRows; ++row) {
+    for (int column = 0; column < m_nColumns; ++column) {
+      const std::int64_t position = row * m_nColumns + column;
+      if (position >= count) break;
+      (row <= lastRow ? now : ahead).push_back(GetPictureAt(int(position)));
+    }
+  }
+  PrepareThumbnails(now, ahead);
 }
 
 QRect CQuirvelView::DropMarkerRect() const {

@@ -360,11 +360,11 @@ void CQuirvelView::OnReduceThumbnailColor() {
   if (!m_pAlbum) return;
   int changed = 0;
   for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
-    if (!p->hThumbnail) continue;
-    HDIB reduced = ReduceDIBTo16Bit(p->hThumbnail, 16);
-    if (!reduced || reduced == p->hThumbnail) continue;
-    GlobalFree(p->hThumbnail);
-    p->hThumbnail = reduced;
+    const ThumbnailRef pixels = p->thumbnail();
+    if (!pixels) continue;
+    HDIB reduced = ReduceDIBTo16Bit(pixels.get(), 16);
+    if (!reduced || reduced == pixels.get()) continue;
+    p->setThumbnail(reduced);
     ++changed;
   }
   // Also when there was nothing left to reduce.

@@ -62,7 +62,7 @@ MyPicture *expectedPicture(const MyPicture &s, std::uint32_t V) {
     e->lTransition = s.lTransition;
   }
   if (e->Kind() == PictureKind::Untyped) e->SetKind(GetPictureTypeFromExtension(e->sFileName));
-  e->hThumbnail = DuplicateGlobal(s.hThumbnail);
+  e->setThumbnail(DuplicateGlobal(s.thumbnail().get()));
   e->keywords = s.keywords;
   if (V >= 274) {
     e->customFields = s.customFields;
@@ -478,8 +478,9 @@ TEST(AlbumFile, WriterBytesOfOneEntryAndTheDefinitionSections) {
   p.bpp = 8;
   p.lDisplayMode = -1;
   p.lTransition = 0xFFFF;
-  p.hThumbnail = GlobalAlloc(GMEM_MOVEABLE, 3);
-  std::memcpy(GlobalLocker<char>(p.hThumbnail).get(), "xyz", 3);
+  HGLOBAL xyz = GlobalAlloc(GMEM_MOVEABLE, 3);
+  std::memcpy(GlobalLocker<char>(xyz).get(), "xyz", 3);
+  p.setThumbnail(xyz);
   p.keywords = {2};
   CustomFieldValue v(kFieldTime, 1);
   v.lTime = 60;
@@ -526,9 +527,9 @@ TEST(AlbumFile, CompressedThumbnailIsSizeThenLengthThenZlibStream) {
   CQuirvelDoc album;
   album.llAlbumFlags |= AlbumFlag::CompressedThumbnails;
   auto *p = new MyPicture(&album, QString(), PictureKind::Bmp);
-  p->hThumbnail = MakeThumbnail(16, 16, 5);
+  p->setThumbnail(MakeThumbnail(16, 16, 5));
   album.AppendPicture(p);
-  const QByteArray raw = BlockBytes(p->hThumbnail);
+  const QByteArray raw = BlockBytes(p->thumbnail().get());
   const QByteArray bytes = WriteAlbumBytes(album);
   QByteArray sizeWord;
   PutU32(sizeWord, std::uint32_t(raw.size()));
@@ -597,11 +598,12 @@ TEST(AlbumFile, FlippedBytesNeverCrashAndFailWithAKind) {
 }
 
 TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
-  // Hand-made damage: a huge count, a thumbnail past the end, a huge text.
+  // Hand-made damage: a thumbnail past the end, a huge text. (An impossible thumbnail size only
+  // leaves that thumbnail out: AlbumThumbnails.ImpossibleSizesLeaveTheThumbnailOutAndTheAlbumOpens.)
   auto album = MakeRichAlbum(true);
   const QByteArray whole = WriteAlbumBytes(*album);
   const MyPicture *first = album->pFirstPicture;
-  const std::uint32_t thumbSize = std::uint32_t(GlobalSize(first->hThumbnail));
+  const std::uint32_t thumbSize = std::uint32_t(GlobalSize(first->thumbnail().get()));
   QByteArray sizeWord;
   PutU32(sizeWord, thumbSize);
   const qsizetype thumbAt = whole.indexOf(sizeWord);
@@ -616,7 +618,6 @@ TEST(AlbumFile, DamagedNumbersAreRefusedBeforeAnythingIsAllocated) {
   PutU32(huge, 0x7FFFFFFF);
   QByteArray hugeText = QByteArray::fromHex("fffeffffffff00ffff7f");  // 0x7FFFFF00 characters
   const QList<Case> cases = {
-      {"thumbnail size beyond any thumbnail", thumbAt, huge, ArchiveError::TooLarge},
       {"stream length past the end", thumbAt + 4, huge, ArchiveError::Corrupt},
       {"title length beyond the limit", 8, hugeText, ArchiveError::TooLarge},
   };
@@ -635,7 +636,7 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
   // that cannot be one is left out to be rebuilt. The album around it opens whole.
   auto album = MakeRichAlbum(true);
   const QByteArray whole = WriteAlbumBytes(*album);
-  const QByteArray original = BlockBytes(album->pFirstPicture->hThumbnail);
+  const QByteArray original = BlockBytes(album->pFirstPicture->thumbnail().get());
   QByteArray sizeWord;
   PutU32(sizeWord, std::uint32_t(original.size()));
   const qsizetype at = whole.indexOf(sizeWord);
@@ -664,10 +665,10 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
     EXPECT_EQ(read.nbPicture, 4);
     EXPECT_EQ(read.pFirstPicture->sComment, album->pFirstPicture->sComment);
     if (c.kept)
-      EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), original);
+      EXPECT_EQ(BlockBytes(read.pFirstPicture->thumbnail().get()), original);
     else
-      EXPECT_EQ(read.pFirstPicture->hThumbnail, nullptr);
-    EXPECT_EQ(BlockBytes(read.GetPictureByIndex(1)->hThumbnail), BlockBytes(album->GetPictureByIndex(1)->hThumbnail));
+      EXPECT_FALSE(read.pFirstPicture->thumbnail());
+    EXPECT_EQ(BlockBytes(read.GetPictureByIndex(1)->thumbnail().get()), BlockBytes(album->GetPictureByIndex(1)->thumbnail().get()));
   }
   // A whole stream of fewer bytes than the size claims: those bytes, then zeros.
   const QByteArray head = original.left(original.size() - 10);
@@ -682,7 +683,7 @@ TEST(AlbumFile, ADamagedThumbnailStreamCostsThatThumbnailOnly) {
   shorter.replace(at + 4, 4 + z, stream);
   CQuirvelDoc read;
   ASSERT_FALSE(ReadAlbumBytes(read, shorter).isError());
-  EXPECT_EQ(BlockBytes(read.pFirstPicture->hThumbnail), head + QByteArray(10, '\0'));
+  EXPECT_EQ(BlockBytes(read.pFirstPicture->thumbnail().get()), head + QByteArray(10, '\0'));
   EXPECT_EQ(read.nbPicture, 4);
 }
 
@@ -746,7 +747,7 @@ TEST(AlbumFile, ThumbnailsAreSkippedWhileASummaryIsRead) {
   const ArchiveError error = ReadAlbumBytes(read, bytes);
   theApp.m_bSkipThumbnails = false;
   ASSERT_FALSE(error.isError());
-  for (const MyPicture *p = read.pFirstPicture; p; p = p->pNext) EXPECT_EQ(p->hThumbnail, nullptr);
+  for (const MyPicture *p = read.pFirstPicture; p; p = p->pNext) EXPECT_FALSE(p->thumbnail());
   EXPECT_EQ(read.nbPicture, 4);
 }
 
@@ -861,4 +862,32 @@ TEST(AlbumMemory, MemoryTheSystemRefusesEndsTheReadNotTheProgram) {
     std::_Exit(error.kind == ArchiveError::TooLarge && album.pFirstPicture == nullptr ? 0 : 1);
   };
   EXPECT_EXIT(readHeld(), testing::ExitedWithCode(0), "");
+}
+
+TEST(AlbumMemory, StoredThumbnailsCountWhereTheyAreHeldInMemory) {
+  // Thirty 192 KiB thumbnails: more than the budget when the album is read from memory, where
+  // their stored bytes stay; nothing when it is read from a file, where they stay on the disk.
+  CQuirvelDoc album;
+  album.llAlbumFlags &= ~AlbumFlag::CompressedThumbnails;
+  for (int i = 0; i < 30; ++i) {
+    auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+    p->sFileName = QStringLiteral("/p/%1.jpg").arg(i);
+    p->setThumbnail(MakeThumbnail(256, 256, i));
+    album.AppendPicture(p);
+  }
+  const QByteArray bytes = WriteAlbumBytes(album);
+  ASSERT_GT(bytes.size(), 5 << 20);
+  testing_support::TempDir dir;
+  const QString path = dir.file(QStringLiteral("large-thumbnails.alb"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  BudgetScope budget(4 << 20);
+  CQuirvelDoc fromMemory;
+  EXPECT_EQ(ReadAlbumBytes(fromMemory, bytes).kind, ArchiveError::TooLarge);
+  CQuirvelDoc fromFile;
+  ASSERT_FALSE(fromFile.ReadAlbumFile(path).isError());
+  EXPECT_EQ(fromFile.RecountPictures(), 30);
+  EXPECT_EQ(BlockBytes(fromFile.pFirstPicture->thumbnail().get()), BlockBytes(album.pFirstPicture->thumbnail().get()));
 }

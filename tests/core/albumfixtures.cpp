@@ -115,7 +115,7 @@ std::unique_ptr<CQuirvelDoc> MakeRichAlbum(bool compressedThumbnails) {
   p->bpp = 24;
   p->lDisplayMode = 3;
   p->lTransition = 0x0005001E;
-  p->hThumbnail = MakeThumbnail(8, 6, 1);
+  p->setThumbnail(MakeThumbnail(8, 6, 1));
   p->keywords = {1, 5};
   CustomFieldValue text(kFieldText, 1);
   text.sText = QStringLiteral("Nice");
@@ -136,7 +136,7 @@ std::unique_ptr<CQuirvelDoc> MakeRichAlbum(bool compressedThumbnails) {
   // An album-link entry with its summary.
   auto *link = new AlbumLinkPicture(&a, QString(), PictureKind::Album);
   link->setFilePath(QStringLiteral("/home/u/Albums/other.alb"));
-  link->hThumbnail = MakeThumbnail(5, 5, 2);
+  link->setThumbnail(MakeThumbnail(5, 5, 2));
   link->nLinkVersion = 289;
   link->sLinkTitle = QStringLiteral("Other album");
   link->sLinkComment = QStringLiteral("Its comment");
@@ -151,7 +151,7 @@ std::unique_ptr<CQuirvelDoc> MakeRichAlbum(bool compressedThumbnails) {
   // An entry stored as "not yet typed" whose name says TIFF, and one without thumbnail.
   auto *untyped = new MyPicture(&a, QString(), PictureKind::Untyped);
   untyped->setFilePath(QStringLiteral("scan.tif"));
-  untyped->hThumbnail = MakeThumbnail(3, 2, 3);
+  untyped->setThumbnail(MakeThumbnail(3, 2, 3));
   a.AppendPicture(untyped);
   auto *bare = new MyPicture(&a, QString(), PictureKind::Wav);
   bare->setFilePath(QStringLiteral("/music/a b.wav"));
@@ -190,7 +190,7 @@ std::unique_ptr<CQuirvelDoc> MakeLargeAlbum(const QString &title, int n, int thu
     p->setFilePath(QStringLiteral("/photos/%1/img%2.jpg").arg(title).arg(i));
     p->w = 640 + i;
     p->h = 480;
-    p->hThumbnail = MakeThumbnail(thumbSide, thumbSide, i);
+    p->setThumbnail(MakeThumbnail(thumbSide, thumbSide, i));
     doc->AppendPicture(p);
   }
   return doc;
@@ -240,7 +240,7 @@ QString ComparePictures(const MyPicture &x, const MyPicture &y) {
       differ(d, "URL", x.sURL, y.sURL) || differ(d, "play command", x.sPlayCmd, y.sPlayCmd) ||
       differ(d, "width", x.w, y.w) || differ(d, "height", x.h, y.h) || differ(d, "depth", x.bpp, y.bpp) ||
       differ(d, "display mode", x.lDisplayMode, y.lDisplayMode) || differ(d, "delay word", x.lTransition, y.lTransition) ||
-      differ(d, "thumbnail", BlockBytes(x.hThumbnail), BlockBytes(y.hThumbnail)) ||
+      differ(d, "thumbnail", BlockBytes(x.thumbnail().get()), BlockBytes(y.thumbnail().get())) ||
       differ(d, "keywords", x.keywords, y.keywords) ||
       differ(d, "value count", x.customFields.size(), y.customFields.size()) ||
       differ(d, "crop", x.rcCrop, y.rcCrop) || differ(d, "rotation", x.nRotation, y.nRotation) ||

@@ -131,7 +131,7 @@ void putEntry(QByteArray &out, const MyPicture &p, std::uint32_t V, bool compres
     PutU32(out, p.lTransition);
   }
   if (V < 277) PutU32(out, p.lStatus);
-  putThumbnail(out, p.hThumbnail, compressed);
+  putThumbnail(out, p.thumbnail().get(), compressed);
   PutU32(out, std::uint32_t(p.keywords.size()));
   for (std::uint16_t k : p.keywords) PutU16(out, k);
   if (V >= 274) {

@@ -148,8 +148,7 @@ TEST_F(ExpandTest, CodesWithoutTheirContextProduceNothing) {
   // Without a full-screen window, a transition engine or a print job.
   ExpectAll({{u"[%ZL%FX%pt]", u"[]"}, {u"%FR %Fr", u"0 0"}, {u"%PC/%PN", u"0/0"}}, &view, &album, picture);
   // A picture without a thumbnail has no thumbnail values.
-  GlobalFree(picture->hThumbnail);
-  picture->hThumbnail = nullptr;
+  picture->freeThumbnail();
   EXPECT_EQ(Expand(QStringLiteral("[%Pw%Ph%Pb]")), QStringLiteral("[]"));
 }
 
@@ -288,8 +287,7 @@ TEST_F(ExpandTest, LargeAndOddValuesStayInRange) {
   EXPECT_EQ(Expand(QStringLiteral("%Rc")), QStringLiteral("-2147483648,0,4294967295,1"));
   EXPECT_EQ(Expand(QStringLiteral("%PT %Pt")), QStringLiteral("-2147483647 80000001"));
   // A thumbnail block too small for a header is no thumbnail.
-  GlobalFree(picture->hThumbnail);
-  picture->hThumbnail = GlobalAlloc(GHND, 8);
+  picture->setThumbnail(GlobalAlloc(GHND, 8));
   EXPECT_EQ(Expand(QStringLiteral("[%Pw]")), QStringLiteral("[]"));
 }
 

@@ -200,7 +200,7 @@ class DisplayStringTest : public ::testing::Test {
     picture->rcCrop = RECT{10, 20, 110, 220};
     picture->transitionID = FakeTransitionEngine::Fade();
     picture->sTransitionParameters = QStringLiteral("dir=1");
-    picture->hThumbnail = album_fixtures::MakeThumbnail(32, 24, 1);
+    picture->setThumbnail(album_fixtures::MakeThumbnail(32, 24, 1));
     picture->setCustomFieldText(4, QStringLiteral("Leica"));
     picture->setCustomFieldTime(10, kFileTime, false);
     album.AppendPicture(picture);

@@ -107,11 +107,12 @@ TEST(PictureFileAdder, EndsAsAddingOneByOne) {
     EXPECT_EQ(QSize(b->w, b->h), QSize(a->w, a->h));
     EXPECT_EQ(b->bpp, a->bpp);
     EXPECT_EQ(b->dwFileSize, a->dwFileSize);
+    EXPECT_EQ(b->lFileTime, a->lFileTime);
     EXPECT_EQ(b->AsAlbumLink() != nullptr, a->AsAlbumLink() != nullptr);
     EXPECT_EQ(b->hDIB, nullptr);
-    ASSERT_EQ(b->hThumbnail != nullptr, a->hThumbnail != nullptr);
-    if (a->hThumbnail) {
-      EXPECT_EQ(ImageOf(b->hThumbnail), ImageOf(a->hThumbnail));
+    ASSERT_EQ(b->hasThumbnail(), a->hasThumbnail());
+    if (a->hasThumbnail()) {
+      EXPECT_EQ(ImageOf(b->thumbnail().get()), ImageOf(a->thumbnail().get()));
     }
   }
   theApp.m_nFileTypes = fileTypes;
@@ -150,7 +151,7 @@ TEST(PictureFileAdder, StopKeepsExactlyTheFilesBeforeItWithTheirThumbnails) {
     int i = 0;
     for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext, ++i) {
       EXPECT_EQ(p->getFilePath(), files[i]);
-      EXPECT_NE(p->hThumbnail, nullptr);
+      EXPECT_TRUE(p->thumbnail());
     }
     // A stop in the middle of the list is seen by the caller while it still queues files.
     if (stopAt < files.size() - chunk) {

@@ -116,7 +116,7 @@ TEST(PictureXml, ReadBackIntoAnotherAlbumWithItsOwnKeywordsAndFields) {
   EXPECT_EQ(copy.sComment, p->sComment);
   EXPECT_EQ(copy.sURL, p->sURL);
   EXPECT_EQ(copy.sPlayCmd, QStringLiteral("wav|surf.wav|-"));
-  EXPECT_EQ(BlockBytes(copy.hThumbnail), BlockBytes(p->hThumbnail));
+  EXPECT_EQ(BlockBytes(copy.thumbnail().get()), BlockBytes(p->thumbnail().get()));
   // Keywords by name: "People" is new to the album (id 2), "Wide" was there (id 1).
   ASSERT_EQ(target.listKeywords.size(), 2);
   EXPECT_EQ(target.listKeywords[1].sName, QStringLiteral("People"));
@@ -180,7 +180,7 @@ TEST(PictureXml, DamagedOrIncompleteTextsChangeNothing) {
     MyPicture p;
     ASSERT_TRUE(p.xmlDecode(pictureText(QStringLiteral("t.bmp"), QStringLiteral("<Thumbnail>%1</Thumbnail>").arg(c.thumbnail)),
                             QString()));
-    EXPECT_EQ(p.hThumbnail != nullptr, c.kept) << c.thumbnail.toStdString();
+    EXPECT_EQ(p.hasThumbnail(), c.kept) << c.thumbnail.toStdString();
   }
 }
 

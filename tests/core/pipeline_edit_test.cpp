@@ -284,7 +284,7 @@ TEST(PictureEdits, ClipboardBitmapsRoundTripExactlyAndAsOrdinaryPictures) {
   GlobalBlockOwner foreign(PictureClipboard::GetClipboardDIB());
   EXPECT_EQ(ImageOf(foreign.get()), PhotoImage(9, 7, 3));
   // The thumbnail, a frame by its number, nothing past the frames.
-  source->hThumbnail = QImageToDIB(PhotoImage(5, 3), 24);
+  source->setThumbnail(QImageToDIB(PhotoImage(5, 3), 24));
   EXPECT_TRUE(source->copyToClipboard(-1));
   EXPECT_EQ(ImageOf(GlobalBlockOwner(PictureClipboard::GetClipboardDIB()).get()), PhotoImage(5, 3));
   EXPECT_FALSE(source->copyToClipboard(1));
@@ -347,9 +347,9 @@ TEST(PictureEdits, PasteAsThumbnailKeepsOrRescales) {
   auto p = MemoryPicture(PhotoImage(8, 8));
   const HDIB bits = p->hDIB;
   ASSERT_TRUE(p->pasteToThumbnail(false));
-  EXPECT_EQ(ImageOf(p->hThumbnail), PhotoImage(100, 50));
+  EXPECT_EQ(ImageOf(p->thumbnail().get()), PhotoImage(100, 50));
   ASSERT_TRUE(p->pasteToThumbnail(true));
-  EXPECT_EQ(ImageOf(p->hThumbnail).size(), QSize(40, 20));
+  EXPECT_EQ(ImageOf(p->thumbnail().get()).size(), QSize(40, 20));
   EXPECT_EQ(p->hDIB, bits);
   EXPECT_EQ(QSize(p->w, p->h), QSize(8, 8));
   QGuiApplication::clipboard()->clear();
@@ -386,7 +386,7 @@ TEST(PictureEdits, ProgramClipboardFormatCarriesWholePictures) {
     auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
     p->setFilePath(dir.file(QStringLiteral("p%1.jpg").arg(i)));
     p->sComment = QStringLiteral("comment %1").arg(i);
-    p->hThumbnail = QImageToDIB(PhotoImage(6, 4, i), 24);
+    p->setThumbnail(QImageToDIB(PhotoImage(6, 4, i), 24));
     album.AppendPicture(p);
     pictures << p;
   }
@@ -401,7 +401,7 @@ TEST(PictureEdits, ProgramClipboardFormatCarriesWholePictures) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(pasted[i]->getFilePath(), pictures[i]->getResolvedPath());
     EXPECT_EQ(pasted[i]->sComment, pictures[i]->sComment);
-    EXPECT_EQ(ImageOf(pasted[i]->hThumbnail), ImageOf(pictures[i]->hThumbnail));
+    EXPECT_EQ(ImageOf(pasted[i]->thumbnail().get()), ImageOf(pictures[i]->thumbnail().get()));
     EXPECT_EQ(pasted[i]->pAlbum, &other);
   }
   qDeleteAll(pasted);

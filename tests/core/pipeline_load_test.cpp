@@ -78,7 +78,7 @@ TEST(PictureLoad, AFileThatCannotBeReadLeavesNoBitsAndSaysWhy) {
     EXPECT_FALSE(errors.isEmpty()) << c.name;
     EXPECT_EQ(p->hDIB, nullptr);
     EXPECT_FALSE(p->makeThumbnail(nullptr, true, false, false));
-    EXPECT_EQ(p->hThumbnail, nullptr);
+    EXPECT_FALSE(p->thumbnail());
   }
 }
 
@@ -341,7 +341,7 @@ TEST(PictureLoad, ThumbnailLoadsDecodeJpegReducedButKeepTheWholeSize) {
   auto freed = PictureRecord(path, PictureKind::Jpeg);
   ASSERT_TRUE(freed->makeThumbnail(nullptr, true, false, false));
   EXPECT_EQ(freed->w, 1600);
-  EXPECT_EQ(LockedDIB(freed->hThumbnail).width(), theApp.m_nThumbSize);
+  EXPECT_EQ(LockedDIB(freed->thumbnail().get()).width(), theApp.m_nThumbSize);
 }
 
 TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
@@ -363,7 +363,7 @@ TEST(PictureLoad, AlbumLinkReadsTheLinkedAlbumsSummary) {
   AlbumLinkPicture entry(nullptr, QString(), PictureKind::Album);
   entry.setFilePath(albumPath);
   ASSERT_TRUE(entry.makeThumbnail(nullptr, true, false, false));
-  EXPECT_NE(entry.hThumbnail, nullptr);
+  EXPECT_TRUE(entry.thumbnail());
   EXPECT_EQ(entry.nLinkVersion, kAlbumVersion);
   EXPECT_EQ(entry.sLinkTitle, QStringLiteral("Holidays"));
   EXPECT_EQ(entry.sComment, QStringLiteral("Holidays\r\nSummer 2023"));
@@ -405,7 +405,8 @@ TEST(PictureLoad, VideosAndPlaceholdersShowTheStockBitmaps) {
     p.setFilePath(QStringLiteral("/no/such/file"));
     if (c.kind == PictureKind::Video) p.lStatus |= PictureStatus::VideoStock;
     ASSERT_TRUE(p.makeThumbnail(nullptr, true, false, c.placeholder)) << c.kind;
-    LockedDIB t(p.hThumbnail);
+    const ThumbnailRef pixels = p.thumbnail();
+    LockedDIB t(pixels.get());
     EXPECT_EQ(QSize(t.width(), t.height()), c.thumbnail) << c.kind;
     EXPECT_EQ(p.hDIB, nullptr);
   }
@@ -433,10 +434,10 @@ TEST(PictureLoad, BitsFromTheThumbnailAreACopyOfIt) {
   p.SetKind(PictureKind::Jpeg);
   p.setFilePath(QStringLiteral("/no/such.jpg"));
   p.lStatus |= PictureStatus::BitsFromThumbnail;
-  p.hThumbnail = QImageToDIB(PhotoImage(8, 6), 24);
+  p.setThumbnail(QImageToDIB(PhotoImage(8, 6), 24));
   ASSERT_TRUE(p.loadBits(true, false, true));
-  EXPECT_NE(p.hDIB, p.hThumbnail);
-  EXPECT_EQ(ImageOf(p.hDIB), ImageOf(p.hThumbnail));
+  EXPECT_NE(p.hDIB, p.thumbnail().get());
+  EXPECT_EQ(ImageOf(p.hDIB), ImageOf(p.thumbnail().get()));
 }
 
 TEST(PictureLoad, BitsThatAreNoMetafileNeverCountAsOne) {
@@ -460,11 +461,11 @@ TEST(PictureLoad, BitsThatAreNoMetafileNeverCountAsOne) {
     p.SetKind(c.kind);
     p.setFilePath(QStringLiteral("/no/such/file"));
     p.lStatus |= c.status;
-    p.hThumbnail = QImageToDIB(PhotoImage(8, 6), 24);
+    p.setThumbnail(QImageToDIB(PhotoImage(8, 6), 24));
     ASSERT_TRUE(p.loadBits(true, false, false));
     ASSERT_FALSE(p.lStatus & PictureStatus::Metafile);
     ASSERT_TRUE(p.buildThumbnail(4, 4, true, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0));
-    EXPECT_TRUE(LockedDIB(p.hThumbnail).valid());
+    EXPECT_TRUE(LockedDIB(p.thumbnail().get()).valid());
     EXPECT_EQ(p.hDIB, nullptr);
   }
 }
@@ -480,7 +481,7 @@ TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {
   EXPECT_TRUE(p->lStatus & PictureStatus::Metafile);
   EXPECT_EQ(QSize(p->w, p->h), QSize(200, 100));
   ASSERT_TRUE(p->buildThumbnail(80, 80, false, 0, CLR_NONE, false, 0, 0));
-  const QImage thumb = ImageOf(p->hThumbnail);
+  const QImage thumb = ImageOf(p->thumbnail().get());
   EXPECT_EQ(thumb.size(), QSize(80, 40));
   EXPECT_EQ(thumb.pixel(15, 20), qRgb(200, 0, 0));
   EXPECT_EQ(thumb.pixel(65, 20), qRgb(0, 0, 200));
@@ -488,7 +489,7 @@ TEST(PictureLoad, MetafileKeepsItsHeaderSizeAndDrawsThumbnails) {
   p->w = 2000000000;
   p->h = 1000000000;
   ASSERT_TRUE(p->buildThumbnail(80, 80, false, 0, CLR_NONE, false, 0, 0));
-  EXPECT_EQ(ImageOf(p->hThumbnail).size(), QSize(80, 40));
+  EXPECT_EQ(ImageOf(p->thumbnail().get()).size(), QSize(80, 40));
   // The metafile is released with the bits.
   p->freeBits();
   EXPECT_EQ(p->hDIB, nullptr);

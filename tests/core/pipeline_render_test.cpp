@@ -189,7 +189,7 @@ TEST(Render, ACropRectangleReachingOutsideThePictureTakesThePartInside) {
     EXPECT_EQ(ImageOf(cut.get()), inside.transformed(QTransform().rotate(rotation)));
   }
   ASSERT_TRUE(p->buildThumbnail(10, 40, false, ThumbnailFit::KeepAspect, CLR_NONE, true, 0, 0));
-  EXPECT_EQ(ImageOf(p->hThumbnail), inside.scaled(10, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  EXPECT_EQ(ImageOf(p->thumbnail().get()), inside.scaled(10, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 TEST(Render, MetafileCopiesKeepTheirProportionsAndCropTheRightPart) {
@@ -295,7 +295,7 @@ TEST(Render, RenderToFileStampsSavesAndTellsTheStatusWindow) {
 
   // The thumbnail: saved with the type's extension; nothing without one.
   EXPECT_FALSE(p->saveThumbnail(dir.file(QStringLiteral("thumb")), 1));
-  p->hThumbnail = QImageToDIB(white.scaled(10, 6), 24);
+  p->setThumbnail(QImageToDIB(white.scaled(10, 6), 24));
   EXPECT_TRUE(p->saveThumbnail(dir.file(QStringLiteral("thumb")), 4));
   EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("thumb.png"))));
 }

@@ -114,7 +114,7 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
         DecodeIndependently(path, c.kind).scaled(120, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     int maxDiff = 0;
     double mean = 0;
-    ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
+    ASSERT_TRUE(CompareImages(ImageOf(p->thumbnail().get()), reference, &maxDiff, &mean));
     EXPECT_LE(maxDiff, c.maxDiff);
     EXPECT_LE(mean, c.meanDiff);
     // A rendered copy reads the whole picture: the JPEG decoders then differ only in rounding.
@@ -140,7 +140,7 @@ TEST(Thumbnails, EveryKindMatchesQtsScalerOnAnIndependentDecode) {
   ASSERT_TRUE(m->makeThumbnail(nullptr, true, false, false));
   int maxDiff = 0;
   double mean = 0;
-  ASSERT_TRUE(CompareImages(ImageOf(m->hThumbnail),
+  ASSERT_TRUE(CompareImages(ImageOf(m->thumbnail().get()),
                             drawn.scaled(120, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), &maxDiff, &mean));
   // Shapes played straight at the small size have sharp edges where the scaled drawing blends.
   EXPECT_LE(mean, 3.0);
@@ -181,7 +181,7 @@ TEST(Thumbnails, CameraPhotosStandUprightOneByOneAndOnWorkers) {
       EXPECT_EQ(QSize(p->w, p->h), QSize(640, 480));
       int maxDiff = 0;
       double mean = 0;
-      ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
+      ASSERT_TRUE(CompareImages(ImageOf(p->thumbnail().get()), reference, &maxDiff, &mean));
       EXPECT_LE(mean, 2.0);
     }
   }
@@ -216,7 +216,7 @@ TEST(Thumbnails, FitModesMarginsAndBackground) {
     auto p = MemoryPicture(image);
     ASSERT_TRUE(p->buildThumbnail(160, 160, true, c.fit, brush, false, c.mx, c.my));
     EXPECT_EQ(p->hDIB, nullptr);
-    const QImage t = ImageOf(p->hThumbnail);
+    const QImage t = ImageOf(p->thumbnail().get());
     ASSERT_EQ(t.size(), c.thumbnail);
     for (const QPoint pt : {QPoint(0, 0), QPoint(t.width() - 1, t.height() - 1), c.drawn.center(),
                             QPoint(t.width() / 2, 1), QPoint(1, t.height() / 2)})
@@ -228,7 +228,7 @@ TEST(Thumbnails, FitModesMarginsAndBackground) {
   auto q = MemoryPicture(PhotoImage(100, 100));
   q->pAlbum = &album;
   ASSERT_TRUE(q->buildThumbnail(-1, 0, false, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0));
-  EXPECT_EQ(ImageOf(q->hThumbnail).size(), QSize(50, 50));
+  EXPECT_EQ(ImageOf(q->thumbnail().get()).size(), QSize(50, 50));
   EXPECT_NE(q->hDIB, nullptr);
   q->pAlbum = nullptr;
 }
@@ -244,11 +244,11 @@ TEST(Thumbnails, CropTakesThePartOfThePicture) {
       image.copy(100, 50, 200, 200).scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   int maxDiff = 0;
   double mean = 0;
-  ASSERT_TRUE(CompareImages(ImageOf(p->hThumbnail), reference, &maxDiff, &mean));
+  ASSERT_TRUE(CompareImages(ImageOf(p->thumbnail().get()), reference, &maxDiff, &mean));
   EXPECT_EQ(maxDiff, 0);
   // Without the crop flag the whole picture is taken.
   ASSERT_TRUE(p->buildThumbnail(100, 100, false, ThumbnailFit::KeepAspect, CLR_NONE, false, 0, 0));
-  EXPECT_EQ(ImageOf(p->hThumbnail).size(), QSize(100, 75));
+  EXPECT_EQ(ImageOf(p->thumbnail().get()).size(), QSize(100, 75));
 }
 
 TEST(Thumbnails, AreaAverageResamplerMatchesItsDefinition) {
@@ -296,17 +296,17 @@ TEST(Thumbnails, AreaAverageStretchModeGivesOnlyTheScaledPicture) {
   const QImage image = PhotoImage(800, 600);
   auto p = MemoryPicture(image);
   ASSERT_TRUE(p->buildThumbnail(160, 160, false, ThumbnailFit::Centred, RGB(255, 0, 0), false, 8, 8));
-  const QImage t = ImageOf(p->hThumbnail);
+  const QImage t = ImageOf(p->thumbnail().get());
   EXPECT_EQ(t.size(), QSize(160, 120));
   GlobalBlockOwner copy(QImageToDIB(image, 24));
   EXPECT_EQ(t, DirectAreaAverage(PixelsOf(copy.get()), 160, 120, QRect(0, 0, 800, 600)));
   // Palette pictures and enlargements go through the stretch instead (with its canvas).
   auto small = MemoryPicture(PhotoImage(40, 30));
   ASSERT_TRUE(small->buildThumbnail(160, 160, false, ThumbnailFit::Centred, RGB(255, 0, 0), false, 0, 0));
-  EXPECT_EQ(ImageOf(small->hThumbnail).size(), QSize(160, 160));
+  EXPECT_EQ(ImageOf(small->thumbnail().get()).size(), QSize(160, 160));
   auto palette = MemoryPicture(FewColourImage(800, 600, 30), 8);
   ASSERT_TRUE(palette->buildThumbnail(160, 160, false, ThumbnailFit::Centred, RGB(255, 0, 0), false, 0, 0));
-  EXPECT_EQ(ImageOf(palette->hThumbnail).size(), QSize(160, 160));
+  EXPECT_EQ(ImageOf(palette->thumbnail().get()).size(), QSize(160, 160));
 }
 
 TEST(Thumbnails, StretchModesShrinkAsTheirNamesSay) {
@@ -358,7 +358,7 @@ TEST(Thumbnails, DrawnIntoACellOnScreenAndOnPaper) {
   theApp.m_nSlideSize = 100;
   auto p = MemoryPicture(PhotoImage(80, 40));
   ASSERT_TRUE(p->buildThumbnail(80, 80, false, 0, CLR_NONE, false, 0, 0));
-  const QImage thumb = ImageOf(p->hThumbnail);
+  const QImage thumb = ImageOf(p->thumbnail().get());
   // On the screen at its own size, centred in the slide size, 2 pixels below the cell's top.
   QImage screen(200, 120, QImage::Format_RGB32);
   screen.fill(Qt::white);
@@ -441,9 +441,9 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
     MyPicture &one = *single[std::size_t(i)];
     one.makeThumbnail(&album, true, true, false);
     MyPicture &many = *batch[i];
-    EXPECT_EQ(many.hThumbnail != nullptr, one.hThumbnail != nullptr);
-    if (one.hThumbnail) {
-      EXPECT_EQ(ImageOf(many.hThumbnail), ImageOf(one.hThumbnail));
+    EXPECT_EQ(many.hasThumbnail(), one.hasThumbnail());
+    if (one.hasThumbnail()) {
+      EXPECT_EQ(ImageOf(many.thumbnail().get()), ImageOf(one.thumbnail().get()));
     }
     EXPECT_EQ(QSize(many.w, many.h), QSize(one.w, one.h));
     EXPECT_EQ(many.bpp, one.bpp);
@@ -454,8 +454,8 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
   for (MyPicture *p : batch) p->freeThumbnail();
   options.progress = [](int done, MyPicture *, bool) { return done < 3; };
   BuildThumbnails(&album, batch, options);
-  EXPECT_NE(batch[2]->hThumbnail, nullptr);
-  EXPECT_EQ(batch[3]->hThumbnail, nullptr);
+  EXPECT_TRUE(batch[2]->thumbnail());
+  EXPECT_FALSE(batch[3]->thumbnail());
 }
 
 TEST(Thumbnails, AlbumOptimisationReducesToPalettesAndTellsTheSaving) {
@@ -464,23 +464,23 @@ TEST(Thumbnails, AlbumOptimisationReducesToPalettesAndTellsTheSaving) {
   ScopedHook installed(InstallStatusProgressSink, &status);
   CQuirvelDoc album;
   auto *few = new MyPicture(&album, QString(), PictureKind::Bmp);
-  few->hThumbnail = QImageToDIB(FewColourImage(40, 30, 12), 24);
+  few->setThumbnail(QImageToDIB(FewColourImage(40, 30, 12), 24));
   auto *many = new MyPicture(&album, QString(), PictureKind::Bmp);
-  many->hThumbnail = QImageToDIB(PhotoImage(40, 30), 24);
+  many->setThumbnail(QImageToDIB(PhotoImage(40, 30), 24));
   auto *none = new MyPicture(&album, QString(), PictureKind::Bmp);
   album.AppendPicture(few);
   album.AppendPicture(many);
   album.AppendPicture(none);
-  const std::size_t before = GlobalSize(few->hThumbnail);
+  const std::size_t before = GlobalSize(few->thumbnail().get());
   album.SetModifiedFlag(false);
-  const QImage colours = ImageOf(few->hThumbnail);
+  const QImage colours = ImageOf(few->thumbnail().get());
   EXPECT_EQ(album.OptimizeThumbnails(), 1);
-  EXPECT_EQ(LockedDIB(few->hThumbnail).bitCount(), 4);
-  EXPECT_EQ(ImageOf(few->hThumbnail), colours);
-  EXPECT_EQ(LockedDIB(many->hThumbnail).bitCount(), 24);
+  EXPECT_EQ(LockedDIB(few->thumbnail().get()).bitCount(), 4);
+  EXPECT_EQ(ImageOf(few->thumbnail().get()), colours);
+  EXPECT_EQ(LockedDIB(many->thumbnail().get()).bitCount(), 24);
   ASSERT_FALSE(status.messages.isEmpty());
   EXPECT_EQ(status.messages.last(),
-            QStringLiteral("1 file(s) processed, %1 bytes saved").arg(before - GlobalSize(few->hThumbnail)));
+            QStringLiteral("1 file(s) processed, %1 bytes saved").arg(before - GlobalSize(few->thumbnail().get())));
   EXPECT_FALSE(album.IsModified());
   EXPECT_FALSE(album.OptimizeThumbnail(few));
   EXPECT_FALSE(album.OptimizeThumbnail(none));

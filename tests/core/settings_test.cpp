@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/listviewcolumn.h"
+#include "core/thumbnailcache.h"
 #include "core/valueforms.h"
 #include "imaging/codecsettings.h"
 #include "platform/profilestore.h"
@@ -40,6 +41,8 @@ TEST(Settings, EveryKeyHasItsDefault) {
   EXPECT_EQ(app.m_nStretchMode, 4);
   EXPECT_EQ(app.m_nAlphaPictInfo, 255);
   EXPECT_EQ(app.m_nMaxMemoryLevel, 96);
+  EXPECT_EQ(app.m_nThumbCacheSize, 64);
+  EXPECT_EQ(ThumbnailCache::instance().limit(), std::size_t(64) << 20);
   EXPECT_EQ(LogFontToString(app.m_lfFontPrtTh), QStringLiteral("Arial,8,0,400,0,0,0"));
   EXPECT_EQ(LogFontToString(app.m_lfFontPrtCmt), QStringLiteral("Arial,24,0,400,0,0,0"));
   EXPECT_EQ(LogFontToString(app.m_lfFontPrtFooter), QStringLiteral("Arial,8,0,400,0,0,0"));
@@ -92,7 +95,8 @@ TEST(Settings, TheProfileOverridesAndMalformedValuesReadPartly) {
   writeSettings({{"ThumbSize", "120"}, {"EditorApp", "gimp"}, {"JPEGQuality", "90x"}, {"AlphaPictInfo", "300"},
                  {"FontPrtTh", "DejaVu Sans,12"}, {"Margins", "1,2"}, {"PosterMargins", "5,6,7,8,9,10,11"},
                  {"FileTypes", "6"}, {"ColorThBk", "1 2 3"}, {"Debug", "17"}, {"DateTimeFormat", "%d.%m.%Y"},
-                 {"SmartFactor", "junk"}, {"FullScreenRect", "-1,-1,799,599"}});
+                 {"SmartFactor", "junk"}, {"FullScreenRect", "-1,-1,799,599"}, {"ThumbCacheSize", "8"}});
+  const std::size_t cacheLimit = ThumbnailCache::instance().limit();
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1024, 768)});
   app.LoadSettings();
@@ -110,6 +114,9 @@ TEST(Settings, TheProfileOverridesAndMalformedValuesReadPartly) {
   EXPECT_EQ(app.m_nDebug, 17);
   EXPECT_EQ(app.m_strDateTimeFormat, QStringLiteral("%d.%m.%Y"));
   EXPECT_EQ(app.m_nSmartFactor, 0);
+  // The thumbnail cache holds what the setting gives it, in megabytes.
+  EXPECT_EQ(ThumbnailCache::instance().limit(), std::size_t(8) << 20);
+  ThumbnailCache::instance().setLimit(cacheLimit);
   // The picture writers follow the settings, bit 4 of Debug keeps partly decoded JPEG pictures.
   EXPECT_EQ(codecSettings().jpegQuality, 90);
   EXPECT_TRUE(codecSettings().keepPartialJpeg);

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   ArchiveReader reader(buffer, buffer.size());
   CQuirvelDoc album;
   if (album.Serialize(reader, QStringLiteral("fuzz.alb")).isError()) return 0;
+  // Thumbnails are read as they lie in the file; making their pixels is reading them too.
+  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) p->thumbnail();
   QByteArray written;
   QBuffer out(&written);
   out.open(QIODevice::WriteOnly);

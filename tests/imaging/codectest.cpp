@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <lcms2.h>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "imaging/picturefile.h"
 #include "tests/support/testsupport.h"
@@ -52,6 +54,25 @@ QByteArray DibTopRow(HDIB dib, int y) {
   const std::size_t row = ((std::size_t(h.biBitCount) * h.biWidth + 31) / 32) * 4;
   const unsigned char *bits = l.p + 40 + 4 * colors;
   return QByteArray(reinterpret_cast<const char *>(bits + row * std::size_t(h.biHeight - 1 - y)), qsizetype(row));
+}
+
+QByteArray DibRowBytes(HDIB dib) {
+  Locked l(dib);
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, l.p, sizeof h);
+  const int colors = h.biBitCount <= 8 ? 1 << h.biBitCount : 0;
+  const std::size_t row = ((std::size_t(h.biBitCount) * h.biWidth + 31) / 32) * 4;
+  return QByteArray(reinterpret_cast<const char *>(l.p + 40 + 4 * colors), qsizetype(row * std::size_t(h.biHeight)));
+}
+
+void DirtyFreedMemory(std::size_t bytes) {
+  std::vector<void *> blocks;
+  for (std::size_t extra = 0; extra <= 256; extra += 16)
+    if (void *p = std::malloc(bytes + extra)) {
+      std::memset(p, 0xA5, bytes + extra);
+      blocks.push_back(p);
+    }
+  for (void *p : blocks) std::free(p);
 }
 
 QImage DibToImage(HDIB dib) {

@@ -65,6 +65,12 @@ QImage DibToImage(HDIB dib);
 HDIB DibFromImage(const QImage &image, int bitCount);
 // Raw row y (from the top) of a packed bitmap.
 QByteArray DibTopRow(HDIB dib, int y);
+// The pixel rows of a packed bitmap as they lie in its block, padding included.
+QByteArray DibRowBytes(HDIB dib);
+
+// Fills freed memory of about `bytes` (blocks of that size and a little more) with a marker, so
+// that a picture allocated next without zeroing shows every byte its writer forgot.
+void DirtyFreedMemory(std::size_t bytes);
 
 // Largest difference of any colour channel; -1 when the sizes differ.
 int MaxChannelDifference(const QImage &a, const QImage &b);

@@ -97,6 +97,14 @@ TEST(DibConvert, SixteenBitsAndFilledPictures) {
   EXPECT_TRUE(SameColors(DIBToQImage(reduced.dib), DIBToQImage(src.dib), nullptr, 8));
   EXPECT_FALSE(ReduceDIBTo16Bit(src.dib, 8));
   EXPECT_FALSE(ReduceDIBTo16Bit(reduced.dib, 16));
+  // Rows of three 16-bit pixels end in two bytes of padding, 0 whatever the memory held before.
+  DibHolder narrow(MakeDIB(3, 2, 24, [](int x, int y) { return std::uint32_t(0x10E030 * (x + 1) + y); }));
+  codectest::DirtyFreedMemory(40 + 2 * 8);
+  DibHolder narrow16(ReduceDIBTo16Bit(narrow.dib, 16));
+  ASSERT_TRUE(narrow16);
+  const QByteArray rows = codectest::DibRowBytes(narrow16.dib);
+  ASSERT_EQ(rows.size(), 16);
+  for (const int at : {6, 7, 14, 15}) EXPECT_EQ(rows[at], 0) << at;
 
   for (const int bits : {16, 24, 32}) {
     DibHolder filled(CreateFilledDIB(5, 3, bits, RGB(255, 128, 8)));
@@ -126,10 +134,16 @@ TEST(DibGeometry, RotationMirrorAndFlipMatchQImageAtEveryDepth) {
     DibHolder mirrored(MirrorDIB(src.dib)), flipped(FlipDIB(src.dib));
     EXPECT_TRUE(SameColors(DIBToQImage(mirrored.dib), image.mirrored(true, false)));
     EXPECT_TRUE(SameColors(DIBToQImage(flipped.dib), image.mirrored(false, true)));
-    // A quarter turn and back gives the same picture.
+    // A quarter turn and back, or two flips, give the same picture, the bytes that pad its rows
+    // included, whatever the memory held before.
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
     DibHolder there(RotateDIB(src.dib, 90));
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
     DibHolder back(RotateDIB(there.dib, 270));
     EXPECT_TRUE(SamePicture(back.dib, src.dib));
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
+    DibHolder twice(FlipDIB(flipped.dib));
+    EXPECT_TRUE(SamePicture(twice.dib, src.dib));
   }
   DibHolder small(Picture(24, 3, 2));
   EXPECT_FALSE(RotateDIB(small.dib, 45));
@@ -245,6 +259,8 @@ TEST(QImageBridge, RoundTripsAtEveryDepth) {
     SCOPED_TRACE(bits);
     DibHolder src(Picture(bits, 17, 6));
     const QImage image = DIBToQImage(src.dib);
+    // The rows' padding comes out 0 whatever the memory held before.
+    codectest::DirtyFreedMemory(GlobalSize(src.dib));
     DibHolder back(QImageToDIB(image, bits));
     ASSERT_TRUE(back);
     EXPECT_TRUE(SamePicture(back.dib, src.dib));
@@ -324,6 +340,31 @@ QByteArray LayoutBlock(DWORD header, int w, int h, int bits, DWORD compression, 
 }
 
 }  // namespace
+
+// A picture whose writer fills every row is not zeroed, apart from what the writer does not
+// write: the header's other fields, the colour table and the bytes that pad each row, which stay
+// 0 whatever the memory held before.
+TEST(DibLayout, PictureForAWriterHasOnlyItsPixelBytesUnset) {
+  for (const int bits : {1, 4, 8, 16, 24, 32})
+    for (const int width : {1, 3, 5, 6, 8}) {
+      SCOPED_TRACE(QStringLiteral("%1 bits, %2 wide").arg(bits).arg(width).toStdString());
+      DibHolder zeroed(AllocateDIB(width, 3, bits));
+      ASSERT_TRUE(zeroed);
+      codectest::DirtyFreedMemory(GlobalSize(zeroed.dib));
+      DibHolder written(AllocateDIB(width, 3, bits, DIBRows::Written));
+      ASSERT_TRUE(written);
+      ASSERT_EQ(GlobalSize(written.dib), GlobalSize(zeroed.dib));
+      const QByteArray expected = DibBytes(zeroed.dib), got = DibBytes(written.dib);
+      LockedDIB d(written.dib);
+      const qsizetype bitsAt = 40 + (bits <= 8 ? 4 << bits : 0);
+      EXPECT_EQ(got.left(bitsAt), expected.left(bitsAt)) << "header and colour table";
+      const qsizetype used = (qsizetype(width) * bits + 7) / 8;
+      for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(got.mid(bitsAt + y * qsizetype(d.rowBytes()) + used, qsizetype(d.rowBytes()) - used),
+                  QByteArray(qsizetype(d.rowBytes()) - used, '\0'))
+            << "padding of row " << y;
+    }
+}
 
 TEST(DibLayout, OneCheckFindsThePartsOfEveryHeaderForm) {
   const std::size_t rows8 = DibRowBytes(5, 8) * 3, rows16 = DibRowBytes(5, 16) * 3, rows24 = DibRowBytes(5, 24) * 3;

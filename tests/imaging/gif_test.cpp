@@ -127,6 +127,45 @@ HDIB ReadBytes(const QByteArray &bytes, FramedPicture *picture = nullptr, bool a
   return ReadGifMemory(picture, reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()), all);
 }
 
+// The pixel indexes of a 1-, 4- or 8-bit picture, top row first.
+std::vector<unsigned char> IndexesOf(HDIB dib) {
+  LockedDIB d(dib);
+  std::vector<unsigned char> v;
+  for (int y = 0; y < d.height(); ++y) {
+    const unsigned char *row = d.row(d.height() - 1 - y);
+    for (int x = 0; x < d.width(); ++x) {
+      switch (d.bitCount()) {
+        case 1: v.push_back((row[x >> 3] >> (7 - (x & 7))) & 1); break;
+        case 4: v.push_back((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15); break;
+        default: v.push_back(row[x]); break;
+      }
+    }
+  }
+  return v;
+}
+
+// The rows of an interlaced image in the order its data gives them: four passes.
+std::vector<int> PassOrder(int h) {
+  std::vector<int> rows;
+  const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = start[pass]; y < h; y += step[pass]) rows.push_back(y);
+  return rows;
+}
+
+// Indexes given top row first, put in pass order.
+std::vector<unsigned char> Interlaced(const std::vector<unsigned char> &indexes, int w, int h) {
+  std::vector<unsigned char> out;
+  for (int y : PassOrder(h)) out.insert(out.end(), indexes.begin() + y * w, indexes.begin() + (y + 1) * w);
+  return out;
+}
+
+QByteArray WriteGif(HDIB dib, bool interlaced) {
+  testing_support::TempDir dir;
+  CGifWriter(dib).finish_output_gif(dir.file("w.gif"), interlaced);
+  return dir.read("w.gif");
+}
+
 QImage Noise(int w, int h, int colors, unsigned seed) {
   QImage img(w, h, QImage::Format_RGB32);
   std::uint32_t s = seed;
@@ -310,6 +349,101 @@ TEST(GifReader, DamagedDataAndAbsurdSizes) {
   ReportRecorder reports;
   EXPECT_FALSE(ReadBytes(QByteArray("GIF88a")));
   EXPECT_EQ(reports.errors.size(), 1);
+}
+
+// The decoder writes straight into the rows of the picture: strings that run across the ends of
+// rows (flat pictures, one pixel wide and wider), the string being made named at a row's end,
+// long strings inside wide rows, in both row orders and at every depth; the bytes that pad each
+// row are 0 whatever the memory held before. Qt's decoder reads the same files.
+TEST(GifReader, RowsAreWrittenWholeWhateverTheMemoryHeld) {
+  struct Case {
+    int bits, w, h;
+    bool interlaced;
+    int colors;  // 1: one flat colour
+  } cases[] = {{8, 1, 40, false, 1}, {8, 3, 37, true, 1},   {8, 5, 30, false, 3},  {8, 7, 19, true, 256},
+               {8, 13, 11, false, 2}, {8, 301, 9, false, 1}, {8, 97, 33, true, 5}, {4, 1, 30, false, 1},
+               {4, 5, 21, true, 16},  {4, 9, 14, false, 2},  {1, 3, 33, true, 2},  {1, 31, 9, false, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 bits %2x%3 %4 colours%5")
+                     .arg(c.bits).arg(c.w).arg(c.h).arg(c.colors).arg(c.interlaced ? " interlaced" : "")
+                     .toStdString());
+    DibHolder source(MakeDIB(c.w, c.h, c.bits, [&](int x, int y) {
+      return c.colors == 1 ? std::uint32_t(1) : std::uint32_t((x * 7 + y * 13 + (x * y) % 5) % c.colors);
+    }));
+    const QByteArray gif = WriteGif(source.dib, c.interlaced);
+    ASSERT_FALSE(gif.isEmpty());
+    codectest::DirtyFreedMemory(GlobalSize(source.dib));
+    ReportRecorder reports;
+    DibHolder read(ReadBytes(gif));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(reports.warnings.isEmpty() && reports.errors.isEmpty());
+    EXPECT_TRUE(SamePicture(read.dib, source.dib));
+    EXPECT_EQ(codectest::DibRowBytes(read.dib), codectest::DibRowBytes(source.dib)) << "padding included";
+    QString why;
+    EXPECT_TRUE(SameColors(DIBToQImage(read.dib), QImage::fromData(gif, "GIF"), &why)) << why.toStdString();
+  }
+}
+
+// An image whose data ends early: the rows the data reached are the source's, the row it ended in
+// is the source's up to there, and every pixel after is 0, whatever the memory held before.
+TEST(GifReader, ImageCutShortIsZeroWhereTheDataDidNotReach) {
+  for (const int bits : {8, 4})
+    for (const bool interlaced : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 bits%2").arg(bits).arg(interlaced ? " interlaced" : "").toStdString());
+      const int w = 37, h = 23;
+      DibHolder source(MakeDIB(w, h, bits, [&](int x, int y) { return std::uint32_t((x * 31 + y * 17 + x * y) % (1 << bits) | 1); }));
+      const QByteArray gif = WriteGif(source.dib, interlaced);
+      const QByteArray cut = gif.left(gif.size() * 6 / 10);
+      codectest::DirtyFreedMemory(GlobalSize(source.dib));
+      ReportRecorder reports;
+      DibHolder read(ReadBytes(cut));
+      ASSERT_TRUE(read);
+      EXPECT_EQ(reports.warnings.size(), 1);
+      // Pixels in the order of the data: the source's up to a point, then 0 (the source has no 0).
+      const std::vector<unsigned char> want = IndexesOf(source.dib), got = IndexesOf(read.dib);
+      std::vector<int> order = PassOrder(h);
+      if (!interlaced)
+        for (int y = 0; y < h; ++y) order[std::size_t(y)] = y;
+      std::size_t reached = 0;
+      bool zeroSince = false, right = true;
+      for (int y : order)
+        for (int x = 0; x < w; ++x) {
+          const std::size_t i = std::size_t(y * w + x);
+          if (!zeroSince && got[i] == want[i]) ++reached;
+          else if (got[i] == 0) zeroSince = true;
+          else right = false;
+        }
+      EXPECT_TRUE(right);
+      EXPECT_GT(reached, std::size_t(w));
+      EXPECT_LT(reached, std::size_t(w * h));
+      EXPECT_TRUE(SamePicture(read.dib, DibHolder(ReadBytes(cut)).dib)) << "the same bytes on every read";
+    }
+}
+
+// Each image of an animation becomes its own bitmap, the size of the image, with its position and
+// disposal: a first image, an interlaced one placed inside the canvas, one with a local table of
+// 256 colours.
+TEST(GifReader, EachFrameIsDecodedIntoItsOwnBitmap) {
+  std::vector<GifFrameFixture> frames(3);
+  frames[0] = {0, 0, 9, 7, Indices(9, 7, 8), false, 0, 10, 1, -1};
+  frames[1] = {3, 2, 5, 5, Interlaced(Indices(5, 5, 8), 5, 5), true, 0, 10, 2, 4};
+  frames[2] = {1, 1, 6, 4, Indices(6, 4, 200), false, 8, 10, 3, -1};
+  const QByteArray gif = BuildGif(9, 7, 3, frames);
+  codectest::DirtyFreedMemory(40 + 1024 + 64);
+  FramedPicture picture;
+  DibHolder first(ReadBytes(gif, &picture, true));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(picture.frames.size(), 3u);
+  const std::vector<unsigned char> expected[3] = {Indices(9, 7, 8), Indices(5, 5, 8), Indices(6, 4, 200)};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const PictureFrame &f = picture.frames[i];
+    EXPECT_EQ(QRect(f.left, f.top, f.width, f.height), QRect(frames[i].left, frames[i].top, frames[i].w, frames[i].h));
+    EXPECT_EQ(f.disposal, frames[i].disposal);
+    EXPECT_EQ(IndexesOf(f.hDIB), expected[i]);
+    EXPECT_EQ(LockedDIB(f.hDIB).bitCount(), i == 2 ? 8 : 4);
+  }
+  picture.freeFrames(first.dib);
 }
 
 TEST(GifReader, PicturesBackToBackEachStopAtTheirTrailer) {

@@ -386,9 +386,14 @@ TEST(JpegReader, PartlyDecodedPictureIsKeptOnlyWhenTheSettingSaysSo) {
     SCOPED_TRACE(keep);
     codecSettings().keepPartialJpeg = keep;
     CodecSinks sinks;
+    DirtyFreedMemory(40 + 32 * 32 * 3);
     DibHolder dib(readBytes(bytes));
     EXPECT_EQ(dib.dib != nullptr, keep);
     ASSERT_EQ(sinks.errors.size(), 1);
+    // The scans are all read before the first row comes out: no row was decoded, every one is 0.
+    if (dib.dib) {
+      EXPECT_EQ(DibRowBytes(dib.dib), QByteArray(32 * 32 * 3, '\0'));
+    }
   }
 }
 

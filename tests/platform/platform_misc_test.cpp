@@ -34,6 +34,48 @@ TEST(GlobalMemory, ZeroInitGrowAndFree) {
   EXPECT_EQ(GlobalFree(g), nullptr);
 }
 
+// Blocks the size of large pictures are mapped apart and reused after they are freed: a block
+// asked zeroed is zero however it was used before, and growing or shrinking one keeps its bytes.
+TEST(GlobalMemory, LargeBlocksAreReusedAndStillZeroedWhenAsked) {
+  constexpr std::size_t kLarge = std::size_t(40) << 20;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    HGLOBAL h = GlobalAlloc(round == 1 ? GMEM_MOVEABLE : GHND, kLarge);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), kLarge);
+    auto *p = static_cast<unsigned char *>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    if (round != 1) {
+      bool zero = true;
+      for (std::size_t i = 0; i < kLarge; i += 4093) zero = zero && p[i] == 0;
+      EXPECT_TRUE(zero && p[kLarge - 1] == 0);
+    }
+    std::memset(p, 0x5A, kLarge);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+  }
+  // Growing inside the mapping, beyond it, and shrinking below the size of large blocks.
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, kLarge);
+  ASSERT_NE(h, nullptr);
+  std::memset(GlobalLock(h), 0x11, kLarge);
+  GlobalUnlock(h);
+  for (const std::size_t size : {kLarge + 1000, kLarge * 2, std::size_t(1000)}) {
+    const std::size_t before = GlobalSize(h);
+    h = GlobalReAlloc(h, size, GMEM_ZEROINIT);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(GlobalSize(h), size);
+    const auto *p = static_cast<const unsigned char *>(GlobalLock(h));
+    EXPECT_EQ(p[0], 0x11);
+    EXPECT_EQ(p[std::min(kLarge, size) - 1], 0x11);
+    if (size > before) {
+      EXPECT_EQ(p[before], 0);
+      EXPECT_EQ(p[size - 1], 0);
+    }
+    GlobalUnlock(h);
+  }
+  EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
 TEST(GlobalMemory, RefusesAbsurdSizesAndForeignHandles) {
   EXPECT_EQ(GlobalAlloc(GHND, kGlobalMaxBlock + 1), nullptr);
   EXPECT_EQ(GlobalLock(nullptr), nullptr);

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QScrollBar>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -164,8 +165,8 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
   AddFolderByDialog(view, Folder("many"));
   const int added = Album(view)->RecountPictures();
   EXPECT_TRUE(recorder.sent);
-  EXPECT_GE(added, 10);
-  EXPECT_LE(added, 11);
+  // Esc came with the step before the eleventh file: that file's turn never comes.
+  EXPECT_EQ(added, 10);
   // The progress bar counted the whole folder and moved with each file.
   EXPECT_TRUE(recorder.ranges.contains(kFiles));
   EXPECT_GE(recorder.steps, added);
@@ -176,6 +177,33 @@ TEST_F(ViewAdd, EscStopsAFolderAddMidwayAndKeepsWhatWasAdded) {
   QStringList expected;
   for (int i = 0; i < added; ++i) expected << QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
   EXPECT_EQ(AlbumNames(Album(view)), expected);
+}
+
+// The pictures of a long add are shown in batches: whatever joined since the last time is laid out
+// and scrolled to together. When the add ends the view shows every picture, in the order of the
+// files, with the last one in sight, however the batches fell.
+TEST_F(ViewAdd, AFolderAddedInBatchesEndsWithEveryPictureShownAndTheLastInSight) {
+  constexpr int kFiles = 70;
+  QStringList expected;
+  for (int i = 0; i < kFiles; ++i) {
+    const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    // The sub-folder's name comes after the files' in name order: it is walked after them.
+    WriteJpeg((i < 40 ? QStringLiteral("batch/") : QStringLiteral("batch/zmore/")) + name, 24, 18);
+    expected << name;
+  }
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  ResizeFor(view, 4, 2);
+  AddFolderByDialog(view, Folder("batch"));
+  CQuirvelDoc *album = Album(view);
+  EXPECT_EQ(AlbumNames(album), expected);
+  EXPECT_EQ(view->GetPictureCount(), kFiles);
+  EXPECT_EQ(SelectedPositions(view), QList<int>{0}) << "the first picture of an empty album is selected";
+  EXPECT_GT(view->verticalScrollBar()->value(), 0);
+  const QRect last = view->GetThumbnailRect(nullptr, kFiles - 1);
+  EXPECT_TRUE(view->viewport()->rect().contains(last)) << "the last picture added is in sight";
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) EXPECT_NE(p->thumbnail().get(), nullptr);
+  ExpectViewMatchesAlbum(view);
 }
 
 TEST_F(ViewAdd, RemoveOrphansDropsPicturesWhoseFilesAreGone) {

@@ -92,7 +92,7 @@ TEST_F(ViewClipboard, PastedBitmapBecomesAPictureFileOfTheChosenType) {
   }
   EXPECT_EQ(Album(view)->RecountPictures(), 5);
   EXPECT_TRUE(Album(view)->GetLastPicture()->getFilePath().isEmpty());
-  EXPECT_NE(Album(view)->GetLastPicture()->hThumbnail, nullptr);
+  EXPECT_TRUE(Album(view)->GetLastPicture()->thumbnail());
   // Nothing on the clipboard: nothing happens.
   QApplication::clipboard()->clear();
   Key(Qt::Key_V, Qt::ControlModifier);
@@ -187,7 +187,8 @@ TEST_F(ViewClipboard, UpdateThumbnailsRebuildsOnlyWhatChangedUnlessForced) {
   EXPECT_EQ(plugin.calls, QStringList{"touched.jpg"});
   EXPECT_EQ(album->GetLastPicture()->dwFileSize, std::uint32_t(QFileInfo(pictures.file("touched.jpg")).size()));
   {
-    const LockedDIB thumbnail(album->GetLastPicture()->hThumbnail);
+    const ThumbnailRef pixels = album->GetLastPicture()->thumbnail();
+    const LockedDIB thumbnail(pixels.get());
     ASSERT_TRUE(thumbnail.valid());
     EXPECT_EQ(thumbnail.height(), 80 * 64 / 96);
   }

@@ -140,7 +140,8 @@ TEST_F(ViewCommands, CommandsThatFindLittleToDoSaySo) {
   // The thumbnails deeper than 16 bits per pixel.
   int deep = 0;
   for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
-    const LockedDIB thumbnail(p->hThumbnail);
+    const ThumbnailRef pixels = p->thumbnail();
+    const LockedDIB thumbnail(pixels.get());
     deep += thumbnail.valid() && thumbnail.bitCount() > 16 ? 1 : 0;
   }
   struct Step {

@@ -281,7 +281,7 @@ TEST_F(ViewEdit, LosslessRotationOfACameraPhotoTurnsWhatItShows) {
   EXPECT_EQ(testing_support::ExiftoolTag(photo, "Orientation"), QStringLiteral("1"));
   EXPECT_EQ(JpegSize(photo), QSize(48, 64));
   EXPECT_EQ(QSize(p->w, p->h), QSize(48, 64));
-  const QImage thumbnail = DIBToQImage(p->hThumbnail);
+  const QImage thumbnail = DIBToQImage(p->thumbnail().get());
   ASSERT_FALSE(thumbnail.isNull());
   EXPECT_GT(qGray(thumbnail.pixel(thumbnail.width() - 2, 1)), 200);
   EXPECT_LT(qGray(thumbnail.pixel(1, 1)), 200);
@@ -539,11 +539,12 @@ TEST_F(ViewEdit, CroppingModeAndSmallerThumbnails) {
     }
   }
   // Thumbnails become 16-bit pictures of the same size.
-  ASSERT_EQ(LockedDIB(album->pFirstPicture->hThumbnail).bitCount(), 24);
+  ASSERT_EQ(LockedDIB(album->pFirstPicture->thumbnail().get()).bitCount(), 24);
   ASSERT_TRUE(Run(ids::ID_REDUCE_THUMBNAIL_COLOR));
   EXPECT_TRUE(album->IsModified());
   for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
-    const LockedDIB thumbnail(p->hThumbnail);
+    const ThumbnailRef pixels = p->thumbnail();
+    const LockedDIB thumbnail(pixels.get());
     ASSERT_TRUE(thumbnail.valid());
     EXPECT_EQ(thumbnail.bitCount(), 16);
     EXPECT_EQ(thumbnail.width(), 80);

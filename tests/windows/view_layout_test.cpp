@@ -54,7 +54,8 @@ TEST_F(ViewLayout, ColumnsAndScrollingFollowTheAlbumsSizes) {
   // Thumbnails made at the old size are made again at the new one.
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_UPDATE_ALL_THUMBNAILS));
   for (int i = 0; i < view->GetPictureCount(); ++i) {
-    const LockedDIB thumbnail(view->GetPictureAt(i)->hThumbnail);
+    const ThumbnailRef pixels = view->GetPictureAt(i)->thumbnail();
+    const LockedDIB thumbnail(pixels.get());
     ASSERT_TRUE(thumbnail.valid());
     EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 40);
   }

@@ -471,14 +471,16 @@ void CPictureTransitionsDlg::SetTestInputs(bool first) {
   if (!engine || !m_pPicture) return;
   // The previous picture's thumbnail, or the stock picture before the first one.
   MyPicture *previous = m_pView ? m_pView->GetPrevPicture(m_pPicture) : nullptr;
+  const ThumbnailRef previousThumbnail = previous ? previous->thumbnail() : ThumbnailRef();
+  const ThumbnailRef currentThumbnail = m_pPicture->thumbnail();
   HDIB stock = nullptr;
-  const auto thumbnailOf = [&stock](MyPicture *p) -> HDIB {
-    if (p && p->hThumbnail) return p->hThumbnail;
+  const auto orStock = [&stock](HDIB thumbnail) -> HDIB {
+    if (thumbnail) return thumbnail;
     if (!stock) stock = StockBitmap(StockBitmapId::NoPicture);
     return stock;
   };
-  engine->SetInputPicture(first, thumbnailOf(previous));
-  engine->SetInputPicture(!first, thumbnailOf(m_pPicture));
+  engine->SetInputPicture(first, orStock(previousThumbnail.get()));
+  engine->SetInputPicture(!first, orStock(currentThumbnail.get()));
   if (stock) GlobalFree(stock);
 }
 

@@ -436,8 +436,9 @@ TEST_F(TransitionsDialog, PreviewPlaysBetweenTheThumbnailsThroughTheEngine) {
   CQuirvelView *view = AlbumWith({"a.jpg", "b.jpg"});
   ASSERT_NE(view, nullptr);
   Click(view, 1);
-  const QImage previous = DIBToQImage(At(view, 0)->hThumbnail);
-  const QImage current = DIBToQImage(At(view, 1)->hThumbnail);
+  const ThumbnailRef previousThumbnail = At(view, 0)->thumbnail(), currentThumbnail = At(view, 1)->thumbnail();
+  const QImage previous = DIBToQImage(previousThumbnail.get());
+  const QImage current = DIBToQImage(currentThumbnail.get());
   ASSERT_FALSE(previous.isNull());
   ASSERT_FALSE(current.isNull());
   Open(view, ids::ID_PICTURE_TRANSITIONS, [&](CPictureTransitionsDlg &dialog, Controls &d) {

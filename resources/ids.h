@@ -11,3 +11,4 @@
 #include "resources/ids/mainframe_ids.h"
 #include "resources/ids/view_ids.h"
 #include "resources/ids/settings_ids.h"
+#include "resources/ids/transitions_ids.h"

@@ -1,10 +1,12 @@
 // The transition catalogue that albums ask for random transitions, answered from the program's
-// engine and its list, and the installation of both at start-up.
+// engine and its list, and the installation of both, with the album windows' Transitions dialog,
+// at start-up.
 #include "slideshow/transitionservices.h"
 
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/services.h"
+#include "slideshow/picturetransitionsdlg.h"
 #include "slideshow/transitionengine.h"
 
 namespace {
@@ -30,4 +32,5 @@ void InstallTransitionServices() {
   static EngineCatalog catalog;
   Services().createTransitionEngine = [] { return new CTransitionEngine; };
   TheAlbumServices().transitions = &catalog;
+  InstallPictureTransitionsDialog();
 }

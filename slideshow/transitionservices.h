@@ -1,5 +1,6 @@
 // Installs the transition engine for the program: the factory that the start-up calls to create
-// theApp.m_pTransitions, and the catalogue through which albums choose a random transition.
+// theApp.m_pTransitions, the catalogue through which albums choose a random transition, and the
+// album windows' Transitions dialog.
 #pragma once
 
 class CTransitionEngine;

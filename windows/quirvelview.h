@@ -17,6 +17,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractScrollArea>
 #include <cstdint>
+#include <functional>
 
 #include "core/albumservices.h"
 #include "core/displaysources.h"
@@ -124,6 +125,12 @@ class CQuirvelView : public QAbstractScrollArea,
   // --- editing ---
   void UnloadPictures();
   void StartRename(MyPicture *picture, const QRect &rect);
+
+  // The slideshow settings of pictures (the slideshows' dialog, installed by the program): runs it
+  // modally for the view, the picture (null when the selected pictures are edited without one) and
+  // whether the selected pictures are edited.
+  using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
+  static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
  protected:
   bool viewportEvent(QEvent *event) override;
@@ -233,6 +240,9 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnRotate(int angle);
   void OnReduceThumbnailColor();
   void OnSave(bool saveAs);
+  // The transitions of the current picture, or of every selected picture when several are.
+  void OnPictureTransitions(bool allSelected);
+  bool CanEditTransitions(bool allSelected) const;
   // Tells the album's other views that pictures were hidden or shown.
   void VisibilityChanged();
   // Says in the status bar that pictures just hidden stay in sight (the album shows hidden ones).

@@ -4,6 +4,7 @@
 // JPEG files losslessly, the cropping mode, smaller thumbnails and saving.
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
+#include <utility>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -402,6 +403,37 @@ void CQuirvelView::OnSave(bool saveAs) {
   if (album) UnloadPictures();
 }
 
+namespace {
+
+CQuirvelView::TransitionsDialog &TransitionsDialogHook() {
+  static CQuirvelView::TransitionsDialog dialog;
+  return dialog;
+}
+
+}  // namespace
+
+CQuirvelView::TransitionsDialog CQuirvelView::SetTransitionsDialog(TransitionsDialog dialog) {
+  return std::exchange(TransitionsDialogHook(), std::move(dialog));
+}
+
+bool CQuirvelView::CanEditTransitions(bool allSelected) const {
+  if (!m_pAlbum || !NoShowRunning()) return false;
+  if (!allSelected) return GetPictureAt(m_nCurrent) != nullptr;
+  const int selected = GetSelectedCount();
+  return selected > 1 || (selected == 1 && GetPictureAt(m_nCurrent));
+}
+
+void CQuirvelView::OnPictureTransitions(bool allSelected) {
+  // Reached by a key or a script with nothing to edit: say why nothing opens.
+  if (!CanEditTransitions(allSelected)) {
+    if (m_pAlbum && NoShowRunning() && g_pMainFrame)
+      g_pMainFrame->SetMessageText(theApp.LoadString(ids::IDS_TRANSITIONS_NOTHING));
+    return;
+  }
+  const bool several = allSelected && GetSelectedCount() > 1;
+  if (const TransitionsDialog &dialog = TransitionsDialogHook()) dialog(*this, GetPictureAt(m_nCurrent), several);
+}
+
 void CQuirvelView::MapEditCommands() {
   using namespace ids;
   // A command is usable only when it has something to work on; what it then cannot do for some of
@@ -464,6 +496,13 @@ void CQuirvelView::MapEditCommands() {
     });
   }
   m_commands.On(ID_REDUCE_THUMBNAIL_COLOR, [this] { OnReduceThumbnailColor(); }, whenPictures);
+  // The selection's slideshow settings: F9 edits every selected picture when there are several,
+  // Ctrl+F9 the current picture alone.
+  const auto whenTransitions = [this](bool allSelected) {
+    return [this, allSelected](CmdUI &ui) { ui.Enable(CanEditTransitions(allSelected)); };
+  };
+  m_commands.On(ID_PICTURE_TRANSITIONS, [this] { OnPictureTransitions(true); }, whenTransitions(true));
+  m_commands.On(ID_CURRENT_PICTURE_TRANSITIONS, [this] { OnPictureTransitions(false); }, whenTransitions(false));
   m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
   m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
 }

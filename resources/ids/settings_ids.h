@@ -16,8 +16,6 @@ constexpr int IDD_ALBUMINFO_VIEWER = 185;
 
 // Strings.
 constexpr int IDS_ALBUM_INFORMATION = 161;        // "Album information"
-constexpr int IDS_DISPLAY_MODE_FIRST = 350;       // display modes 350..370 (empty: no entry)
-constexpr int IDS_DISPLAY_MODE_LAST = 370;
 constexpr int IDS_COMMENT_POSITION_FIRST = 550;   // comment positions 550..558
 constexpr int IDS_FIELD_TYPE_FIRST = 40000;       // custom-field type names 40000..40006
 constexpr int IDS_SLIDE_SMALLER_THAN_THUMB = 40161;

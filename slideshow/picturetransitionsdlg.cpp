@@ -242,7 +242,7 @@ bool CPictureTransitionsDlg::OnInitDialog() {
   const CQuirvelView *view = m_pView;
   const int current = view ? view->CurrentPosition() : 0;
   if (m_bSeveral)
-    m_strCount = QString::number(view ? view->GetSelectedCount() : 0);
+    m_strCount = QString::number(view ? view->Walk().GetSelectedCount() : 0);
   else
     m_strCount = theApp.LoadString(ids::IDS_OF_COUNT).arg(view ? view->GetPictureCount() : 0);
   m_strPosition = QString::number(current + 1);
@@ -263,7 +263,7 @@ void CPictureTransitionsDlg::ShowPictureValues() {
       m_use->setEnabled(false);
       m_applyTransition->setEnabled(false);
     } else if (m_pView) {
-      for (MyPicture *p = m_pView->GetFirstSelected(); p; p = m_pView->GetNextSelected(p)) {
+      for (MyPicture *p = m_pView->Walk().GetFirstSelected(); p; p = m_pView->Walk().GetNextSelected(p)) {
         if (!p->hasBitmapContent()) continue;
         Merge(m_nUseTransition, p->lStatus & PictureStatus::PlayTransition);
         Merge(m_nBackwards, p->lStatus & PictureStatus::TransitionBackwards);
@@ -416,7 +416,7 @@ bool CPictureTransitionsDlg::ApplyToPicture(MyPicture *picture) {
 bool CPictureTransitionsDlg::ApplyToSelected() {
   if (!m_pView) return false;
   bool changed = false;
-  for (MyPicture *p = m_pView->GetFirstSelected(); p; p = m_pView->GetNextSelected(p)) {
+  for (MyPicture *p = m_pView->Walk().GetFirstSelected(); p; p = m_pView->Walk().GetNextSelected(p)) {
     if (m_applyDelay->isChecked()) changed |= ApplyDelay(p);
     if (m_applyMode->isChecked()) changed |= ApplyDisplayMode(p);
     if (!p->hasBitmapContent()) continue;
@@ -456,7 +456,7 @@ void CPictureTransitionsDlg::OnDeltaPosSpin(int delta) {
     m_pView->Redraw();
   }
   MyPicture *now = m_pView->GetPictureAt(m_pView->CurrentPosition());
-  if (!now) now = m_pView->GetLastPicture();
+  if (!now) now = m_pView->Walk().GetLastPicture();
   m_pPicture = now;
   if (now) {
     ShowPictureValues();
@@ -470,7 +470,7 @@ void CPictureTransitionsDlg::SetTestInputs(bool first) {
   CTransitionEngine *engine = TheTransitionEngine();
   if (!engine || !m_pPicture) return;
   // The previous picture's thumbnail, or the stock picture before the first one.
-  MyPicture *previous = m_pView ? m_pView->GetPrevPicture(m_pPicture) : nullptr;
+  MyPicture *previous = m_pView ? m_pView->Walk().GetPrevPicture(m_pPicture) : nullptr;
   const ThumbnailRef previousThumbnail = previous ? previous->thumbnail() : ThumbnailRef();
   const ThumbnailRef currentThumbnail = m_pPicture->thumbnail();
   HDIB stock = nullptr;

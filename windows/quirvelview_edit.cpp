@@ -419,7 +419,7 @@ CQuirvelView::TransitionsDialog CQuirvelView::SetTransitionsDialog(TransitionsDi
 bool CQuirvelView::CanEditTransitions(bool allSelected) const {
   if (!m_pAlbum || !NoShowRunning()) return false;
   if (!allSelected) return GetPictureAt(m_nCurrent) != nullptr;
-  const int selected = GetSelectedCount();
+  const int selected = m_walk.GetSelectedCount();
   return selected > 1 || (selected == 1 && GetPictureAt(m_nCurrent));
 }
 
@@ -430,7 +430,7 @@ void CQuirvelView::OnPictureTransitions(bool allSelected) {
       g_pMainFrame->SetMessageText(theApp.LoadString(ids::IDS_TRANSITIONS_NOTHING));
     return;
   }
-  const bool several = allSelected && GetSelectedCount() > 1;
+  const bool several = allSelected && m_walk.GetSelectedCount() > 1;
   if (const TransitionsDialog &dialog = TransitionsDialogHook()) dialog(*this, GetPictureAt(m_nCurrent), several);
 }
 

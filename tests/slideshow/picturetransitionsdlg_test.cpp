@@ -298,7 +298,7 @@ TEST_F(TransitionsDialog, SeveralPicturesUndecidedBoxesWriteOnlyWhatTheUserSet) 
   album->SetModifiedFlag(false);
   Click(view, 0);
   Click(view, 3, Qt::ShiftModifier);
-  ASSERT_EQ(view->GetSelectedCount(), 4);
+  ASSERT_EQ(view->Walk().GetSelectedCount(), 4);
   const auto words = [&] {
     QList<std::uint64_t> w;
     for (int i = 0; i < 5; ++i)
@@ -376,7 +376,7 @@ TEST_F(TransitionsDialog, SeveralPicturesUndecidedBoxesWriteOnlyWhatTheUserSet) 
   // Nothing selected: F9 cannot be chosen; run anyway, it says why.
   Click(view, 4);
   Click(view, 4, Qt::ControlModifier);
-  ASSERT_EQ(view->GetSelectedCount(), 0);
+  ASSERT_EQ(view->Walk().GetSelectedCount(), 0);
   EXPECT_FALSE(CommandRouter::Instance().IsEnabled(ids::ID_PICTURE_TRANSITIONS));
   EXPECT_TRUE(CommandRouter::Instance().IsEnabled(ids::ID_CURRENT_PICTURE_TRANSITIONS)) << "the current picture";
   DialogAnswer none([](QDialog &) { return int(QDialog::Rejected); });

@@ -64,7 +64,18 @@ function(quirvel_program name)
   cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_EXPORTS)
-    target_link_options(${name} PRIVATE "LINKER:--dynamic-list=${ARG_EXPORTS}")
+    # The dynamic list says what to export; a version script made from it keeps everything else
+    # local, also what a shared library the program loads happens to reference (a sound library
+    # looks for main, for one), which the linker would otherwise export as well.
+    file(READ ${ARG_EXPORTS} list)
+    string(REGEX REPLACE "/\\*.*\\*/" "" list "${list}")
+    string(REGEX REPLACE "^[ \t\r\n]*{" "{ global:" list "${list}")
+    string(REGEX REPLACE "}[ \t\r\n]*;[ \t\r\n]*$" " local: *; };\n" list "${list}")
+    set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${name}.version)
+    file(WRITE ${version_script} "${list}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_EXPORTS})
+    target_link_options(${name} PRIVATE "LINKER:--dynamic-list=${ARG_EXPORTS}"
+                        "LINKER:--version-script=${version_script}")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_EXPORTS})
   endif()
   target_precompile_headers(${name} PRIVATE ${QUIRVEL_PCH_WIDGETS_HEADER})

@@ -362,12 +362,13 @@ int main(int argc, char **argv) {
     ok = ok && speedup >= 3.5;
   }
   if (work.count(1)) {
-    // What the work itself allows, whatever else runs on the machine: the window thread's share of
-    // the add's processor time on one core cannot be spread over the others.
-    const double all = double(std::max<qint64>(1, work[1].first)), serial = std::min(all, double(work[1].second));
+    // What the work itself allows, whatever else runs on the machine: the window thread stores and
+    // shows the results while the workers read the next files, so on 4 cores the add takes at least
+    // a quarter of its work on 1 core, and at least the window thread's part of it.
+    const double all = double(std::max<qint64>(1, work[1].first)), window = std::min(all, double(work[1].second));
     std::printf("  on 1 core the window thread does %.0f%% of the add's work: 4 cores could make it at most %.2f times "
                 "faster\n",
-                100.0 * serial / all, all / (serial + (all - serial) / 4));
+                100.0 * window / all, all / std::max(window, all / 4));
   }
 
   const Run whole = AddFolder(folder, 0);

@@ -22,10 +22,7 @@ bool PlayCommandLine::IsFileItem() const {
   return kind == Script && options.startsWith(QLatin1Char('1'));
 }
 
-bool PlayCommandLine::NamesFile() const {
-  if (kind == Wav || kind == Midi || kind == Media) return true;
-  return kind == Script && (options.isEmpty() || options.startsWith(QLatin1Char('1')));
-}
+bool PlayCommandLine::NamesFile() const { return IsFileItem() || (kind == Script && options.isEmpty()); }
 
 QString PlayCommandLine::Format() const {
   QString out = type + QLatin1Char('|') + file;

@@ -45,7 +45,6 @@ class ThumbnailRef {
   HDIB get() const { return m_block ? m_block->get() : nullptr; }
   std::size_t size() const { return m_block ? m_block->size() : 0; }
   explicit operator bool() const { return get() != nullptr; }
-  const std::shared_ptr<ThumbnailBlock> &block() const { return m_block; }
 
  private:
   std::shared_ptr<ThumbnailBlock> m_block;

@@ -165,8 +165,9 @@ ImageResult GifReader::readImage(HDIB *result) {
         filled = 0;
       }
       if (!wanted) {
-        if (!m_in.skip(std::uint64_t(n))) break;
-        continue;
+        // The decoder has all it takes: the rest of the frame's data is passed over.
+        dataComplete = m_in.skip(std::uint64_t(n)) && skipSubBlocks(m_in);
+        break;
       }
       const std::size_t got = m_in.read(m_chunk + filled, std::size_t(n));
       filled += got;

@@ -115,7 +115,7 @@ bool GifLzwDecoder::feedDirect(const unsigned char *data, std::size_t size) {
       continue;
     }
     if (code == end) {
-      m_ended = m_done = true;
+      m_done = true;
       break;
     }
     Entry here;
@@ -232,7 +232,7 @@ bool GifLzwDecoder::feedPacked(const unsigned char *data, std::size_t size) {
       continue;
     }
     if (code == end) {
-      m_ended = m_done = true;
+      m_done = true;
       break;
     }
     if (code >= clear && (!m_havePrev || code > m_next || (code == m_next && m_next >= kMaxCodes))) {

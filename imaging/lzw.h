@@ -31,7 +31,6 @@ class GifLzwDecoder {
 
   std::size_t produced() const;  // pixels written
   bool defect() const { return m_defect; }  // a code named no entry, or the minimum code size is impossible
-  bool ended() const { return m_ended; }    // the end code was met
 
  private:
   // A string of the code table. With 8 bits: where it was written (its first pixel, the pixels
@@ -77,7 +76,6 @@ class GifLzwDecoder {
   bool m_finished = false;
   std::size_t m_produced = 0;  // after finish()
   bool m_defect = false;
-  bool m_ended = false;
   std::vector<Entry> m_table;
   std::vector<unsigned char> m_line;  // 1 and 4 bits: the indexes of the row being decoded
   std::vector<unsigned char> m_stack;  // 1 and 4 bits: a string that does not fit in its row

@@ -33,6 +33,7 @@
 #include "resources/ids.h"
 #include "settings/albuminfosheet.h"
 #include "windows/ctrlid.h"
+#include "windows/mydialog.h"
 
 namespace {
 
@@ -159,15 +160,9 @@ void CAlbumInfoGeneralPage::LoadFrom(const CQuirvelDoc &album) {
   m_strComment = album.sAlbumComment;
   m_strCreated = FormatDate(album.dateCreated);
   m_strModified = FormatDate(album.dateLastSaved);
-  QString count = theApp.LoadString(ids::IDS_PICTURE_COUNT);
-  count.replace(count.indexOf(QStringLiteral("%d")), 2, QStringLiteral("%1"));
-  count.replace(count.indexOf(QStringLiteral("%d")), 2, QStringLiteral("%2"));
-  int all = 0, visible = 0;
-  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) {
-    ++all;
-    if (!(p->lStatus & PictureStatus::Hidden)) ++visible;
-  }
-  m_strPictures = count.arg(all).arg(visible);
+  int all = 0;
+  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) ++all;
+  m_strPictures = theApp.LoadString(ids::IDS_PICTURE_COUNT).arg(all).arg(album.GetVisiblePictureCount());
   const std::uint32_t version = std::uint32_t(album.nVersion);
   m_strVersion = QStringLiteral("%1.%2").arg((version >> 8) & 0xFF, 2, 16, QLatin1Char('0')).arg(version & 0xFF, 2, 16, QLatin1Char('0'));
   const std::uint32_t flags = album.FlagsLow();
@@ -183,10 +178,7 @@ void CAlbumInfoGeneralPage::LoadFrom(const CQuirvelDoc &album) {
 
 bool CAlbumInfoGeneralPage::OnInitDialog() {
   m_displayMode->clear();
-  for (int id = ids::IDS_DISPLAY_MODE_FIRST; id <= ids::IDS_DISPLAY_MODE_LAST; ++id) {
-    const QString text = theApp.LoadString(id);
-    if (!text.isEmpty()) m_displayMode->addItem(text, id - ids::IDS_DISPLAY_MODE_FIRST);
-  }
+  AddDisplayModes(m_displayMode);
   Fill();
   return CAlbumInfoPage::OnInitDialog();
 }

@@ -215,10 +215,7 @@ void CPictureTransitionsDlg::BuildControls() {
 void CPictureTransitionsDlg::FillDisplayModes() {
   m_mode->clear();
   m_mode->addItem(theApp.LoadString(ids::IDS_USE_ALBUM_SETTING), -1);
-  for (int id = ids::IDS_DISPLAY_MODE_FIRST; id <= ids::IDS_DISPLAY_MODE_LAST; ++id) {
-    const QString text = theApp.LoadString(id);
-    if (!text.isEmpty()) m_mode->addItem(text, id - ids::IDS_DISPLAY_MODE_FIRST);
-  }
+  AddDisplayModes(m_mode);
 }
 
 void CPictureTransitionsDlg::FillTransitions() {

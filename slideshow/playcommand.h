@@ -135,6 +135,7 @@ class CPlayCommandItem : public QObject {
   int nFadeStep = 0;
   int nStartPosition = 0;  // ms into a media item at which it starts
   int nDuration = 0;
+  bool bDurationProbed = false;  // a failed probe is not repeated at every start
 
  private:
   friend class CPlayCommand;
@@ -194,7 +195,6 @@ class CPlayCommand : public QObject, public PlayCommandPlayer {
 
   CQuirvelDoc *Album() const;
   MyPicture *Picture() const { return m_picture; }
-  QObject *NotifyTarget() const { return m_notify; }
   const QString &Options() const { return m_options; }
   const QList<CPlayCommandItem *> &Items() const { return m_items; }
   // A script item runs or a deferred start is pending: the slideshow waits (letter W).
@@ -203,7 +203,6 @@ class CPlayCommand : public QObject, public PlayCommandPlayer {
   // The slideshow waited for this player: the sequence is not repeated any more.
   void SetNoRepeat(bool on) { m_bNoRepeat = on; }
   int StartOffset() const { return m_nStartOffset; }
-  void SetStartOffset(int ms) { m_nStartOffset = ms; }
   const QList<int> &SyncWaiters() const { return m_syncWaiters; }
 
  private:

@@ -74,8 +74,10 @@ QString CPlayCommandItem::Format() const {
 
 int CPlayCommandItem::GetDuration() {
   if (nKind != PlayCommandLine::Media) return 0;
-  if (nDuration <= 0)
+  if (nDuration <= 0 && !bDurationProbed) {
+    bDurationProbed = true;
     nDuration = int(std::clamp<std::int64_t>(GetMediaBackend().probeDuration(sFile), 0, std::numeric_limits<int>::max()));
+  }
   return nDuration;
 }
 

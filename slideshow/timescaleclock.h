@@ -52,8 +52,6 @@ class SteppedTimeScaleClock final : public TimeScaleClock {
   void SetLateness(Lateness lateness) { m_lateness = std::move(lateness); }
   // Moves the time forward by ms, delivering the wake-ups due on the way.
   void Advance(qint64 ms);
-  // The time at which the pending wake-up comes (lateness included), or -1.
-  qint64 PendingWake() const { return m_pending; }
   // Wake-ups delivered so far.
   int Wakes() const { return m_wakes; }
 

@@ -261,8 +261,7 @@ QRect CTimeScaleWnd::CursorRect(int time) {
 
 void CTimeScaleWnd::paintEvent(QPaintEvent *event) {
   QFrame::paintEvent(event);
-  Relayout();
-  const TimeScaleGeometry &g = m_geometry;
+  const TimeScaleGeometry &g = Geometry();
   const QRect client = ClientRect();
   QPainter p(this);
   p.setClipRect(client & event->rect());

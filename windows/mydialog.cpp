@@ -3,6 +3,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QWhatsThis>
 
 #include "core/app.h"
@@ -159,4 +160,11 @@ bool EditDisplayStringIn(QWidget *parent, CView *view, CQuirvelDoc *album, MyPic
   if (!builder->Run(parent, view, album, picture, edited)) return false;
   text = edited;
   return true;
+}
+
+void AddDisplayModes(QComboBox *list) {
+  for (int id = ids::IDS_DISPLAY_MODE_FIRST; id <= ids::IDS_DISPLAY_MODE_LAST; ++id) {
+    const QString text = theApp.LoadString(id);
+    if (!text.isEmpty()) list->addItem(text, id - ids::IDS_DISPLAY_MODE_FIRST);
+  }
 }

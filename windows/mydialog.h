@@ -5,6 +5,8 @@
 // through the message service, so that nothing waits on a dialog nobody can answer.
 #pragma once
 
+class QComboBox;
+
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QPoint>
@@ -87,6 +89,9 @@ class CMyDialog : public QDialog {
 
 // CMyDialog::EditDisplayString for windows that are not dialogs of their own (property pages).
 bool EditDisplayStringIn(QWidget *parent, CView *view, CQuirvelDoc *album, MyPicture *picture, QString &text);
+
+// Appends the display modes that have a name to a list, each with its number as item data.
+void AddDisplayModes(QComboBox *list);
 
 // What a dialog or a property page does on a key press or a context-help event: F1 and help
 // events become help requests for OnHelpInfo; true when the event was one of them.

@@ -5,6 +5,7 @@
 #include "automation/vbscript/vbsregexp.h"
 
 #include <QtCore/QRegularExpression>
+#include <optional>
 
 #include "automation/autoerror.h"
 #include "automation/automembertable.h"
@@ -107,13 +108,19 @@ class RegExpObject : public TableDispatch {
     const bool put = kind & (autoinvoke::kPropertyPut | autoinvoke::kPropertyPutRef);
     switch (id) {
       case 1:
-        if (put) m_pattern = args[0].stringValue();
+        if (put) {
+          m_pattern = args[0].stringValue();
+          m_compiled.reset();
+        }
         return put ? AutoVariant() : AutoVariant(m_pattern);
       case 2:
       case 3:
       case 4: {
         bool &flag = id == 2 ? m_ignoreCase : id == 3 ? m_global : m_multiline;
-        if (put) flag = args[0].boolValue();
+        if (put) {
+          flag = args[0].boolValue();
+          m_compiled.reset();
+        }
         return put ? AutoVariant() : AutoVariant(flag);
       }
       case 5:
@@ -144,15 +151,18 @@ class RegExpObject : public TableDispatch {
     return t;
   }
 
-  QRegularExpression expression() const {
-    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
-    if (m_ignoreCase) options |= QRegularExpression::CaseInsensitiveOption;
-    if (m_multiline) options |= QRegularExpression::MultilineOption;
-    QRegularExpression re(m_pattern, options);
-    if (!re.isValid()) {
-      throw AutoError(kRegExpSyntax, QStringLiteral("Syntax error in regular expression"));
+  // Compiled once per pattern and options, so that a script's loop over Test or Replace does not
+  // compile the pattern at every call.
+  const QRegularExpression &expression() const {
+    if (!m_compiled) {
+      QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+      if (m_ignoreCase) options |= QRegularExpression::CaseInsensitiveOption;
+      if (m_multiline) options |= QRegularExpression::MultilineOption;
+      QRegularExpression re(m_pattern, options);
+      if (!re.isValid()) throw AutoError(kRegExpSyntax, QStringLiteral("Syntax error in regular expression"));
+      m_compiled = std::move(re);
     }
-    return re;
+    return *m_compiled;
   }
 
   // Every match with Global set, else the first one.
@@ -235,6 +245,7 @@ class RegExpObject : public TableDispatch {
   bool m_ignoreCase = false;
   bool m_global = false;
   bool m_multiline = false;
+  mutable std::optional<QRegularExpression> m_compiled;
 };
 
 }  // namespace

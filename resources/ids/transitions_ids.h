@@ -30,8 +30,6 @@ constexpr int IDC_TR_APPLY_DURATION = 1504;     // several pictures: apply the d
 constexpr int IDC_TR_BACKWARDS = 1494;          // "Play transition &backwards"
 
 // Texts.
-constexpr int IDS_DISPLAY_MODE_FIRST = 350;      // "Normal" ... the display modes by number from 350
-constexpr int IDS_DISPLAY_MODE_LAST = 370;
 constexpr int IDS_OF_COUNT = 40166;              // "of %1"
 constexpr int IDS_RANDOM_TRANSITION = 40217;     // "<random transition>"
 constexpr int IDS_USE_ALBUM_SETTING = 40218;     // "<use album setting>"

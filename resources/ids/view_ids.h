@@ -31,6 +31,10 @@ constexpr int IDS_ROTATE_FAILED = 40205;          // "Cannot rotate picture '%1'
 constexpr int IDS_ROTATE_BACKUP_FAILED = 40207;   // "Cannot rename old file '%1'.\n%2"
 constexpr int IDS_DELETE_FILE_REASON = 41753;     // "%1\n%2": the file and why it could not be deleted
 
+// The display modes by number from 350 ("Normal"); an empty text is no mode.
+constexpr int IDS_DISPLAY_MODE_FIRST = 350;
+constexpr int IDS_DISPLAY_MODE_LAST = 370;
+
 // What a command that found little or nothing to do did, in the status bar.
 constexpr int IDS_CLIPBOARD_NO_PICTURE = 41770;   // "The clipboard holds no picture that can be pasted."
 constexpr int IDS_ROTATED_AND_LEFT = 41771;       // "%1 picture(s) turned; %2 left as they are: ..."

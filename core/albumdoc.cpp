@@ -48,6 +48,7 @@ CQuirvelDoc::CQuirvelDoc() {
 }
 
 CQuirvelDoc::~CQuirvelDoc() {
+  m_bClosed = true;
   // The framework empties an album before it destroys it; an album destroyed directly (tests,
   // temporary albums) must not leak its entries either.
   DeleteContents();
@@ -222,6 +223,8 @@ void CQuirvelDoc::OnCloseDocument() {
   // An album stays open while its pictures are shown full screen.
   if (theApp.slideshow().pFullScreenWnd) return;
   CDocument::OnCloseDocument();
+  // Closed: handles let go of the album now, not when its deletion comes round.
+  m_bClosed = true;
 }
 
 void CQuirvelDoc::DeleteContents() {

@@ -7,7 +7,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "core/fielddef.h"
 #include "core/listviewcolumn.h"
 #include "core/picture.h"
+#include "core/picturehandle.h"
 #include "platform/dibtypes.h"
 #include "platform/logfont.h"
 
@@ -152,6 +155,14 @@ class CQuirvelDoc : public CDocument {
   // inserting, sorting, clearing): a window that keeps its own index of the list builds it again
   // when the number moved, and only walks the new tail when it did not.
   std::uint64_t ListGeneration() const { return m_nListGeneration; }
+  // The entry of this album with that id, or null when none of its entries has it (gone, never
+  // here, or in another album). Constant time: an index by id is kept in step with the list.
+  MyPicture *PictureById(PictureId id) const;
+  // Takes the entries out of the list, tells picturesRemoved once for all of them, then frees them.
+  // Entries not in this album are left alone.
+  void DeletePictures(const QList<MyPicture *> &pictures);
+  // Tells pictureChanged for an entry of this album whose information changed.
+  void NotifyPictureChanged(const MyPicture *picture);
 
   // --- thumbnails (albumthumbnails.cpp) ---
   // Replaces every thumbnail that has few enough colours by its palette form and tells in the
@@ -195,6 +206,19 @@ class CQuirvelDoc : public CDocument {
   void ForgetPicture(MyPicture *picture);
   void ForgetDynamicMembers();
 
+ signals:
+  // The list changed. Outside a PictureChangeBatch each change is told as it happens; inside one,
+  // once when the outermost batch ends, folded (an entry that came and went within the batch is
+  // not told; one taken out and put back is a reorder).
+  void picturesAdded(const QList<PictureId> &ids);
+  // After they left the list, before they are deleted (inside a batch: when it ends); PictureById
+  // no longer finds them.
+  void picturesRemoved(const QList<PictureId> &ids);
+  void pictureChanged(PictureId id);
+  // The order of the entries changed (sorting, moving), not which entries there are.
+  void picturesReordered();
+
+ public:
   // --- members, in their order ---
   std::int32_t nVersion = kAlbumVersion;
   QString sAlbumTitle;
@@ -268,7 +292,11 @@ class CQuirvelDoc : public CDocument {
   void SetFlagsLow(std::uint32_t low) { llAlbumFlags = (llAlbumFlags & 0xFFFFFFFF00000000ull) | low; }
   void SetFlagsHigh(std::uint32_t high) { llAlbumFlags = (llAlbumFlags & 0xFFFFFFFFull) | (std::uint64_t(high) << 32); }
 
+ protected:
+  void ViewsUpdated(std::intptr_t hint, void *hintObject) override;
+
  private:
+  friend class PictureChangeBatch;
   ArchiveError ReadBody(ArchiveReader &ar, std::uint32_t version, BusyScope &busy);
   // Writes the album; `keep` receives the thumbnails' saver, which knows where each thumbnail
   // went in the file written.
@@ -279,6 +307,16 @@ class CQuirvelDoc : public CDocument {
   void UnindexPicture(MyPicture *picture);
   void DropPathIndex();
   void TakeFromOtherAlbum(MyPicture *picture);
+  // Takes a linked entry out of the list and the indexes without telling anyone.
+  void DetachPicture(MyPicture *picture);
+  // Joins an entry just linked to the id index and tells it (or its move) to the listeners.
+  void JoinIdIndex(MyPicture *picture, bool moved);
+  void TellAdded(PictureId id);
+  void TellRemoved(PictureId id);
+  void TellReordered();
+  void TellChanged(PictureId id);
+  void BeginBatch();
+  void EndBatch();
 
   // Resolved path -> entries with that path, built on the first lookup and kept in step with the
   // list from then on, so that adding many files never walks the list once per file.
@@ -287,6 +325,36 @@ class CQuirvelDoc : public CDocument {
   // The last entry as last seen, checked before use, so that appending does not walk the list.
   mutable MyPicture *m_pTail = nullptr;
   std::uint64_t m_nListGeneration = 0;
+  // Id -> linked entry, for every entry of the list.
+  QHash<PictureId, MyPicture *> m_idIndex;
+  // Set once the album closed: handles let go of it even before it is destroyed.
+  bool m_bClosed = false;
+  // Changes held back by open batches, told when the outermost ends.
+  int m_nBatchDepth = 0;
+  QList<PictureId> m_batchAdded;
+  QList<PictureId> m_batchRemoved;
+  QSet<PictureId> m_batchAddedSet;
+  QSet<PictureId> m_batchRemovedSet;
+  QList<PictureId> m_batchChanged;
+  QSet<PictureId> m_batchChangedSet;
+  bool m_batchReordered = false;
+
+ public:
+  bool IsClosed() const { return m_bClosed; }
+};
+
+// Holds back the album's list notifications while it lives, and tells them folded, once each kind,
+// when the outermost batch of the album ends: adding thousands of files tells one picturesAdded.
+// Batches nest; one outliving its album does nothing.
+class PictureChangeBatch {
+ public:
+  explicit PictureChangeBatch(CQuirvelDoc &album);
+  ~PictureChangeBatch();
+  PictureChangeBatch(const PictureChangeBatch &) = delete;
+  PictureChangeBatch &operator=(const PictureChangeBatch &) = delete;
+
+ private:
+  QPointer<CQuirvelDoc> m_album;
 };
 
 // The display gamma carried by an ICM text of the form "G:<number>"; 0 when there is none.

@@ -504,6 +504,8 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   const std::uint64_t budget = AlbumLimits::MemoryBudget();
   std::uint64_t spent = 0;
   MyPicture *last = GetLastPicture();
+  // The entries read are told as one addition.
+  PictureChangeBatch batch(*this);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i % 100 == 0) StepStatusProgress(1);
     std::unique_ptr<MyPicture> picture;
@@ -536,6 +538,8 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
     else
       pFirstPicture = entry;
     last = entry;
+    m_idIndex.insert(entry->m_id, entry);
+    TellAdded(entry->m_id);
   }
   RecountPictures();
 

@@ -2,13 +2,15 @@
 // caller's, the result copied into the caller's buffer (see core/exports.h for the buffer rule).
 #include "core/displaystring.h"
 #include "core/exports.h"
+#include "core/pictureexports.h"
 
 extern "C" {
 
 int ExpandDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, const char16_t *templ, char16_t *buffer,
                         int bufferSize) {
   QString result;
-  ExpandDisplayString(view, album, picture, FromCallerText(templ), result);
+  // A token whose picture is gone reads as no picture.
+  ExpandDisplayString(view, album, LivePicture(picture), FromCallerText(templ), result);
   return CopyToCallerBuffer(result, buffer, bufferSize);
 }
 
@@ -20,7 +22,8 @@ int Apply2DisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, con
   if (field) *field = nullptr;
   return 0;
 #else
-  return Apply2DisplayString(view, album, picture, FromCallerText(code), FromCallerText(value), testOnly != 0, field);
+  return Apply2DisplayString(view, album, LivePicture(picture), FromCallerText(code), FromCallerText(value),
+                             testOnly != 0, field);
 #endif
 }
 

@@ -51,6 +51,7 @@ void CDocument::UpdateAllViews(CView *sender, std::intptr_t hint, void *hintObje
   for (CView *v : views) {
     if (v != sender && m_viewList.contains(v)) v->OnUpdate(sender, hint, hintObject);
   }
+  ViewsUpdated(hint, hintObject);
 }
 
 bool CDocument::OnNewDocument() {

@@ -96,6 +96,8 @@ class CDocument : public QObject {
 
  protected:
   friend class CDocTemplate;
+  // After UpdateAllViews told the views: a document may pass the change on in its own terms.
+  virtual void ViewsUpdated(std::intptr_t hint, void *hintObject) {}
   QString m_strTitle;
   QString m_strPathName;
   bool m_bModified = false;

@@ -2,10 +2,14 @@
 #include "core/picture.h"
 
 #include <QtCore/QFile>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_set>
 #include <sys/stat.h>
 
 #include "core/albumdoc.h"
+#include "core/pictureexports.h"
 
 PicDataBlock::~PicDataBlock() { std::free(pData); }
 
@@ -16,7 +20,45 @@ int FileNameOffset(const QString &path) {
   return 0;
 }
 
-MyPicture::MyPicture() = default;
+PictureId NewPictureId() {
+  // Records are made on worker threads too.
+  static std::atomic<PictureId> last{0};
+  return ++last;
+}
+
+namespace {
+
+// Every record alive, so that what a plug-in hands back is checked before it is used. Records are
+// made and freed on worker threads too.
+struct LiveRecords {
+  std::mutex mutex;
+  std::unordered_set<const MyPicture *> records;
+};
+
+LiveRecords &liveRecords() {
+  static LiveRecords *live = new LiveRecords;  // never destroyed: records may outlive static data
+  return *live;
+}
+
+void markLive(const MyPicture *picture, bool live) {
+  LiveRecords &all = liveRecords();
+  const std::lock_guard lock(all.mutex);
+  if (live)
+    all.records.insert(picture);
+  else
+    all.records.erase(picture);
+}
+
+}  // namespace
+
+MyPicture *LivePicture(MyPicture *picture) {
+  if (!picture) return nullptr;
+  LiveRecords &all = liveRecords();
+  const std::lock_guard lock(all.mutex);
+  return all.records.count(picture) ? picture : nullptr;
+}
+
+MyPicture::MyPicture() { markLive(this, true); }
 
 MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, bool placeholder)
     : MyPicture(album, path, status, NoThumbnail{}) {
@@ -25,6 +67,7 @@ MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t stat
 
 MyPicture::MyPicture(CQuirvelDoc *album, const QString &path, std::uint32_t status, NoThumbnail what)
     : lStatus(status), pAlbum(album) {
+  markLive(this, true);
   if (path.isEmpty()) return;
   setFilePath(path);
   if (what.fileInfo) readFileInfo();
@@ -37,6 +80,7 @@ void MyPicture::setStatusKeepingBitsKind(std::uint32_t status) {
 }
 
 MyPicture::~MyPicture() {
+  markLive(this, false);
   if (pAlbum) pAlbum->ForgetPicture(this);
   freeBits(true, true);
   if (hCompare) GlobalFree(hCompare);

@@ -13,6 +13,7 @@
 
 #include "core/fielddef.h"
 #include "core/guid.h"
+#include "core/picturehandle.h"
 #include "core/storedthumbnail.h"
 #include "imaging/pictureframe.h"
 #include "platform/dibtypes.h"
@@ -86,6 +87,9 @@ class ThumbnailSink {
   virtual void writeThumbnail(ArchiveWriter &ar, const MyPicture &picture) = 0;
 };
 
+// A new picture id: never 0, never given twice in a process.
+PictureId NewPictureId();
+
 class MyPicture {
  public:
   MyPicture();
@@ -107,6 +111,9 @@ class MyPicture {
   // plain entry whose status says "album" is never taken for a link.
   virtual AlbumLinkPicture *AsAlbumLink() { return nullptr; }
   const AlbumLinkPicture *AsAlbumLink() const { return const_cast<MyPicture *>(this)->AsAlbumLink(); }
+
+  // Stable while the record lives; what holders outside the album keep (see picturehandle.h).
+  PictureId Id() const { return m_id; }
 
   int Kind() const { return int(lStatus & PictureStatus::KindMask); }
   void SetKind(int kind) { lStatus = (lStatus & ~PictureStatus::KindMask) | (std::uint32_t(kind) & 0xFF); }
@@ -290,6 +297,7 @@ class MyPicture {
 
  private:
   friend class CQuirvelDoc;
+  PictureId m_id = NewPictureId();
   // The key under which the album's path index holds this entry; empty when not indexed.
   QString m_indexedPath;
   // A stored thumbnail found damaged: forgotten, and told once.

@@ -8,7 +8,7 @@ namespace {
 
 // The album's field of that name, or null (also for the id that stands for "none").
 FieldDef *fieldByName(MyPicture *picture, const char16_t *name) {
-  if (!picture || !picture->pAlbum || !name) return nullptr;
+  if (!LivePicture(picture) || !picture->pAlbum || !name) return nullptr;
   FieldDef *field = picture->pAlbum->FindCustomFieldByName(FromCallerText(name));
   if (!field || field->nKeyID == 0xFFFF) return nullptr;
   return field;
@@ -19,15 +19,15 @@ FieldDef *fieldByName(MyPicture *picture, const char16_t *name) {
 extern "C" {
 
 void SetPictureComment(MyPicture *picture, const char16_t *text) {
-  if (picture) picture->sComment = FromCallerText(text);
+  if (LivePicture(picture)) picture->sComment = FromCallerText(text);
 }
 
 void SetPictureURL(MyPicture *picture, const char16_t *text) {
-  if (picture) picture->sURL = FromCallerText(text);
+  if (LivePicture(picture)) picture->sURL = FromCallerText(text);
 }
 
 void SetPicturePlayCmd(MyPicture *picture, const char16_t *text) {
-  if (picture) picture->sPlayCmd = FromCallerText(text);
+  if (LivePicture(picture)) picture->sPlayCmd = FromCallerText(text);
 }
 
 int SetPictureCField(MyPicture *picture, const char16_t *fieldName, const char16_t *text, int timeValue) {

@@ -1,10 +1,17 @@
 // Functions the program exports to plug-ins for picture records: comment, URL, play command and
 // custom-field values. C linkage; texts are UTF-16 (char16_t), NUL-terminated, owned by the caller.
+//
+// To a plug-in a picture is an opaque token: it never reads the record, it hands the token back to
+// these functions, which look it up first. A token whose picture was freed meanwhile reads as none
+// (the function does nothing and returns 0), so a plug-in that kept one cannot reach freed memory.
 #pragma once
 
 #include <cstddef>
 
 class MyPicture;
+
+// The record the token names, or null when it is null or no record lives there any more.
+MyPicture *LivePicture(MyPicture *picture);
 
 extern "C" {
 void SetPictureComment(MyPicture *picture, const char16_t *text);

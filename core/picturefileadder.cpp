@@ -11,7 +11,11 @@
 #include "resources/ids/album_ids.h"
 
 PictureFileAdder::PictureFileAdder(CQuirvelDoc &album, Hooks hooks, int threads)
-    : m_album(&album), m_hooks(std::move(hooks)), m_threads(threads), m_chunk(ThumbnailBatchChunkSize(threads)) {}
+    : m_album(&album),
+      m_hooks(std::move(hooks)),
+      m_threads(threads),
+      m_chunk(ThumbnailBatchChunkSize(threads)),
+      m_notices(std::make_unique<PictureChangeBatch>(album)) {}
 
 PictureFileAdder::~PictureFileAdder() { stop(); }
 

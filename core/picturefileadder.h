@@ -25,6 +25,7 @@
 
 class CQuirvelDoc;
 class MyPicture;
+class PictureChangeBatch;
 class ThumbnailBatch;
 
 struct PictureFileAddHooks {
@@ -90,4 +91,6 @@ class PictureFileAdder {
   QSet<QString> m_waiting;     // keys of the entries waiting for their turn
   std::unique_ptr<ThumbnailBatch> m_batch;
   bool m_stopped = false;
+  // The album tells the whole add as one addition, when the adder goes.
+  std::unique_ptr<PictureChangeBatch> m_notices;
 };

@@ -1,10 +1,14 @@
 // The album's picture list: linking and unlinking, adding files, lookups by index, position, path
 // and name, selection, the resolution of paths in relocatable albums, sorting and the choice of a
-// transition. Lookups by path go through an index kept in step with the list.
+// transition. Lookups by path and by id go through indexes kept in step with the list; every change
+// of the list is told through the album's signals, folded while a PictureChangeBatch is open.
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaMethod>
 #include <QtGui/QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "core/albumdoc.h"
@@ -55,16 +59,155 @@ MyPicture *CQuirvelDoc::GetLastPicture() const {
 void CQuirvelDoc::DeleteAllPictures() {
   ++m_nListGeneration;
   DropPathIndex();
+  // Emptying is also what follows a read that ran out of memory: the news is dropped rather than
+  // the program when there is none left to tell it with, and nothing is asked when nobody listens.
+  QList<PictureId> ids;
+  if (m_nBatchDepth > 0 || isSignalConnected(QMetaMethod::fromSignal(&CQuirvelDoc::picturesRemoved))) {
+    try {
+      ids.reserve(m_idIndex.size());
+      for (const MyPicture *p = pFirstPicture; p; p = p->pNext)
+        if (m_idIndex.contains(p->m_id)) ids.append(p->m_id);
+    } catch (const std::bad_alloc &) {
+      ids = QList<PictureId>();
+    }
+  }
+  m_idIndex.clear();
   MyPicture *p = pFirstPicture;
   pFirstPicture = nullptr;
   m_pTail = nullptr;
   nbPicture = 0;
   ResetDynamicKeywords();
+  if (!ids.isEmpty()) {
+    // Told once for all, while the entries still exist.
+    BeginBatch();
+    try {
+      for (PictureId id : ids) TellRemoved(id);
+    } catch (const std::bad_alloc &) {
+    }
+    try {
+      EndBatch();
+    } catch (const std::bad_alloc &) {
+    }
+  }
   while (p) {
     MyPicture *next = p->pNext;
     p->pAlbum = nullptr;  // the list is going as a whole: nothing to unlink or forget
     delete p;
     p = next;
+  }
+}
+
+void CQuirvelDoc::DeletePictures(const QList<MyPicture *> &pictures) {
+  QList<MyPicture *> gone;
+  {
+    PictureChangeBatch batch(*this);
+    for (MyPicture *p : pictures) {
+      if (!isLinked(*this, p)) continue;  // not ours, or met twice
+      DetachPicture(p);
+      TellRemoved(p->m_id);
+      gone << p;
+    }
+  }
+  qDeleteAll(gone);
+}
+
+// --- the id index and the notifications ---
+
+MyPicture *CQuirvelDoc::PictureById(PictureId id) const {
+  if (id == 0) return nullptr;
+  MyPicture *p = m_idIndex.value(id, nullptr);
+  return p && p->pAlbum == this ? p : nullptr;
+}
+
+void CQuirvelDoc::JoinIdIndex(MyPicture *picture, bool moved) {
+  m_idIndex.insert(picture->m_id, picture);
+  if (moved)
+    TellReordered();
+  else
+    TellAdded(picture->m_id);
+}
+
+void CQuirvelDoc::NotifyPictureChanged(const MyPicture *picture) {
+  if (picture && PictureById(picture->m_id) == picture) TellChanged(picture->m_id);
+}
+
+void CQuirvelDoc::ViewsUpdated(std::intptr_t hint, void *hintObject) {
+  if (hint == UpdateHint::PictureInfo) NotifyPictureChanged(static_cast<const MyPicture *>(hintObject));
+}
+
+void CQuirvelDoc::TellAdded(PictureId id) {
+  if (m_nBatchDepth == 0) {
+    emit picturesAdded({id});
+  } else if (m_batchRemovedSet.remove(id)) {
+    m_batchReordered = true;  // taken out and put back within the batch: a move
+  } else {
+    m_batchAddedSet.insert(id);
+    m_batchAdded.append(id);
+  }
+}
+
+void CQuirvelDoc::TellRemoved(PictureId id) {
+  if (m_nBatchDepth == 0) {
+    emit picturesRemoved({id});
+    return;
+  }
+  m_batchChangedSet.remove(id);
+  if (m_batchAddedSet.remove(id)) return;  // came and went within the batch: nobody heard of it
+  m_batchRemovedSet.insert(id);
+  m_batchRemoved.append(id);
+}
+
+void CQuirvelDoc::TellReordered() {
+  if (m_nBatchDepth == 0)
+    emit picturesReordered();
+  else
+    m_batchReordered = true;
+}
+
+void CQuirvelDoc::TellChanged(PictureId id) {
+  if (m_nBatchDepth == 0) {
+    emit pictureChanged(id);
+  } else if (!m_batchAddedSet.contains(id) && !m_batchChangedSet.contains(id)) {
+    m_batchChangedSet.insert(id);  // a new entry is told as added, with what it has by then
+    m_batchChanged.append(id);
+  }
+}
+
+void CQuirvelDoc::BeginBatch() { ++m_nBatchDepth; }
+
+void CQuirvelDoc::EndBatch() {
+  if (m_nBatchDepth <= 0 || --m_nBatchDepth > 0) return;
+  // The lists may name an id again after it was folded away: the sets say what stands. Filtered in
+  // place, so that ending a batch asks for no memory (it ends in destructors, also after a read
+  // that ran out of it).
+  auto keepStanding = [](QList<PictureId> &all, QSet<PictureId> &set) {
+    all.erase(std::remove_if(all.begin(), all.end(), [&set](PictureId id) { return !set.remove(id); }), all.end());
+    set.clear();
+  };
+  keepStanding(m_batchRemoved, m_batchRemovedSet);
+  keepStanding(m_batchAdded, m_batchAddedSet);
+  keepStanding(m_batchChanged, m_batchChangedSet);
+  const QList<PictureId> removed = std::exchange(m_batchRemoved, {});
+  const QList<PictureId> added = std::exchange(m_batchAdded, {});
+  const QList<PictureId> changed = std::exchange(m_batchChanged, {});
+  const bool reordered = std::exchange(m_batchReordered, false);
+  // A listener may change the list again: what it does is told on its own, after these.
+  QPointer<CQuirvelDoc> self(this);
+  if (!removed.isEmpty()) emit picturesRemoved(removed);
+  if (self && !added.isEmpty()) emit picturesAdded(added);
+  if (self && reordered) emit picturesReordered();
+  for (PictureId id : changed)
+    if (self && PictureById(id)) emit pictureChanged(id);
+}
+
+PictureChangeBatch::PictureChangeBatch(CQuirvelDoc &album) : m_album(&album) { album.BeginBatch(); }
+
+PictureChangeBatch::~PictureChangeBatch() {
+  if (!m_album) return;
+  try {
+    m_album->EndBatch();
+  } catch (const std::bad_alloc &) {
+    // A listener could not take the news: the album itself is whole, and the program goes on.
   }
 }
 
@@ -103,13 +246,16 @@ void CQuirvelDoc::UnindexPicture(MyPicture *p) {
 void CQuirvelDoc::PicturePathChanging(MyPicture *p) { UnindexPicture(p); }
 
 void CQuirvelDoc::PicturePathChanged(MyPicture *p) {
-  if (isLinked(*this, p)) IndexPicture(p);
+  if (!isLinked(*this, p)) return;
+  IndexPicture(p);
+  TellChanged(p->m_id);
 }
 
 void CQuirvelDoc::ForgetPicture(MyPicture *p) {
   UnindexPicture(p);
   if (isLinked(*this, p)) UnlinkPicture(p);
   if (m_pTail == p) m_pTail = nullptr;
+  if (auto it = m_idIndex.find(p->m_id); it != m_idIndex.end() && it.value() == p) m_idIndex.erase(it);
 }
 
 // Any entry leaving the album empties the member caches of the dynamic keywords: they never hold
@@ -130,7 +276,8 @@ void CQuirvelDoc::TakeFromOtherAlbum(MyPicture *picture) {
 void CQuirvelDoc::AppendPicture(MyPicture *picture) {
   if (!picture) return;
   TakeFromOtherAlbum(picture);
-  if (isLinked(*this, picture)) UnlinkPicture(picture);
+  const bool moved = isLinked(*this, picture);
+  if (moved) DetachPicture(picture);
   picture->pNext = picture->pPrev = nullptr;
   MyPicture *last = GetLastPicture();
   if (last) {
@@ -144,12 +291,12 @@ void CQuirvelDoc::AppendPicture(MyPicture *picture) {
   ++nbPicture;
   IndexPicture(picture);
   SetModifiedFlag(true);
+  JoinIdIndex(picture, moved);
   for (QuirvelXtension *plugin : theApp.m_plugins)
     if (plugin && (plugin->m_nFlags & QuirvelXtension::kPostLoad)) plugin->PostLoadFile(this, picture, picture->sFileName);
 }
 
-MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
-  if (!isLinked(*this, picture)) return picture;
+void CQuirvelDoc::DetachPicture(MyPicture *picture) {
   ++m_nListGeneration;
   if (picture->pPrev)
     picture->pPrev->pNext = picture->pNext;
@@ -160,8 +307,15 @@ MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
   picture->pNext = picture->pPrev = nullptr;
   --nbPicture;
   UnindexPicture(picture);
+  m_idIndex.remove(picture->m_id);
   ForgetDynamicMembers();
   SetModifiedFlag(true);
+}
+
+MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
+  if (!isLinked(*this, picture)) return picture;
+  DetachPicture(picture);
+  TellRemoved(picture->m_id);
   return picture;
 }
 
@@ -169,7 +323,8 @@ void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool a
   if (picture && reference && picture != reference && isLinked(*this, reference)) {
     ++m_nListGeneration;
     TakeFromOtherAlbum(picture);
-    if (isLinked(*this, picture)) UnlinkPicture(picture);
+    const bool moved = isLinked(*this, picture);
+    if (moved) DetachPicture(picture);
     if (after) {
       picture->pPrev = reference;
       picture->pNext = reference->pNext;
@@ -186,6 +341,10 @@ void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool a
     }
     picture->pAlbum = this;
     IndexPicture(picture);
+    SetModifiedFlag(true);
+    RecountPictures();
+    JoinIdIndex(picture, moved);
+    return;
   }
   SetModifiedFlag(true);
   RecountPictures();
@@ -233,20 +392,25 @@ MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
 }
 
 int CQuirvelDoc::RemoveMissingPictures(const std::function<bool()> &step) {
+  PictureChangeBatch batch(*this);
   const int total = nbPicture;
   BeginStatusProgress(total / 100);
-  MyPicture *p = pFirstPicture;
+  // Walked by id: the step lets the event loop run, and an entry deleted meanwhile (a script, a
+  // plug-in) is passed over instead of reached.
+  QList<PictureId> order;
+  order.reserve(total);
+  for (const MyPicture *p = pFirstPicture; p; p = p->pNext) order << p->m_id;
+  const QPointer<CQuirvelDoc> self(this);
   // Counted by the entries looked at, removed or not, so that the bar moves once per 100 of them.
-  for (int looked = 0; looked < total && p; ++looked) {
+  for (int looked = 0; looked < total && looked < order.size(); ++looked) {
     // The caller's step lets Esc through between two entries; what was removed stays removed.
-    if ((step && !step()) || theApp.busy().bAbort) break;
+    if ((step && !step()) || theApp.busy().bAbort || !self) break;
     if (looked % 100 == 0) StepStatusProgress(1);
-    MyPicture *next = p->pNext;
-    if (!QFileInfo::exists(p->getResolvedPath())) {
+    MyPicture *p = PictureById(order[looked]);
+    if (p && !QFileInfo::exists(p->getResolvedPath())) {
       UnlinkPicture(p);
       delete p;
     }
-    p = next;
   }
   EndStatusProgress();
   return 0;
@@ -457,6 +621,7 @@ bool CQuirvelDoc::SortPictures(int command, bool ascending) {
       pFirstPicture = p;
     previous = p;
   }
+  TellReordered();
   return true;
 }
 

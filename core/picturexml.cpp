@@ -12,6 +12,7 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/base64.h"
+#include "core/pictureexports.h"
 #include "core/playcommandtext.h"
 #include "core/valueforms.h"
 #include "core/xmldocument.h"
@@ -343,7 +344,7 @@ bool MyPicture::xmlDecode(const QByteArray &utf8, const QString &folder) { retur
 extern "C" {
 
 char *xmlEncodePicture(MyPicture *picture, int flags) {
-  if (!picture) return nullptr;
+  if (!LivePicture(picture)) return nullptr;
   const QByteArray text = picture->xmlEncode(flags);
   char *out = static_cast<char *>(std::malloc(std::size_t(text.size()) + 1));
   if (!out) return nullptr;
@@ -352,7 +353,7 @@ char *xmlEncodePicture(MyPicture *picture, int flags) {
 }
 
 int xmlDecodePicture(MyPicture *picture, const char *utf8, const char16_t *folder) {
-  if (!picture || !utf8) return 0;
+  if (!LivePicture(picture) || !utf8) return 0;
   return picture->xmlDecode(QByteArray(utf8), folder ? QString::fromUtf16(folder) : QString()) ? 1 : 0;
 }
 

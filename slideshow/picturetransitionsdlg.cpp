@@ -269,7 +269,7 @@ void CPictureTransitionsDlg::ShowPictureValues() {
     // No selected picture can take a transition: nothing to decide.
     if (m_nUseTransition < 0) m_use->setEnabled(false);
     if (m_mode->currentIndex() < 0) m_mode->setCurrentIndex(0);
-  } else if (MyPicture *p = m_pPicture) {
+  } else if (MyPicture *p = m_pPicture.get()) {
     const std::uint32_t delay = p->lTransition & 0xFFFF;
     m_delay->setText(delay == 0xFFFF ? QString() : QString::number(delay * 0.1, 'g', 6));
     int mode = 0;
@@ -431,18 +431,18 @@ bool CPictureTransitionsDlg::ApplyToSelected() {
 
 void CPictureTransitionsDlg::RememberPicture(MyPicture *picture) {
   for (const Saved &s : m_saved)
-    if (s.picture == picture) return;
-  m_saved.push_back({picture, picture->lStatus & kTransitionBits, picture->lDisplayMode, picture->lTransition,
+    if (s.picture.id() == picture->Id()) return;
+  m_saved.push_back({PictureHandle(picture), picture->lStatus & kTransitionBits, picture->lDisplayMode, picture->lTransition,
                      picture->transitionID});
 }
 
 void CPictureTransitionsDlg::OnDeltaPosSpin(int delta) {
   if (!m_pView || m_bSeveral) return;
-  if (m_pPicture) {
+  if (MyPicture *picture = m_pPicture.get()) {
     if (!ReadControls()) return;
-    RememberPicture(m_pPicture);
-    if (ApplyToPicture(m_pPicture))
-      if (CQuirvelDoc *album = m_pView->GetAlbum()) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, m_pPicture);
+    RememberPicture(picture);
+    if (ApplyToPicture(picture))
+      if (CQuirvelDoc *album = m_pView->GetAlbum()) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, picture);
   }
   // The view's current picture moves; its selection stays as it is.
   const int count = m_pView->GetPictureCount();
@@ -454,7 +454,7 @@ void CPictureTransitionsDlg::OnDeltaPosSpin(int delta) {
   }
   MyPicture *now = m_pView->GetPictureAt(m_pView->CurrentPosition());
   if (!now) now = m_pView->Walk().GetLastPicture();
-  m_pPicture = now;
+  m_pPicture = PictureHandle(now);
   if (now) {
     ShowPictureValues();
   } else {
@@ -465,11 +465,12 @@ void CPictureTransitionsDlg::OnDeltaPosSpin(int delta) {
 
 void CPictureTransitionsDlg::SetTestInputs(bool first) {
   CTransitionEngine *engine = TheTransitionEngine();
-  if (!engine || !m_pPicture) return;
+  MyPicture *current = m_pPicture.get();
+  if (!engine || !current) return;
   // The previous picture's thumbnail, or the stock picture before the first one.
-  MyPicture *previous = m_pView ? m_pView->Walk().GetPrevPicture(m_pPicture) : nullptr;
+  MyPicture *previous = m_pView ? m_pView->Walk().GetPrevPicture(current) : nullptr;
   const ThumbnailRef previousThumbnail = previous ? previous->thumbnail() : ThumbnailRef();
-  const ThumbnailRef currentThumbnail = m_pPicture->thumbnail();
+  const ThumbnailRef currentThumbnail = current->thumbnail();
   HDIB stock = nullptr;
   const auto orStock = [&stock](HDIB thumbnail) -> HDIB {
     if (thumbnail) return thumbnail;
@@ -506,8 +507,8 @@ void CPictureTransitionsDlg::OnOK() {
   if (m_bSeveral) {
     if (ApplyToSelected() && m_pView)
       if (CQuirvelDoc *album = m_pView->GetAlbum()) album->UpdateAllViews(nullptr, UpdateHint::General);
-  } else if (m_pPicture && ApplyToPicture(m_pPicture) && m_pView) {
-    if (CQuirvelDoc *album = m_pView->GetAlbum()) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, m_pPicture);
+  } else if (MyPicture *picture = m_pPicture.get(); picture && ApplyToPicture(picture) && m_pView) {
+    if (CQuirvelDoc *album = m_pView->GetAlbum()) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, picture);
   }
   CMyDialog::OnOK();
 }
@@ -517,11 +518,13 @@ void CPictureTransitionsDlg::OnCancel() {
   if (!m_saved.empty()) {
     CQuirvelDoc *album = m_pView ? m_pView->GetAlbum() : nullptr;
     for (const Saved &s : m_saved) {
-      s.picture->lStatus = (s.picture->lStatus & ~kTransitionBits) | s.status;
-      s.picture->lDisplayMode = s.displayMode;
-      s.picture->lTransition = s.transition;
-      s.picture->transitionID = s.classId;
-      if (album) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, s.picture);
+      MyPicture *picture = s.picture.get();
+      if (!picture) continue;  // deleted while the dialog was open
+      picture->lStatus = (picture->lStatus & ~kTransitionBits) | s.status;
+      picture->lDisplayMode = s.displayMode;
+      picture->lTransition = s.transition;
+      picture->transitionID = s.classId;
+      if (album) album->UpdateAllViews(nullptr, UpdateHint::PictureInfo, picture);
     }
     m_saved.clear();
     if (album) album->SetModifiedFlag(m_bAlbumWasModified);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/guid.h"
+#include "core/picturehandle.h"
 #include "windows/mydialog.h"
 
 class CQuirvelView;
@@ -45,7 +46,7 @@ class CPictureTransitionsDlg : public CMyDialog {
   void OnOK() override;
   void OnCancel() override;
 
-  MyPicture *CurrentPicture() const { return m_pPicture; }
+  MyPicture *CurrentPicture() const { return m_pPicture.get(); }
 
  protected:
   void done(int result) override;
@@ -75,7 +76,8 @@ class CPictureTransitionsDlg : public CMyDialog {
   void RestorePlacement();
 
   QPointer<CQuirvelView> m_pView;
-  MyPicture *m_pPicture;
+  // Handles: a script may delete a picture while the dialog is open.
+  PictureHandle m_pPicture;
   bool m_bSeveral;
   bool m_bNoTransitions = false;
   int m_nUseTransition = kOff;
@@ -87,7 +89,7 @@ class CPictureTransitionsDlg : public CMyDialog {
 
   // What the pictures held when the dialog opened, for those the spin wrote into.
   struct Saved {
-    MyPicture *picture;
+    PictureHandle picture;
     std::uint32_t status;
     std::int32_t displayMode;
     std::uint32_t transition;

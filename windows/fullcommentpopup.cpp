@@ -50,18 +50,20 @@ CFullCommentPopup::~CFullCommentPopup() {
 }
 
 QString CFullCommentPopup::Text() const {
-  CQuirvelDoc *album = m_pPicture ? m_pPicture->pAlbum.data() : nullptr;
+  MyPicture *picture = m_pPicture.get();
+  CQuirvelDoc *album = picture ? picture->pAlbum.data() : nullptr;
   if (!album) return QString();
   QString text;
-  ExpandDisplayString(album->GetAlbumView(), album, m_pPicture, album->sDSFullComment, text);
+  ExpandDisplayString(album->GetAlbumView(), album, picture, album->sDSFullComment, text);
   return text;
 }
 
 void CFullCommentPopup::paintEvent(QPaintEvent *) {
-  const CQuirvelDoc *album = m_pPicture ? m_pPicture->pAlbum.data() : nullptr;
+  MyPicture *picture = m_pPicture.get();
+  const CQuirvelDoc *album = picture ? picture->pAlbum.data() : nullptr;
   QPainter painter(this);
   painter.fillRect(rect(), album ? ColorFromRef(album->clrFullCommentBack) : palette().color(QPalette::ToolTipBase));
-  painter.setFont(CommentFont(m_pPicture));
+  painter.setFont(CommentFont(picture));
   painter.setPen(album ? ColorFromRef(album->clrFullCommentText) : palette().color(QPalette::ToolTipText));
   painter.drawText(QRect(1, 1, m_nWidth - 2, m_nHeight - 2), kTextFlags, Text());
 }

@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include "core/picturehandle.h"
+
 class MyPicture;
 
 class CFullCommentPopup : public QWidget {
@@ -18,7 +20,8 @@ class CFullCommentPopup : public QWidget {
   CFullCommentPopup(QWidget *parent, MyPicture *picture, int unused = 0);
   ~CFullCommentPopup() override;
 
-  MyPicture *Picture() const { return m_pPicture; }
+  // The picture, or null once it left its album.
+  MyPicture *Picture() const { return m_pPicture.get(); }
   // The comment as shown.
   QString Text() const;
   bool RightPending() const { return m_bRightPending; }
@@ -36,7 +39,7 @@ class CFullCommentPopup : public QWidget {
 
   int m_nWidth = 0;
   int m_nHeight = 0;
-  MyPicture *m_pPicture;
+  PictureHandle m_pPicture;
   QWidget *m_pParent;
   bool m_bRightPending = false;
 };

@@ -23,6 +23,7 @@ CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
   m_pAlbum = document.AsAlbum();
   m_visible.SetAlbum(m_pAlbum);
   document.AddView(this);
+  if (m_pAlbum) connect(m_pAlbum, &CQuirvelDoc::picturesRemoved, this, [this] { OnPicturesRemoved(); });
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFrameShape(QFrame::NoFrame);
@@ -112,13 +113,19 @@ void CQuirvelView::OnDocumentClosing() {
   m_visible.SetAlbum(nullptr);
   m_pAlbum = nullptr;
   EndLostRename();  // no album: a rename still open ends
-  m_pPressed = m_pDropMarker = m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
+  m_pPressed = m_pDropMarker = m_pToolTipPicture = m_pToolTipTextPicture = PictureHandle();
+}
+
+void CQuirvelView::OnPicturesRemoved() {
+  m_visible.Invalidate();
+  EndLostRename();
+  viewport()->update();
 }
 
 void CQuirvelView::OnUpdate(CView *, std::intptr_t hint, void *hintObject) {
   EndLostRename();
   m_visible.Invalidate();
-  m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
+  m_pToolTipPicture = m_pToolTipTextPicture = PictureHandle();
   Invalidate();
   if (!m_pAlbum) return;
   switch (hint) {

@@ -22,6 +22,7 @@
 #include "core/albumservices.h"
 #include "core/displaysources.h"
 #include "core/docview.h"
+#include "core/picturehandle.h"
 #include "platform/globalmem.h"
 #include "windows/commands/albumwalk.h"
 #include "windows/commands/cmdui.h"
@@ -249,6 +250,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void TellWhenHiddenStayShown();
   // Ends the rename over this view when its picture is no longer in the album.
   void EndLostRename();
+  // Pictures left the album (a script, a plug-in, another window): nothing kept refers to them.
+  void OnPicturesRemoved();
 
   QPointer<CQuirvelDoc> m_pAlbum;
   mutable VisiblePictures m_visible;
@@ -261,8 +264,10 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nRowsVisible = 0;
   bool m_bTracking = false;
   bool m_bNoDraw = false;
-  MyPicture *m_pPressed = nullptr;
-  MyPicture *m_pDropMarker = nullptr;
+  // Pictures kept between events are kept by handle: one deleted meanwhile (by a script, a
+  // plug-in, another window) reads as none.
+  PictureHandle m_pPressed;
+  PictureHandle m_pDropMarker;
   bool m_bDragging = false;
   QPoint m_ptPress;
   bool m_bDropAfter = false;
@@ -273,8 +278,10 @@ class CQuirvelView : public QAbstractScrollArea,
   bool m_bMultiDrag = false;
   QPointer<CKeywordTabBar> m_pTabBar;
   std::int16_t m_nActiveTab = 0;
-  MyPicture *m_pToolTipPicture = nullptr;
-  MyPicture *m_pToolTipTextPicture = nullptr;
+  PictureHandle m_pToolTipPicture;
+  // The picture of the rename open over this view.
+  PictureHandle m_renamed;
+  PictureHandle m_pToolTipTextPicture;
   QString m_strToolTip;
   bool m_bDropAcceptable = false;
   int m_nPasteFilter = 1;
@@ -283,7 +290,7 @@ class CQuirvelView : public QAbstractScrollArea,
   // Pictures of a long add not shown yet: how many, the last one, and since when.
   static constexpr int kShowAddedIntervalMs = 100;
   int m_nAddedUnshown = 0;
-  MyPicture *m_pLastAdded = nullptr;
+  PictureHandle m_pLastAdded;
   QElapsedTimer m_addedShown;
 };
 

@@ -92,7 +92,7 @@ void CQuirvelView::ShowAddedPicture(MyPicture *picture, bool first) {
 void CQuirvelView::NoteAddedPicture(MyPicture *picture, bool first) {
   if (!TakeAddedPicture(picture, first)) return;
   ++m_nAddedUnshown;
-  m_pLastAdded = picture;
+  m_pLastAdded = PictureHandle(picture);
   if (!m_addedShown.isValid() || m_addedShown.elapsed() >= kShowAddedIntervalMs) ShowAddedPictures();
 }
 
@@ -100,16 +100,16 @@ void CQuirvelView::ShowAddedPictures() {
   m_addedShown.start();
   if (m_nAddedUnshown == 0 || !m_pAlbum) return;
   RecalcLayout(true);
-  // The last picture noted may have left the album since (a plug-in's doing): its position then
-  // is -1 and nothing scrolls. Positions are looked up, the picture is not touched.
-  const int last = GetPictureIndex(m_pLastAdded);
+  // The last picture noted may have left the album since (a plug-in's doing): its handle is then
+  // empty, its position -1 and nothing scrolls.
+  const int last = GetPictureIndex(m_pLastAdded.get());
   if (last >= 0) EnsureVisible(nullptr, last);
   if (RepaintAllowed()) viewport()->update();
   // The counting status text counts each picture added.
   m_nStatusTotal += m_nAddedUnshown - 1;
   ShowPictureStatus(GetPictureAt(m_nCurrent), true);
   m_nAddedUnshown = 0;
-  m_pLastAdded = nullptr;
+  m_pLastAdded = PictureHandle();
 }
 
 PictureFileAddHooks CQuirvelView::AddingHooks(LongLoop &loop) {

@@ -145,7 +145,7 @@ void CQuirvelView::PrepareRows(int firstRow, int lastRow, int count) {
 
 QRect CQuirvelView::DropMarkerRect() const {
   if (!m_pDropMarker) return QRect();
-  QRect box = GetThumbnailRect(m_pDropMarker);
+  QRect box = GetThumbnailRect(m_pDropMarker.get());
   if (box.isNull()) return QRect();
   if (m_bDropAfter) box.translate(Pitch(), 0);
   const int half = MarginOf(m_pAlbum) / 2;
@@ -165,9 +165,9 @@ void CQuirvelView::DrawDropMarker(QPainter &painter) {
 }
 
 void CQuirvelView::SetDropMarker(MyPicture *picture, bool after) {
-  if (picture == m_pDropMarker && after == m_bDropAfter) return;
+  if (picture == m_pDropMarker.get() && after == m_bDropAfter) return;
   viewport()->update(DropMarkerRect());
-  m_pDropMarker = picture;
+  m_pDropMarker = PictureHandle(picture);
   m_bDropAfter = after;
   viewport()->update(DropMarkerRect());
 }
@@ -177,21 +177,21 @@ void CQuirvelView::SetDropMarker(MyPicture *picture, bool after) {
 void CQuirvelView::UpdateToolTipPicture(const QPoint &pos) {
   MyPicture *picture = PictureAt(pos, false, nullptr);
   // A new cell hides the tip, so that it shows again for that cell.
-  if (picture != m_pToolTipPicture) QToolTip::hideText();
-  m_pToolTipPicture = picture;
+  if (picture != m_pToolTipPicture.get()) QToolTip::hideText();
+  m_pToolTipPicture = PictureHandle(picture);
 }
 
 bool CQuirvelView::ShowToolTip(QHelpEvent *event) {
   if (!viewport()->rect().contains(event->pos()) || !m_pAlbum) return false;
   MyPicture *picture = PictureAt(event->pos(), false, nullptr);
-  m_pToolTipPicture = picture;
+  m_pToolTipPicture = PictureHandle(picture);
   if (!picture) {
     QToolTip::hideText();
     return true;
   }
-  if (picture != m_pToolTipTextPicture) {
+  if (picture != m_pToolTipTextPicture.get()) {
     ExpandDisplayString(this, m_pAlbum, picture, m_pAlbum->sDSToolTip, m_strToolTip);
-    m_pToolTipTextPicture = picture;
+    m_pToolTipTextPicture = PictureHandle(picture);
   }
   if (m_strToolTip.isEmpty())
     QToolTip::hideText();

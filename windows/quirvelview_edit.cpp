@@ -4,6 +4,7 @@
 // JPEG files losslessly, the cropping mode, smaller thumbnails and saving.
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
+#include <optional>
 #include <utility>
 
 #include "core/albumdoc.h"
@@ -63,11 +64,18 @@ void CQuirvelView::OnDelete(bool withFiles) {
   }
   const QPointer<CQuirvelDoc> album(m_pAlbum);
   int index = 0, firstRemoved = -1;
-  for (MyPicture *p = album->pFirstPicture; p;) {
-    MyPicture *next = p->pNext;
+  // Walked by id: a message box lets the event loop run, and a picture deleted meanwhile (by a
+  // script, another window) is passed over instead of reached.
+  QList<PictureId> order;
+  order.reserve(album->nbPicture);
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext) order << p->Id();
+  std::optional<PictureChangeBatch> batch(std::in_place, *album);
+  for (const PictureId id : order) {
+    if (!album) return;
+    MyPicture *p = album->PictureById(id);
+    if (!p) continue;
     if (!p->IsSelected()) {
       ++index;
-      p = next;
       continue;
     }
     if (withFiles) {
@@ -80,17 +88,17 @@ void CQuirvelView::OnDelete(bool withFiles) {
                              theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, MessageParent(this));
         if (!album) return;
         ++index;
-        p = next;
         continue;
       }
     }
     if (firstRemoved < 0) firstRemoved = index;
     album->UnlinkPicture(p);
     delete p;
-    p = next;
   }
+  batch.reset();
+  if (!album) return;
   m_visible.Invalidate();
-  m_pToolTipPicture = m_pToolTipTextPicture = nullptr;
+  m_pToolTipPicture = m_pToolTipTextPicture = PictureHandle();
   if (firstRemoved >= 0) {
     MyPicture *now = album->GetPictureByIndex(firstRemoved);
     if (!now) now = album->GetLastPicture();
@@ -123,6 +131,7 @@ void CQuirvelView::StartRename(MyPicture *picture, const QRect &rect) {
   editor = new CInlineEdit;
   editor->Create(picture->getShortFileName(), rect, viewport(), ids::IDC_INLINE_EDIT);
   editor->SetPicture(picture);
+  m_renamed = PictureHandle(picture);
   editor->SetMode(CInlineEdit::kModeRename);
   // The view owns the edit: losing the focus ends it without renaming.
   editor->SetOwner(this);
@@ -146,7 +155,7 @@ void CQuirvelView::EndLostRename() {
   if (!editor || editor->IsClosing() || !viewport()->isAncestorOf(editor)) return;
   // A rename over this view whose picture left the album (deleted from a toolbar button or by a
   // script while the edit was open) ends: the edit must never reach a picture that is gone.
-  if (!m_pAlbum || m_pAlbum->GetPictureIndex(editor->Picture()) < 0) editor->DestroyWindow();
+  if (!m_pAlbum || !m_renamed || m_renamed.get() != editor->Picture()) editor->DestroyWindow();
 }
 
 // --- hiding, flags, sorting ---
@@ -274,11 +283,12 @@ void CQuirvelView::OnCopyMove(bool move) {
                                          m_pAlbum->sLastDestFolder);
   if (folder.isEmpty() || !m_pAlbum) return;
   m_pAlbum->sLastDestFolder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-  QList<MyPicture *> pictures;
+  // Handles: the copy lets the event loop run, and a picture may be deleted meanwhile.
+  QList<PictureHandle> pictures;
   QStringList sources;
   for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
     if (!p->IsSelected()) continue;
-    pictures << p;
+    pictures << PictureHandle(p);
     sources << p->getResolvedPath();
   }
   const QPointer<CQuirvelDoc> album(m_pAlbum);
@@ -288,8 +298,9 @@ void CQuirvelView::OnCopyMove(bool move) {
   options.parent = MessageParent(this);
   bool moved = false;
   options.done = [&](int index, const QString &target) {
-    if (!move || !album) return;
-    pictures[index]->setFilePath(target);
+    MyPicture *picture = pictures[index].get();
+    if (!move || !album || !picture) return;
+    picture->setFilePath(target);
     moved = true;
   };
   {
@@ -316,9 +327,14 @@ void CQuirvelView::OnRotate(int angle) {
   LongLoop loop(count, QString(), LongLoop::WaitCursor);
   int rotated = 0, looked = 0;
   bool failed = false;
-  for (MyPicture *p = album->pFirstPicture; p && album; p = p->pNext) {
-    if (!turns(p)) continue;
-    if (!loop.step()) break;
+  // Walked by id: each step lets the event loop run, and a picture deleted meanwhile is passed over.
+  QList<PictureId> order;
+  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext)
+    if (turns(p)) order << p->Id();
+  for (const PictureId id : order) {
+    if (!loop.step() || !album) break;
+    MyPicture *p = album->PictureById(id);
+    if (!p || !turns(p)) continue;
     ++looked;
     const QString path = p->getResolvedPath();
     if (!QFileInfo(path).isFile()) continue;

@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <optional>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -109,8 +110,8 @@ void CQuirvelView::mousePressEvent(QMouseEvent *event) {
   const QPoint pos = event->position().toPoint();
   MyPicture *picture = PictureAt(pos, false, nullptr);
   m_ptPress = pos;
-  m_pPressed = picture;
-  m_pDropMarker = nullptr;
+  m_pPressed = PictureHandle(picture);
+  m_pDropMarker = PictureHandle();
   m_bDropAfter = false;
   m_bDragging = false;
   if (!picture) return;
@@ -209,7 +210,7 @@ void CQuirvelView::mouseReleaseEvent(QMouseEvent *event) {
     return;
   }
   const bool dragged = m_bDragging;
-  MyPicture *pressed = m_pPressed;
+  MyPicture *pressed = m_pPressed.get();
   EndTracking();
   if (m_nCurrent == -1) return;
   bool pastEnd = false;
@@ -239,7 +240,7 @@ void CQuirvelView::mouseDoubleClickEvent(QMouseEvent *event) {
 void CQuirvelView::EndTracking() {
   m_bTracking = false;
   m_bDragging = false;
-  m_pPressed = nullptr;
+  m_pPressed = PictureHandle();
   viewport()->unsetCursor();
   if (QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
 }
@@ -251,12 +252,15 @@ void CQuirvelView::MoveSelectedPictures(MyPicture *target, bool after) {
   for (int i = 0, n = GetPictureCount(); i < n; ++i)
     if (MyPicture *p = GetPictureAt(i); p->IsSelected() && p != target) moving << p;
   MyPicture *anchor = target;
+  // One reorder for the whole move, not a removal and an addition per picture.
+  std::optional<PictureChangeBatch> batch(std::in_place, *m_pAlbum);
   for (MyPicture *p : moving) {
     p->nViewFlags = (p->nViewFlags & ~1u) | 2u;
     m_pAlbum->UnlinkPicture(p);
     m_pAlbum->InsertPicture(p, anchor, after);
     if (after) anchor = p;
   }
+  batch.reset();
   if (moving.isEmpty()) return;
   for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext)
     if (p->nViewFlags & 2u) p->nViewFlags = (p->nViewFlags & ~2u) | 1u;
@@ -284,7 +288,7 @@ void CQuirvelView::StartOutsideDrag() {
   m_bDragging = true;
   RunPictureDrag(this, pictures);
   m_bDragging = false;
-  m_pPressed = nullptr;
+  m_pPressed = PictureHandle();
 }
 
 // --- the keyboard ---

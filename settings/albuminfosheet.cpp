@@ -12,6 +12,8 @@
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "settings/albuminfopages.h"
+#include "settings/setuppages.h"
+#include "settings/setupsheet.h"
 
 CAlbumInfoPropSheet::CAlbumInfoPropSheet(CQuirvelDoc &album, const QString &caption, CView *view, int firstPage)
     : CMyPropSheet(caption, view ? view->GetWidget() : nullptr, firstPage), m_album(album), m_pView(view) {
@@ -42,7 +44,11 @@ void CAlbumInfoPropSheet::AddPages() {
     m_pFields = new CAlbumInfoCField(this);
     m_pColor = new CAlbumInfoColorPage(this);
     m_pViewer = new CAlbumInfoViewerSettings(this);
-    for (CMyPropPage *p : std::initializer_list<CMyPropPage *>{m_pGeneral, m_pKeywords, m_pFields, m_pColor, m_pViewer})
+    // The list window's columns of this album, not the defaults.
+    m_pListView = new CSetupListViewPage;
+    m_pListView->m_pDoc = &m_album;
+    for (CMyPropPage *p :
+         std::initializer_list<CMyPropPage *>{m_pGeneral, m_pKeywords, m_pFields, m_pColor, m_pListView, m_pViewer})
       AddPage(p);
   }
 }
@@ -101,6 +107,10 @@ void CAlbumInfoPropSheet::StorePages() {
   if (m_pColor->IsOpened()) m_pColor->Store(m_album);
   if (m_pFields->IsOpened()) m_pFields->Apply();
   if (m_pKeywords->IsOpened()) m_pKeywords->Apply();
+  if (m_pListView && m_pListView->IsOpened()) {
+    m_pListView->ReadControls();
+    m_album.listColumns = m_pListView->Columns();
+  }
   if (m_pViewer && m_pViewer->IsOpened()) m_pViewer->Store(m_album);
   m_album.SetModifiedFlag(true);
 }
@@ -138,13 +148,13 @@ int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, b
 
 namespace {
 
-// The settings dialogs the program has: the album information sheet and wizard. The setup sheet,
-// picture information, debug and About dialogs are not among them yet.
+// The settings dialogs the program has: the album information sheet and wizard, and the setup
+// sheet. The picture information, debug and About dialogs are not among them yet.
 class AlbumSettingsDialogs : public SettingsDialogs {
  public:
-  bool HasSetupSheet() const override { return false; }
+  bool HasSetupSheet() const override { return true; }
   bool HasAbout() const override { return false; }
-  void RunSetupSheet(QWidget *, int) override {}
+  void RunSetupSheet(QWidget *parent, int firstPage) override { ::RunSetupSheet(parent, firstPage); }
   int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool wizard,
                         bool *rebuildTabs) override {
     if (wizard) theApp.opening().bWizardMode = true;

@@ -121,7 +121,7 @@ TEST_F(AlbumSheet, PropertySheetHasItsPagesInOrderAndNoApplyButton) {
   SheetRun run(*album);
   QStringList titles;
   for (int i = 0; i < run.sheet->GetPageCount(); ++i) titles << run.sheet->GetPage(i)->windowTitle();
-  EXPECT_EQ(titles, (QStringList{"General settings", "Keywords", "Custom fields", "Color and Appearance",
+  EXPECT_EQ(titles, (QStringList{"General settings", "Keywords", "Custom fields", "Color and Appearance", "List view",
                                  "Album Viewer settings"}));
   EXPECT_EQ(run.sheet->GetButton(ids::ID_APPLY_NOW), nullptr);
   // The General page shows the album's facts.

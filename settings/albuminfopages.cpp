@@ -40,11 +40,7 @@ namespace {
 
 using albuminfo::Control;
 
-QLabel *Label(const QString &text, QWidget *buddy, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  if (buddy) label->setBuddy(buddy);
-  return label;
-}
+using albuminfo::Label;
 
 using albuminfo::SetFlag;
 
@@ -78,6 +74,12 @@ QWidget *albuminfo::UpDown(int id, const char *name, QWidget *parent, const std:
   return box;
 }
 
+QLabel *albuminfo::Label(const QString &text, QWidget *buddy, QWidget *parent) {
+  auto *label = new QLabel(text, parent);
+  if (buddy) label->setBuddy(buddy);
+  return label;
+}
+
 QString EditText(const QString &albumText) { return QString(albumText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 QString AlbumText(const QString &editText) {
@@ -85,7 +87,7 @@ QString AlbumText(const QString &editText) {
 }
 
 CAlbumInfoPage::CAlbumInfoPage(int templateId, CAlbumInfoPropSheet *sheet, unsigned wizardButtons)
-    : CMyPropPage(templateId), m_pAlbumSheet(sheet), m_nWizardButtons(wizardButtons) {}
+    : CSetupPage(templateId), m_pAlbumSheet(sheet), m_nWizardButtons(wizardButtons) {}
 
 bool CAlbumInfoPage::OnSetActive() {
   if (theApp.opening().bWizardMode && GetSheet()) GetSheet()->SetWizardButtons(m_nWizardButtons);

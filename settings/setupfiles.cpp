@@ -24,6 +24,7 @@
 #include "settings/setuppages.h"
 #include "settings/setupsheet.h"
 #include "windows/controls/colorbutton.h"
+#include "windows/mypropsheet.h"
 #include "windows/ctrlid.h"
 #include "windows/fontchooser.h"
 #include "windows/mydialog.h"
@@ -33,11 +34,7 @@ namespace {
 
 using albuminfo::Control;
 
-QLabel *Label(const QString &text, QWidget *buddy, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  if (buddy) label->setBuddy(buddy);
-  return label;
-}
+using albuminfo::Label;
 
 // The active album window's view and its album; either may be missing.
 CView *ActiveView() { return g_pMainFrame ? g_pMainFrame->GetActiveView() : nullptr; }
@@ -63,6 +60,30 @@ void RefuseControlInput(QWidget *page, QWidget *control, const QString &text) {
     control->setFocus();
     if (auto *edit = qobject_cast<QLineEdit *>(control)) edit->selectAll();
   }
+}
+
+bool ReadOpenedPages(CMyPropSheet &sheet) {
+  // The active page first, as leaving it would; then the others the user has seen.
+  QList<CMyPropPage *> order{sheet.GetActivePage()};
+  for (int i = 0; i < sheet.GetPageCount(); ++i)
+    if (sheet.GetPage(i) != sheet.GetActivePage()) order << sheet.GetPage(i);
+  for (CMyPropPage *p : order) {
+    auto *page = qobject_cast<CSetupPage *>(p);
+    if (!page || !page->IsOpened()) continue;
+    if (!page->ReadControls()) {
+      sheet.SetActivePage(page);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckSlideSize(CMyPropSheet &sheet, CMyPropPage *page, int thumbSize, int slideSize) {
+  if (thumbSize <= slideSize) return true;
+  MessageService::show(theApp.LoadString(ids::IDS_SLIDE_SMALLER_THAN_THUMB), theApp.messages().strCaptionError,
+                       mb::MB_OK | mb::MB_ICONWARNING, &sheet);
+  sheet.SetActivePage(page);
+  return false;
 }
 
 std::optional<int> ReadIntControl(QWidget *page, QLineEdit *edit, int low, int high) {

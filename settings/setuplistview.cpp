@@ -23,6 +23,7 @@
 namespace {
 
 using albuminfo::Control;
+using albuminfo::Label;
 
 // The column's format word: the data type in bits 0-3, bit 4 for a write display string, the
 // alignment in bits 8-11.
@@ -56,26 +57,21 @@ CSetupListViewPage::CSetupListViewPage() : CSetupPage(ids::IDD_SETUP_LISTVIEW) {
   connect(editDS, &QPushButton::clicked, this, [this] { EditColumnDisplayString(false); });
   connect(editWriteDS, &QPushButton::clicked, this, [this] { EditColumnDisplayString(true); });
 
-  auto label = [this](const char *text, QWidget *buddy) {
-    auto *l = new QLabel(QString::fromLatin1(text), this);
-    l->setBuddy(buddy);
-    return l;
-  };
   auto *grid = new QGridLayout(this);
-  grid->addWidget(label("&Defined columns:", m_list), 0, 0, 1, 2);
+  grid->addWidget(Label(QStringLiteral("&Defined columns:"), m_list, this), 0, 0, 1, 2);
   grid->addWidget(m_list, 1, 0, 6, 1);
   grid->addWidget(move, 1, 1, Qt::AlignTop);
-  grid->addWidget(label("&Header:", m_header), 1, 2);
+  grid->addWidget(Label(QStringLiteral("&Header:"), m_header, this), 1, 2);
   grid->addWidget(m_header, 1, 3, 1, 2);
-  grid->addWidget(label("Display &string:", m_ds), 2, 2);
+  grid->addWidget(Label(QStringLiteral("Display &string:"), m_ds, this), 2, 2);
   grid->addWidget(m_ds, 2, 3);
   grid->addWidget(editDS, 2, 4);
-  grid->addWidget(label("Display s&tring (write):", m_writeDS), 3, 2);
+  grid->addWidget(Label(QStringLiteral("Display s&tring (write):"), m_writeDS, this), 3, 2);
   grid->addWidget(m_writeDS, 3, 3);
   grid->addWidget(editWriteDS, 3, 4);
-  grid->addWidget(label("Data t&ype:", m_type), 4, 2);
+  grid->addWidget(Label(QStringLiteral("Data t&ype:"), m_type, this), 4, 2);
   grid->addWidget(m_type, 4, 3, 1, 2);
-  grid->addWidget(label("A&lignment:", m_align), 5, 2);
+  grid->addWidget(Label(QStringLiteral("A&lignment:"), m_align, this), 5, 2);
   grid->addWidget(m_align, 5, 3, 1, 2);
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(add);

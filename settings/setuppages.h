@@ -20,6 +20,7 @@
 #include "windows/myproppage.h"
 
 class CColorButton;
+class CMyPropSheet;
 class CQuirvelDoc;
 class CTransitionPreview;
 class QCheckBox;
@@ -37,10 +38,16 @@ void RefuseControlInput(QWidget *page, QWidget *control, const QString &text);
 // Reads a whole number between low and high from an edit; without one the edit is refused with
 // the range message and nothing is returned.
 std::optional<int> ReadIntControl(QWidget *page, QLineEdit *edit, int low, int high);
+// Reads the controls of every opened page of a sheet, the active page first; false (with the page
+// that refused made active) when one holds what it cannot take.
+bool ReadOpenedPages(CMyPropSheet &sheet);
+// The slide size of new albums or of an album may not be below its thumbnail size: false after
+// the message, with that page made active.
+bool CheckSlideSize(CMyPropSheet &sheet, CMyPropPage *page, int thumbSize, int slideSize);
 // The filters of a file chooser from the program's "Name|globs|...||" form.
 QStringList DialogFilters(const QString &pairs);
 
-// What the setup pages share: reading their controls into their members, refused when a control
+// What the pages of the setup sheet and the album sheet share: reading their controls into their members, refused when a control
 // holds what its member cannot take.
 class CSetupPage : public CMyPropPage {
   Q_OBJECT

@@ -216,25 +216,8 @@ bool CSetupPropSheet::OnInitDialog() {
 }
 
 bool CSetupPropSheet::ValidateOpenedPages() {
-  // The active page first, as leaving it would; then the others the user has seen.
-  QList<CMyPropPage *> order{GetActivePage()};
-  for (int i = 0; i < GetPageCount(); ++i)
-    if (GetPage(i) != GetActivePage()) order << GetPage(i);
-  for (CMyPropPage *p : order) {
-    auto *page = qobject_cast<CSetupPage *>(p);
-    if (!page || !page->IsOpened()) continue;
-    if (!page->ReadControls()) {
-      SetActivePage(page);
-      return false;
-    }
-  }
-  if (m_pColor->IsOpened() && m_pColor->m_nThumbSize > m_pColor->m_nSlideSize) {
-    MessageService::show(theApp.LoadString(ids::IDS_SLIDE_SMALLER_THAN_THUMB), theApp.messages().strCaptionError,
-                         mb::MB_OK | mb::MB_ICONWARNING, this);
-    SetActivePage(m_pColor);
-    return false;
-  }
-  return true;
+  return ReadOpenedPages(*this) &&
+         (!m_pColor->IsOpened() || CheckSlideSize(*this, m_pColor, m_pColor->m_nThumbSize, m_pColor->m_nSlideSize));
 }
 
 void CSetupPropSheet::StorePages() {

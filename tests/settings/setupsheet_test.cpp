@@ -35,6 +35,7 @@
 #include "slideshow/transitionpreview.h"
 #include "slideshow/transitionservices.h"
 #include "tests/core/albumfixtures.h"
+#include "tests/settings/sheetcontrols.h"
 #include "tests/support/testsupport.h"
 #include "windows/controls/colorbutton.h"
 #include "windows/ctrlid.h"
@@ -46,25 +47,13 @@ namespace {
 using testing_support::MessageRecorder;
 using testing_support::ScopedProfile;
 
-template <typename W>
-W *Find(QWidget *page, int id) {
-  auto *w = qobject_cast<W *>(FindControl(page, id));
-  EXPECT_NE(w, nullptr) << "control " << id;
-  return w;
-}
+using sheet_controls::Find;
+using sheet_controls::Type;
 
 void Click(QWidget *page, int id) {
   if (auto *b = Find<QAbstractButton>(page, id)) {
     ASSERT_TRUE(b->isEnabled()) << "button " << id;
     b->click();
-  }
-}
-
-void Type(QWidget *page, int id, const QString &text) {
-  if (auto *edit = Find<QLineEdit>(page, id)) {
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
   }
 }
 

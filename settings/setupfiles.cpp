@@ -457,6 +457,7 @@ void CSetupColorPage::OnScriptFont() {
   // The script editor's font keeps its height in pixels of the screen, fixed-pitch fonts only.
   const int dpi = logicalDpiY();
   CFontChooserDlg dialog(m_scriptFont, nullptr, dpi, this);
+  dialog.SetFixedPitchOnly();
   if (MessageService::runModal(dialog) != QDialog::Accepted) return;
   LOGFONT chosen = dialog.ChosenFont();
   chosen.lfHeight = std::lround(double(chosen.lfHeight) * dpi / 72.0);

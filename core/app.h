@@ -96,6 +96,8 @@ class CQuirvelApp : public QObject {
   // profile could not be written.
   bool SaveSettings();
   bool SaveSetting(const QString &key);
+  // The picture readers and writers and the thumbnail cache follow the settings.
+  void ApplyPictureSettings() const;
 
   // Settings profile.
   void LoadSettings();
@@ -206,8 +208,6 @@ class CQuirvelApp : public QObject {
   void RemoveLoopHooks();
   void ReportStartupNotes();
   void ReleaseAll();
-  // The picture readers and writers and the thumbnail cache follow the settings.
-  void ApplyPictureSettings() const;
 
   AppSettings m_settings;
   MonitorTable m_monitors;

@@ -11,5 +11,6 @@
 #include "resources/ids/mainframe_ids.h"
 #include "resources/ids/view_ids.h"
 #include "resources/ids/settings_ids.h"
+#include "resources/ids/setup_ids.h"
 #include "resources/ids/transitions_ids.h"
 #include "resources/ids/about_ids.h"

@@ -32,6 +32,7 @@
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "settings/albuminfosheet.h"
+#include "settings/setuppages.h"
 #include "windows/ctrlid.h"
 #include "windows/mydialog.h"
 
@@ -39,11 +40,7 @@ namespace {
 
 using albuminfo::Control;
 
-QLabel *Label(const QString &text, QWidget *buddy, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  if (buddy) label->setBuddy(buddy);
-  return label;
-}
+using albuminfo::Label;
 
 using albuminfo::SetFlag;
 
@@ -77,6 +74,12 @@ QWidget *albuminfo::UpDown(int id, const char *name, QWidget *parent, const std:
   return box;
 }
 
+QLabel *albuminfo::Label(const QString &text, QWidget *buddy, QWidget *parent) {
+  auto *label = new QLabel(text, parent);
+  if (buddy) label->setBuddy(buddy);
+  return label;
+}
+
 QString EditText(const QString &albumText) { return QString(albumText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 QString AlbumText(const QString &editText) {
@@ -84,20 +87,14 @@ QString AlbumText(const QString &editText) {
 }
 
 CAlbumInfoPage::CAlbumInfoPage(int templateId, CAlbumInfoPropSheet *sheet, unsigned wizardButtons)
-    : CMyPropPage(templateId), m_pAlbumSheet(sheet), m_nWizardButtons(wizardButtons) {}
+    : CSetupPage(templateId), m_pAlbumSheet(sheet), m_nWizardButtons(wizardButtons) {}
 
 bool CAlbumInfoPage::OnSetActive() {
   if (theApp.opening().bWizardMode && GetSheet()) GetSheet()->SetWizardButtons(m_nWizardButtons);
   return true;
 }
 
-void CAlbumInfoPage::RefuseInput(QWidget *control, const QString &text) {
-  MessageService::show(text, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, this);
-  if (control) {
-    control->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) edit->selectAll();
-  }
-}
+void CAlbumInfoPage::RefuseInput(QWidget *control, const QString &text) { RefuseControlInput(this, control, text); }
 
 // --- General ---
 
@@ -260,11 +257,7 @@ void CAlbumInfoGeneralPage::AddMusicFiles(const QStringList &paths) {
 
 void CAlbumInfoGeneralPage::OnAddMusic() {
   if (!Services().chooseFileToOpen) return;
-  // "Name|globs|...||" in pairs, as the file dialogs of the program take them.
-  const QStringList parts = theApp.LoadString(ids::IDS_MUSIC_FILTER).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  const QStringList filters = DialogFilters(theApp.LoadString(ids::IDS_MUSIC_FILTER));
   const QString path = Services().chooseFileToOpen(this, QString(), filters);
   if (!path.isEmpty()) AddMusicFiles({path});
 }

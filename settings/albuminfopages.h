@@ -14,6 +14,7 @@
 #include "platform/dibtypes.h"
 #include "platform/logfont.h"
 #include "windows/ctrlid.h"
+#include "settings/setuppages.h"
 #include "windows/myproppage.h"
 
 class CAlbumInfoPropSheet;
@@ -46,19 +47,17 @@ inline void SetFlag(std::uint32_t &flags, std::uint64_t bit, bool on) {
 }
 // An up-down control: two arrow buttons ("moveUp", "moveDown") calling move with -1 or 1.
 QWidget *UpDown(int id, const char *name, QWidget *parent, const std::function<void(int)> &move);
+// A label, naming buddy (may be null) as its mnemonic's target.
+QLabel *Label(const QString &text, QWidget *buddy, QWidget *parent);
 }  // namespace albuminfo
 
 // What the pages share: their sheet, and the wizard buttons they ask for while it is a wizard.
-class CAlbumInfoPage : public CMyPropPage {
+class CAlbumInfoPage : public CSetupPage {
   Q_OBJECT
  public:
   CAlbumInfoPage(int templateId, CAlbumInfoPropSheet *sheet, unsigned wizardButtons);
   CAlbumInfoPropSheet *Sheet() const { return m_pAlbumSheet; }
   bool OnSetActive() override;
-  // Reads the controls into the page's values; false after the message of the first control
-  // that holds what the album cannot take (nothing is changed then).
-  virtual bool ReadControls() { return true; }
-  bool OnKillActive() override { return ReadControls(); }
 
  protected:
   // A message about bad input in a control, which then gets the focus.

@@ -14,6 +14,8 @@
 #include "settings/aboutdlg.h"
 #include "settings/albuminfopages.h"
 #include "settings/debugdlg.h"
+#include "settings/setuppages.h"
+#include "settings/setupsheet.h"
 
 CAlbumInfoPropSheet::CAlbumInfoPropSheet(CQuirvelDoc &album, const QString &caption, CView *view, int firstPage)
     : CMyPropSheet(caption, view ? view->GetWidget() : nullptr, firstPage), m_album(album), m_pView(view) {
@@ -44,7 +46,11 @@ void CAlbumInfoPropSheet::AddPages() {
     m_pFields = new CAlbumInfoCField(this);
     m_pColor = new CAlbumInfoColorPage(this);
     m_pViewer = new CAlbumInfoViewerSettings(this);
-    for (CMyPropPage *p : std::initializer_list<CMyPropPage *>{m_pGeneral, m_pKeywords, m_pFields, m_pColor, m_pViewer})
+    // The list window's columns of this album, not the defaults.
+    m_pListView = new CSetupListViewPage;
+    m_pListView->m_pDoc = &m_album;
+    for (CMyPropPage *p :
+         std::initializer_list<CMyPropPage *>{m_pGeneral, m_pKeywords, m_pFields, m_pColor, m_pListView, m_pViewer})
       AddPage(p);
   }
 }
@@ -76,25 +82,8 @@ void CAlbumInfoPropSheet::closeEvent(QCloseEvent *event) {
 }
 
 bool CAlbumInfoPropSheet::ValidateOpenedPages() {
-  // The active page first, as leaving it would; then the others the user has seen.
-  QList<CMyPropPage *> order{GetActivePage()};
-  for (int i = 0; i < GetPageCount(); ++i)
-    if (GetPage(i) != GetActivePage()) order << GetPage(i);
-  for (CMyPropPage *p : order) {
-    auto *page = qobject_cast<CAlbumInfoPage *>(p);
-    if (!page || !page->IsOpened()) continue;
-    if (!page->ReadControls()) {
-      SetActivePage(page);
-      return false;
-    }
-  }
-  if (m_pColor->IsOpened() && m_pColor->m_nThumbSize > m_pColor->m_nSlideSize) {
-    MessageService::show(theApp.LoadString(ids::IDS_SLIDE_SMALLER_THAN_THUMB), theApp.messages().strCaptionError,
-                         mb::MB_OK | mb::MB_ICONWARNING, this);
-    SetActivePage(m_pColor);
-    return false;
-  }
-  return true;
+  return ReadOpenedPages(*this) &&
+         (!m_pColor->IsOpened() || CheckSlideSize(*this, m_pColor, m_pColor->m_nThumbSize, m_pColor->m_nSlideSize));
 }
 
 void CAlbumInfoPropSheet::StorePages() {
@@ -103,6 +92,9 @@ void CAlbumInfoPropSheet::StorePages() {
   if (m_pColor->IsOpened()) m_pColor->Store(m_album);
   if (m_pFields->IsOpened()) m_pFields->Apply();
   if (m_pKeywords->IsOpened()) m_pKeywords->Apply();
+  if (m_pListView && m_pListView->IsOpened()) {
+    m_album.listColumns = m_pListView->Columns();
+  }
   if (m_pViewer && m_pViewer->IsOpened()) m_pViewer->Store(m_album);
   m_album.SetModifiedFlag(true);
 }
@@ -140,13 +132,13 @@ int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, b
 
 namespace {
 
-// The settings dialogs the program has: the album information sheet and wizard, the debug and
-// About dialogs. The setup sheet and picture information are not among them yet.
+// The settings dialogs the program has: the album information sheet and wizard, the setup sheet,
+// the debug and About dialogs. Picture information is not among them yet.
 class AlbumSettingsDialogs : public SettingsDialogs {
  public:
-  bool HasSetupSheet() const override { return false; }
+  bool HasSetupSheet() const override { return true; }
   bool HasAbout() const override { return true; }
-  void RunSetupSheet(QWidget *, int) override {}
+  void RunSetupSheet(QWidget *parent, int firstPage) override { ::RunSetupSheet(parent, firstPage); }
   int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool wizard,
                         bool *rebuildTabs) override {
     if (wizard) theApp.opening().bWizardMode = true;

@@ -14,6 +14,7 @@ class CAlbumInfoKWPage;
 class CAlbumInfoNewFilePage;
 class CAlbumInfoViewerSettings;
 class CQuirvelDoc;
+class CSetupListViewPage;
 class CView;
 
 class CAlbumInfoPropSheet : public CMyPropSheet {
@@ -36,6 +37,7 @@ class CAlbumInfoPropSheet : public CMyPropSheet {
   CAlbumInfoColorPage *ColorPage() const { return m_pColor; }
   CAlbumInfoAddPicPage *AddPicturesPage() const { return m_pAddPictures; }
   CAlbumInfoViewerSettings *ViewerPage() const { return m_pViewer; }
+  CSetupListViewPage *ListViewPage() const { return m_pListView; }
 
   // Set by the Keywords page when its tree changes and by the Colour page when a tab font is
   // chosen: the album window then rebuilds its keyword tabs.
@@ -62,6 +64,7 @@ class CAlbumInfoPropSheet : public CMyPropSheet {
   CAlbumInfoColorPage *m_pColor = nullptr;
   CAlbumInfoAddPicPage *m_pAddPictures = nullptr;
   CAlbumInfoViewerSettings *m_pViewer = nullptr;
+  CSetupListViewPage *m_pListView = nullptr;
 };
 
 // Runs the sheet on an album from its window, as the album window's Album information command
@@ -69,5 +72,6 @@ class CAlbumInfoPropSheet : public CMyPropSheet {
 // keyword tabs are to be rebuilt. Clears theApp.opening().bWizardMode in every case.
 int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool *rebuildTabs);
 
-// Installs the settings dialogs of the album windows (Services().settingsDialogs).
+// Installs the settings dialogs of the program (Services().settingsDialogs): the album sheet and
+// wizard, and the setup sheet.
 void InstallSettingsDialogs();

@@ -42,6 +42,8 @@ CFontChooserDlg::CFontChooserDlg(const LOGFONT &font, const COLORREF *color, int
   layout->addWidget(buttons);
 }
 
+void CFontChooserDlg::SetFixedPitchOnly() { m_fontDialog->setOption(QFontDialog::MonospacedFonts, true); }
+
 QFont CFontChooserDlg::CurrentFont() const { return m_fontDialog->currentFont(); }
 
 void CFontChooserDlg::SetCurrentFont(const QFont &font) { m_fontDialog->setCurrentFont(font); }

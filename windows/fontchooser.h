@@ -27,6 +27,8 @@ class CFontChooserDlg : public QDialog {
   COLORREF Color() const;
   void SetColor(COLORREF color);
   bool HasColor() const { return m_colorButton != nullptr; }
+  // Offers fixed-pitch fonts only.
+  void SetFixedPitchOnly();
 
  private:
   LOGFONT m_initial;

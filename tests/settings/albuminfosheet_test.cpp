@@ -23,6 +23,7 @@
 #include "settings/albuminfopages.h"
 #include "settings/albuminfosheet.h"
 #include "tests/core/albumfixtures.h"
+#include "tests/settings/sheetcontrols.h"
 #include "tests/support/testsupport.h"
 #include "windows/ctrlid.h"
 
@@ -32,28 +33,11 @@ using testing_support::MessageRecorder;
 using testing_support::ScopedProfile;
 using namespace album_fixtures;
 
-template <typename W>
-W *Find(QWidget *page, int id) {
-  auto *w = qobject_cast<W *>(FindControl(page, id));
-  EXPECT_NE(w, nullptr) << "control " << id;
-  return w;
-}
+using sheet_controls::Find;
+using sheet_controls::Type;
 
 void Click(QWidget *page, int id) {
   if (auto *b = Find<QAbstractButton>(page, id)) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
-}
-
-void Type(QWidget *page, int id, const QString &text) {
-  QWidget *w = FindControl(page, id);
-  if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-  } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
-    plain->setPlainText(text);
-  } else {
-    ADD_FAILURE() << "no edit " << id;
-  }
 }
 
 FieldDef Kw(const QString &name, std::uint16_t id, std::int32_t status = 0, std::uint16_t parent = 0) {
@@ -130,7 +114,7 @@ TEST_F(AlbumSheet, PropertySheetHasItsPagesInOrderAndNoApplyButton) {
   SheetRun run(*album);
   QStringList titles;
   for (int i = 0; i < run.sheet->GetPageCount(); ++i) titles << run.sheet->GetPage(i)->windowTitle();
-  EXPECT_EQ(titles, (QStringList{"General settings", "Keywords", "Custom fields", "Color and Appearance",
+  EXPECT_EQ(titles, (QStringList{"General settings", "Keywords", "Custom fields", "Color and Appearance", "List view",
                                  "Album Viewer settings"}));
   EXPECT_EQ(run.sheet->GetButton(ids::ID_APPLY_NOW), nullptr);
   // The General page shows the album's facts.

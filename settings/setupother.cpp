@@ -1,0 +1,332 @@
+// The Transitions, Monitors and QPX pages of the setup sheet.
+#include <QtCore/QLocale>
+#include <QtGui/QPolygonF>
+#include <memory>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <cmath>
+
+#include "core/app.h"
+#include "core/services.h"
+#include "core/stockbitmaps.h"
+#include "core/waitcursor.h"
+#include "platform/messageservice.h"
+#include "resources/ids.h"
+#include "settings/albuminfopages.h"
+#include "settings/setuppages.h"
+#include "settings/setupsheet.h"
+#include "slideshow/transitionengine.h"
+#include "slideshow/transitionpreview.h"
+#include "slideshow/transitionservices.h"
+
+namespace {
+
+using albuminfo::Control;
+
+constexpr double kMaxTestDuration = 20.0;
+
+// The test transition's second picture: a 200 x 160 landscape of plain shapes.
+QImage TestLandscape() {
+  QImage image(200, 160, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient sky(0, 0, 0, 110);
+  sky.setColorAt(0, QColor(40, 90, 200));
+  sky.setColorAt(1, QColor(170, 210, 250));
+  p.fillRect(0, 0, 200, 110, sky);
+  p.fillRect(0, 110, 200, 50, QColor(60, 140, 60));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor(250, 210, 60));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(150, 40), 18, 18);
+  p.setBrush(QColor(90, 80, 70));
+  p.drawPolygon(QPolygonF({QPointF(10, 110), QPointF(70, 45), QPointF(130, 110)}));
+  return image;
+}
+
+// The extension services the program installed, as the page asks for them.
+QString XtensionText(QuirvelXtension *x, int id) {
+  if (SetupHooks().xtensionText) return SetupHooks().xtensionText(x, id);
+  return id == 4 || id == 5 ? x->m_strName : QString();
+}
+QString XtensionPath(QuirvelXtension *x) { return SetupHooks().xtensionPath ? SetupHooks().xtensionPath(x) : QString(); }
+bool XtensionHasSetup(QuirvelXtension *x) { return SetupHooks().xtensionHasSetup && SetupHooks().xtensionHasSetup(x); }
+QuirvelXtension *XtensionOf(QListWidgetItem *item) {
+  return item ? static_cast<QuirvelXtension *>(item->data(Qt::UserRole).value<void *>()) : nullptr;
+}
+
+}  // namespace
+
+// --- Transitions ---
+
+CSetupTransitionsPage::CSetupTransitionsPage() : CSetupPage(ids::IDD_SETUP_TRANSITIONS) {
+  setWindowTitle(QStringLiteral("Transitions"));
+  m_list = Control(new QListWidget(this), 1488, "transitions");
+  m_list->setSortingEnabled(true);
+  m_duration = Control(new QLineEdit(this), 1491, "duration");
+  m_duration->setMaximumWidth(m_duration->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
+  m_preview = Control(new CTransitionPreview(this), 1489, "preview");
+  m_preview->setFixedSize(200, 160);
+  m_forward = Control(new QPushButton(QStringLiteral("&Test >>>"), this), 1490, "testForward");
+  m_backward = Control(new QPushButton(QStringLiteral("<<< T&est"), this), 1492, "testBackward");
+  connect(m_forward, &QPushButton::clicked, this, [this] { PlayTest(true); });
+  connect(m_backward, &QPushButton::clicked, this, [this] { PlayTest(false); });
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { PlayTest(true); });
+
+  auto *label = new QLabel(QStringLiteral("&Available transitions:"), this);
+  label->setBuddy(m_list);
+  auto *durationLabel = new QLabel(QStringLiteral("&Duration:"), this);
+  durationLabel->setBuddy(m_duration);
+  auto *grid = new QGridLayout(this);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(m_list, 1, 0, 5, 1);
+  grid->addWidget(m_preview, 1, 1, 1, 3);
+  grid->addWidget(m_backward, 2, 1);
+  grid->addWidget(m_forward, 2, 3);
+  grid->addWidget(durationLabel, 3, 1);
+  grid->addWidget(m_duration, 3, 2, 1, 2);
+  grid->setRowStretch(5, 1);
+  grid->setColumnStretch(0, 1);
+}
+
+bool CSetupTransitionsPage::OnInitDialog() {
+  WaitCursor wait;
+  m_duration->setText(QString::number(m_dDuration, 'f', 1));
+  CTransitionEngine *engine = TheTransitionEngine();
+  bool any = false;
+  if (engine) {
+    EnumerateTransitions();
+    any = CTransitionEngine::FillList(m_list, true, -1) > 0 && m_list->count() > 0;
+    for (int i = 0; i < m_list->count(); ++i) {
+      QListWidgetItem *item = m_list->item(i);
+      const TransitionInfo *entry = TransitionFromItemData(item->data(Qt::UserRole));
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(entry && entry->IsEnabled() ? Qt::Checked : Qt::Unchecked);
+    }
+    if (any) {
+      m_list->setCurrentRow(0);
+      if (HDIB stock = StockBitmap(StockBitmapId::NoPicture)) {
+        engine->SetInputPicture(false, stock);
+        GlobalFree(stock);
+      }
+      engine->SetInputPicture(true, TestLandscape());
+    }
+  }
+  m_forward->setEnabled(any);
+  m_backward->setEnabled(any);
+  return CSetupPage::OnInitDialog();
+}
+
+bool CSetupTransitionsPage::ReadControls() {
+  if (!IsOpened()) return true;
+  bool ok = false;
+  double value = QLocale().toDouble(m_duration->text().trimmed(), &ok);
+  if (!ok) value = QLocale::c().toDouble(m_duration->text().trimmed(), &ok);
+  if (!ok || !std::isfinite(value) || value < 0 || value > kMaxTestDuration) {
+    RefuseControlInput(this, m_duration, theApp.LoadString(ids::IDS_SETUP_DURATION));
+    return false;
+  }
+  m_dDuration = value;
+  return true;
+}
+
+void CSetupTransitionsPage::PlayTest(bool forward) {
+  WaitCursor wait;
+  if (!ReadControls()) return;
+  CTransitionEngine *engine = TheTransitionEngine();
+  if (!engine || engine->IsRunning()) return;
+  if (m_dDuration == 0) {
+    const TransitionInfo *entry = TransitionFromItemData(m_list->currentItem() ? m_list->currentItem()->data(Qt::UserRole)
+                                                                               : QVariant());
+    m_dDuration = entry && engine->CreateTransform(entry->classId) ? std::min(engine->Duration(), kMaxTestDuration) : 0;
+    m_duration->setText(QString::number(m_dDuration, 'g', 4));
+  }
+  engine->m_argbBackground = 0xFF000000u | (palette().color(QPalette::Dark).rgb() & 0xFFFFFFu);
+  engine->PlaySelected(m_list, m_preview, m_dDuration, forward);
+}
+
+// --- Monitors ---
+
+CSetupMonitorsPage::CSetupMonitorsPage() : CSetupPage(ids::IDD_SETUP_MONITORS) {
+  setWindowTitle(QStringLiteral("Monitors"));
+  m_count = Control(new QLineEdit(this), 1445, "monitorCount");
+  m_count->setReadOnly(true);
+  m_count->setMaximumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+  m_whole = Control(new QRadioButton(QStringLiteral("Use the &whole virtual screen"), this), 1446, "wholeScreen");
+  m_these = Control(new QRadioButton(QStringLiteral("Use this &monitor:"), this), 1447, "theseMonitors");
+  m_list = Control(new QListWidget(this), 1448, "monitors");
+  m_color = Control(new QPushButton(QStringLiteral("&Color management..."), this), 1486, "colorManagement");
+  auto *refresh = Control(new QPushButton(QStringLiteral("&Refresh monitor list"), this), 1635, "refreshMonitors");
+  connect(m_whole, &QRadioButton::clicked, this, [this] { m_list->setEnabled(false); });
+  connect(m_these, &QRadioButton::clicked, this, [this] { m_list->setEnabled(true); });
+  connect(m_color, &QPushButton::clicked, this, &CSetupMonitorsPage::OnColorManagement);
+  connect(refresh, &QPushButton::clicked, this, &CSetupMonitorsPage::OnRefreshMonitors);
+
+  auto *grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("Number of monitors detected:"), this), 0, 0);
+  grid->addWidget(m_count, 0, 1, Qt::AlignLeft);
+  grid->addWidget(m_whole, 1, 0, 1, 2);
+  grid->addWidget(m_these, 2, 0, 1, 2);
+  grid->addWidget(m_list, 3, 0, 1, 2);
+  grid->addWidget(refresh, 4, 0, Qt::AlignLeft);
+  grid->addWidget(m_color, 4, 1, Qt::AlignRight);
+  grid->setRowStretch(3, 1);
+  grid->setColumnStretch(1, 1);
+}
+
+bool CSetupMonitorsPage::OnInitDialog() {
+  (m_nUseMonitorType == 1 ? m_these : m_whole)->setChecked(true);
+  FillMonitorList();
+  m_list->setEnabled(m_these->isChecked());
+  m_color->setEnabled(theApp.m_bICMAvailable);
+  return CSetupPage::OnInitDialog();
+}
+
+void CSetupMonitorsPage::FillMonitorList() {
+  m_list->clear();
+  const MonitorTable &table = theApp.monitors();
+  const auto chosen = std::uint32_t(theApp.settings().nUseTheseMonitors);
+  for (int i = 0; i < table.nMonitors && i < int(table.pMonitorRects.size()); ++i) {
+    const RECT &r = table.pMonitorRects[std::size_t(i)];
+    auto *item = new QListWidgetItem(QString::asprintf("%2d - %d x %d", i + 1, r.right - r.left, r.bottom - r.top), m_list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(i < 32 && (chosen & (1u << i)) ? Qt::Checked : Qt::Unchecked);
+  }
+  m_count->setText(QString::number(table.nMonitors));
+  const bool several = table.nMonitors >= 2;
+  if (!several) m_whole->setChecked(true);
+  m_whole->setEnabled(several);
+  m_these->setEnabled(several);
+  m_list->setEnabled(several);
+}
+
+void CSetupMonitorsPage::OnRefreshMonitors() {
+  theApp.BuildMonitorTable();
+  FillMonitorList();
+  m_list->setEnabled(m_these->isChecked() && theApp.monitors().nMonitors >= 2);
+}
+
+void CSetupMonitorsPage::OnColorManagement() { theApp.m_icm.RunColorMatchingDialog(this); }
+
+bool CSetupMonitorsPage::ReadControls() {
+  if (!IsOpened()) return true;
+  m_nUseMonitorType = m_these->isChecked() ? 1 : 0;
+  std::uint32_t bits = 0;
+  for (int i = 0; i < m_list->count() && i < 32; ++i)
+    if (m_list->item(i)->checkState() == Qt::Checked) bits |= 1u << i;
+  m_nUseTheseMonitors = bits ? int(bits) : -1;
+  return true;
+}
+
+// --- QPX ---
+
+CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
+  setWindowTitle(QStringLiteral("QPX"));
+  m_list = Control(new QListWidget(this), 1189, "extensions");
+  m_list->setSortingEnabled(true);
+  m_description = Control(new QLabel(this), 1214, "description");
+  m_description->setWordWrap(true);
+  m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_namePath = Control(new QLineEdit(this), 1294, "namePath");
+  m_namePath->setReadOnly(true);
+  m_add = Control(new QPushButton(QStringLiteral("&Add..."), this), 1212, "add");
+  m_remove = Control(new QPushButton(QStringLiteral("&Remove"), this), 1213, "remove");
+  m_setup = Control(new QPushButton(QStringLiteral("&Setup..."), this), 1217, "setup");
+  connect(m_list, &QListWidget::currentRowChanged, this, &CSetupQPXPage::OnSelChange);
+  connect(m_list, &QListWidget::itemDoubleClicked, this, &CSetupQPXPage::OnSetup);
+  connect(m_add, &QPushButton::clicked, this, &CSetupQPXPage::OnAdd);
+  connect(m_remove, &QPushButton::clicked, this, &CSetupQPXPage::OnRemove);
+  connect(m_setup, &QPushButton::clicked, this, &CSetupQPXPage::OnSetup);
+
+  auto *title = new QLabel(QStringLiteral("Quirvel eXtension manager"), this);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  auto *label = new QLabel(QStringLiteral("&Loaded extensions:"), this);
+  label->setBuddy(m_list);
+  auto *note = new QLabel(QStringLiteral("Note: The actions in this page are applied immediately and cannot be undone."), this);
+  note->setWordWrap(true);
+  auto *grid = new QGridLayout(this);
+  grid->addWidget(title, 0, 0, 1, 2);
+  grid->addWidget(label, 1, 0);
+  grid->addWidget(m_list, 2, 0, 4, 1);
+  grid->addWidget(m_add, 2, 1);
+  grid->addWidget(m_remove, 3, 1);
+  grid->addWidget(m_setup, 4, 1);
+  grid->addWidget(m_description, 6, 0, 1, 2);
+  grid->addWidget(m_namePath, 7, 0, 1, 2);
+  grid->addWidget(note, 8, 0, 1, 2);
+  grid->setRowStretch(5, 1);
+  grid->setColumnStretch(0, 1);
+}
+
+bool CSetupQPXPage::OnInitDialog() {
+  for (QuirvelXtension *x : theApp.m_plugins) {
+    if (!x) continue;
+    auto *item = new QListWidgetItem(XtensionText(x, 5), m_list);
+    item->setData(Qt::UserRole, QVariant::fromValue<void *>(x));
+  }
+  if (!SetupHooks().loadXtension) {
+    m_add->setEnabled(false);
+    m_add->setToolTip(theApp.LoadString(ids::IDS_SETUP_NO_QPX_LOADER));
+  }
+  m_list->setCurrentRow(m_list->count() > 0 ? 0 : -1);
+  OnSelChange();
+  return CSetupPage::OnInitDialog();
+}
+
+void CSetupQPXPage::OnSelChange() {
+  QuirvelXtension *x = XtensionOf(m_list->currentItem());
+  m_description->setText(x ? XtensionText(x, 6) : QString());
+  m_namePath->setText(x ? QStringLiteral("%1 (%2)").arg(x->m_strName, XtensionPath(x)) : QString());
+  m_setup->setEnabled(x && XtensionHasSetup(x));
+  m_remove->setEnabled(x != nullptr);
+}
+
+void CSetupQPXPage::OnAdd() {
+  if (!SetupHooks().loadXtension || !Services().chooseFileToOpen) return;
+  const QString path = Services().chooseFileToOpen(this, theApp.LoadString(ids::IDS_QPX_CHOOSE),
+                                                   DialogFilters(theApp.LoadString(ids::IDS_QPX_FILTER)));
+  if (path.isEmpty()) return;
+  std::unique_ptr<QuirvelXtension> x(SetupHooks().loadXtension(path));
+  if (!x || !x->IsLoaded()) {
+    MessageService::show(theApp.LoadString(ids::IDS_QPX_INVALID), theApp.messages().strCaptionError,
+                         mb::MB_OK | mb::MB_ICONWARNING, this);
+    return;
+  }
+  const QString name = XtensionText(x.get(), 4);
+  for (QuirvelXtension *loaded : theApp.m_plugins)
+    if (loaded && loaded->m_strName == name) {
+      MessageService::show(theApp.LoadString(ids::IDS_QPX_ALREADY_LOADED), theApp.messages().strCaptionError,
+                           mb::MB_OK | mb::MB_ICONWARNING, this);
+      return;
+    }
+  auto *item = new QListWidgetItem(XtensionText(x.get(), 5), m_list);
+  item->setData(Qt::UserRole, QVariant::fromValue<void *>(x.get()));
+  theApp.m_plugins.append(x.release());
+  m_list->setCurrentItem(item);
+  SaveXtensionList();
+  OnSelChange();
+}
+
+void CSetupQPXPage::OnRemove() {
+  QListWidgetItem *item = m_list->currentItem();
+  QuirvelXtension *x = XtensionOf(item);
+  if (!x || !theApp.m_plugins.contains(x)) return;
+  theApp.m_plugins.removeAll(x);
+  delete x;
+  delete item;
+  SaveXtensionList();
+  OnSelChange();
+}
+
+void CSetupQPXPage::OnSetup() {
+  QuirvelXtension *x = XtensionOf(m_list->currentItem());
+  if (x && XtensionHasSetup(x) && SetupHooks().xtensionSetup) SetupHooks().xtensionSetup(x, this);
+}

@@ -3,7 +3,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtDBus/QDBusArgument>
-#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <QtDBus/QDBusReply>
@@ -162,7 +161,13 @@ bool DBusAutomationServer::admit(const QString &client, const QDBusConnection &c
   if (client.isEmpty() || !m_watcher) return false;
   // Watched first, so that a client gone by the time of the question is noticed either way.
   m_watcher->addWatchedService(client);
-  const QDBusReply<uint> uid = connection.interface()->serviceUid(client);
+  // Asked without running the event loop, so that no later call of the same client overtakes
+  // this one.
+  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                    QStringLiteral("org.freedesktop.DBus"),
+                                                    QStringLiteral("GetConnectionUnixUser"));
+  ask << client;
+  const QDBusReply<uint> uid = connection.call(ask, QDBus::Block);
   if (!uid.isValid() || uid.value() != uint(::getuid())) {
     m_watcher->removeWatchedService(client);
     return false;

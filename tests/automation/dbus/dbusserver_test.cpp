@@ -220,6 +220,25 @@ TEST_F(BusTest, ReferencesAreCountedPerClientAndGoWhenItLeaves) {
   EXPECT_EQ(TestPicture::alive, 0);
 }
 
+TEST_F(BusTest, CallsOfANewClientRunInTheOrderItSentThem) {
+  // A client that does not wait for its answers: the first call admits it, and none of the
+  // others may overtake that one.
+  QDBusConnection eager = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("eager"));
+  QList<QDBusPendingCall> pending;
+  for (int i = 1; i <= 20; ++i) {
+    QDBusMessage m = QDBusMessage::createMethodCall(name, app(), props(), QStringLiteral("Set"));
+    m.setArguments({albumIface(), QStringLiteral("sAlbumTitle"), QVariant::fromValue(QDBusVariant(QString::number(i)))});
+    pending << eager.asyncCall(m);
+  }
+  QDBusMessage get = QDBusMessage::createMethodCall(name, app(), props(), QStringLiteral("Get"));
+  get.setArguments({albumIface(), QStringLiteral("sAlbumTitle")});
+  pending << eager.asyncCall(get);
+  ASSERT_TRUE(waitFor([&] { return std::all_of(pending.begin(), pending.end(), [](const QDBusPendingCall &c) { return c.isFinished(); }); }));
+  EXPECT_EQ(pending.last().reply().arguments().value(0).value<QDBusVariant>().variant(), QVariant(QStringLiteral("20")));
+  EXPECT_EQ(album->title, QStringLiteral("20"));
+  QDBusConnection::disconnectFromBus(QStringLiteral("eager"));
+}
+
 TEST_F(BusTest, APathOfADeletedPictureAnswersWithAnError) {
   const QString p = pathOf(call(app(), albumIface(), QStringLiteral("GetPicture"), {2}));
   ASSERT_FALSE(p.isEmpty());

@@ -3,6 +3,7 @@
 #include <QtWidgets/QApplication>
 #include <cstdio>
 
+#include "app/automationhooks.h"
 #include "app/closesignals.h"
 #include "app/hostexports.h"
 #include "app/programhooks.h"
@@ -26,8 +27,11 @@ int main(int argc, char **argv) {
 
   if (!theApp.InitInstance(QCoreApplication::arguments())) {
     theApp.ExitInstance();
+    RemoveAutomationServer();
     return 1;
   }
   app.exec();
-  return theApp.ExitInstance();
+  const int code = theApp.ExitInstance();
+  RemoveAutomationServer();
+  return code;
 }

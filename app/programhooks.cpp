@@ -1,6 +1,8 @@
 // The one place where the program installs its hooks.
 #include "app/programhooks.h"
 
+#include "app/automationhooks.h"
+
 #include <QtNetwork/QNetworkProxyFactory>
 
 #include "core/app.h"
@@ -25,4 +27,6 @@ void InstallProgramHooks() {
   InstallTransitionServices();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
+  // Other programs reach the application object over the session bus.
+  InstallAutomationServer();
 }

@@ -60,6 +60,9 @@ class AutoDispatch {
   // The items of a collection object; null when the object is none. Callers that get null fall
   // back on the members Count and Item (items 1 to Count).
   virtual std::unique_ptr<AutoEnumerator> enumerate() { return nullptr; }
+  // True once what the object stands for was deleted (a picture removed from its album): callers
+  // from other programs then get an error instead of a call.
+  virtual bool isGone() const { return false; }
 
  protected:
   virtual ~AutoDispatch() = default;

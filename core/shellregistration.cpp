@@ -46,11 +46,11 @@ bool needsWriting(const QString &entryPath) {
 
 }  // namespace
 
-QString QuoteExecArgument(const QString &argument) {
+QString QuoteExecArgument(const QString &argument, bool fieldCodes) {
   static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
   // A "%" would start a field code that the desktop replaces: it is written doubled.
   QString text = argument;
-  text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  if (fieldCodes) text.replace(QLatin1Char('%'), QStringLiteral("%%"));
   bool needsQuotes = false;
   for (QChar c : text)
     if (reserved.contains(c)) needsQuotes = true;
@@ -104,13 +104,19 @@ bool RegisterDesktopIntegration(const QString &programPath, QString *error) {
     const QString iconPath = icons + file.name;
     if (!QFileInfo::exists(iconPath) && !writeFile(iconPath, file.data, error)) ok = false;
   }
-  if (needsWriting(entryPath)) {
-    if (writeFile(entryPath, DesktopEntryText(programPath).toUtf8(), error)) {
-      const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-      if (!tool.isEmpty()) StartChildProgram(tool, {applications});
-    } else {
-      ok = false;
-    }
+  bool written = false;
+  if (!RefreshProgramFile(entryPath, DesktopEntryText(programPath).toUtf8(), &written, error)) ok = false;
+  if (written) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (!tool.isEmpty()) StartChildProgram(tool, {applications});
   }
   return ok;
+}
+
+bool RefreshProgramFile(const QString &path, const QByteArray &data, bool *written, QString *error) {
+  *written = false;
+  if (!needsWriting(path)) return true;
+  if (!writeFile(path, data, error)) return false;
+  *written = true;
+  return true;
 }

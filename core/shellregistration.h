@@ -18,10 +18,15 @@ inline constexpr const char *kIconName = "quirvel";
 QString DesktopEntryText(const QString &programPath);
 QString AlbumMimeInfoText();
 // The program path as one argument of a desktop Exec line (quoted when it needs to be, "%" doubled).
-QString QuoteExecArgument(const QString &argument);
+// Without field codes (the Exec line of a D-Bus service file) "%" stays as it is.
+QString QuoteExecArgument(const QString &argument, bool fieldCodes = true);
 // The user's data folder of the desktop.
 QString DesktopDataHome();
 
 // Writes the entry, the icon and the type into the data folder where needed; false with the reason
 // when a file could not be written.
 bool RegisterDesktopIntegration(const QString &programPath, QString *error = nullptr);
+// Writes a file that starts the program through its Exec line (a desktop entry, a D-Bus service
+// file) when it is missing or names a program that is gone; *written tells whether it was. False
+// with the reason when it could not be written.
+bool RefreshProgramFile(const QString &path, const QByteArray &data, bool *written, QString *error = nullptr);

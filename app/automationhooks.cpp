@@ -1,0 +1,28 @@
+// Puts the D-Bus automation server in place of the program's automation server. A program that an
+// automation client started ends once no client holds anything of it and the user was not given
+// its window.
+#include "app/automationhooks.h"
+
+#include <QtWidgets/QWidget>
+
+#include "automation/dbus/dbusserver.h"
+#include "core/app.h"
+#include "core/services.h"
+
+void InstallAutomationServer() {
+  auto *server = new DBusAutomationServer();
+  Services().automationServer = server;
+  // Queued: the last client's leaving is noticed inside the server's own handling.
+  QObject::connect(server, &DBusAutomationServer::unlocked, &theApp, [server] {
+    if (!theApp.m_bStartedByAutomation || !theApp.m_bInitDone || server->referenceCount() > 0) return;
+    QWidget *window = g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr;
+    if (window && window->isVisible()) return;
+    theApp.OnCloseRequest();
+  }, Qt::QueuedConnection);
+}
+
+void RemoveAutomationServer() {
+  AutomationServer *server = Services().automationServer;
+  Services().automationServer = nullptr;
+  delete server;
+}

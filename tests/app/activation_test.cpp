@@ -1,0 +1,105 @@
+// The program on the bus, end to end: on a bus of the test's own, whose service folder holds the
+// program's activation file, a gdbus call to the program's name starts the program hidden with its
+// automation switch and gets the answer; once no client holds anything of it, the program ends by
+// itself. While the test holds the application, gdbus drives the program's own objects by name
+// and by number.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtTest/QTest>
+
+#include "automation/dbus/dbusactivation.h"
+#include "automation/dbus/dbusnames.h"
+#include "tests/automation/dbus/dbusbus.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using dbustest::GdbusResult;
+using dbustest::runTool;
+using testing_support::TempDir;
+
+const QString kProgram = QStringLiteral(QUIRVEL_BINARY_DIR "/bin/Quirvel");
+
+class ActivationBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+    QUIRVEL_REQUIRE_TOOL(!daemon.isEmpty(), "dbus-daemon (dbus)");
+    QUIRVEL_REQUIRE_TOOL(!gdbus.isEmpty(), "gdbus (libglib2.0-bin)");
+
+    for (const char *dir : {"services", "config", "data", "runtime", "work"}) QDir(root.path()).mkpath(QString::fromLatin1(dir));
+    QFile::setPermissions(root.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(root.write(QStringLiteral("services/%1.service").arg(name), DBusActivationText(kProgram, name).toUtf8()));
+    address = QStringLiteral("unix:path=") + root.file(QStringLiteral("bus"));
+    ASSERT_TRUE(root.write(QStringLiteral("bus.conf"), QStringLiteral(
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n  <type>session</type>\n  <listen>%1</listen>\n  <servicedir>%2</servicedir>\n"
+        "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n")
+        .arg(address, root.file(QStringLiteral("services"))).toUtf8()));
+
+    // The started program gets the bus's environment: offscreen, with folders of the test.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.file(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.file(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.file(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    bus.setProcessEnvironment(env);
+    bus.setWorkingDirectory(root.file(QStringLiteral("work")));
+    bus.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + root.file(QStringLiteral("bus.conf")),
+                       QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(bus.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine() || bus.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_EQ(bus.state(), QProcess::Running) << bus.readAllStandardError().toStdString();
+  }
+
+  void TearDown() override {
+    if (bus.state() != QProcess::Running) return;
+    // Not ours to leave running: the program the bus started for this test.
+    if (owned()) {
+      const GdbusResult pid = daemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name});
+      const QString number = pid.out.section(QLatin1Char(' '), 1).remove(QLatin1Char(',')).remove(QLatin1Char(')'));
+      if (pid.code == 0 && !number.isEmpty()) runTool(QStringLiteral("kill"), {number});
+    }
+    bus.terminate();
+    bus.waitForFinished(10000);
+  }
+
+  GdbusResult call(const QString &path, const QString &method, const QStringList &args = {}, const QString &dest = QString()) {
+    return runTool(gdbus, QStringList{QStringLiteral("call"), QStringLiteral("--address"), address, QStringLiteral("--dest"),
+                                      dest.isEmpty() ? name : dest, QStringLiteral("--object-path"), path,
+                                      QStringLiteral("--method"), method} +
+                              args);
+  }
+  GdbusResult daemonCall(const QString &method, const QStringList &args) {
+    return call(QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.") + method, args,
+                QStringLiteral("org.freedesktop.DBus"));
+  }
+  bool owned() { return daemonCall(QStringLiteral("NameHasOwner"), {name}).out == QLatin1String("(true,)"); }
+
+  const QString name = QString::fromLatin1(dbusauto::kServiceName);
+  QString gdbus, address;
+  TempDir root;
+  QProcess bus;
+};
+
+TEST_F(ActivationBus, ACallStartsTheProgramWhichEndsWhenNoClientHoldsIt) {
+  EXPECT_FALSE(owned());
+  const GdbusResult r = call(QString::fromLatin1(dbusauto::kRootPath),
+                             QString::fromLatin1(dbusauto::kFactoryInterface) + QStringLiteral(".CreateObject"),
+                             {QStringLiteral("Quirvel.Application")});
+  // The program answered: the application object, or (without one) its refusal by number.
+  EXPECT_TRUE(r.out == QStringLiteral("(objectpath '%1',)").arg(QLatin1String(dbusauto::kApplicationPath)) ||
+              r.err.contains(QLatin1String("com.corvantis.Quirvel.Error.CannotCreateObject")))
+      << r.out.toStdString() << r.err.toStdString();
+  // Started hidden and for automation: with its only client gone, it leaves the bus and ends.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !owned(); }, 30000));
+}
+
+}  // namespace

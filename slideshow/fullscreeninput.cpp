@@ -192,7 +192,7 @@ bool FullScreenInput::RunKey(int virtualKey, int modifiers) {
     m_target.OnFullScreenScroll(virtualKey, modifiers & kCtrl, 1);
   } else if (command == kContextMenu) {
     // As a right-button release at the mouse.
-    m_target.OnFullScreenContextMenu(m_lastMouse);
+    RightReleased(m_lastMouse, state);
   } else if (command != 0) {
     m_target.OnFullScreenCommand(command);
   }
@@ -324,6 +324,13 @@ void FullScreenInput::FinishCropTracking(QPoint pos, const FullScreenInputState 
   LeftReleased(pos, state);
 }
 
+void FullScreenInput::RightReleased(QPoint pos, const FullScreenInputState &state) {
+  if (state.menuStripHeight > 0 && pos.y() >= state.clientHeight - state.menuStripHeight)
+    m_target.OnFullScreenCommand(ids::ID_FS_OPEN_URL);
+  else
+    m_target.OnFullScreenContextMenu(pos);
+}
+
 bool FullScreenInput::MouseRelease(QMouseEvent *event) {
   const QPoint pos = event->position().toPoint();
   const FullScreenInputState state = m_target.InputState();
@@ -339,10 +346,7 @@ bool FullScreenInput::MouseRelease(QMouseEvent *event) {
         m_rightConsumed = false;
         return true;
       }
-      if (state.menuStripHeight > 0 && pos.y() >= state.clientHeight - state.menuStripHeight)
-        m_target.OnFullScreenCommand(ids::ID_FS_OPEN_URL);
-      else
-        m_target.OnFullScreenContextMenu(pos);
+      RightReleased(pos, state);
       return true;
     case Qt::MiddleButton:
       if (!(event->modifiers() & Qt::ShiftModifier)) return false;

@@ -116,6 +116,8 @@ void StepWheelZoom(int &multiplier, int &divisor, bool towardUser);
 // The stereo cursor's offset after a wheel step.
 int StereoOffsetAfterWheel(int mode, int offset, int delta);
 
+// The window hands its key, mouse and wheel events here (with mouse tracking on, so that moves
+// without a button arrive too) and keeps the events it is told were used.
 class FullScreenInput {
  public:
   explicit FullScreenInput(FullScreenInputTarget &target);
@@ -148,6 +150,7 @@ class FullScreenInput {
   bool InCaptionStrip(QPoint pos, const FullScreenInputState &state) const;
   void Click(QPoint pos, const FullScreenInputState &state);
   void LeftReleased(QPoint pos, const FullScreenInputState &state);
+  void RightReleased(QPoint pos, const FullScreenInputState &state);
   void FinishCropTracking(QPoint pos, const FullScreenInputState &state);
   void MoveTo(QPoint pos, const FullScreenInputState &state);
 

@@ -34,7 +34,7 @@ const std::initializer_list<E> kFullScreenMenu{
     Cmd(ids::ID_MAXIMIZED),
     Cmd(ids::ID_ZOOM),
     Cmd(ids::ID_UNZOOM),
-    E{E::Popup, 0, "Cropping mode", kCropMenu},
+    E{E::Popup, 0, "Cr&opping mode", kCropMenu},
     Cmd(ids::ID_SMART_SIZING),
     Cmd(ids::ID_SHOW_COMMENT),
     Sep(),

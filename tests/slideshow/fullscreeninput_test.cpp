@@ -266,6 +266,20 @@ TEST(FullScreenInput, RightButtonStripOpensTheUrlAndElsewhereTheMenu) {
   EXPECT_EQ(target.menus, std::vector<QPoint>{QPoint(300, 200)});
 }
 
+TEST(FullScreenInput, ApplicationKeyActsAsARightReleaseAtTheMouse) {
+  Recorder target;
+  target.state.clientHeight = 600;
+  target.state.menuStripHeight = 20;
+  FullScreenInput input(target);
+  QKeyEvent apps(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+  input.ForceMouseMove({200, 150});
+  input.KeyPress(&apps);
+  EXPECT_EQ(target.menus, std::vector<QPoint>{QPoint(200, 150)});
+  input.ForceMouseMove({200, 590});
+  input.KeyPress(&apps);
+  EXPECT_EQ(target.commands, std::vector<int>{ids::ID_FS_OPEN_URL});
+}
+
 TEST(FullScreenInput, RightPressWithTheLeftHeldEndsTheShow) {
   Recorder target;
   target.state.clientHeight = 600;

@@ -34,6 +34,25 @@ void failUnreadable(ArchiveWriter &ar, const StoredThumbnail &stored) {
   ar.fail(ArchiveError::IO, theApp.LoadString(ids::IDS_ALBUM_FILE_CHANGED).arg(QDir::toNativeSeparators(path)));
 }
 
+void failTooLarge(ArchiveWriter &ar) {
+  ar.fail(ArchiveError::TooLarge, QStringLiteral("A thumbnail is larger than an album can hold."));
+}
+
+// One thumbnail in the file's form: the packed bitmap's size, the stream's length when the album
+// compresses thumbnails, then the bytes. Returns where they went.
+StoredThumbnail writeThumbnailBytes(ArchiveWriter &ar, std::uint32_t size, const unsigned char *bytes,
+                                    std::uint32_t length, bool compressed) {
+  ar.writeU32(size);
+  if (compressed) ar.writeU32(length);
+  StoredThumbnail written;
+  written.offset = ar.bytesWritten();
+  written.length = length;
+  written.size = size;
+  written.compressed = compressed;
+  ar.writeBytes(bytes, std::int64_t(length));
+  return written;
+}
+
 }  // namespace
 
 EncodedThumbnail EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, const StoredThumbnail &stored,
@@ -88,33 +107,26 @@ EncodedThumbnail EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, 
   return out;
 }
 
-StoredThumbnail WriteEncodedThumbnail(ArchiveWriter &ar, const EncodedThumbnail &thumbnail, bool compressed) {
-  StoredThumbnail written;
+StoredThumbnail WriteEncodedThumbnail(ArchiveWriter &ar, const EncodedThumbnail &thumbnail, bool compressed,
+                                      const StoredThumbnail &source) {
   switch (thumbnail.kind) {
     case EncodedThumbnail::None:
       ar.writeU32(0);
-      return written;
+      return {};
     case EncodedThumbnail::Unreadable:
-      // Nothing names the file here; the album's saver names it.
-      ar.fail(ArchiveError::IO, theApp.LoadString(ids::IDS_ALBUM_FILE_CHANGED).arg(QString()));
-      return written;
+      failUnreadable(ar, source);
+      return {};
     case EncodedThumbnail::Failed:
       ar.fail(ArchiveError::IO, QStringLiteral("A thumbnail could not be compressed."));
-      return written;
+      return {};
     case EncodedThumbnail::TooLarge:
-      ar.fail(ArchiveError::TooLarge, QStringLiteral("A thumbnail is larger than an album can hold."));
-      return written;
+      failTooLarge(ar);
+      return {};
     case EncodedThumbnail::Bytes:
       break;
   }
-  ar.writeU32(thumbnail.size);
-  if (compressed) ar.writeU32(std::uint32_t(thumbnail.bytes.size()));
-  written.offset = ar.bytesWritten();
-  written.length = std::uint32_t(thumbnail.bytes.size());
-  written.size = thumbnail.size;
-  written.compressed = compressed;
-  ar.writeBytes(thumbnail.bytes.data(), std::int64_t(thumbnail.bytes.size()));
-  return written;
+  return writeThumbnailBytes(ar, thumbnail.size, thumbnail.bytes.data(), std::uint32_t(thumbnail.bytes.size()),
+                             compressed);
 }
 
 namespace {
@@ -125,8 +137,7 @@ class OnTheSpot : public ThumbnailSink {
   explicit OnTheSpot(bool compressed) : m_compressed(compressed) {}
   void writeThumbnail(ArchiveWriter &ar, const MyPicture &p) override {
     const EncodedThumbnail encoded = EncodeThumbnail(p.heldThumbnailPixels(), p.storedThumbnail(), m_compressed);
-    if (encoded.kind == EncodedThumbnail::Unreadable) failUnreadable(ar, p.storedThumbnail());
-    WriteEncodedThumbnail(ar, encoded, m_compressed);
+    WriteEncodedThumbnail(ar, encoded, m_compressed, p.storedThumbnail());
   }
 
  private:
@@ -264,12 +275,7 @@ bool AlbumThumbnailSaver::copyStored(ArchiveWriter &ar, const StoredThumbnail &s
     m_windowFilled = fill;
     bytes = m_window.data();
   }
-  ar.writeU32(stored.size);
-  if (m_compressed) ar.writeU32(stored.length);
-  *where = stored;
-  where->bytes.reset();
-  where->offset = ar.bytesWritten();
-  ar.writeBytes(bytes, stored.length);
+  *where = writeThumbnailBytes(ar, stored.size, bytes, stored.length, m_compressed);
   return true;
 }
 
@@ -293,19 +299,15 @@ void AlbumThumbnailSaver::writeThumbnail(ArchiveWriter &ar, const MyPicture &pic
     case Item::RawPixels: {
       GlobalLocker<const unsigned char> src(picture.heldThumbnailPixels()->get());
       if (src.size() > kMaxThumbnailBytes) {
-        ar.fail(ArchiveError::TooLarge, QStringLiteral("A thumbnail is larger than an album can hold."));
+        failTooLarge(ar);
         return;
       }
       if (src.size() == 0) {
         ar.writeU32(0);
         return;
       }
-      ar.writeU32(std::uint32_t(src.size()));
-      StoredThumbnail where;
-      where.offset = ar.bytesWritten();
-      where.length = where.size = std::uint32_t(src.size());
-      item.wentTo(where);
-      ar.writeBytes(src.get(), std::int64_t(src.size()));
+      const auto length = std::uint32_t(src.size());
+      item.wentTo(writeThumbnailBytes(ar, length, src.get(), length, false));
       return;
     }
     case Item::Copy: {
@@ -320,8 +322,7 @@ void AlbumThumbnailSaver::writeThumbnail(ArchiveWriter &ar, const MyPicture &pic
     case Item::Worked: {
       waitFor(*item.work);
       const EncodedThumbnail &result = item.work->result;
-      if (result.kind == EncodedThumbnail::Unreadable) failUnreadable(ar, item.work->stored);
-      const StoredThumbnail where = WriteEncodedThumbnail(ar, result, m_compressed);
+      const StoredThumbnail where = WriteEncodedThumbnail(ar, result, m_compressed, item.work->stored);
       // A stored thumbnail that turned out damaged is none from now on, too.
       if (result.kind == EncodedThumbnail::Bytes || (result.kind == EncodedThumbnail::None && item.work->stored))
         item.wentTo(where);

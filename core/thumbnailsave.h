@@ -38,8 +38,9 @@ EncodedThumbnail EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, 
                                  bool compressed);
 // Writes a thumbnail item (size, then for a compressed one the length, then the bytes) and
 // returns where its bytes now lie in the archive (an empty form when there are none). A failure
-// fails the archive.
-StoredThumbnail WriteEncodedThumbnail(ArchiveWriter &ar, const EncodedThumbnail &thumbnail, bool compressed);
+// fails the archive; an unreadable one names the file of its source.
+StoredThumbnail WriteEncodedThumbnail(ArchiveWriter &ar, const EncodedThumbnail &thumbnail, bool compressed,
+                                      const StoredThumbnail &source);
 
 // The thumbnails of one save of an album, entry by entry in list order.
 class AlbumThumbnailSaver : public ThumbnailSink {

@@ -41,28 +41,6 @@ inline void setIndex(unsigned char *row, int x, int bits, unsigned v) {
   }
 }
 
-// Moves every pixel: dest(x', y') = src(x, y) with map(x, y) -> (x', y'), y counted from the top.
-template <typename Map>
-void movePixels(const LockedDIB &src, const LockedDIB &dst, Map map) {
-  const int bits = src.bitCount();
-  const int w = src.width(), h = src.height();
-  const int dh = dst.height();
-  for (int y = 0; y < h; ++y) {
-    const unsigned char *s = src.row(h - 1 - y);
-    for (int x = 0; x < w; ++x) {
-      int dx, dy;
-      map(x, y, &dx, &dy);
-      unsigned char *d = dst.row(dh - 1 - dy);
-      if (bits >= 8) {
-        const int bytes = bits / 8;
-        std::memcpy(d + std::size_t(dx) * bytes, s + std::size_t(x) * bytes, std::size_t(bytes));
-      } else {
-        setIndex(d, dx, bits, getIndex(s, x, bits));
-      }
-    }
-  }
-}
-
 // Where the pixel shown at (x, y) (from the top-left) comes from, for each orientation of a w x h
 // stored picture: source x = x0 + xx * x + xy * y, source y = y0 + yx * x + yy * y.
 struct SourceMap {
@@ -121,7 +99,10 @@ HDIB OrientDIB(HDIB dib, int orientation) {
   {
     LockedDIB dst(out);
     const SourceMap m = sourceMapOf(orientation, w, h);
-    if (src.bitCount() >= 8) {
+    if (m.xx == 1 && m.xy == 0) {
+      // Rows kept whole (as stored or flipped): copied byte for byte, padding included.
+      for (int y = 0; y < h; ++y) std::memcpy(dst.row(h - 1 - y), src.row(h - 1 - (m.y0 + m.yy * y)), src.rowBytes());
+    } else if (src.bitCount() >= 8) {
       orientBytes(src, dst, m);
     } else {
       const int bits = src.bitCount();
@@ -139,54 +120,17 @@ HDIB OrientDIB(HDIB dib, int orientation) {
 }
 
 HDIB RotateDIB(HDIB dib, int angle) {
-  LockedDIB src(dib);
-  if (!src.valid() || src.compressed()) return nullptr;
-  const int w = src.width(), h = src.height();
-  if (angle != 90 && angle != 180 && angle != 270) return nullptr;
-  const bool swap = angle != 180;
-  HDIB out = newLike(src, swap ? h : w, swap ? w : h);
-  if (!out) return nullptr;
-  {
-    LockedDIB dst(out);
-    if (angle == 90) {
-      // The top row, read left to right, becomes the right column read top to bottom.
-      movePixels(src, dst, [h](int x, int y, int *dx, int *dy) { *dx = h - 1 - y; *dy = x; });
-    } else if (angle == 270) {
-      // The top row becomes the left column read bottom to top.
-      movePixels(src, dst, [w](int x, int y, int *dx, int *dy) { *dx = y; *dy = w - 1 - x; });
-    } else {
-      movePixels(src, dst, [w, h](int x, int y, int *dx, int *dy) { *dx = w - 1 - x; *dy = h - 1 - y; });
-    }
+  switch (angle) {
+    case 90: return OrientDIB(dib, kOrientRotate90);
+    case 180: return OrientDIB(dib, kOrientRotate180);
+    case 270: return OrientDIB(dib, kOrientRotate270);
+    default: return nullptr;
   }
-  return out;
 }
 
-HDIB MirrorDIB(HDIB dib) {
-  LockedDIB src(dib);
-  if (!src.valid() || src.compressed()) return nullptr;
-  const int w = src.width();
-  HDIB out = newLike(src, w, src.height());
-  if (!out) return nullptr;
-  {
-    LockedDIB dst(out);
-    movePixels(src, dst, [w](int x, int y, int *dx, int *dy) { *dx = w - 1 - x; *dy = y; });
-  }
-  return out;
-}
+HDIB MirrorDIB(HDIB dib) { return OrientDIB(dib, kOrientMirror); }
 
-HDIB FlipDIB(HDIB dib) {
-  LockedDIB src(dib);
-  if (!src.valid() || src.compressed()) return nullptr;
-  const int h = src.height();
-  // Whole rows are copied, padding included.
-  HDIB out = AllocateDIBLike(src, src.width(), h, DIBRows::Written);
-  if (!out) return nullptr;
-  {
-    LockedDIB dst(out);
-    for (int y = 0; y < h; ++y) std::memcpy(dst.row(h - 1 - y), src.row(y), src.rowBytes());
-  }
-  return out;
-}
+HDIB FlipDIB(HDIB dib) { return OrientDIB(dib, kOrientFlip); }
 
 void FitSizeInFrame(int w, int h, int frameW, int frameH, int *outX, int *outY, int *outW, int *outH, int mode) {
   bool fitWidth = mode == kFitWidth;

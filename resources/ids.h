@@ -13,3 +13,4 @@
 #include "resources/ids/settings_ids.h"
 #include "resources/ids/transitions_ids.h"
 #include "resources/ids/fullscreen_ids.h"
+#include "resources/ids/about_ids.h"

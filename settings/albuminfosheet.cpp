@@ -11,7 +11,9 @@
 #include "core/services.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
+#include "settings/aboutdlg.h"
 #include "settings/albuminfopages.h"
+#include "settings/debugdlg.h"
 
 CAlbumInfoPropSheet::CAlbumInfoPropSheet(CQuirvelDoc &album, const QString &caption, CView *view, int firstPage)
     : CMyPropSheet(caption, view ? view->GetWidget() : nullptr, firstPage), m_album(album), m_pView(view) {
@@ -138,12 +140,12 @@ int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, b
 
 namespace {
 
-// The settings dialogs the program has: the album information sheet and wizard. The setup sheet,
-// picture information, debug and About dialogs are not among them yet.
+// The settings dialogs the program has: the album information sheet and wizard, the debug and
+// About dialogs. The setup sheet and picture information are not among them yet.
 class AlbumSettingsDialogs : public SettingsDialogs {
  public:
   bool HasSetupSheet() const override { return false; }
-  bool HasAbout() const override { return false; }
+  bool HasAbout() const override { return true; }
   void RunSetupSheet(QWidget *, int) override {}
   int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, bool wizard,
                         bool *rebuildTabs) override {
@@ -151,8 +153,14 @@ class AlbumSettingsDialogs : public SettingsDialogs {
     return ::RunAlbumInfoSheet(album, caption, view, rebuildTabs);
   }
   int RunPictureInfo(CView *, MyPicture *, bool) override { return 0; }
-  void RunDebugDialog(QWidget *) override {}
-  void RunAbout(QWidget *) override {}
+  void RunDebugDialog(QWidget *parent) override {
+    CDebugDlg dialog(parent);
+    dialog.DoModal();
+  }
+  void RunAbout(QWidget *parent) override {
+    CAboutDlg dialog(parent);
+    dialog.DoModal();
+  }
 };
 
 }  // namespace

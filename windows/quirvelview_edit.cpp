@@ -448,6 +448,9 @@ void CQuirvelView::MapEditCommands() {
   };
   m_commands.On(ID_ALBUM_INFORMATION, [this] { OnAlbumInformation(); },
                 [this](CmdUI &ui) { ui.Enable(m_pAlbum && Services().settingsDialogs); });
+  m_commands.On(ID_DIAGNOSTIC, [this] {
+    if (Services().settingsDialogs && NoShowRunning()) Services().settingsDialogs->RunDebugDialog(this);
+  }, [this](CmdUI &ui) { ui.Enable(Services().settingsDialogs && NoShowRunning()); });
   m_commands.On(ID_DELETE, [this] { OnDelete(false); }, whenSelected);
   m_commands.On(ID_DELETE_FILE, [this] { OnDelete(true); }, whenSelected);
   m_commands.On(ID_RENAME, [this] { OnRename(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });

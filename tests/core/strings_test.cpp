@@ -7,20 +7,10 @@
 #include "core/exports.h"
 #include "core/localize.h"
 #include "resources/ids.h"
+#include "tests/support/scopedlanguage.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-// Gives theApp a language table for the length of a scope.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(const QByteArray &data) {
-    auto table = std::make_unique<LanguageTable>();
-    EXPECT_TRUE(table->load(data));
-    theApp.m_hLangDll = std::move(table);
-  }
-  ~ScopedLanguage() { theApp.m_hLangDll.reset(); }
-};
 
 QString load(unsigned id, int size = 256) {
   std::vector<char16_t> buffer(std::size_t(std::max(size, 1)), u'#');

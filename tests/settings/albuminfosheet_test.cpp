@@ -92,7 +92,16 @@ struct SheetRun {
   std::unique_ptr<CAlbumInfoPropSheet> sheet;
 };
 
-QByteArray Saved(CQuirvelDoc &album) { return WriteAlbumBytes(album); }
+// The album as saved, its time of saving blanked: two saves a second apart are the same album.
+QByteArray Saved(CQuirvelDoc &album) {
+  QByteArray bytes = WriteAlbumBytes(album);
+  const std::uint32_t saved = std::uint32_t(album.dateLastSaved);
+  const char stamp[4] = {char(saved & 0xFF), char((saved >> 8) & 0xFF), char((saved >> 16) & 0xFF),
+                         char(saved >> 24)};
+  const qsizetype at = bytes.indexOf(QByteArray(stamp, 4), 8);
+  if (at >= 0) bytes.replace(at, 4, QByteArray(4, '\0'));
+  return bytes;
+}
 
 std::unique_ptr<CQuirvelDoc> Reread(CQuirvelDoc &album) {
   auto copy = std::make_unique<CQuirvelDoc>();

@@ -8,14 +8,6 @@
 
 namespace windows_test {
 
-ScopedLanguage::ScopedLanguage(const QByteArray &body) {
-  auto table = std::make_unique<LanguageTable>();
-  table->load(QByteArray("QuirvelLanguage 1\n") + body);
-  theApp.m_hLangDll = std::move(table);
-}
-
-ScopedLanguage::~ScopedLanguage() { theApp.m_hLangDll.reset(); }
-
 ScopedHelp::ScopedHelp(const QList<int> &topics, bool installed, const QByteArray &popups)
     : m_folder(help::SetHelpFolder, m_dir.file(QStringLiteral("help"))), m_opener(SetUrlOpener, [this](const QUrl &url) {
         opened << url;

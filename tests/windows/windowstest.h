@@ -9,16 +9,12 @@
 #include "platform/langfile.h"
 #include "platform/progress.h"
 #include "platform/scopedhook.h"
+#include "tests/support/scopedlanguage.h"
 #include "tests/support/testsupport.h"
 
 namespace windows_test {
 
-// Loads a language file from text into theApp for the scope; none afterwards.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(const QByteArray &body);
-  ~ScopedLanguage();
-};
+using ::ScopedLanguage;
 
 class StatusRecorder : public StatusProgressSink {
  public:

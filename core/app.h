@@ -105,6 +105,8 @@ class CQuirvelApp : public QObject {
   void GetFullScreenRect(RECT *rect) const;
   void ApplyMonitorSelection(bool force);
   int LoadJoystickCommandMap(int joystick);
+  // The command map of a joystick as the profile holds it, without making it the application's.
+  std::vector<JoyCommand> ReadJoystickCommandMap(int joystick) const;
   // The monitor table from the screens the system reports (or from the given rectangles).
   void BuildMonitorTable();
   void BuildMonitorTable(const QList<QRect> &screens);

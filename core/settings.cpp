@@ -129,17 +129,21 @@ void CQuirvelApp::ApplyMonitorSelection(bool force) {
 }
 
 int CQuirvelApp::LoadJoystickCommandMap(int joystick) {
+  m_input.pJoyCommands = ReadJoystickCommandMap(joystick);
+  m_input.nJoyCommands = int(m_input.pJoyCommands.size());
+  return m_input.nJoyCommands;
+}
+
+std::vector<JoyCommand> CQuirvelApp::ReadJoystickCommandMap(int joystick) const {
   // A damaged profile may claim any number of tools; the map has room for the tools there can be.
   const int count = GetProfileInt(QStringLiteral("CustomTools"), QStringLiteral("Count"), 0);
   const int tools = std::clamp(count, 0, kMaxCustomTools);
   auto key = [joystick](int command) { return QStringLiteral("Joy%1CmdBtn%2").arg(joystick).arg(command); };
-  m_input.pJoyCommands.clear();
+  std::vector<JoyCommand> map;
   for (int i = 0; i < 17; ++i)
-    m_input.pJoyCommands.push_back({i, std::uint32_t(GetProfileInt(kSettings, key(i), int(kJoystickDefaults[i])))});
-  for (int k = 0; k < tools; ++k)
-    m_input.pJoyCommands.push_back({100 + k, std::uint32_t(GetProfileInt(kSettings, key(100 + k), 0))});
-  m_input.nJoyCommands = int(m_input.pJoyCommands.size());
-  return m_input.nJoyCommands;
+    map.push_back({i, std::uint32_t(GetProfileInt(kSettings, key(i), int(kJoystickDefaults[i])))});
+  for (int k = 0; k < tools; ++k) map.push_back({100 + k, std::uint32_t(GetProfileInt(kSettings, key(100 + k), 0))});
+  return map;
 }
 
 void CQuirvelApp::BuildMonitorTable() {

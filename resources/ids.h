@@ -13,4 +13,5 @@
 #include "resources/ids/settings_ids.h"
 #include "resources/ids/setup_ids.h"
 #include "resources/ids/transitions_ids.h"
+#include "resources/ids/fullscreen_ids.h"
 #include "resources/ids/about_ids.h"

@@ -13,7 +13,8 @@ constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl
               kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
               kSnapshot = 0x2C, kInsert = 0x2D, kDelete = 0x2E, kApps = 0x5D, kNumpad0 = 0x60,
               kMultiply = 0x6A, kAdd = 0x6B, kSubtract = 0x6D, kDecimal = 0x6E, kDivide = 0x6F, kF1 = 0x70,
-              kF24 = 0x87, kNumLock = 0x90, kScroll = 0x91;
+              kF24 = 0x87, kNumLock = 0x90, kScroll = 0x91, kBrowserBack = 0xA6, kBrowserRefresh = 0xA8,
+              kBrowserStop = 0xA9;
 }  // namespace vk
 
 // The virtual-key code of a Qt key (Qt::Key), keypad keys told apart by the keypad flag; 0 when the

@@ -262,6 +262,7 @@ void CQuirvelView::MapCommands() {
   MapAddCommands();
   MapEditCommands();
   MapNavigationCommands();
+  MapShowCommands();
 }
 
 // --- installation ---

@@ -18,8 +18,10 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/albumservices.h"
+#include "core/picturehandle.h"
 #include "core/displaysources.h"
 #include "core/docview.h"
 #include "platform/globalmem.h"
@@ -132,6 +134,18 @@ class CQuirvelView : public QAbstractScrollArea,
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
+  // --- the show (quirvelview_show.cpp) ---
+  // Opens the full-screen window (installed by the program) for the view, its first picture and
+  // whether the show runs against the synchronisation time base; false when none opened.
+  using FullScreenStarter = std::function<bool(CQuirvelView &view, MyPicture *first, bool synchronized)>;
+  static FullScreenStarter SetFullScreenStarter(FullScreenStarter starter);
+  // Starts the full-screen display in the order of the slideshow mode word's low byte.
+  void StartShow();
+  // The next picture of a shuffled show: each visible picture once before any comes again.
+  MyPicture *PickShuffledPicture();
+  // The next (or previous) keyword tab.
+  void SwitchTab(bool next);
+
  protected:
   bool viewportEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
@@ -225,6 +239,14 @@ class CQuirvelView : public QAbstractScrollArea,
   // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
 
+  // The show and the commands around it (quirvelview_show.cpp).
+  void MapShowCommands();
+  void OnStartShow(int order);
+  void RefillShufflePool();
+  void OnEditPicture();
+  void OnOpenAssociated();
+  void OnOpenContainingFolder();
+
   // Editing (quirvelview_edit.cpp).
   void OnDelete(bool withFiles);
   // Album information: the album's sheet (or the new-album wizard), then the windows follow it.
@@ -285,6 +307,8 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nAddedUnshown = 0;
   MyPicture *m_pLastAdded = nullptr;
   QElapsedTimer m_addedShown;
+  // The pictures a shuffled show has not shown yet.
+  std::vector<PictureId> m_shufflePool;
 };
 
 // Makes File New and Open create albums (CQuirvelDoc), album windows show the thumbnail view and

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "core/albumservices.h"
-#include "core/picturehandle.h"
 #include "core/displaysources.h"
 #include "core/docview.h"
 #include "platform/globalmem.h"
@@ -307,8 +306,12 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nAddedUnshown = 0;
   MyPicture *m_pLastAdded = nullptr;
   QElapsedTimer m_addedShown;
-  // The pictures a shuffled show has not shown yet.
-  std::vector<PictureId> m_shufflePool;
+  // The positions a shuffled show has not shown yet, and the visible set they were taken from (a
+  // change of it fills the pool again).
+  std::vector<int> m_shufflePool;
+  std::uint64_t m_shuffleGeneration = 0;
+  int m_shuffleCount = -1;
+  int m_shuffleTab = -1;
 };
 
 // Makes File New and Open create albums (CQuirvelDoc), album windows show the thumbnail view and

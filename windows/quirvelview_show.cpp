@@ -9,6 +9,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <cstdlib>
+#include <numeric>
 #include <ctime>
 
 #include "core/albumdoc.h"
@@ -75,27 +76,28 @@ void CQuirvelView::OnStartShow(int order) {
 }
 
 void CQuirvelView::RefillShufflePool() {
-  m_shufflePool.clear();
+  // Positions only: a pool of a large album is filled without reaching into its pictures.
   const int count = GetPictureCount();
-  m_shufflePool.reserve(std::size_t(count));
-  for (int i = 0; i < count; ++i) m_shufflePool.push_back(GetPictureAt(i)->Id());
+  m_shufflePool.resize(std::size_t(count));
+  std::iota(m_shufflePool.begin(), m_shufflePool.end(), 0);
+  m_shuffleGeneration = m_pAlbum ? m_pAlbum->ListGeneration() : 0;
+  m_shuffleCount = count;
+  m_shuffleTab = m_nActiveTab;
 }
 
 MyPicture *CQuirvelView::PickShuffledPicture() {
   if (!m_pAlbum) return nullptr;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (m_shufflePool.empty()) RefillShufflePool();
-    while (!m_shufflePool.empty()) {
-      const std::size_t index = std::size_t(std::rand()) % m_shufflePool.size();
-      const PictureId id = m_shufflePool[index];
-      m_shufflePool[index] = m_shufflePool.back();
-      m_shufflePool.pop_back();
-      // A picture that left the album or the view since the pool was filled is passed over.
-      if (MyPicture *picture = m_pAlbum ? m_pAlbum->PictureById(id) : nullptr; picture && GetPictureIndex(picture) >= 0)
-        return picture;
-    }
-  }
-  return nullptr;
+  // Pictures came, went or changed places since the pool was filled: a new round begins.
+  if (m_shuffleGeneration != m_pAlbum->ListGeneration() || m_shuffleCount != GetPictureCount() ||
+      m_shuffleTab != m_nActiveTab)
+    m_shufflePool.clear();
+  if (m_shufflePool.empty()) RefillShufflePool();
+  if (m_shufflePool.empty()) return nullptr;
+  const std::size_t index = std::size_t(std::rand()) % m_shufflePool.size();
+  const int position = m_shufflePool[index];
+  m_shufflePool[index] = m_shufflePool.back();
+  m_shufflePool.pop_back();
+  return GetPictureAt(position);
 }
 
 void CQuirvelView::StartShow() {

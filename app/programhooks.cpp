@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
+#include "slideshow/fullscreenwnd.h"
 #include "slideshow/transitionservices.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
@@ -25,6 +26,8 @@ void InstallProgramHooks() {
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });
   // The slideshows' transitions, created by the start-up.
   InstallTransitionServices();
+  // Album windows open the full-screen window for their shows.
+  InstallFullScreenWindow();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
   // Other programs reach the application object over the session bus.

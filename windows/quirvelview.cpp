@@ -269,6 +269,7 @@ void CQuirvelView::MapCommands() {
   MapAddCommands();
   MapEditCommands();
   MapNavigationCommands();
+  MapShowCommands();
 }
 
 // --- installation ---

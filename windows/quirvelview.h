@@ -18,6 +18,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/albumservices.h"
 #include "core/displaysources.h"
@@ -133,6 +134,18 @@ class CQuirvelView : public QAbstractScrollArea,
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
+  // --- the show (quirvelview_show.cpp) ---
+  // Opens the full-screen window (installed by the program) for the view, its first picture and
+  // whether the show runs against the synchronisation time base; false when none opened.
+  using FullScreenStarter = std::function<bool(CQuirvelView &view, MyPicture *first, bool synchronized)>;
+  static FullScreenStarter SetFullScreenStarter(FullScreenStarter starter);
+  // Starts the full-screen display in the order of the slideshow mode word's low byte.
+  void StartShow();
+  // The next picture of a shuffled show: each visible picture once before any comes again.
+  MyPicture *PickShuffledPicture();
+  // The next (or previous) keyword tab.
+  void SwitchTab(bool next);
+
  protected:
   bool viewportEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
@@ -226,6 +239,14 @@ class CQuirvelView : public QAbstractScrollArea,
   // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
 
+  // The show and the commands around it (quirvelview_show.cpp).
+  void MapShowCommands();
+  void OnStartShow(int order);
+  void RefillShufflePool();
+  void OnEditPicture();
+  void OnOpenAssociated();
+  void OnOpenContainingFolder();
+
   // Editing (quirvelview_edit.cpp).
   void OnDelete(bool withFiles);
   // Album information: the album's sheet (or the new-album wizard), then the windows follow it.
@@ -292,6 +313,12 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nAddedUnshown = 0;
   PictureHandle m_pLastAdded;
   QElapsedTimer m_addedShown;
+  // The positions a shuffled show has not shown yet, and the visible set they were taken from (a
+  // change of it fills the pool again).
+  std::vector<int> m_shufflePool;
+  std::uint64_t m_shuffleGeneration = 0;
+  int m_shuffleCount = -1;
+  int m_shuffleTab = -1;
 };
 
 // Makes File New and Open create albums (CQuirvelDoc), album windows show the thumbnail view and

@@ -1,0 +1,318 @@
+// CFullScreenWnd: the window in which pictures are viewed one at a time and slideshows run. The
+// thumbnail view opens it for its album and a first picture; the window then shows that picture
+// in the display mode it asks for (normal, fitted, zoomed, smart sizing, fitted to one axis,
+// panned), steps through the album in the order of the application's slideshow mode word
+// (one picture, in order, selected, random, shuffled; automatic and several per screen), plays the
+// transitions between pictures through the transition engine and the play commands of the album
+// and its pictures, and ends when the user quits. At most one exists; theApp.slideshow() points to
+// it while it is open.
+//
+// Everything is drawn into one back buffer (an image of the client's size) that paintEvent only
+// copies, so that what the window shows can be read back. The picture's converted display image is
+// kept between paints and only made again for another picture, frame or size. Time (panning, the
+// length of a transition) comes from a clock that tests replace.
+//
+// The class is spread over files by concern: fullscreenwnd.cpp (life cycle, showing a picture,
+// timers, commands), fullscreenwnd_draw.cpp (layout, zoom, scrolling, panning, drawing),
+// fullscreenwnd_show.cpp (the steps of the show, transitions, preloading), fullscreenwnd_input.cpp
+// (keys, mouse, wheel, context menu, copy, wallpaper, go back, cropping).
+#pragma once
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "core/picturehandle.h"
+#include "slideshow/playcommand.h"
+#include "windows/commands/cmdui.h"
+
+class CQuirvelDoc;
+class CQuirvelView;
+class MyPicture;
+class ScreenSaverInhibitor;
+class QMenu;
+
+// The clock of panning and of the show's time base, in milliseconds; tests install one they move
+// by hand.
+class FullScreenClock {
+ public:
+  virtual ~FullScreenClock() = default;
+  virtual qint64 NowMs() const = 0;
+};
+
+// Kinds of pictures the window does not draw itself: an HTML page is shown by a page view and a
+// video by a player, which the program installs. Without one such a picture shows its thumbnail in
+// an outline, as a picture whose bits cannot be read does.
+class FullScreenHtmlView {
+ public:
+  virtual ~FullScreenHtmlView() = default;
+  // Places the view over the rectangle of the window's client and shows the page.
+  virtual bool Navigate(const QString &path, const QRect &rect) = 0;
+  virtual void SetRect(const QRect &rect) = 0;
+  virtual void Refresh() = 0;
+};
+class FullScreenVideoPlayer {
+ public:
+  virtual ~FullScreenVideoPlayer() = default;
+  virtual bool Open(const QString &path) = 0;
+  virtual void SetRect(const QRect &rect) = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void TogglePause() = 0;
+  virtual bool IsPlaying() const = 0;
+  // Moves the play position by milliseconds (negative: back).
+  virtual void Seek(qint64 deltaMs) = 0;
+};
+struct FullScreenMediaFactories {
+  std::function<std::unique_ptr<FullScreenHtmlView>(QWidget *owner)> createHtmlView;
+  std::function<std::unique_ptr<FullScreenVideoPlayer>(QWidget *owner, bool directShowMode)> createVideoPlayer;
+};
+FullScreenMediaFactories &TheFullScreenMediaFactories();
+
+class CFullScreenWnd;
+// The joystick as the window sees it: opened by number when a show starts (false: none usable),
+// polled every 200 ms, closed when the show ends. Installed by the program; none means no joystick.
+struct FullScreenInputHooks {
+  std::function<bool(int joystick)> openJoystick;
+  std::function<void(CFullScreenWnd &window)> pollJoystick;
+  std::function<void()> closeJoystick;
+  // The command a key stands for in the program's key table (0: none); the window's own key
+  // handling takes the keys it leaves.
+  std::function<int(int key, Qt::KeyboardModifiers modifiers)> keyCommand;
+};
+FullScreenInputHooks &TheFullScreenInputHooks();
+
+// Makes the album windows' show commands open this window; the program calls it at start-up.
+void InstallFullScreenWindow();
+
+class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayCommandScreen {
+  Q_OBJECT
+ public:
+  // The timers, by the ids the window has always used.
+  enum TimerId { kDelayTimer = 1, kAnimationTimer = 2, kHideMouseTimer = 3, kJoystickTimer = 77 };
+  static constexpr int kHistoryLimit = 250;
+
+  CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album);
+  ~CFullScreenWnd() override;
+
+  // The open window, or null.
+  static CFullScreenWnd *Instance();
+
+  // --- showing ---
+  int ShowPicture(MyPicture *picture, bool addToHistory, bool armTimer, bool afterTransition);
+  int ShowNextPicture(bool previous, MyPicture *picture);
+  int ApplyDisplayMode(int mode, bool reset, bool noRedraw);
+  int SmartAdjust(bool store);
+  int ScrollBy(int key, bool absolute, int amount);
+  bool PlayTransitionTo(MyPicture *next);
+  void ToggleAutomatic();
+  void OnAutomaticSlideshow();
+  void ToggleMultiple();
+  void NextMultiCell(bool first);
+  void PreloadNext();
+  void OnGoBack();
+  void OnCopy();
+  void OnQuitSlideshow();
+  void SetCropTracker(const RECT &rect);
+  // Runs a command of the window (menu, key table, navigation bar, joystick map); false when it
+  // is not one of the window's or does nothing now.
+  bool OnFullScreenCommand(int id);
+  // Handles a key of the window's key table; false when it means nothing here.
+  bool OnFullScreenKey(int key, Qt::KeyboardModifiers modifiers);
+  // What a timer does when it expires (the window's timers call it).
+  void OnTimer(int id);
+  // One step of a running pan (the pan timer calls it); false once the pan has ended.
+  bool StepPanning();
+  void StopPanning();
+
+  // --- PlayCommandScreen ---
+  MyPicture *ShownPicture() const override { return m_current.get(); }
+  bool CursorHidden() const override { return m_bCursorHidden; }
+
+  // --- state, as the other parts of the program and the tests read it ---
+  CQuirvelDoc *Album() const;
+  CQuirvelView *View() const;
+  const QImage &BackBuffer() const { return m_back; }
+  int DisplayMode() const { return int(nDisplayMode & 0xFFFF); }
+  std::uint32_t DisplayModeWord() const { return nDisplayMode; }
+  int ZoomStep() const { return nZoomStep; }
+  QPoint Origin() const { return {xOrg, yOrg}; }
+  QSize ShownSize() const { return sizeShown; }
+  int ZoomMultiplier() const { return zoomMultiplier; }
+  int ZoomDivisor() const { return zoomDivisor; }
+  int HistorySize() const { return int(backHistory.size()); }
+  bool Preloaded() const { return bPreloaded; }
+  bool Panning() const { return bPanRun; }
+  bool IsTimerActive(int id) const;
+  int TimerInterval(int id) const;
+  QRect CommentRect() const { return rcComment; }
+  int SmartMode() const { return nSmartMode; }
+  int CropMode() const { return nCropMode; }
+  bool CommentShown() const { return bShowComment; }
+  bool InhibitingScreenSaver() const;
+
+  // Tests: the clock (null: the real one) and the last message the window reported.
+  void SetClock(FullScreenClock *clock);
+  static void SetDefaultClock(FullScreenClock *clock);
+
+ signals:
+  // The shown picture changed (after it stands in the back buffer).
+  void pictureShown();
+  // A transition frame was copied into the back buffer.
+  void transitionFrame(double progress);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void contextMenuEvent(QContextMenuEvent *event) override;
+  bool event(QEvent *event) override;
+
+ private:
+  void MapCommands();
+  qint64 Now() const;
+  // Leaving the shown picture: media stopped, bits freed.
+  void LeavePicture(MyPicture *picture);
+  // The shown picture left the album: nothing of it is kept, the window shows no picture until the
+  // next step.
+  void OnShownPictureRemoved();
+  void ReportLoadFailure(MyPicture *picture, const QString &path);
+  int PictureDelay(MyPicture *picture) const;
+  void StartTimer(int id, int ms);
+  void StopTimer(int id);
+  int Order() const;
+  void ShowCursorAgain();
+
+  // Layout (fullscreenwnd_draw.cpp).
+  QSize LayoutSize(MyPicture *picture) const;
+  void FitAxis(int mode);
+  void StepZoom(int mode, bool relative);
+  // A display-mode key: the mode applied (zoom keys step from the factor shown) and kept as the
+  // default of pictures without a mode of their own; the sizing rule goes unless kept.
+  void ApplyModeKey(int mode, bool relative, bool keepSmart = false);
+  void SetZoomFromStep();
+  int ResolveModeFor(MyPicture *picture);
+  // Drawing into the back buffer.
+  void Render();
+  void RenderPicture(QPainter &painter, MyPicture *picture);
+  void RenderComment(QPainter &painter);
+  QRect CommentRectFor(QPainter &painter, const QString &text) const;
+  QRect CellRect() const;
+  // The picture's display image (bits converted once; a scaled copy per displayed size).
+  const QImage &DisplayImage(MyPicture *picture);
+  const QImage &ScaledImage(MyPicture *picture, const QSize &size);
+  void ForgetDisplayImage();
+  void Redraw();
+  void RepaintAfterTransition();
+  void StartPanning();
+  // Renders the next picture as it would be laid out in the rectangle of the client it will
+  // occupy; fills its destination rectangle.
+  QImage RenderFor(MyPicture *picture, QRect *destination);
+
+  // Sequence (fullscreenwnd_show.cpp).
+  MyPicture *PickForward(MyPicture *from);
+  bool LoadBitsForScreen(MyPicture *picture);
+
+  // Input (fullscreenwnd_input.cpp).
+  void ShowContextMenu(const QPoint &globalPos);
+  void OnSetWallpaper();
+  void SetCropMode(int mode);
+  void ClearCrop();
+
+ public:
+  // --- members, in the window's order ---
+  int xPos = 0, yPos = 0, w = 0, h = 0;
+  int xOrg = 0, yOrg = 0;
+  int zoomMultiplier = 1, zoomDivisor = 1;
+  std::uint32_t nDisplayMode = 0;
+  QPoint ptStartOrg;
+  int nZoomStep = 1;
+  QPoint ptDrawn;
+  std::uint64_t nDefaultMode = 0;
+  bool bEvenAlign = true;
+  bool bWaitClick = false;
+  QSize sizeShown, sizeNatural;
+  bool bShowComment = true;
+  bool bStereoComment = false;
+  int nSmartMode = 0;
+  int nSmartModeDefault = 0;
+  QRect rcComment;
+  int nNextIndex = -1;
+  int nMultiCell = 0;
+  QPoint ptCell;
+  int nCaptionHeight = 0;
+  bool bPreloaded = false;
+  bool bWasAutomatic = false;
+  bool bDragging = false;
+  bool bPanRun = false, bPanDone = false;
+  double dPanRate = 0;
+  bool bPanPending = false;
+  std::deque<PictureHandle> backHistory;
+  QRect rcMedia, rcMediaPrev;
+  bool bUncovered = false;
+  bool bWindowed = false;
+  bool bSynchronized = false;
+  int nSyncTime = 0;
+  qint64 syncBase = 0;  // ms of the clock at which the show's time 0 lies
+  int nCropMode = 0;
+  QPoint ptPicked{-1, -1};
+
+ private:
+  PictureHandle m_current;
+  QPointer<CQuirvelView> m_view;
+  QPointer<CQuirvelDoc> m_album;
+  QImage m_back;
+  // The display images of the shown picture and of the one read ahead: the bits converted once,
+  // and a scaled copy for the size they are drawn at.
+  struct DisplayEntry {
+    PictureHandle picture;
+    const void *bits = nullptr;
+    int frame = -1;
+    QImage image;
+    QImage scaled;
+    std::uint64_t used = 0;
+  };
+  DisplayEntry m_images[2];
+  std::uint64_t m_imageUse = 0;
+  DisplayEntry &EntryFor(MyPicture *picture);
+  // The next picture of the show drawn ahead as it will stand on the screen (the end of its
+  // transition), with the layout state it was drawn for.
+  PictureHandle m_prePicture;
+  QImage m_preRendered;
+  QRect m_preDestination;
+  QList<qint64> m_preKey;
+  QList<qint64> LayoutKey() const;
+  // The pan under way: its start, length, distance, direction and the last position drawn.
+  qint64 m_panStart = 0;
+  double m_panSeconds = 0;
+  int m_panDistance = 0;
+  bool m_panVertical = false, m_panBackward = false;
+  int m_panPosition = -1;
+  int m_panSteps = 0;
+  QTimer m_panTimer;
+  QTimer m_timers[4];
+  std::unique_ptr<FullScreenHtmlView> m_html;
+  std::unique_ptr<FullScreenVideoPlayer> m_video;
+  std::unique_ptr<ScreenSaverInhibitor> m_inhibitor;
+  FullScreenClock *m_clock = nullptr;
+  bool m_bCursorHidden = false;
+  bool m_bClosing = false;
+  bool m_bInTransition = false;
+  QPoint m_lastMouse{-1, -1};
+  QPoint m_dragLast;
+  QRect m_savedGeometry;
+  // The crop rectangle of the tracker, in picture coordinates (empty: none).
+  QRect m_cropData;
+};

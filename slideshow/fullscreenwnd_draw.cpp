@@ -1,0 +1,535 @@
+// The full-screen window's layout and drawing: where the picture lies for each display mode, zoom
+// steps, smart sizing, scrolling, panning by elapsed time, and the back buffer with the picture,
+// the cells of a multiple show and the comment strip.
+#include <QtGui/QPainter>
+#include <cmath>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/displaystring.h"
+#include "core/picture.h"
+#include "core/pictureload.h"
+#include "imaging/dibgeometry.h"
+#include "imaging/qimagebridge.h"
+#include "platform/appevents.h"
+#include "platform/logfont.h"
+#include "resources/ids.h"
+#include "resources/ids/show_ids.h"
+#include "slideshow/fullscreenwnd.h"
+#include "windows/quirvelview.h"
+
+namespace {
+
+QColor FromColorRef(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+bool Multiple() { return theApp.slideshow().nSlideshowMode & 0x20000; }
+
+// A side scaled by the zoom, rounded half up.
+int Zoomed(int side, int multiplier, int divisor) {
+  return divisor ? int((qint64(side) * multiplier * 2 + divisor) / (qint64(divisor) * 2)) : side;
+}
+
+// Odd coordinates move one step toward zero.
+int Even(int v) { return (v & 1) ? (v > 0 ? v - 1 : v + 1) : v; }
+
+// The largest displayed picture kept as a scaled copy, in client areas.
+constexpr qint64 kScaledCacheAreas = 4;
+
+}  // namespace
+
+QSize CFullScreenWnd::LayoutSize(MyPicture *picture) const {
+  if (!picture) return {};
+  if (nCropMode == 2 && picture->hasCropRect())
+    return {int(picture->rcCrop.right - picture->rcCrop.left), int(picture->rcCrop.bottom - picture->rcCrop.top)};
+  return {picture->w, picture->h};
+}
+
+QRect CFullScreenWnd::CellRect() const {
+  const AppSettings &s = theApp.settings();
+  const int cw = w / std::max(1, s.nMultiX), ch = h / std::max(1, s.nMultiY);
+  return QRect(ptCell, QSize(cw, ch));
+}
+
+void CFullScreenWnd::SetZoomFromStep() {
+  if (nZoomStep > 0) {
+    zoomMultiplier = nZoomStep;
+    zoomDivisor = 1;
+  } else {
+    zoomMultiplier = 1;
+    zoomDivisor = -nZoomStep;
+  }
+}
+
+int CFullScreenWnd::ResolveModeFor(MyPicture *picture) {
+  if (!picture || picture->lDisplayMode == -1) {
+    nDisplayMode = std::uint32_t(nDefaultMode);
+    nSmartMode = nSmartModeDefault;
+    if (nSmartMode) SmartAdjust(false);
+    return int(nDisplayMode & 0xFFFF);
+  }
+  if ((picture->lDisplayMode & 0xFF) == 5) {
+    nSmartMode = 5;
+    SmartAdjust(false);
+    return int(nDisplayMode & 0xFFFF);
+  }
+  if (nSmartMode == 5) nSmartMode = 0;
+  return picture->lDisplayMode & 0xFFFF;
+}
+
+void CFullScreenWnd::FitAxis(int mode) {
+  const QSize s0 = LayoutSize(m_current.get());
+  xOrg = yOrg = 0;
+  int x = 0, y = 0, fw = 0, fh = 0;
+  FitSizeInFrame(s0.width(), s0.height(), w, h, &x, &y, &fw, &fh, mode);
+  sizeNatural = QSize(fw, fh);
+  nZoomStep = 1;
+  zoomMultiplier = std::max(1, fh);
+  zoomDivisor = std::max(1, s0.height());
+  sizeShown = QSize(Zoomed(s0.width(), zoomMultiplier, zoomDivisor), Zoomed(s0.height(), zoomMultiplier, zoomDivisor));
+}
+
+int CFullScreenWnd::SmartAdjust(bool store) {
+  const QSize s0 = LayoutSize(m_current.get());
+  int mode = 0;
+  switch (nSmartMode) {
+    case 5: {
+      const int factor = std::max(1, theApp.settings().nSmartFactor);
+      if (w / factor < s0.width() || h / factor < s0.height()) {
+        mode = 1;
+      } else {
+        mode = 12;
+        nZoomStep = factor;
+        zoomMultiplier = factor;
+        zoomDivisor = 1;
+      }
+      break;
+    }
+    case 6: mode = (w < s0.width() || h < s0.height()) ? 1 : 0; break;
+    case 7: mode = (w < s0.width() || h < s0.height()) ? 0 : 1; break;
+    default: return 0;
+  }
+  nDisplayMode = (nDisplayMode & 0xFFFF0000u) | std::uint32_t(mode);
+  if (m_html) m_html->Refresh();
+  if (store) nSmartModeDefault = nSmartMode;
+  return mode;
+}
+
+int CFullScreenWnd::ApplyDisplayMode(int m, bool r, bool n) {
+  StopPanning();
+  bPanDone = false;
+  MyPicture *picture = m_current.get();
+  if (picture) {
+    const QSize s0 = LayoutSize(picture);
+    const int W0 = s0.width(), H0 = s0.height();
+    switch (m) {
+      case 0:
+      case 10:
+        xOrg = (W0 - w) / 2;
+        yOrg = (H0 - h) / 2;
+        sizeShown = sizeNatural = QSize(W0, H0);
+        zoomMultiplier = zoomDivisor = 1;
+        nZoomStep = 1;
+        break;
+      case 1: {
+        int x = 0, y = 0, fw = W0, fh = H0;
+        FitSizeInFrame(W0, H0, w, h, &x, &y, &fw, &fh, 1);
+        xOrg = -x;
+        yOrg = -y;
+        sizeShown = sizeNatural = QSize(fw, fh);
+        nZoomStep = 1;
+        zoomMultiplier = std::max(1, fh);
+        zoomDivisor = std::max(1, H0);
+        break;
+      }
+      case 2:
+      case 3:
+      case 4:
+      case 12: {
+        const int current = int(nDisplayMode & 0xFFFF);
+        const int oldStep = nZoomStep;
+        bool zoomedOut = false;
+        if (r) {
+          if (m == 2) nZoomStep = 2;
+          if (m == 3) nZoomStep = 3;
+          if (m == 4) nZoomStep = -2;
+          if (m != 12) SetZoomFromStep();
+          zoomedOut = (m == 12) ? oldStep <= 0 : nZoomStep <= 0;
+        } else if (m == 4) {
+          nZoomStep -= 1;
+          if (nZoomStep == 0) nZoomStep = -2;
+          SetZoomFromStep();
+          zoomedOut = nZoomStep <= 0;
+        } else if (m == 2) {
+          nZoomStep = (current == 2 || current == 4) ? nZoomStep + 1 : 2;
+          if (nZoomStep == 0 || nZoomStep == -1) nZoomStep = 1;
+          SetZoomFromStep();
+          zoomedOut = nZoomStep <= 1;
+        } else {
+          zoomedOut = zoomMultiplier <= zoomDivisor;
+        }
+        const int W1 = Zoomed(W0, zoomMultiplier, zoomDivisor), H1 = Zoomed(H0, zoomMultiplier, zoomDivisor);
+        if (zoomedOut) {
+          xOrg = (W1 - w) / 2;
+          yOrg = (H1 - h) / 2;
+          if (xOrg > 0) xOrg = 0;
+          if (yOrg > 0) yOrg = 0;
+        } else if (r || xOrg < 0 || yOrg < 0) {
+          xOrg = (W1 - w) / 2;
+          yOrg = (H1 - h) / 2;
+        } else {
+          // The point at the client's corner stays under it as the factor changes.
+          const QSize before = sizeShown.isEmpty() ? QSize(W0, H0) : sizeShown;
+          xOrg = before.width() ? int(qint64(xOrg) * W1 / before.width()) : 0;
+          yOrg = before.height() ? int(qint64(yOrg) * H1 / before.height()) : 0;
+        }
+        sizeShown = sizeNatural = QSize(W1, H1);
+        ScrollBy(0, false, 1);
+        break;
+      }
+      case 6:
+      case 7: {
+        nZoomStep = 1;
+        zoomMultiplier = zoomDivisor = 1;
+        nSmartMode = m;
+        return ApplyDisplayMode(SmartAdjust(false), r, n);
+      }
+      case 8:
+      case 9: FitAxis(m); break;
+      case 13: case 14: case 15: case 16:
+      case 17: case 18: case 19: case 20: {
+        // Panning along one axis: the picture is fitted to the other axis when it is larger on it.
+        const bool vertical = m >= 17, backward = (m - 13) % 4 >= 2;
+        bPanPending = vertical ? w < W0 : h < H0;
+        if (bPanPending) {
+          FitAxis(vertical ? 9 : 8);
+        } else {
+          nZoomStep = 1;
+          zoomMultiplier = zoomDivisor = 1;
+          sizeShown = sizeNatural = QSize(W0, H0);
+          (vertical ? xOrg : yOrg) = vertical ? (W0 - w) / 2 : (H0 - h) / 2;
+        }
+        (vertical ? yOrg : xOrg) = !backward ? 0 : vertical ? sizeShown.height() - h : sizeShown.width() - w;
+        break;
+      }
+      default: break;  // 5, 11: the layout stays
+    }
+    ptStartOrg = QPoint(xOrg, yOrg);
+    rcMedia = QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
+    if (m_video && !Multiple()) m_video->SetRect(rcMedia);
+  }
+  nDisplayMode = (nDisplayMode & 0xFFFF0000u) | std::uint32_t(m & 0xFFFF);
+  if (m_html) m_html->Refresh();
+  if (Multiple()) return 1;
+  if (!n) Redraw();
+  return 1;
+}
+
+int CFullScreenWnd::ScrollBy(int key, bool absolute, int amount) {
+  const int mode = DisplayMode();
+  if (mode == 1 || Multiple()) {
+    xOrg = ptStartOrg.x();
+    yOrg = ptStartOrg.y();
+    return 0;
+  }
+  const AppSettings &s = theApp.settings();
+  const int a = amount * std::max(nZoomStep, 1);
+  int x = xOrg, y = yOrg;
+  const QSize s0 = LayoutSize(m_current.get());
+  const int shownW = (mode == 8 || mode == 9) ? sizeShown.width() : Zoomed(s0.width(), zoomMultiplier, zoomDivisor);
+  const int shownH = (mode == 8 || mode == 9) ? sizeShown.height() : Zoomed(s0.height(), zoomMultiplier, zoomDivisor);
+  const int maxX = shownW - w, maxY = shownH - h;
+  switch (key) {
+    case 1: y -= a * s.nWheelScroll; break;
+    case 2: y += a * s.nWheelScroll; break;
+    case Qt::Key_PageUp:
+      if (absolute) x = maxX, y = 0;
+      else y -= a * s.nPageScroll;
+      break;
+    case Qt::Key_PageDown:
+      if (absolute) x = maxX, y = maxY;
+      else y += a * s.nPageScroll;
+      break;
+    case Qt::Key_End:
+      if (absolute) x = 0, y = maxY;
+      else x += a * s.nPageScroll;
+      break;
+    case Qt::Key_Home:
+      if (absolute) x = 0, y = 0;
+      else x -= a * s.nPageScroll;
+      break;
+    case Qt::Key_Left: x -= s.nLineScroll; break;
+    case Qt::Key_Up: y -= s.nLineScroll; break;
+    case Qt::Key_Right: x += s.nLineScroll; break;
+    case Qt::Key_Down: y += a * s.nLineScroll; break;
+    case -1: x = ptStartOrg.x(), y = ptStartOrg.y(); break;
+    default: break;
+  }
+  x = std::min(x, maxX);
+  y = std::min(y, maxY);
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  // A centred axis (the picture smaller than the client) stays centred.
+  if (xOrg < 0) x = xOrg;
+  if (yOrg < 0) y = yOrg;
+  if (x != xOrg || y != yOrg) {
+    xOrg = x;
+    yOrg = y;
+    Redraw();
+  }
+  ptStartOrg = QPoint(xOrg, yOrg);
+  return 1;
+}
+
+// --- the display image ---
+
+void CFullScreenWnd::ForgetDisplayImage() {
+  for (DisplayEntry &e : m_images) e = DisplayEntry();
+  m_prePicture = PictureHandle();
+  m_preRendered = QImage();
+}
+
+CFullScreenWnd::DisplayEntry &CFullScreenWnd::EntryFor(MyPicture *picture) {
+  DisplayEntry *found = nullptr;
+  for (DisplayEntry &e : m_images)
+    if (e.picture.get() == picture) found = &e;
+  if (!found) {
+    found = m_images[0].used <= m_images[1].used ? &m_images[0] : &m_images[1];
+    *found = DisplayEntry();
+    found->picture = PictureHandle(picture);
+  }
+  found->used = ++m_imageUse;
+  return *found;
+}
+
+const QImage &CFullScreenWnd::DisplayImage(MyPicture *picture) {
+  DisplayEntry &e = EntryFor(picture);
+  const void *bits = picture->hDIB;
+  if (e.bits == bits && e.frame == picture->nCurrentFrame && !e.image.isNull()) return e.image;
+  const bool sameAnimation = e.bits == bits && !e.image.isNull();
+  e.scaled = QImage();
+  if (picture->lStatus & PictureStatus::Metafile) {
+    QColor background = m_album ? FromColorRef(m_album->clrBackground) : QColor(Qt::black);
+    HDIB dib = RenderLoadedMetafile(picture->hDIB, std::max(1, sizeShown.width()), std::max(1, sizeShown.height()),
+                                    COLORREF(background.red() | (background.green() << 8) | (background.blue() << 16)));
+    e.image = dib ? DIBToRGB32Image(dib) : QImage();
+    if (dib) GlobalFree(dib);
+  } else if (picture->frames.size() > 1 && picture->bAnimated) {
+    // Frames are laid on the picture's canvas one after the other, as they are shown.
+    if (!sameAnimation) {
+      e.image = QImage(std::max(1, picture->w), std::max(1, picture->h), QImage::Format_RGB32);
+      e.image.fill(m_album ? FromColorRef(m_album->clrBackground) : QColor(Qt::black));
+    }
+    PictureFrame *frame = nullptr;
+    HDIB frameBits = picture->getCurrentFrameBits(&frame);
+    if (frameBits) {
+      const POINT offset = picture->getCurrentFrameOffset();
+      QPainter p(&e.image);
+      p.drawImage(QPoint(offset.x, offset.y), DIBToQImage(frameBits));
+    }
+  } else {
+    e.image = picture->hDIB ? DIBToRGB32Image(picture->hDIB) : QImage();
+  }
+  e.bits = bits;
+  e.frame = picture->nCurrentFrame;
+  return e.image;
+}
+
+const QImage &CFullScreenWnd::ScaledImage(MyPicture *picture, const QSize &size) {
+  const QImage &image = DisplayImage(picture);
+  DisplayEntry &e = EntryFor(picture);
+  if (image.isNull() || image.size() == size) return image;
+  if (e.scaled.size() != size) e.scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return e.scaled;
+}
+
+QList<qint64> CFullScreenWnd::LayoutKey() const {
+  return {qint64(nDisplayMode), qint64(nDefaultMode), nSmartMode, nSmartModeDefault, nZoomStep, zoomMultiplier,
+          zoomDivisor, nCropMode, w, h, bEvenAlign, theApp.slideshow().nSlideshowMode & 0x20000};
+}
+
+// --- drawing ---
+
+void CFullScreenWnd::Redraw() {
+  if (m_bInTransition) return;
+  Render();
+  update();
+}
+
+void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
+  const bool multiple = Multiple();
+  const QSize s0 = LayoutSize(picture);
+  QSize shown(Zoomed(s0.width(), zoomMultiplier, zoomDivisor), Zoomed(s0.height(), zoomMultiplier, zoomDivisor));
+  if (DisplayMode() == 8 || DisplayMode() == 9 || DisplayMode() == 1) shown = sizeShown;
+  QPoint at(-xOrg, -yOrg);
+  if (multiple) {
+    const QRect cell = CellRect();
+    const int pct = std::max(1, theApp.settings().nMultiPercentage);
+    int x = 0, y = 0, fw = 0, fh = 0;
+    FitSizeInFrame(s0.width(), s0.height(), cell.width() * pct / 100, cell.height() * pct / 100, &x, &y, &fw, &fh, 1);
+    x += (cell.width() - cell.width() * pct / 100) / 2;
+    y += (cell.height() - cell.height() * pct / 100) / 2;
+    at = cell.topLeft() + QPoint(x, y);
+    shown = QSize(fw, fh);
+  }
+  if (bEvenAlign) at = QPoint(Even(at.x()), Even(at.y()));
+  ptDrawn = at;
+  if (shown.isEmpty()) return;
+  if (!picture->hDIB) {
+    // Only the thumbnail: an outline of the picture's size with the thumbnail in its middle.
+    painter.setPen(QColor(128, 128, 128));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(at, shown).adjusted(0, 0, -1, -1));
+    ThumbnailRef thumb = picture->thumbnail();
+    if (thumb) {
+      QImage image = DIBToRGB32Image(thumb.get());
+      if (!multiple && zoomDivisor) image = image.scaled(image.size() * zoomMultiplier / zoomDivisor);
+      painter.drawImage(QRect(at, shown).center() - QPoint(image.width() / 2, image.height() / 2), image);
+    }
+    return;
+  }
+  const QImage &image = DisplayImage(picture);
+  if (image.isNull()) return;
+  // The source part: the crop rectangle in cropping mode 2, scaled to the bits (which may be a
+  // reduced decode of a larger picture).
+  QRectF source(QPointF(0, 0), QSizeF(image.size()));
+  if (nCropMode == 2 && picture->hasCropRect() && picture->w > 0 && picture->h > 0) {
+    const double sx = double(image.width()) / picture->w, sy = double(image.height()) / picture->h;
+    source = QRectF(picture->rcCrop.left * sx, picture->rcCrop.top * sy, (picture->rcCrop.right - picture->rcCrop.left) * sx,
+                    (picture->rcCrop.bottom - picture->rcCrop.top) * sy);
+  }
+  const QRect target(at, shown);
+  const bool whole = source == QRectF(QPointF(0, 0), QSizeF(image.size()));
+  if (whole && qint64(shown.width()) * shown.height() <= kScaledCacheAreas * w * h) {
+    painter.drawImage(at, ScaledImage(picture, shown));
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_album ? m_album->nStretchMode >= 4 : true);
+    painter.drawImage(QRectF(target), image, source);
+  }
+}
+
+QRect CFullScreenWnd::CommentRectFor(QPainter &painter, const QString &text) const {
+  const int flags = Qt::TextWordWrap | Qt::TextExpandTabs;
+  const QRect measured = painter.boundingRect(QRect(0, 0, w, h), flags, text);
+  const int tw = measured.width(), th = measured.height();
+  const int position = m_album ? (m_album->lCommentFlags >> 8) & 0xFF : 0;
+  switch (position) {
+    case 0: return QRect(0, h - th, tw, th);
+    case 1: return QRect(0, (h - th) / 2, tw, th);
+    case 2: return QRect(0, 0, tw, th);
+    case 3: return QRect((w - tw) / 2, 0, tw, th);
+    case 4: return QRect(w - tw, 0, tw, th);
+    case 5: return QRect(w - tw, (h - th) / 2, tw, th);
+    case 6: return QRect(w - tw, h - th, tw, th);
+    case 7: return QRect((w - tw) / 2, h - th, tw, th);
+    case 8: return QRect((w - tw) / 2, (h - th) / 2, tw, th);
+    default: return rcComment.isNull() ? QRect(0, h - th, tw, th) : rcComment;
+  }
+}
+
+void CFullScreenWnd::RenderComment(QPainter &painter) {
+  MyPicture *picture = m_current.get();
+  if (!bShowComment || !picture || !m_album || Multiple()) return;
+  QString text;
+  ExpandDisplayString(m_view, m_album, picture, m_album->sDSFullScreen, text);
+  if (text.isEmpty()) {
+    rcComment = QRect();
+    return;
+  }
+  if (!m_album->fontComment.isNull()) painter.setFont(LogFontToQFont(m_album->fontComment));
+  rcComment = CommentRectFor(painter, text);
+  const int position = (m_album->lCommentFlags >> 8) & 0xFF;
+  int align = Qt::AlignLeft;
+  if (position == 3 || position == 7 || position == 8) align = Qt::AlignHCenter;
+  if (position == 4 || position == 5 || position == 6) align = Qt::AlignRight;
+  const int flags = Qt::TextWordWrap | Qt::TextExpandTabs | align;
+  auto draw = [&](const QRect &rect) {
+    if (m_album->lCommentFlags & 1) {
+      if (m_album->lCommentFlags & 2) {
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawText(rect.translated(2, 2), flags, text);
+      }
+    } else {
+      painter.fillRect(rect, FromColorRef(m_album->clrCommentBack));
+    }
+    painter.setPen(FromColorRef(m_album->clrCommentText));
+    painter.drawText(rect, flags, text);
+  };
+  draw(rcComment);
+  if (bStereoComment && position == 0) draw(rcComment.translated(w / 2, 0));
+}
+
+void CFullScreenWnd::Render() {
+  if (m_back.size() != QSize(w, h)) m_back = QImage(w, h, QImage::Format_RGB32);
+  QPainter painter(&m_back);
+  const QColor background = m_album ? FromColorRef(m_album->clrBackground) : QColor(Qt::black);
+  MyPicture *picture = m_current.get();
+  if (Multiple()) {
+    if (theApp.settings().nMultiSubMode != 3) painter.fillRect(CellRect(), background);
+  } else {
+    painter.fillRect(m_back.rect(), background);
+  }
+  if (!picture || m_video) return;
+  if (!m_html) RenderPicture(painter, picture);
+  RenderComment(painter);
+}
+
+void CFullScreenWnd::RepaintAfterTransition() {
+  // The new picture stands in the back buffer already: the comment and the layout follow it.
+  Render();
+  update();
+}
+
+// --- panning ---
+
+void CFullScreenWnd::StartPanning() {
+  MyPicture *picture = m_current.get();
+  const int mode = DisplayMode();
+  if (!picture || mode < 13 || mode > 20 || bPanRun) return;
+  m_panVertical = mode >= 17;
+  m_panBackward = mode == 15 || mode == 16 || mode == 19 || mode == 20;
+  m_panDistance = m_panVertical ? sizeShown.height() - h : sizeShown.width() - w;
+  if (m_panDistance <= 0) {
+    bPanDone = true;
+    return;
+  }
+  const int delay = PictureDelay(picture);
+  const int transition = int(picture->lTransition >> 16);
+  m_panSeconds = std::max(0, delay - transition) * 0.1;
+  m_panStart = Now();
+  m_panPosition = -1;
+  m_panSteps = 0;
+  bPanRun = true;
+  StepPanning();
+  if (bPanRun) m_panTimer.start();
+}
+
+bool CFullScreenWnd::StepPanning() {
+  if (!bPanRun) return false;
+  const double t = m_panSeconds > 0 ? double(Now() - m_panStart) / (m_panSeconds * 1000.0) : 1.0;
+  const double progress = std::clamp(t, 0.0, 1.0);
+  const int position = int(std::lround(m_panDistance * (m_panBackward ? 1.0 - progress : progress)));
+  if (position != m_panPosition) {
+    m_panPosition = position;
+    ++m_panSteps;
+    (m_panVertical ? yOrg : xOrg) = position;
+    Render();
+    update();
+  }
+  if (t >= 1.0) {
+    m_panTimer.stop();
+    bPanRun = false;
+    if (m_panSeconds > 0) dPanRate = m_panSteps / m_panSeconds;
+    ptStartOrg = QPoint(xOrg, yOrg);
+    bPanDone = true;
+    return false;
+  }
+  return true;
+}
+
+void CFullScreenWnd::StopPanning() {
+  m_panTimer.stop();
+  if (bPanRun) {
+    bPanRun = false;
+    ptStartOrg = QPoint(xOrg, yOrg);
+  }
+}

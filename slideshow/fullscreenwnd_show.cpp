@@ -1,0 +1,309 @@
+// The steps of a show in the full-screen window: which picture comes next in the show's order,
+// the end of the album (wrap or quit), the transition between two pictures, automatic advance,
+// the cells of a multiple show and the reading ahead of the next picture.
+#include <QtGui/QPainter>
+#include <cstdlib>
+#include <tuple>
+
+#include "core/albumdoc.h"
+#include "core/app.h"
+#include "core/picture.h"
+#include "platform/appevents.h"
+#include "resources/ids.h"
+#include "resources/ids/show_ids.h"
+#include "slideshow/fullscreenwnd.h"
+#include "slideshow/transitionengine.h"
+#include "slideshow/transitionservices.h"
+#include "windows/quirvelview.h"
+
+namespace {
+
+bool Multiple() { return theApp.slideshow().nSlideshowMode & 0x20000; }
+bool Automatic() { return theApp.slideshow().nSlideshowMode & 0x10000; }
+
+std::uint32_t PremultipliedBackground(COLORREF c) {
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+}  // namespace
+
+MyPicture *CFullScreenWnd::PickForward(MyPicture *from) {
+  if (!m_view) return nullptr;
+  const AlbumWalk &walk = m_view->Walk();
+  switch (Order()) {
+    case 2: {
+      MyPicture *p = walk.GetNextPicture(from);
+      if (p) m_view->GoToNextPicture(false, false);
+      return p;
+    }
+    case 3: return walk.GetNextSelected(from);
+    case 4:
+    case 5: return walk.GetPictureAt(nNextIndex);
+    default: return nullptr;
+  }
+}
+
+int CFullScreenWnd::ShowNextPicture(bool previous, MyPicture *picture) {
+  if (auto *popup = static_cast<QWidget *>(theApp.slideshow().pInfoPopup)) popup->close();
+  bWasAutomatic = Automatic();
+  if (bWasAutomatic) ToggleAutomatic();
+  const int order = Order();
+  bool attempted = false;
+  if (order >= 2 || picture) {
+    MyPicture *current = m_current.get();
+    MyPicture *p = nullptr;
+    if (picture) {
+      if (m_view) m_view->SetCurrentPicture(picture);
+      p = picture;
+    } else if (!m_view) {
+      p = nullptr;
+    } else if (!previous) {
+      if (!current && order >= 2 && order <= 3) {
+        // The shown picture left the album: the show goes on from the view's current picture.
+        p = m_view->GetPictureAt(m_view->CurrentPosition());
+      } else {
+        p = PickForward(current);
+      }
+    } else {
+      const AlbumWalk &walk = m_view->Walk();
+      if (order == 2) {
+        p = walk.GetPrevPicture(current);
+        if (p) m_view->GoToPreviousPicture(false, false);
+        if (MyPicture *ahead = walk.GetNextPicture(current); ahead && ahead != p) ahead->freeBits(false, true);
+      } else if (order == 3) {
+        p = walk.GetPrevSelected(current);
+        if (MyPicture *ahead = walk.GetNextSelected(current); ahead && ahead != p) ahead->freeBits(false, true);
+      }
+    }
+    if (Multiple()) NextMultiCell(false);
+    if (!p && m_view) {
+      const std::uint64_t flags = m_album ? m_album->llAlbumFlags : 0;
+      if ((flags & 0x20000) && (flags & 0x10000000)) {
+        if (bWasAutomatic) theApp.slideshow().nSlideshowMode |= 0x10000;
+        PostCommandMessage(this, ids::ID_QUIT_SLIDESHOW);
+        return 0;
+      }
+      const AlbumWalk &walk = m_view->Walk();
+      if (!previous) {
+        if (order == 2) {
+          m_view->GoToFirstPicture(false);
+          p = walk.GetFirstPicture();
+        } else if (order == 3) {
+          p = walk.GetFirstSelected();
+        }
+      } else if (order == 2) {
+        m_view->GoToLastPicture(false);
+        p = walk.GetLastPicture();
+      } else {
+        p = walk.GetLastSelected();
+      }
+      if (bSynchronized && p) {
+        nSyncTime = p->nSyncTime;
+        syncBase = Now() - nSyncTime;
+      }
+    }
+    if (order >= 3 && order <= 5 && p && m_view) m_view->SetCurrentPicture(p);
+    bool afterTransition = false;
+    if (p && !Multiple() && (p->lStatus & PictureStatus::PlayTransition) && (nDisplayMode & 0x80000000u) &&
+        m_current.get() && p != m_current.get()) {
+      attempted = true;
+      if (bWasAutomatic) {
+        theApp.slideshow().nSlideshowMode &= ~0x10000;
+        MyPicture *shown = m_current.get();
+        m_current = PictureHandle(p);
+        ToggleAutomatic();
+        m_current = PictureHandle(shown);
+      }
+      afterTransition = PlayTransitionTo(p);
+    }
+    if (p || picture) {
+      ShowPicture(p, true, false, afterTransition);
+      if (Multiple()) {
+        Render();
+        update(CellRect());
+      } else if (afterTransition) {
+        RepaintAfterTransition();
+      }
+      if (afterTransition) emit pictureShown();
+    }
+  }
+  if (!attempted && bWasAutomatic) ToggleAutomatic();
+  return 1;
+}
+
+QImage CFullScreenWnd::RenderFor(MyPicture *picture, QRect *destination) {
+  // The next picture stands in for the shown one while its layout is computed and drawn.
+  const PictureHandle shown = m_current;
+  const auto saved = std::make_tuple(xOrg, yOrg, zoomMultiplier, zoomDivisor, nZoomStep, sizeShown, sizeNatural,
+                                     ptStartOrg, nDisplayMode, nSmartMode, bShowComment, rcComment);
+  const QImage back = m_back;
+  m_current = PictureHandle(picture);
+  bShowComment = false;
+  const bool wasInTransition = m_bInTransition;
+  m_bInTransition = true;
+  ApplyDisplayMode(ResolveModeFor(picture), true, true);
+  *destination = QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
+  m_back = QImage(w, h, QImage::Format_RGB32);
+  Render();
+  QImage rendered = m_back;
+  m_back = back;
+  m_bInTransition = wasInTransition;
+  m_current = shown;
+  std::tie(xOrg, yOrg, zoomMultiplier, zoomDivisor, nZoomStep, sizeShown, sizeNatural, ptStartOrg, nDisplayMode,
+           nSmartMode, bShowComment, rcComment) = saved;
+  return rendered;
+}
+
+bool CFullScreenWnd::PlayTransitionTo(MyPicture *next) {
+  MyPicture *shown = m_current.get();
+  CTransitionEngine *engine = TheTransitionEngine();
+  if (!engine || !m_album || !shown || !next || engine->IsRunning()) return false;
+  GUID id{};
+  if (!m_album->ChooseTransition(shown, next, &id)) return false;
+  // A transition that cannot be made or run leaves the step to show the new picture itself.
+  if (!engine->CreateTransform(id, next->sTransitionParameters)) return false;
+  if (!LoadBitsForScreen(next)) return false;
+  const QRect client(0, 0, w, h);
+  const QRect source = QRect(ptDrawn, sizeShown.isEmpty() ? LayoutSize(shown) : sizeShown) & client;
+  QRect destination;
+  // The picture read ahead was drawn then, for the layout that still holds.
+  const bool drawnAhead = m_prePicture.get() == next && m_preKey == LayoutKey() && m_preRendered.size() == client.size();
+  const QImage to = drawnAhead ? m_preRendered : RenderFor(next, &destination);
+  if (drawnAhead) destination = m_preDestination;
+  const QRect area = (source | (destination & client)) & client;
+  if (area.isEmpty()) return false;
+  const QImage fromImage = area == client ? m_back : m_back.copy(area);
+  const QImage toImage = area == client ? to : to.copy(area);
+  const bool backwards = next->lStatus & PictureStatus::TransitionBackwards;
+  engine->SetInputPicture(true, backwards ? toImage : fromImage);
+  engine->SetInputPicture(false, backwards ? fromImage : toImage);
+  engine->m_argbBackground = PremultipliedBackground(m_album->clrBackground);
+  if (!engine->CreateOutputSurface(area.width(), area.height())) return false;
+  engine->m_rcTarget = area;
+  engine->m_frameSink = [this, engine](const QImage &frame, const QRect &target) {
+    {
+      QPainter painter(&m_back);
+      painter.drawImage(target.topLeft(), frame, QRect(QPoint(0, 0), target.size()));
+    }
+    repaint(target);
+    emit transitionFrame(engine->Progress());
+  };
+  if (const int tenths = int(next->lTransition >> 16)) engine->SetDuration(tenths / 10.0);
+  m_bInTransition = true;
+  const bool played = backwards ? engine->PlayBackward() : engine->PlayForward();
+  m_bInTransition = false;
+  engine->m_frameSink = nullptr;
+  if (!played) return false;
+  // The last frame is the new picture: it stands in the back buffer where the run left it.
+  {
+    QPainter painter(&m_back);
+    painter.drawImage(area.topLeft(), toImage);
+  }
+  return true;
+}
+
+void CFullScreenWnd::ToggleAutomatic() {
+  SlideshowState &show = theApp.slideshow();
+  if (show.nSlideshowMode & 0x10000) {
+    StopTimer(kDelayTimer);
+    show.nSlideshowMode &= ~0x10000;
+    return;
+  }
+  show.nSlideshowMode |= 0x10000;
+  MyPicture *picture = m_current.get();
+  qint64 period = qint64(PictureDelay(picture)) * 100;
+  if (bSynchronized && picture) period += syncBase + picture->nSyncTime - Now();
+  StartTimer(kDelayTimer, int(std::max<qint64>(1, period)));
+}
+
+void CFullScreenWnd::OnAutomaticSlideshow() {
+  if (!Automatic()) {
+    MyPicture *picture = m_current.get();
+    nSyncTime = picture ? picture->nSyncTime : 0;
+    syncBase = Now() - nSyncTime;
+  }
+  ToggleAutomatic();
+}
+
+void CFullScreenWnd::ToggleMultiple() {
+  SlideshowState &show = theApp.slideshow();
+  if (show.nSlideshowMode & 0x20000) {
+    show.nSlideshowMode &= ~0x20000;
+    ApplyDisplayMode(DisplayMode(), true, false);
+  } else {
+    show.nSlideshowMode |= 0x20000;
+    bShowComment = false;
+    m_back.fill(m_album ? QColor(int(m_album->clrBackground & 0xFF), int((m_album->clrBackground >> 8) & 0xFF),
+                                 int((m_album->clrBackground >> 16) & 0xFF))
+                        : QColor(Qt::black));
+    NextMultiCell(true);
+    if (m_video) m_video->SetRect(CellRect());
+    Redraw();
+  }
+  if (m_html) m_html->SetRect(Multiple() ? CellRect() : QRect(0, 1, w, h - nCaptionHeight - 3));
+}
+
+void CFullScreenWnd::NextMultiCell(bool first) {
+  if (!Multiple()) return;
+  const AppSettings &s = theApp.settings();
+  const int mx = std::max(1, s.nMultiX), my = std::max(1, s.nMultiY);
+  switch (s.nMultiSubMode) {
+    case 2: nMultiCell = std::rand() % (mx * my); break;
+    case 3: nMultiCell = -1; break;
+    default: nMultiCell = first ? 0 : (nMultiCell + 1) % (mx * my); break;
+  }
+  const int cw = w / mx, ch = h / my;
+  if (nMultiCell >= 0) {
+    ptCell = QPoint(cw * (nMultiCell % mx), ch * (nMultiCell / mx));
+  } else {
+    ptCell = QPoint(cw == w ? 0 : std::rand() % (w - cw), ch == h ? 0 : std::rand() % (h - ch));
+  }
+}
+
+void CFullScreenWnd::PreloadNext() {
+  MyPicture *current = m_current.get();
+  if (!current || !m_view || bPreloaded) return;
+  theApp.busy().bAlbumBusy = true;
+  const AlbumWalk &walk = m_view->Walk();
+  MyPicture *next = nullptr;
+  // At the end of the album the show wraps (unless it plays once): the first picture comes next.
+  const std::uint64_t flags = m_album ? m_album->llAlbumFlags : 0;
+  const bool wraps = !((flags & 0x20000) && (flags & 0x10000000));
+  switch (Order()) {
+    case 2:
+      next = walk.GetNextPicture(current);
+      if (!next && wraps) next = walk.GetFirstPicture();
+      break;
+    case 3:
+      next = walk.GetNextSelected(current);
+      if (!next && wraps) next = walk.GetFirstSelected();
+      break;
+    case 5:
+      next = m_view->PickShuffledPicture();
+      nNextIndex = walk.GetPictureIndex(next);
+      break;
+    default: {
+      // A random show over no visible picture has nothing to read ahead.
+      const int n = walk.GetPictureCount();
+      if (n > 0) {
+        int r = std::rand() % n;
+        if (r == nNextIndex && n > 1) r = std::rand() % n;
+        nNextIndex = r;
+        next = walk.GetPictureAt(r);
+      }
+      break;
+    }
+  }
+  if (next && !next->hDIB && !(next->lStatus & PictureStatus::VideoStock) && next->Kind() != PictureKind::Html &&
+      next->Kind() != PictureKind::Album)
+    LoadBitsForScreen(next);
+  // A picture with a transition to it is drawn ahead too, so that the step only runs the transition.
+  if (next && next != current && next->hDIB && !Multiple() && (next->lStatus & PictureStatus::PlayTransition) &&
+      (nDisplayMode & 0x80000000u)) {
+    m_preKey = LayoutKey();
+    m_preRendered = RenderFor(next, &m_preDestination);
+    m_prePicture = PictureHandle(next);
+  }
+  bPreloaded = true;
+  theApp.busy().bAlbumBusy = false;
+}

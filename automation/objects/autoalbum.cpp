@@ -89,18 +89,8 @@ AutoVariant AutoAlbum::call(int id, unsigned kind, std::span<AutoVariant> args) 
   if (id == 61) return longResult(m_clientRefs.add(*this));
   if (id == 68) return longResult(m_clientRefs.release(*this));
   CQuirvelDoc *doc = album();
-  if (!doc) {
-    if (isPut(kind)) return AutoVariant();
-    const AutoMember &m = AlbumMemberTable().member(id);
-    switch (m.type) {
-      case AutoType::String: return AutoVariant(QString());
-      case AutoType::Object: return AutoVariant(AutoObject());
-      case AutoType::Bool: return AutoVariant(false);
-      case AutoType::Date: return AutoVariant::fromDate(0);
-      case AutoType::Void: return AutoVariant();
-      default: return longResult(id == 23 || id == 63 ? -1 : 0);
-    }
-  }
+  // nCurrentPicture and CvtNumPic count positions.
+  if (!doc) return emptyResult(AlbumMemberTable().member(id), kind, id == 23 || id == 63 ? -1 : 0);
   if (AlbumMemberTable().member(id).kind == AutoMemberKind::Method) return method(*doc, id, args);
   return property(*doc, id, kind, args);
 }

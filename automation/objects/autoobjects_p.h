@@ -39,6 +39,11 @@ AutoVariant boolMember(Int &field, unsigned kind, std::span<AutoVariant> args) {
   return boolResult(field != 0);
 }
 
+// What a member of an object that holds nothing any more answers: an empty text, Nothing, FALSE,
+// a zero date, or the number given (0, or -1 for members that count positions); writes change
+// nothing.
+AutoVariant emptyResult(const AutoMember &member, unsigned kind, std::int32_t number = 0);
+
 // The optional integer argument of members that take a VARIANT: its value when it is a 16- or
 // 32-bit integer, the default otherwise (also when it was left out).
 int integerArgument(const AutoVariant &value, int otherwise);

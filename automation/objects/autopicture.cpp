@@ -4,6 +4,7 @@
 // writing a number back gives the picture a copy of a bitmap another picture still holds, and an
 // unknown number changes nothing.
 #include <QtCore/QHash>
+#include <algorithm>
 #include <cstdlib>
 
 #include "automation/objects/autoobjects_p.h"
@@ -112,20 +113,10 @@ QString utf8AsBytes(const QByteArray &utf8) { return QString::fromLatin1(utf8); 
 }  // namespace
 
 AutoVariant emptyPictureResult(int id, unsigned kind) {
-  if (isPut(kind)) return AutoVariant();
-  const AutoMember &m = PictureMemberTable().member(id);
-  switch (m.type) {
-    case AutoType::String: return AutoVariant(QString());
-    case AutoType::Object: return AutoVariant(AutoObject());
-    case AutoType::Bool: return AutoVariant(false);
-    case AutoType::Void: return AutoVariant();
-    default: break;
-  }
   // Members that count positions answer -1 for a missing record.
-  static const int kMinusOne[] = {15, 18, 47, 49, 50, 51, 55};
-  for (int n : kMinusOne)
-    if (n == id) return longResult(-1);
-  return longResult(0);
+  static const int kMinusOne[] = {15, 18, 47, 50, 51, 55};
+  const bool minusOne = std::find(std::begin(kMinusOne), std::end(kMinusOne), id) != std::end(kMinusOne);
+  return emptyResult(PictureMemberTable().member(id), kind, minusOne ? -1 : 0);
 }
 
 AutoVariant AutoPicture::call(int id, unsigned kind, std::span<AutoVariant> args) {

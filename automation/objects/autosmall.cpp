@@ -16,6 +16,19 @@ AutoVariant textMember(QString &field, unsigned kind, std::span<AutoVariant> arg
   return AutoVariant(field);
 }
 
+AutoVariant emptyResult(const AutoMember &member, unsigned kind, std::int32_t number) {
+  if (isPut(kind)) return AutoVariant();
+  switch (member.type) {
+    case AutoType::String: return AutoVariant(QString());
+    case AutoType::Object: return AutoVariant(AutoObject());
+    case AutoType::Bool: return AutoVariant(false);
+    case AutoType::Date: return AutoVariant::fromDate(0);
+    case AutoType::Void: return AutoVariant();
+    case AutoType::Short: return shortResult(number);
+    default: return longResult(number);
+  }
+}
+
 int integerArgument(const AutoVariant &value, int otherwise) {
   switch (value.type()) {
     case VarType::Integer: return value.integerValue();
@@ -55,14 +68,7 @@ AutoKeyword *keywordObjectOf(const AutoVariant &value) {
 AutoVariant AutoKeyword::call(int id, unsigned kind, std::span<AutoVariant> args) {
   FieldDef *def = definition();
   const bool put = isPut(kind);
-  if (!def) {
-    if (put) return AutoVariant();
-    const AutoType type = KeywordMemberTable().member(id).type;
-    if (type == AutoType::String) return AutoVariant(QString());
-    if (type == AutoType::Object) return AutoVariant(AutoObject());
-    if (type == AutoType::Bool) return AutoVariant(false);
-    return type == AutoType::Short ? shortResult(0) : longResult(0);
-  }
+  if (!def) return emptyResult(KeywordMemberTable().member(id), kind);
   switch (id) {
     case 1: return textMember(def->sName, kind, args);
     case 2:

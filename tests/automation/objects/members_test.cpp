@@ -215,7 +215,7 @@ TEST_F(Members, AlbumPicturesAndKeywords) {
       {"Main = Alb.DeleteCustomField(Alb.GetKeyword(0)) & Alb.DeleteKeyword(Alb.GetKeyword(0)) & Alb.nbKeyword",
        "String:FalseTrue0"},
       {"Main = Alb.DeleteCustomField(Alb.GetCustomField(0)) & Alb.nbCustomField", "String:True0"},
-      {"Main = Alb.ExpandMacro(Nothing, \"x\") & Alb.SetMacroValue(Alb.GetPicture(0), \"%AT\", \"new\") & Alb.SetMacroValue(Nothing, \"%\", \"\")", "String:xTrueFalse"},
+      {"Main = Alb.ExpandMacro(Nothing, \"x\") & Alb.SetMacroValue(Alb.GetPicture(0), \"%AN\", \"new\") & Alb.SetMacroValue(Nothing, \"%\", \"\")", "String:xTrueFalse"},
       {"Main = Alb.sAlbumTitle", "String:new"},
       {"Main = TypeName(Alb.AddPicture(\"/no/such/file.jpg\"))", "String:Nothing"},
       {"Alb.ReDraw : Alb.ReDrawFullScreen : Alb.Activate : Main = Alb.RemoveOrphans() & Alb.SetFSDisplayMode(1, True) & "

@@ -5,6 +5,7 @@
 
 #include <QtNetwork/QNetworkProxyFactory>
 
+#include "automation/objects/autoobjects.h"
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
@@ -28,6 +29,8 @@ void InstallProgramHooks() {
   InstallTransitionServices();
   // Album windows open the full-screen window for their shows.
   InstallFullScreenWindow();
+  // Plug-ins reach the application's automation object through GetAppDispatch.
+  InstallAutomationObjects();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
   // Other programs reach the application object over the session bus.

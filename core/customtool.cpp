@@ -1,5 +1,6 @@
-// Reading the custom tools from the profile.
+// Reading and writing the custom tools of the profile.
 #include "core/customtool.h"
+#include "core/customtoolwrite.h"
 
 #include "platform/profilestore.h"
 
@@ -23,4 +24,22 @@ QList<CustomTool> ReadCustomTools() {
     tools.append(tool);
   }
   return tools;
+}
+
+bool WriteCustomTools(const QList<CustomTool> &tools) {
+  ProfileStore &profile = ProfileStore::instance();
+  const QString section = QStringLiteral("CustomTools");
+  // The section is written whole: tools removed since leave no entries behind.
+  profile.removeSection(section);
+  bool ok = profile.writeString(section, QStringLiteral("Count"), QString::number(tools.size()));
+  for (int n = 0; n < tools.size(); ++n) {
+    const CustomTool &tool = tools[n];
+    QString command = tool.sCommand;
+    if (tool.nType != 1) command.replace(QStringLiteral("\r\n"), QString(QChar(127))).replace(QLatin1Char('\n'), QChar(127));
+    ok = profile.writeString(section, QStringLiteral("Caption_%1").arg(n), tool.sCaption) && ok;
+    ok = profile.writeString(section, QStringLiteral("VirtualKeyCode_%1").arg(n), QString::number(tool.nVirtKey)) && ok;
+    ok = profile.writeString(section, QStringLiteral("Modifiers_%1").arg(n), QString::number(tool.nModifiers)) && ok;
+    ok = profile.writeString(section, QStringLiteral("Cmd_%1").arg(n), QString::number(tool.nType) + u'|' + command) && ok;
+  }
+  return ok;
 }

@@ -7,6 +7,12 @@
 #include "core/docview.h"
 #include "platform/profilestore.h"
 
+namespace {
+void *(*g_appDispatchSource)(bool) = nullptr;
+}  // namespace
+
+void SetAppDispatchSource(void *(*source)(bool addReference)) { g_appDispatchSource = source; }
+
 QString FromCallerText(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
 int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize) {
@@ -22,6 +28,7 @@ int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize) {
 extern "C" {
 
 void *GetAppDispatch(int addRef) {
+  if (g_appDispatchSource) return g_appDispatchSource(addRef != 0);
   AutomationServer *server = Services().automationServer;
   return server ? server->GetAppDispatch(addRef != 0) : nullptr;
 }

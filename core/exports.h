@@ -16,6 +16,10 @@ class CView;
 class MyPicture;
 class QString;
 
+// Installs what GetAppDispatch hands out: the application's automation object, with a reference
+// added when asked. Without it the automation server is asked.
+void SetAppDispatchSource(void *(*source)(bool addReference));
+
 // Copies a text into a caller's buffer under the buffer rule above; returns the text's length.
 int CopyToCallerBuffer(const QString &text, char16_t *buffer, int bufferSize);
 // A caller's zero-terminated text; null reads as the empty text.

@@ -3,6 +3,7 @@
 
 #include <QtNetwork/QNetworkProxyFactory>
 
+#include "automation/scripthost.h"
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
@@ -23,6 +24,8 @@ void InstallProgramHooks() {
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });
   // The slideshows' transitions, created by the start-up.
   InstallTransitionServices();
+  // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
+  InstallScriptHost();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
 }

@@ -12,3 +12,4 @@
 #include "resources/ids/view_ids.h"
 #include "resources/ids/settings_ids.h"
 #include "resources/ids/transitions_ids.h"
+#include "resources/ids/scripthost_ids.h"

@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 #include <cmath>
+#include <limits>
 
 #include "automation/autodate.h"
 #include "automation/automembertable.h"
@@ -79,10 +80,9 @@ bool frameOf(const QString &frame, QString *file, int *line) {
 // ---------------------------------------------------------------------------------------------
 // Bridge
 
-AutoDispatch *Engine::objectOf(QObject *handle) const {
-  auto *h = qobject_cast<Handle *>(handle);
-  if (!h || !h->object) throw AutoError(autoerr::kObjectRequired);
-  return h->object.get();
+AutoDispatch *Engine::objectOf(int handle) const {
+  if (handle < 1 || std::size_t(handle) > m_handles.size()) throw AutoError(autoerr::kObjectRequired);
+  return m_handles[std::size_t(handle - 1)].get();
 }
 
 namespace {
@@ -107,14 +107,14 @@ QJSValue pair(QJSEngine &js, bool ok, const QJSValue &value = QJSValue()) {
 }
 }  // namespace
 
-QJSValue Bridge::get(QObject *handle, int id) {
+QJSValue Bridge::get(int handle, int id) {
   return guarded(m_engine, [&] {
     const AutoObject hold(m_engine.objectOf(handle));
     return m_engine.toScript(hold->invoke(id, autoinvoke::kPropertyGet, {}));
   });
 }
 
-void Bridge::put(QObject *handle, int id, const QJSValue &value) {
+void Bridge::put(int handle, int id, const QJSValue &value) {
   guarded(m_engine, [&] {
     const AutoObject hold(m_engine.objectOf(handle));
     AutoVariant v = m_engine.fromScript(value);
@@ -124,7 +124,7 @@ void Bridge::put(QObject *handle, int id, const QJSValue &value) {
   });
 }
 
-QJSValue Bridge::call(QObject *handle, int id, const QJSValue &args) {
+QJSValue Bridge::call(int handle, int id, const QJSValue &args) {
   return guarded(m_engine, [&] {
     const AutoObject hold(m_engine.objectOf(handle));
     const int n = args.property(QStringLiteral("length")).toInt();
@@ -135,7 +135,15 @@ QJSValue Bridge::call(QObject *handle, int id, const QJSValue &args) {
   });
 }
 
-QJSValue Bridge::lookup(QObject *handle, const QString &name) {
+QJSValue Bridge::call1(int handle, int id, const QJSValue &arg) {
+  return guarded(m_engine, [&] {
+    const AutoObject hold(m_engine.objectOf(handle));
+    AutoVariant v = m_engine.fromScript(arg);
+    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, std::span<AutoVariant>(&v, 1)));
+  });
+}
+
+QJSValue Bridge::lookup(int handle, const QString &name) {
   return guarded(m_engine, [&] {
     AutoDispatch *o = m_engine.objectOf(handle);
     const int id = o->memberId(name);
@@ -149,7 +157,7 @@ QJSValue Bridge::lookup(QObject *handle, const QString &name) {
   });
 }
 
-QJSValue Bridge::getAny(QObject *handle, int id) {
+QJSValue Bridge::getAny(int handle, int id) {
   return guarded(m_engine, [&] {
     const AutoObject hold(m_engine.objectOf(handle));
     try {
@@ -161,7 +169,7 @@ QJSValue Bridge::getAny(QObject *handle, int id) {
   });
 }
 
-QJSValue Bridge::value(QObject *handle) {
+QJSValue Bridge::value(int handle) {
   return guarded(m_engine, [&] {
     const AutoObject hold(m_engine.objectOf(handle));
     if (const auto *t = dynamic_cast<const TableDispatch *>(hold.get()); t && t->table().defaultMember() == 0)
@@ -176,7 +184,7 @@ QJSValue Bridge::value(QObject *handle) {
   });
 }
 
-QString Bridge::typeName(QObject *handle) {
+QString Bridge::typeName(int handle) {
   try {
     return m_engine.objectOf(handle)->typeName();
   } catch (const AutoError &) {
@@ -184,36 +192,10 @@ QString Bridge::typeName(QObject *handle) {
   }
 }
 
-namespace {
-// Items 1 to Count through Item, for collections that have no enumerator of their own.
-class IndexWalker : public AutoEnumerator {
- public:
-  IndexWalker(AutoObject c, int count, int item) : m_c(std::move(c)), m_count(count), m_item(item) {}
-  bool next(AutoVariant &out) override {
-    if (m_next > m_count) return false;
-    AutoVariant index = AutoVariant::fromLong(m_next++);
-    out = m_c->invoke(m_item, autoinvoke::kMethod | autoinvoke::kPropertyGet, std::span<AutoVariant>(&index, 1));
-    return true;
-  }
 
- private:
-  AutoObject m_c;
-  int m_count, m_item, m_next = 1;
-};
-}  // namespace
-
-QJSValue Bridge::enumerate(QObject *handle) {
+QJSValue Bridge::enumerate(int handle) {
   return guarded(m_engine, [&] {
-    const AutoObject c(m_engine.objectOf(handle));
-    std::unique_ptr<AutoEnumerator> walker = c->enumerate();
-    if (!walker) {
-      const int count = c->memberId(u"Count"), item = c->memberId(u"Item");
-      if (count == AutoDispatch::kUnknownMember || item == AutoDispatch::kUnknownMember)
-        throw AutoError(autoerr::kNotACollection);
-      const int n = c->invoke(count, autoinvoke::kPropertyGet, {}).toLong();
-      walker = std::make_unique<IndexWalker>(c, n, item);
-    }
-    return m_engine.enumHandle(std::move(walker));
+    return m_engine.enumHandle(enumerateCollection(AutoObject(m_engine.objectOf(handle))));
   });
 }
 
@@ -289,11 +271,11 @@ QJSValue Engine::prototypeFor(AutoDispatch *object) {
 
 QJSValue Engine::wrap(const AutoObject &object) {
   if (!object) return QJSValue(QJSValue::NullValue);
+  if (m_handles.size() >= std::size_t(std::numeric_limits<int>::max())) throw AutoError(autoerr::kOutOfMemory);
+  m_handles.push_back(object);
   QJSValue w = m_js.newObject();
-  auto *h = new Handle(object);
-  QJSEngine::setObjectOwnership(h, QJSEngine::JavaScriptOwnership);
   // The handle first: once the prototype is there, writes of names it lacks go to the objects.
-  w.setProperty(QString::fromLatin1(kHandleKey), m_js.newQObject(h));
+  w.setProperty(m_handleKey, int(m_handles.size()));
   w.setPrototype(prototypeFor(object.get()));
   return w;
 }
@@ -373,10 +355,8 @@ AutoVariant Engine::fromScript(const QJSValue &v) {
     return AutoVariant::fromDate(autodate::serial(day, dt.time().msecsSinceStartOfDay() / 86400000.0));
   }
   if (v.isObject()) {
-    const QJSValue h = v.property(QString::fromLatin1(kHandleKey));
-    if (h.isQObject()) {
-      if (auto *handle = qobject_cast<Handle *>(h.toQObject())) return AutoVariant(handle->object);
-    }
+    const QJSValue h = v.property(m_handleKey);
+    if (h.isNumber()) return AutoVariant(AutoObject(objectOf(h.toInt())));
     if (v.isArray()) {
       const int n = v.property(QStringLiteral("length")).toInt();
       std::vector<AutoVariant> items;

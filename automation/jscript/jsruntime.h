@@ -15,7 +15,8 @@ inline constexpr const char *kHandleKey = "__qvh";
 inline constexpr const char *kRuntimeSource = R"JS((function (bridge, g) {
 "use strict";
 const HK = "__qvh";
-const slice = Array.prototype.slice;
+// The bridge's methods taken once: looking one up on the bridge costs more than calling it.
+const bGet = bridge.get, bPut = bridge.put, bCall = bridge.call, bCall1 = bridge.call1;
 
 // Names the prototypes do not hold, in any case, for wrappers only.
 const fallback = new Proxy({}, {
@@ -59,11 +60,13 @@ function makeProto(list) {
     const name = list[i][0], id = list[i][1], kind = list[i][2];
     if (Object.prototype.hasOwnProperty.call(p, name)) continue;
     if (kind === 1) {
-      Object.defineProperty(p, name, { value: function () { return bridge.call(this[HK], id, arguments); } });
+      Object.defineProperty(p, name, { value: function (a) {
+        return arguments.length === 1 ? bCall1(this[HK], id, a) : bCall(this[HK], id, arguments);
+      } });
     } else {
       Object.defineProperty(p, name, {
-        get: function () { return bridge.get(this[HK], id); },
-        set: function (v) { bridge.put(this[HK], id, v); }
+        get: function () { return bGet(this[HK], id); },
+        set: function (v) { bPut(this[HK], id, v); }
       });
     }
   }

@@ -6,6 +6,7 @@
 #include <QtNetwork/QNetworkProxyFactory>
 
 #include "automation/objects/autoobjects.h"
+#include "automation/scripthost.h"
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
@@ -31,6 +32,8 @@ void InstallProgramHooks() {
   InstallFullScreenWindow();
   // Plug-ins reach the application's automation object through GetAppDispatch.
   InstallAutomationObjects();
+  // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
+  InstallScriptHost();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
   // Other programs reach the application object over the session bus.

@@ -75,3 +75,35 @@ AutoVariant TableDispatch::invoke(int id, unsigned kind, std::span<AutoVariant> 
   const AutoObject hold(value.objectValue());
   return hold->invoke(kDefaultMember, autoinvoke::kMethod | autoinvoke::kPropertyGet, args);
 }
+
+namespace {
+// The items of a collection that has no enumerator: Count, then Item(1) to Item(Count).
+class CountItemEnumerator : public AutoEnumerator {
+ public:
+  CountItemEnumerator(AutoObject o, int countId, int itemId) : m_o(std::move(o)), m_itemId(itemId) {
+    m_count = m_o->invoke(countId, autoinvoke::kPropertyGet | autoinvoke::kMethod, {}).toLong();
+  }
+  bool next(AutoVariant &item) override {
+    if (m_next > m_count) return false;
+    AutoVariant index = AutoVariant::fromLong(m_next++);
+    item = m_o->invoke(m_itemId, autoinvoke::kPropertyGet | autoinvoke::kMethod, std::span<AutoVariant>(&index, 1));
+    return true;
+  }
+
+ private:
+  AutoObject m_o;
+  int m_itemId;
+  int m_count = 0;
+  int m_next = 1;
+};
+}  // namespace
+
+std::unique_ptr<AutoEnumerator> enumerateCollection(const AutoObject &collection) {
+  if (!collection) throw AutoError(autoerr::kNotACollection);
+  if (std::unique_ptr<AutoEnumerator> own = collection->enumerate()) return own;
+  const int countId = collection->memberId(u"Count");
+  const int itemId = collection->memberId(u"Item");
+  if (countId == AutoDispatch::kUnknownMember || itemId == AutoDispatch::kUnknownMember)
+    throw AutoError(autoerr::kNotACollection);
+  return std::make_unique<CountItemEnumerator>(collection, countId, itemId);
+}

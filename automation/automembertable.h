@@ -7,6 +7,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <memory>
 #include <vector>
 
 #include "automation/autovariant.h"
@@ -64,3 +65,7 @@ class TableDispatch : public AutoDispatch {
 
 // Converts a value to a declared type as a call's argument is converted.
 AutoVariant convertToAutoType(const AutoVariant &value, AutoType type);
+
+// The items of a collection object: its own enumerator, else Item(1) to Item(Count). Throws
+// "Object not a collection" for an object that has neither.
+std::unique_ptr<AutoEnumerator> enumerateCollection(const AutoObject &collection);

@@ -80,3 +80,5 @@ class ScriptEngine {
 
 // A new VBScript engine with no code and no named items.
 std::unique_ptr<ScriptEngine> createVbScriptEngine();
+// A new JScript engine (on the program's JavaScript engine) with no code and no named items.
+std::unique_ptr<ScriptEngine> createJScriptEngine();

@@ -19,7 +19,8 @@ enum FieldType : std::uint16_t { kFieldText = 0, kFieldDate = 1, kFieldTime = 2,
 // Status bits of a definition.
 constexpr std::int32_t kKeywordTab = 0x1;      // shown as a tab of the thumbnail view
 constexpr std::int32_t kKeywordDynamic = 0x2;  // membership computed from the expression
-// Bits 24-31: script engine of the expression, 0 meaning engine 2 (VBScript).
+// Bits 24-31: script engine of the expression, 0 meaning engine 2 (VBScript); 3 is JScript.
+constexpr int kJScriptEngine = 3;
 constexpr int KeywordScriptEngine(std::int32_t status) {
   return (std::uint32_t(status) >> 24) ? int(std::uint32_t(status) >> 24) : 2;
 }

@@ -126,7 +126,22 @@ void FieldDef::EvaluateDynamicKeyword(CView *view, bool reset) {
   access->SetActiveTab(0);
   album->SetPictureFlags(PictureStatus::DynamicMember, false);
 
-  const QStringList lines = {
+  const int engine = KeywordScriptEngine(nStatus);
+  // The routine in the keyword's language: the expression is written in it.
+  const QStringList lines = engine == kJScriptEngine ? QStringList{
+      QStringLiteral("function CheckDynKW( alb, pic, uType ) {"),
+      QStringLiteral("  var i, n, nbFound = 0;"),
+      QStringLiteral("  n = alb.nbVisiblePicture;"),
+      QStringLiteral("  for (i = 0; i < n; i++) {"),
+      QStringLiteral("    pic = alb.GetVisiblePicture( i );"),
+      QStringLiteral("    if (") + sDynExpression + QStringLiteral(") {"),
+      QStringLiteral("       pic.lStatus = pic.lStatus | 0x80000;"),
+      QStringLiteral("       nbFound = nbFound+1;"),
+      QStringLiteral("    }"),
+      QStringLiteral("  }"),
+      QStringLiteral("  return nbFound;"),
+      QStringLiteral("}"),
+  } : QStringList{
       QStringLiteral("Option Explicit"),
       QStringLiteral("Function CheckDynKW( alb, pic, uType )"),
       QStringLiteral("  Dim i, n, bRet, nbFound"),
@@ -144,7 +159,6 @@ void FieldDef::EvaluateDynamicKeyword(CView *view, bool reset) {
       QStringLiteral("End Function"),
   };
   const QString script = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  const int engine = KeywordScriptEngine(nStatus);
   const QPointer<CQuirvelDoc> guard(album);
   const bool inAlbum = album->listKeywords.contains(this);
   bool ok = false;

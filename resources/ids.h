@@ -15,3 +15,4 @@
 #include "resources/ids/transitions_ids.h"
 #include "resources/ids/fullscreen_ids.h"
 #include "resources/ids/about_ids.h"
+#include "resources/ids/scripthost_ids.h"

@@ -4,6 +4,7 @@
 // language passes them so.
 #include <cmath>
 
+#include "automation/automembertable.h"
 #include "automation/vbscript/vbsengine.h"
 #include "automation/vbscript/vbsops.h"
 
@@ -823,27 +824,6 @@ Flow Engine::execFor(ForStmt *s, Frame &f) {
   return Flow::Normal;
 }
 
-namespace {
-// The items of a collection that has no enumerator: Count, then Item(1) to Item(Count).
-class CountItemEnumerator : public AutoEnumerator {
- public:
-  CountItemEnumerator(AutoObject o, int countId, int itemId) : m_o(std::move(o)), m_itemId(itemId) {
-    m_count = m_o->invoke(countId, autoinvoke::kPropertyGet | autoinvoke::kMethod, {}).toLong();
-  }
-  bool next(AutoVariant &item) override {
-    if (m_next > m_count) return false;
-    AutoVariant index = AutoVariant::fromLong(m_next++);
-    item = m_o->invoke(m_itemId, autoinvoke::kPropertyGet | autoinvoke::kMethod, std::span<AutoVariant>(&index, 1));
-    return true;
-  }
-
- private:
-  AutoObject m_o;
-  int m_itemId;
-  int m_count = 0;
-  int m_next = 1;
-};
-}  // namespace
 
 Flow Engine::execForEach(ForEachStmt *s, Frame &f) {
   const AutoVariant coll = eval(s->collection, f);
@@ -862,15 +842,7 @@ Flow Engine::execForEach(ForEachStmt *s, Frame &f) {
     return Flow::Normal;
   }
   if (!coll.isObject() || !coll.objectValue()) fail(autoerr::kNotACollection);
-  AutoObject o(coll.objectValue());
-  std::unique_ptr<AutoEnumerator> en = o->enumerate();
-  if (!en) {
-    const int countId = o->memberId(u"Count");
-    const int itemId = o->memberId(u"Item");
-    if (countId == AutoDispatch::kUnknownMember || itemId == AutoDispatch::kUnknownMember)
-      fail(autoerr::kNotACollection);
-    en = std::make_unique<CountItemEnumerator>(o, countId, itemId);
-  }
+  std::unique_ptr<AutoEnumerator> en = enumerateCollection(AutoObject(coll.objectValue()));
   AutoVariant item;
   while (en->next(item)) {
     checkInterrupt();

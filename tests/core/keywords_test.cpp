@@ -340,7 +340,12 @@ TEST(DynamicKeywords, MembersComeFromTheScriptOfTheKeywordsEngine) {
     EXPECT_EQ(k->members.size(), 2);
     view.tabsSet.clear();
   }
-  const QString &script = host.scripts.front();
+  // Each engine gets the routine in its own language, around the expression written in it.
+  const QString &jscript = host.scripts.front();
+  EXPECT_TRUE(jscript.startsWith(QStringLiteral("function CheckDynKW( alb, pic, uType ) {\r\n")));
+  EXPECT_TRUE(jscript.contains(QStringLiteral("\r\n    if (pic.w > pic.h) {\r\n       pic.lStatus = pic.lStatus | 0x80000;\r\n")));
+  EXPECT_TRUE(jscript.endsWith(QStringLiteral("  return nbFound;\r\n}\r\n")));
+  const QString &script = host.scripts.back();
   EXPECT_TRUE(script.startsWith(QStringLiteral("Option Explicit\r\nFunction CheckDynKW( alb, pic, uType )\r\n")));
   EXPECT_TRUE(script.contains(QStringLiteral("\r\n    if (pic.w > pic.h) then\r\n       pic.lStatus = pic.lStatus or &h80000\r\n")));
   EXPECT_TRUE(script.endsWith(QStringLiteral("  CheckDynKW = nbFound\r\nEnd Function\r\n")));

@@ -1,0 +1,121 @@
+// The JScript engine: scripts run on QJSEngine, one engine per script run. The program's objects
+// reach scripts as wrappers whose members call the objects' dispatch interface through a bridge
+// object, with the names matched without regard to case, the objects' read-only rules, their
+// default member as their value, and enumeration. The objects a script was given stay alive until
+// its engine ends. Values cross as AutoVariant both ways; the
+// objects' errors become script exceptions carrying Err-style numbers. Only the engine's own files
+// include this; the program sees ScriptEngine.
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtQml/QJSEngine>
+#include <QtQml/QJSValue>
+#include <atomic>
+#include <vector>
+
+#include "automation/autoerror.h"
+#include "automation/jscript/jsruntime.h"
+#include "automation/scriptengine.h"
+
+namespace jscript {
+
+class Engine;
+
+// One walk over a collection.
+class EnumHandle : public QObject {
+  Q_OBJECT
+ public:
+  explicit EnumHandle(std::unique_ptr<AutoEnumerator> e) : walker(std::move(e)) {}
+  std::unique_ptr<AutoEnumerator> walker;
+};
+
+// What the wrappers call. Every failure becomes a script exception.
+class Bridge : public QObject {
+  Q_OBJECT
+ public:
+  explicit Bridge(Engine &engine) : m_engine(engine) {}
+  Q_INVOKABLE QJSValue get(int handle, int id);
+  Q_INVOKABLE void put(int handle, int id, const QJSValue &value);
+  Q_INVOKABLE QJSValue call(int handle, int id, const QJSValue &args);
+  // The same with one argument, the common case, without an argument list to read.
+  Q_INVOKABLE QJSValue call1(int handle, int id, const QJSValue &arg);
+  // [id, kind]: kind 1 method, 2 property, 3 not known (an object without a member table).
+  Q_INVOKABLE QJSValue lookup(int handle, const QString &name);
+  // [true, value] for a property read of an object without a member table; [false] when the
+  // member needs arguments, so that it is called instead.
+  Q_INVOKABLE QJSValue getAny(int handle, int id);
+  // [true, value] of the default member, [false] when there is none.
+  Q_INVOKABLE QJSValue value(int handle);
+  Q_INVOKABLE QString typeName(int handle);
+  Q_INVOKABLE QJSValue enumerate(int handle);
+  Q_INVOKABLE QJSValue next(QObject *walk);
+  Q_INVOKABLE QJSValue create(const QJSValue &progId);
+  Q_INVOKABLE void fail(int number);
+
+ private:
+  Engine &m_engine;
+};
+
+class Engine : public ScriptEngine {
+ public:
+  Engine();
+  ~Engine() override;
+
+  QString language() const override { return QStringLiteral("JScript"); }
+  void setSite(ScriptSite *site) override { m_site = site; }
+  bool addNamedItem(const QString &name, const AutoObject &object, unsigned flags) override;
+  bool addCode(const QString &code, int firstLine) override;
+  bool run() override;
+  bool hasRoutine(const QString &name) const override;
+  bool callRoutine(const QString &name, std::span<const AutoVariant> args, AutoVariant *result) override;
+  void interrupt() override;
+  const ScriptError &lastError() const override { return m_lastError; }
+
+  // ---- used by the bridge ----
+  QJSEngine &js() { return m_js; }
+  ScriptSite *site() const { return m_site; }
+  QJSValue toScript(const AutoVariant &value);
+  AutoVariant fromScript(const QJSValue &value);
+  QJSValue wrap(const AutoObject &object);
+  // Raises the error in the script; the bridge then returns undefined.
+  void throwError(const AutoError &error);
+  // The object of a wrapper's handle; throws Object required for anything else.
+  AutoDispatch *objectOf(int handle) const;
+  bool interruptRequested() const { return m_interrupt.load(std::memory_order_relaxed); }
+  QJSValue enumHandle(std::unique_ptr<AutoEnumerator> e);
+
+ private:
+  struct Pending {
+    QString code;
+    int firstLine;
+  };
+  QJSValue prototypeFor(AutoDispatch *object);
+  QJSValue memberList(AutoDispatch *object) const;
+  // Fills m_lastError from a thrown value and its stack, and tells the site.
+  void report(const QJSValue &thrown, const QStringList &stack, bool compile);
+  void reportInterrupted();
+  // Ends a top-level entry: an interrupt asked for during it ends there.
+  bool finish(bool ok);
+  QString lineText(int line) const;
+
+  QJSEngine m_js;
+  Bridge m_bridge;
+  QJSValue m_runtime;
+  QJSValue m_makeProto, m_globalMembers, m_findRoutine, m_setCall;
+  QHash<const void *, QJSValue> m_prototypes;
+  QJSValue m_plainPrototype;
+  const QString m_handleKey = QString::fromLatin1(kHandleKey);
+  ScriptSite *m_site = nullptr;
+  // The objects the script was given, by handle - 1. A wrapper costs the script little this way;
+  // the objects live until the engine ends with its run.
+  std::vector<AutoObject> m_handles;
+  std::vector<Pending> m_pending;
+  std::vector<Pending> m_units;  // all code added, for the text of an error's line
+  QStringList m_names;           // named items
+  std::atomic<bool> m_interrupt{false};
+  int m_depth = 0;
+  ScriptError m_lastError;
+};
+
+}  // namespace jscript

@@ -1,0 +1,382 @@
+// The script host: runners (the engine side of a run-script window), the host object that every
+// script sees as myWScript, the requests posted from any thread, and CallScriptFunction.
+#include "automation/scripthost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <cmath>
+
+#include "automation/autodate.h"
+#include "automation/autoerror.h"
+#include "automation/automembertable.h"
+#include "core/app.h"
+#include "core/strftime.h"
+#include "platform/appevents.h"
+#include "platform/messageservice.h"
+#include "resources/ids/scripthost_ids.h"
+
+namespace {
+
+const QString kLogTag = QStringLiteral("SCR");
+// The status code of a routine that the script does not define, and its text.
+constexpr std::uint32_t kUnknownName = 0x80020006u;
+constexpr int kInvalidArgument = int(0x80070057u);
+
+thread_local ScriptRunner *t_current = nullptr;
+QuirvelScriptHost *g_host = nullptr;
+
+QString text(int id) { return theApp.LoadString(id); }
+
+// The file kinds of the album core for script files.
+constexpr int kKindVBScript = 12;
+constexpr int kKindJScript = 13;
+
+int languageOfFile(const QString &path) {
+  int kind = Services().fileKindFromExtension ? Services().fileKindFromExtension(path) : 0;
+  if (kind == 0) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("vbs")) kind = kKindVBScript;
+    else if (suffix == QLatin1String("js")) kind = kKindJScript;
+  }
+  if (kind == kKindVBScript) return scriptlang::kVBScript;
+  if (kind == kKindJScript) return scriptlang::kJScript;
+  return 0;
+}
+
+}  // namespace
+
+ScriptObjects &ScriptHostObjects() {
+  static ScriptObjects objects;
+  return objects;
+}
+
+// ---------------------------------------------------------------------------------------------
+// myWScript: App (read-only, writes refused) and HostCreateObject.
+
+class ScriptRunner::HostObject : public TableDispatch {
+ public:
+  HostObject() : TableDispatch(table()) {}
+  static const AutoMemberTable &table() {
+    static const AutoMemberTable t({
+        {QStringLiteral("App"), AutoMemberKind::ReadOnlyRefusing, AutoType::Object, {}},
+        {QStringLiteral("HostCreateObject"), AutoMemberKind::Method, AutoType::Object, {AutoType::Variant}},
+    });
+    return t;
+  }
+  QString typeName() const override { return QStringLiteral("myWScript"); }
+
+ protected:
+  AutoVariant call(int id, unsigned, std::span<AutoVariant> args) override {
+    const ScriptObjects &objects = ScriptHostObjects();
+    if (id == 1) return AutoVariant(objects.application ? objects.application() : AutoObject());
+    if (!args[0].isString()) throw AutoError(kInvalidArgument);
+    AutoObject o = objects.create ? objects.create(args[0].stringValue()) : AutoObject();
+    if (!o) throw AutoError(kInvalidArgument);
+    return AutoVariant(o);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// ScriptRunner
+
+ScriptRunner::ScriptRunner(bool runOnly, QObject *parent)
+    : QObject(parent), m_runOnly(runOnly), m_hostRef(new HostObject) {}
+
+ScriptRunner::~ScriptRunner() {
+  releaseEngine();
+  if (t_current == this) t_current = m_previous;
+}
+
+ScriptRunner *ScriptRunner::current() { return t_current; }
+
+bool ScriptRunner::setScript(const QString &scriptOrPath, int kind) {
+  if (!scriptlang::isFile(kind)) {
+    m_language = kind;
+    m_text = scriptOrPath;
+    return true;
+  }
+  m_file = scriptOrPath;
+  const int language = languageOfFile(scriptOrPath);
+  if (language == 0) {
+    MessageService::show(text(ids::IDS_SCRIPT_UNKNOWN_TYPE), text(ids::IDS_SCRIPT_WARNING), mb::MB_OK);
+    return false;
+  }
+  m_language = language;
+  QFile file(scriptOrPath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    m_error = true;
+    const QString message = text(ids::IDS_SCRIPT_FILE_UNREADABLE).replace(QStringLiteral("%s"), scriptOrPath);
+    addTraceLine(message, -1, kErrorIcon);
+    if (!m_runOnly) MessageService::show(message, text(ids::IDS_SCRIPT_WARNING), mb::MB_OK | mb::MB_ICONWARNING);
+    return false;
+  }
+  m_text = QString::fromUtf8(file.readAll());
+  return true;
+}
+
+void ScriptRunner::setNamedObject(const QString &routine, const AutoObject &named, MyPicture *picture, int value) {
+  m_routine = routine;
+  m_named = named;
+  m_picture = picture;
+  m_value = value;
+}
+
+void ScriptRunner::addTraceLine(const QString &line, int colour, int icon) {
+  if (!line.contains(QLatin1Char('\n'))) {
+    m_trace << line;
+    emit traceLineAdded(line, colour, icon);
+    return;
+  }
+  bool first = true;
+  for (const QString &part : line.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+    const QString shown = first ? part : QStringLiteral("\t") + part;
+    m_trace << shown;
+    emit traceLineAdded(shown, first ? colour : -1, first ? icon : -1);
+    first = false;
+  }
+}
+
+int ScriptRunner::messageBox(const QString &prompt, int buttons, const QString &title) {
+  return m_boxes.messageBox(prompt, buttons, title);
+}
+
+std::optional<QString> ScriptRunner::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
+  return m_boxes.inputBox(prompt, title, defaultText);
+}
+
+AutoObject ScriptRunner::createObject(const QString &progId) {
+  const ScriptObjects &objects = ScriptHostObjects();
+  return objects.create ? objects.create(progId) : AutoObject();
+}
+
+void ScriptRunner::scriptError(const ScriptError &error) {
+  const int line = error.line > 0 ? error.line : 0;
+  addTraceLine(QStringLiteral("---> %1: \t%2\t\tLine:%3").arg(error.source, error.description).arg(line), -1,
+               kErrorIcon);
+  m_errorLine = line - 1;
+  if (m_errorLine >= 0) emit errorLineSet(m_errorLine);
+  m_error = true;
+}
+
+void ScriptRunner::setState(bool running, bool executing) {
+  if (running == m_running && executing == m_executing) return;
+  m_running = running;
+  m_executing = executing;
+  emit stateChanged(running, executing);
+}
+
+bool ScriptRunner::startEngine() {
+  std::unique_ptr<ScriptEngine> engine;
+  if (m_language == scriptlang::kVBScript) engine = createVbScriptEngine();
+  else if (m_language == scriptlang::kJScript) engine = createJScriptEngine();
+  // Engines of the profile (100 + n) name components of a platform this program does not have.
+  if (!engine) return false;
+  engine->setSite(this);
+  engine->addNamedItem(QStringLiteral("myWScript"), m_hostRef,
+                       ScriptEngine::kItemVisible | ScriptEngine::kItemGlobalMembers);
+  const ScriptObjects &objects = ScriptHostObjects();
+  engine->addNamedItem(QStringLiteral("App"), objects.application ? objects.application() : AutoObject(),
+                       ScriptEngine::kItemVisible);
+  const std::lock_guard lock(m_engineLock);
+  m_engine = std::move(engine);
+  return true;
+}
+
+void ScriptRunner::releaseEngine() {
+  std::unique_ptr<ScriptEngine> engine;
+  {
+    const std::lock_guard lock(m_engineLock);
+    engine.swap(m_engine);
+  }
+}
+
+void ScriptRunner::interrupt() {
+  const std::lock_guard lock(m_engineLock);
+  if (m_engine) m_engine->interrupt();
+}
+
+void ScriptRunner::stop() {
+  if (t_current == this) t_current = m_previous;
+  if (m_executing) {
+    // The run ends by itself once the engine sees the interrupt.
+    interrupt();
+    return;
+  }
+  releaseEngine();
+  setState(false, false);
+}
+
+QString ScriptRunner::resultOf(const AutoVariant &v) const {
+  switch (v.type()) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+      return QString::number(v.toLong());
+    case VarType::Single:
+    case VarType::Double:
+      return QString::asprintf("%g", v.toDouble());
+    case VarType::Date: {
+      const autodate::Parts p = autodate::split(v.dateValue());
+      const QDateTime dt(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+      return FormatLocalTime(dt.toSecsSinceEpoch(), theApp.settings().strDateTimeFormat, 512);
+    }
+    case VarType::String:
+      return v.stringValue();
+    case VarType::Boolean:
+      return v.boolValue() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+      return QString();
+  }
+}
+
+bool ScriptRunner::onRun() {
+  if (m_running) {
+    stop();
+    return true;
+  }
+  if (!startEngine()) {
+    theApp.WriteLog(QStringLiteral("Failed to create script engine."), kLogTag, 0x80040154u);
+    MessageService::show(text(ids::IDS_SCRIPT_ENGINE_FAILED), QString(), mb::MB_OK | mb::MB_ICONWARNING);
+    return false;
+  }
+  m_errorLine = -1;
+  m_result.clear();
+  m_previous = t_current;
+  t_current = this;
+  // The engine may be replaced by a stop from inside the script: keep this run's one.
+  ScriptEngine *engine = m_engine.get();
+  const bool parsed = engine->addCode(m_text, 1);
+  setState(true, true);
+  const QPointer<ScriptRunner> self(this);
+  if (!parsed || !engine->run()) {
+    if (!self) return false;
+    m_executing = false;
+    stop();
+    return true;
+  }
+  if (!self) return false;
+  if (!m_routine.isEmpty() && m_named) {
+    const ScriptObjects &objects = ScriptHostObjects();
+    AutoObject picture = m_picture && objects.picture ? objects.picture(m_picture) : AutoObject();
+    const AutoVariant args[] = {AutoVariant(m_named), AutoVariant(picture), AutoVariant::fromLong(m_value)};
+    AutoVariant value;
+    if (!engine->hasRoutine(m_routine)) {
+      m_error = true;
+      m_result = QStringLiteral("Error:%1: %2").arg(kUnknownName, 8, 16, QLatin1Char('0')).arg(QStringLiteral("Unknown name."));
+      addTraceLine(m_result, -1, kErrorIcon);
+    } else if (engine->callRoutine(m_routine, args, &value)) {
+      m_result = resultOf(value);
+    } else {
+      if (!self) return false;
+      const ScriptError &e = engine->lastError();
+      const std::uint32_t code = e.number > 0 && e.number < 65536 ? 0x800A0000u | std::uint32_t(e.number) : std::uint32_t(e.number);
+      m_error = true;
+      m_result = QStringLiteral("Error:%1: %2").arg(code, 8, 16, QLatin1Char('0')).arg(e.description);
+    }
+    if (!self) return false;
+  }
+  setState(m_running, false);
+  if (m_runAndStop) stop();
+  return true;
+}
+
+void ScriptRunner::close() {
+  if (m_window) m_window->deleteLater();
+  else deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The host
+
+QuirvelScriptHost::QuirvelScriptHost() {
+  qRegisterMetaType<std::shared_ptr<ScriptRequest>>();
+  g_host = this;
+}
+
+QuirvelScriptHost::~QuirvelScriptHost() {
+  if (g_host == this) g_host = nullptr;
+}
+
+bool QuirvelScriptHost::IsEngineInstalled(int language) const {
+  return language == scriptlang::kVBScript || language == scriptlang::kJScript;
+}
+
+void QuirvelScriptHost::keepFailed(ScriptRunner *runner) {
+  if (!runner->window() && m_openWindow) runner->setWindow(m_openWindow(runner, true));
+  if (runner->window()) return;
+  // No window to show the error in: the log keeps it.
+  for (const QString &line : runner->traceLines()) theApp.WriteLog(line, kLogTag);
+  runner->deleteLater();
+}
+
+ScriptHost::CallResult QuirvelScriptHost::CallScriptFunction(const QString &script, const QString &function,
+                                                             CQuirvelDoc *album, MyPicture *picture, long number,
+                                                             int language) {
+  CallResult result;
+  if (script.isEmpty() || function.isEmpty()) return result;
+  auto *runner = new ScriptRunner(true);
+  if (runner->setScript(script, language)) {
+    const ScriptObjects &objects = ScriptHostObjects();
+    runner->setNamedObject(function, album && objects.album ? objects.album(album) : AutoObject(), picture,
+                           int(number));
+    runner->onRun();
+    result.ok = runner->succeeded();
+    runner->setNamedObject(QString(), AutoObject(), nullptr, 0);
+    result.text = runner->resultText();
+  }
+  if (runner->succeeded()) delete runner;
+  else keepFailed(runner);
+  return result;
+}
+
+bool QuirvelScriptHost::RunScript(const QString &scriptOrPath, int language, bool show, bool post, bool editOnly) {
+  auto request = std::make_shared<ScriptRequest>();
+  request->script = scriptOrPath;
+  request->show = show;
+  request->editOnly = editOnly;
+  request->kind = language;
+  if (post) return PostRequest(std::move(request));
+  HandleRequest(*request);
+  return true;
+}
+
+bool QuirvelScriptHost::PostRequest(std::shared_ptr<ScriptRequest> request) {
+  if (!g_host || !request) return false;
+  return PostAppMessage(g_host, msg::WM_RUNSCRIPT, 0, 0, QVariant::fromValue(std::move(request)));
+}
+
+bool QuirvelScriptHost::event(QEvent *event) {
+  if (event->type() == AppMessageEvent::eventType()) {
+    auto *e = static_cast<AppMessageEvent *>(event);
+    if (e->message() == msg::WM_RUNSCRIPT) {
+      if (const auto request = e->payload().value<std::shared_ptr<ScriptRequest>>()) HandleRequest(*request);
+      return true;
+    }
+  }
+  return QObject::event(event);
+}
+
+void QuirvelScriptHost::HandleRequest(const ScriptRequest &request) {
+  if (request.script.isEmpty()) return;
+  auto *runner = new ScriptRunner(false);
+  if ((request.show || request.editOnly) && m_openWindow) runner->setWindow(m_openWindow(runner, true));
+  const bool given = runner->setScript(request.script, request.kind);
+  if (given && !request.editOnly) runner->onRun();
+  if (!runner->succeeded() || !given) {
+    keepFailed(runner);
+    return;
+  }
+  if (request.editOnly && runner->window()) return;
+  if (runner->isRunning()) return;  // "Run and stop" cleared by the window: it stays connected
+  runner->close();
+}
+
+void InstallScriptHost() {
+  static QuirvelScriptHost *host = nullptr;
+  if (!host) host = new QuirvelScriptHost;
+  Services().scriptHost = host;
+}

@@ -1,0 +1,225 @@
+// The JScript engine: the program's objects through their wrappers (names in any case, the
+// default member, read-only members, enumeration, values both ways), errors with their numbers
+// and lines, routines called by name, and a script stopped from another thread.
+#include <gtest/gtest.h>
+
+#include <QtCore/QDate>
+#include <QtCore/QElapsedTimer>
+#include <future>
+#include <thread>
+
+#include "tests/automation/scripttesthelpers.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using fakeauto::FakeCollection;
+using fakeauto::FakeItem;
+
+// An object with a member that refuses writes, and members that give back what they are given.
+const AutoMemberTable &probeTable() {
+  static const AutoMemberTable table({
+      {QStringLiteral("Locked"), AutoMemberKind::ReadOnlyRefusing, AutoType::String, {}},
+      {QStringLiteral("Echo"), AutoMemberKind::Method, AutoType::Variant, {AutoType::Variant}},
+      {QStringLiteral("TypeOf"), AutoMemberKind::Method, AutoType::String, {AutoType::Variant}},
+      {QStringLiteral("Fail"), AutoMemberKind::Method, AutoType::Void, {AutoType::Long}},
+  });
+  return table;
+}
+
+class Probe : public TableDispatch {
+ public:
+  Probe() : TableDispatch(probeTable()) {}
+  QString typeName() const override { return QStringLiteral("Probe"); }
+
+ protected:
+  AutoVariant call(int id, unsigned, std::span<AutoVariant> args) override {
+    switch (id) {
+      case 1: return AutoVariant(QStringLiteral("fixed"));
+      case 2: return args[0];
+      case 3: return AutoVariant(args[0].isMissing() ? QStringLiteral("Missing") : args[0].typeName());
+      default: throw AutoError(args[0].longValue(), QStringLiteral("Raised by the object"), QStringLiteral("Probe"));
+    }
+  }
+};
+
+struct JsRun {
+  std::unique_ptr<ScriptEngine> engine = createJScriptEngine();
+  fakeauto::RecordingSite site;
+  AutoObject item{new FakeItem(QStringLiteral("Picture 1"), QStringLiteral("/photos/one.jpg"), 640, 7)};
+  JsRun() {
+    engine->setSite(&site);
+    engine->addNamedItem(QStringLiteral("Item"), item, ScriptEngine::kItemVisible);
+    engine->addNamedItem(QStringLiteral("Probe"), AutoObject(new Probe), ScriptEngine::kItemVisible);
+    engine->addNamedItem(QStringLiteral("Pictures"), AutoObject(new FakeCollection(4, true)), ScriptEngine::kItemVisible);
+    engine->addNamedItem(QStringLiteral("Listed"), AutoObject(new FakeCollection(3, false)), ScriptEngine::kItemVisible);
+  }
+  QString main(const QString &script) {
+    if (!engine->addCode(script, 1) || !engine->run()) return failure();
+    AutoVariant r;
+    if (!engine->callRoutine(QStringLiteral("Main"), {}, &r)) return failure();
+    return scripttest::show(r);
+  }
+  QString failure() const {
+    const ScriptError &e = engine->lastError();
+    return QStringLiteral("error %1 line %2: %3").arg(e.number).arg(e.line).arg(e.description);
+  }
+};
+
+struct Case {
+  const char *what;
+  const char *body;  // the body of Main
+  const char *expected;
+};
+
+class JScriptCases : public testing::TestWithParam<Case> {};
+
+TEST_P(JScriptCases, GivesTheValueTheObjectsDefine) {
+  JsRun run;
+  const Case &c = GetParam();
+  EXPECT_EQ(run.main(QStringLiteral("function Main() {\n") + QString::fromUtf8(c.body) + QStringLiteral("\n}")),
+            QString::fromUtf8(c.expected))
+      << c.what;
+}
+
+const Case kCases[] = {
+    {"members in any case", "return Item.sName + '|' + Item.SNAME + '|' + Item.sfilename;",
+     "String:Picture 1|Picture 1|/photos/one.jpg"},
+    {"methods in any case, optional argument left out", "return Item.Describe('a') + '|' + Item.DESCRIBE('b', 5);",
+     "String:a Picture 1|b Picture 1 5"},
+    {"the default member is the object's value", "return 'is ' + Item + ' / ' + String(Item);",
+     "String:is Picture 1 / Picture 1"},
+    {"no default member: the type's name", "return String(Probe);", "String:[object Probe]"},
+    {"a write through a member in other case", "Item.NWIDTH = 42; return Item.nWidth;", "Long:42"},
+    {"a write converts to the member's type", "Item.nWidth = '17'; return Item.nWidth + 1;", "Long:18"},
+    {"a read-only member ignores writes", "Item.num = 99; return Item.num;", "Long:7"},
+    {"a refusing member raises 383", "try { Probe.Locked = 'x'; } catch (e) { return (e.number & 0xFFFF) + ':' + e.description; }",
+     "String:383:Unable to write read-only property."},
+    {"an unknown member raises 438", "try { return Item.nothing; } catch (e) { return (e.number & 0xFFFF) + ''; }",
+     "String:438"},
+    {"writing an unknown member raises 438", "try { Item.nothing = 1; } catch (e) { return (e.number & 0xFFFF) + ''; }",
+     "String:438"},
+    {"wrong argument count raises 450", "try { Item.Describe(); } catch (e) { return (e.number & 0xFFFF) + ''; }",
+     "String:450"},
+    {"an object's own error keeps its number and source",
+     "try { Probe.Fail(0x80040123 | 0); } catch (e) { return e.number.toString(16) + ' ' + e.description + ' ' + e.source; }",
+     "String:-7ffbfedd Raised by the object Probe"},
+    {"Enumerator over a collection's own enumerator",
+     "var s = 0; for (var e = new Enumerator(Pictures); !e.atEnd(); e.moveNext()) s += e.item().num; return s;", "Long:10"},
+    {"Enumerator over Count and Item",
+     "var s = ''; for (var e = new Enumerator(Listed); !e.atEnd(); e.moveNext()) s += e.item(); return s;",
+     "String:Picture 1Picture 2Picture 3"},
+    {"Enumerator starts again with moveFirst",
+     "var e = new Enumerator(Listed); e.moveNext(); e.moveNext(); e.moveFirst(); return e.item().num;", "Long:1"},
+    {"Enumerator past the end gives undefined", "var e = new Enumerator([]); return typeof e.item() + e.atEnd();",
+     "String:undefinedtrue"},
+    {"for...of walks a collection", "var s = 0; for (var p of Pictures) s += p.nWidth; return s;", "Long:100"},
+    {"an object that is no collection raises 451",
+     "try { new Enumerator(Item); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:451"},
+    {"values to the objects: numbers, text, truth, null, missing",
+     "return [Probe.TypeOf(3), Probe.TypeOf(2.5), Probe.TypeOf(-0), Probe.TypeOf(3e12), Probe.TypeOf('x'), Probe.TypeOf(true),"
+     " Probe.TypeOf(null), Probe.TypeOf(undefined), Probe.TypeOf()].join(',');",
+     "String:Long,Double,Double,Double,String,Boolean,Null,Empty,Missing"},
+    {"dates, arrays and objects to the objects",
+     "return [Probe.TypeOf(new Date(2024, 0, 31)), Probe.TypeOf([1, 'a']), Probe.TypeOf(Item)].join(',');",
+     "String:Date,Variant(),FakeItem"},
+    {"values back from the objects",
+     "var d = Probe.Echo(new Date(2024, 0, 31, 13, 5, 6)); var a = Probe.Echo([1, 'a', null]);"
+     " return [d.getFullYear(), d.getMonth(), d.getDate(), d.getHours(), d.getSeconds(), a.length, a[1], a[2], typeof Probe.Echo(undefined)].join(',');",
+     "String:2024,0,31,13,6,3,a,,undefined"},
+    {"an object comes back as the same object", "var p = Probe.Echo(Item); p.sName = 'renamed'; return Item.sName;",
+     "String:renamed"},
+    {"a script's own object is no value of the objects",
+     "try { Probe.Echo({}); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:13"},
+    {"ActiveXObject makes the program's own objects", "return new ActiveXObject('Quirvel.Item').sName;", "String:made"},
+    {"ActiveXObject refuses other names",
+     "try { new ActiveXObject('Shell.Application'); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:429"},
+    {"results to the host", "return new Date(2024, 1, 29, 12, 0, 0);", "Date:2/29/2024 12:00:00 PM"},
+    {"a whole number result is a Long", "return 6 * 7;", "Long:42"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases));
+
+TEST(JScriptErrors, NumbersAndLinesOfUncaughtErrors) {
+  struct ErrorCase {
+    const char *script;
+    int number;
+    int line;
+    bool compile;
+  } cases[] = {
+      {"function Main() {\n  var a = 1;\n  return Item.nothing;\n}", 438, 3, false},
+      {"function Main() {\n  var a = ;\n}", 1002, 2, true},
+      {"function Main() {\n\n  return undefinedName + 1;\n}", 5009, 3, false},
+      {"function Main() {\n  throw 'plain';\n}", 5022, 2, false},
+      {"function Main() {\n  helper();\n}\nfunction helper() {\n  Probe.Locked = 1;\n}", 383, 5, false},
+  };
+  for (const ErrorCase &c : cases) {
+    JsRun run;
+    run.main(QString::fromUtf8(c.script));
+    const ScriptError &e = run.engine->lastError();
+    EXPECT_EQ(e.number, c.number) << c.script;
+    EXPECT_EQ(e.line, c.line) << c.script;
+    EXPECT_EQ(e.compile, c.compile) << c.script;
+    ASSERT_EQ(run.site.errors.size(), 1u) << c.script;
+    EXPECT_EQ(run.site.errors[0].line, c.line);
+    if (c.line > 0) {
+      EXPECT_FALSE(e.sourceLine.isEmpty()) << c.script;
+    }
+  }
+}
+
+TEST(JScriptErrors, ASyntaxErrorAddsNothing) {
+  JsRun run;
+  EXPECT_FALSE(run.engine->addCode(QStringLiteral("var x = 1;\nfunction Main() { return x; }\nx = = 2;"), 1));
+  EXPECT_EQ(run.engine->lastError().line, 3);
+  EXPECT_TRUE(run.engine->run());
+  EXPECT_FALSE(run.engine->hasRoutine(QStringLiteral("Main")));
+}
+
+TEST(JScriptRoutines, CalledByNameInAnyCaseWithArguments) {
+  JsRun run;
+  ASSERT_TRUE(run.engine->addCode(QStringLiteral("var calls = 0;\nfunction CheckDynKW(alb, pic, n) { calls++; return alb.sName + ':' + (pic === null) + ':' + n; }"), 1));
+  ASSERT_TRUE(run.engine->run());
+  EXPECT_TRUE(run.engine->hasRoutine(QStringLiteral("checkdynkw")));
+  EXPECT_FALSE(run.engine->hasRoutine(QStringLiteral("calls")));
+  const AutoVariant args[] = {AutoVariant(run.item), AutoVariant(AutoObject()), AutoVariant::fromLong(5)};
+  AutoVariant r;
+  ASSERT_TRUE(run.engine->callRoutine(QStringLiteral("CheckDynKW"), args, &r));
+  EXPECT_EQ(r.toString(), QStringLiteral("Picture 1:true:5"));
+  EXPECT_FALSE(run.engine->callRoutine(QStringLiteral("Missing"), {}, &r));
+}
+
+TEST(JScriptNamedItems, GlobalMembersAndTakenNames) {
+  auto engine = createJScriptEngine();
+  fakeauto::RecordingSite site;
+  engine->setSite(&site);
+  AutoObject item(new FakeItem(QStringLiteral("Global"), QString(), 1, 2));
+  ASSERT_TRUE(engine->addNamedItem(QStringLiteral("host"), item, ScriptEngine::kItemVisible | ScriptEngine::kItemGlobalMembers));
+  EXPECT_FALSE(engine->addNamedItem(QStringLiteral("HOST"), item, ScriptEngine::kItemVisible));
+  ASSERT_TRUE(engine->addCode(QStringLiteral("function Main() { sName = 'changed'; return Describe('x') + '|' + host.sname; }"), 1));
+  ASSERT_TRUE(engine->run());
+  AutoVariant r;
+  ASSERT_TRUE(engine->callRoutine(QStringLiteral("Main"), {}, &r));
+  EXPECT_EQ(r.toString(), QStringLiteral("x changed|changed"));
+}
+
+TEST(JScriptInterrupt, AnEndlessLoopEndsWhenStoppedFromAnotherThread) {
+  JsRun run;
+  std::promise<void> started;
+  static_cast<FakeItem *>(run.item.get())->onStarted = [&] { started.set_value(); };
+  std::thread stopper([&] {
+    started.get_future().wait();
+    run.engine->interrupt();
+  });
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_TRUE(run.engine->addCode(QStringLiteral("Item.Started();\nvar i = 0;\nwhile (true) { i++; }"), 1));
+  EXPECT_FALSE(run.engine->run());
+  stopper.join();
+  EXPECT_LT(timer.elapsed(), 10000);
+  EXPECT_TRUE(run.engine->lastError().interrupted);
+  // The engine runs again afterwards.
+  EXPECT_EQ(run.main(QStringLiteral("function Main() { return 1; }")), QStringLiteral("Long:1"));
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "settings/albuminfopages.h"
+#include "settings/pictureinfodlg.h"
+#include "windows/quirvelview.h"
 
 CAlbumInfoPropSheet::CAlbumInfoPropSheet(CQuirvelDoc &album, const QString &caption, CView *view, int firstPage)
     : CMyPropSheet(caption, view ? view->GetWidget() : nullptr, firstPage), m_album(album), m_pView(view) {
@@ -138,8 +140,8 @@ int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, b
 
 namespace {
 
-// The settings dialogs the program has: the album information sheet and wizard. The setup sheet,
-// picture information, debug and About dialogs are not among them yet.
+// The settings dialogs the program has: the album information sheet and wizard, and the picture
+// information dialog. The setup sheet, debug and About dialogs are not among them yet.
 class AlbumSettingsDialogs : public SettingsDialogs {
  public:
   bool HasSetupSheet() const override { return false; }
@@ -150,7 +152,9 @@ class AlbumSettingsDialogs : public SettingsDialogs {
     if (wizard) theApp.opening().bWizardMode = true;
     return ::RunAlbumInfoSheet(album, caption, view, rebuildTabs);
   }
-  int RunPictureInfo(CView *, MyPicture *, bool) override { return 0; }
+  int RunPictureInfo(CView *view, MyPicture *picture, bool allSelected) override {
+    return RunPictureInfoDialog(dynamic_cast<CQuirvelView *>(view), picture, allSelected, false);
+  }
   void RunDebugDialog(QWidget *) override {}
   void RunAbout(QWidget *) override {}
 };

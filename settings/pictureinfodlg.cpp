@@ -51,8 +51,8 @@ constexpr COLORREF kMaskColor = RGB(0, 255, 255);
 QImage IconStrip(const QPalette &palette) {
   QImage strip(kIconWidth * 24, kIconWidth, QImage::Format_RGB32);
   strip.fill(QColor(0, 255, 255));
+  // Drawn without smoothing: every pixel is the mask colour or a colour of its own.
   QPainter p(&strip);
-  p.setRenderHint(QPainter::Antialiasing, true);
   const auto box = [&](int index, const QColor &frame) {
     const QRect r(index * kIconWidth + 2, 2, 11, 11);
     p.fillRect(r, palette.color(QPalette::Base));
@@ -61,7 +61,7 @@ QImage IconStrip(const QPalette &palette) {
     return r;
   };
   const auto tick = [&](const QRect &r, const QColor &colour) {
-    p.setPen(QPen(colour, 2));
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.drawPolyline(QPolygon{QPoint(r.left() + 2, r.center().y()), QPoint(r.left() + 5, r.bottom() - 2),
                             QPoint(r.right() - 2, r.top() + 2)});
   };
@@ -145,6 +145,7 @@ void CPictureInfoDlg::BuildControls() {
     return e;
   };
   m_pFile = readOnlyEdit(ids::IDC_PI_FILE);
+  m_pFile->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
   m_pSize = readOnlyEdit(ids::IDC_PI_SIZE);
   m_pDepth = readOnlyEdit(ids::IDC_PI_DEPTH);
   m_pDate = readOnlyEdit(ids::IDC_PI_DATE);
@@ -209,7 +210,7 @@ void CPictureInfoDlg::BuildControls() {
 
   // Upper part: the file's facts, the navigation, the texts and the marks.
   m_pUpper = new QWidget(this);
-  auto *grid = new QGridLayout(m_pUpper);
+  auto *grid = m_pGrid = new QGridLayout(m_pUpper);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(m_pFileLabel, 0, 0);
   grid->addWidget(m_pFile, 0, 1, 1, 3);
@@ -292,6 +293,9 @@ bool CPictureInfoDlg::OnInitDialog() {
       if (std::optional<QString> label = theApp.m_hLangDll->string(ids::IDS_PI_TOTAL_SIZE_LABEL); label && !label->isEmpty())
         m_pFileSizeLabel->setText(*label);
     setWindowTitle(windowTitle() + QStringLiteral("  (%1)").arg(m_nSelected));
+    // The total takes the room of the date, which is not shown.
+    m_pGrid->removeWidget(m_pFileSize);
+    m_pGrid->addWidget(m_pFileSize, 2, 1, 1, 3);
   }
   const QImage strip = IconStrip(palette());
   m_pKeywords->LoadIcons(kIconWidth, strip, kMaskColor);
@@ -477,6 +481,8 @@ void CPictureInfoDlg::OnApplyCheck() {
 void CPictureInfoDlg::ExpandPlayEdit(bool expand) {
   const int line = m_pUrl->sizeHint().height();
   m_pPlay->setFixedHeight(expand ? line * 4 : line);
+  // One line high it scrolls with the keys only; the bar would not fit.
+  m_pPlay->setVerticalScrollBarPolicy(expand ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   m_bPlayExpanded = expand;
 }
 

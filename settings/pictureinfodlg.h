@@ -28,6 +28,7 @@ class CSplitterBar;
 class CUpDownCtrl;
 class MyPicture;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -130,6 +131,7 @@ class CPictureInfoDlg : public CMyDialog {
   CReportListBox *m_pKeywords = nullptr, *m_pFields = nullptr;
   CSplitterBar *m_pSplitter = nullptr;
   QWidget *m_pUpper = nullptr, *m_pLower = nullptr;
+  QGridLayout *m_pGrid = nullptr;
   QPushButton *m_pOk = nullptr;
   CFieldEditors *m_pEditors = nullptr;
 };

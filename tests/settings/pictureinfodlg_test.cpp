@@ -610,6 +610,15 @@ TEST_F(PictureInfo, EveryModeKeepsItsControlsInsideTheDialog) {
       d.resize(d.sizeHint());
       QApplication::processEvents();
       d.grab().save(testing_support::testOutputDir() + QStringLiteral("/pictureinfo-%1.png").arg(m.name));
+      if (!m.selection && !m.readOnly) {
+        // The date and the list editors open over their lines.
+        for (int line : {1, 3}) {
+          ClickLine(d.FieldList(), line);
+          EXPECT_TRUE(d.FieldEditors()->IsOpen()) << line;
+          QApplication::processEvents();
+          d.grab().save(testing_support::testOutputDir() + QStringLiteral("/pictureinfo-editor-%1.png").arg(line));
+        }
+      }
       d.OnCancel();
       return d.result();
     });

@@ -103,6 +103,7 @@ CPictureInfoDlg::CPictureInfoDlg(CQuirvelView *view, MyPicture *picture, bool re
     : CMyDialog(ids::IDD_PICTURE_INFO, parent),
       m_pView(view),
       m_pPicture(picture),
+      m_strPicturePath(picture ? picture->getFilePath() : QString()),
       m_bReadOnly(readOnly),
       m_bSelection(selectionMode) {
   setWindowTitle(theApp.LoadString(ids::IDD_PICTURE_INFO));
@@ -116,15 +117,19 @@ CPictureInfoDlg::~CPictureInfoDlg() = default;
 
 CQuirvelDoc *CPictureInfoDlg::Album() const { return m_pView ? m_pView->GetAlbum() : nullptr; }
 
-bool CPictureInfoDlg::InAlbum(const MyPicture *picture) const {
+bool CPictureInfoDlg::InAlbum(const MyPicture *picture, const QString &path) const {
+  // The record is looked for among the album's, and must still be the entry of the same file: a
+  // record freed meanwhile and another made at its address is not taken for it.
   const CQuirvelDoc *album = Album();
   if (!album || !picture) return false;
   for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext)
-    if (p == picture) return true;
+    if (p == picture) return p->getFilePath() == path;
   return false;
 }
 
-MyPicture *CPictureInfoDlg::CurrentPicture() const { return InAlbum(m_pPicture) ? m_pPicture : nullptr; }
+MyPicture *CPictureInfoDlg::CurrentPicture() const {
+  return InAlbum(m_pPicture, m_strPicturePath) ? m_pPicture : nullptr;
+}
 
 QList<MyPicture *> CPictureInfoDlg::SelectedPictures() const {
   QList<MyPicture *> out;
@@ -342,6 +347,8 @@ bool CPictureInfoDlg::OnInitDialog() {
   ApplySplit();
   adjustSize();
   RestorePlacement(kPlacementName);
+  // The comment is what is edited most; the file's facts are only shown.
+  if (!m_bReadOnly && !m_bSelection) m_pComment->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
@@ -580,8 +587,8 @@ bool CPictureInfoDlg::DropFiles(const QStringList &paths) {
 void CPictureInfoDlg::Remember(MyPicture *picture) {
   for (const Saved &s : m_saved)
     if (s.picture == picture) return;
-  m_saved.push_back({picture, picture->sComment, picture->sURL, picture->sPlayCmd, picture->lStatus, picture->keywords,
-                     picture->customFields});
+  m_saved.push_back({picture, picture->getFilePath(), picture->sComment, picture->sURL, picture->sPlayCmd,
+                     picture->lStatus, picture->keywords, picture->customFields});
 }
 
 bool CPictureInfoDlg::ApplyToPicture(MyPicture *picture, bool *listChanged) {
@@ -721,6 +728,7 @@ void CPictureInfoDlg::OnNavigate(int delta) {
   MyPicture *now = m_pView->GetPictureAt(m_pView->CurrentPosition());
   if (!now) now = m_pView->Walk().GetLastPicture();
   m_pPicture = now;
+  m_strPicturePath = now ? now->getFilePath() : QString();
   if (!now) {
     m_pView->Redraw();
     OnCancel();
@@ -758,7 +766,7 @@ void CPictureInfoDlg::OnCancel() {
     CQuirvelDoc *album = Album();
     bool listChanged = false;
     for (const Saved &s : m_saved) {
-      if (!InAlbum(s.picture)) continue;
+      if (!InAlbum(s.picture, s.path)) continue;
       MyPicture *p = s.picture;
       listChanged |= p->keywords != s.keywords || ((p->lStatus ^ s.status) & PictureStatus::Hidden);
       p->sComment = s.comment;

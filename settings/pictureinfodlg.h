@@ -84,6 +84,7 @@ class CPictureInfoDlg : public CMyDialog {
   // A picture's editable state, for Cancel.
   struct Saved {
     MyPicture *picture;
+    QString path;
     QString comment, url, play;
     std::uint32_t status;
     QList<std::uint16_t> keywords;
@@ -101,12 +102,15 @@ class CPictureInfoDlg : public CMyDialog {
   bool ApplyToSelection(bool *listChanged);
   void Remember(MyPicture *picture);
   // Whether the picture still belongs to the album (it may have left it while the dialog ran).
-  bool InAlbum(const MyPicture *picture) const;
+  bool InAlbum(const MyPicture *picture, const QString &path) const;
   CQuirvelDoc *Album() const;
   QList<MyPicture *> SelectedPictures() const;
 
   QPointer<CQuirvelView> m_pView;
-  MyPicture *m_pPicture;  // checked with InAlbum before every use
+  // The dialog is modal, but a script may change the album meanwhile: the picture is checked with
+  // InAlbum before every use.
+  MyPicture *m_pPicture;
+  QString m_strPicturePath;
   bool m_bReadOnly;
   bool m_bSelection;
   bool m_bAlbumWasModified = false;

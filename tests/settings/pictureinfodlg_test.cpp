@@ -349,6 +349,22 @@ TEST_F(PictureInfo, SelectionModeMixedMarksAndUntouchedFieldsStayAlone) {
   EXPECT_TRUE(album->IsModified());
 }
 
+TEST_F(PictureInfo, APictureThatLeavesTheAlbumMeanwhileIsNotWritten) {
+  CQuirvelView *view = MakeAlbum();
+  CQuirvelDoc *album = view->GetAlbum();
+  view->SetCurrentPicture(view->GetPictureAt(1));
+  Open(view, ids::ID_PICTURE_INFORMATION, [&](CPictureInfoDlg &d) {
+    Type(Get<QLineEdit>(&d, ids::IDC_PI_COMMENT), QStringLiteral("lost"));
+    // A script takes the picture out of the album while the dialog is open.
+    delete album->UnlinkPicture(view->GetPictureAt(1));
+    album->UpdateAllViews(nullptr, UpdateHint::ListChanged);
+    EXPECT_EQ(d.CurrentPicture(), nullptr);
+    ClickBox(&d, ids::IDOK);
+    EXPECT_FALSE(d.isVisible());
+  });
+  for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) EXPECT_NE(p->sComment, QStringLiteral("lost"));
+}
+
 TEST_F(PictureInfo, FileSizeOfLargeSelectionsShowsKilobytesAndMegabytesOnly) {
   CQuirvelView *view = MakeAlbum();
   for (int i = 0; i < 4; ++i) view->GetPictureAt(i)->dwFileSize = 0x40000000;  // 4 GB in all

@@ -16,6 +16,8 @@
 #include "settings/debugdlg.h"
 #include "settings/setuppages.h"
 #include "settings/setupsheet.h"
+#include "settings/pictureinfodlg.h"
+#include "windows/quirvelview.h"
 
 CAlbumInfoPropSheet::CAlbumInfoPropSheet(CQuirvelDoc &album, const QString &caption, CView *view, int firstPage)
     : CMyPropSheet(caption, view ? view->GetWidget() : nullptr, firstPage), m_album(album), m_pView(view) {
@@ -133,7 +135,7 @@ int RunAlbumInfoSheet(CQuirvelDoc &album, const QString &caption, CView *view, b
 namespace {
 
 // The settings dialogs the program has: the album information sheet and wizard, the setup sheet,
-// the debug and About dialogs. Picture information is not among them yet.
+// the picture information dialog, the debug and About dialogs.
 class AlbumSettingsDialogs : public SettingsDialogs {
  public:
   bool HasSetupSheet() const override { return true; }
@@ -144,7 +146,9 @@ class AlbumSettingsDialogs : public SettingsDialogs {
     if (wizard) theApp.opening().bWizardMode = true;
     return ::RunAlbumInfoSheet(album, caption, view, rebuildTabs);
   }
-  int RunPictureInfo(CView *, MyPicture *, bool) override { return 0; }
+  int RunPictureInfo(CView *view, MyPicture *picture, bool allSelected) override {
+    return RunPictureInfoDialog(dynamic_cast<CQuirvelView *>(view), picture, allSelected, false);
+  }
   void RunDebugDialog(QWidget *parent) override {
     CDebugDlg dialog(parent);
     dialog.DoModal();

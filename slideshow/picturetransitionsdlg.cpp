@@ -2,8 +2,6 @@
 // selected pictures, with the preview of the transition through the program's engine.
 #include "slideshow/picturetransitionsdlg.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -11,7 +9,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -27,53 +24,16 @@
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionpreview.h"
 #include "slideshow/transitionservices.h"
+#include "windows/controls/updownctrl.h"
 #include "windows/ctrlid.h"
 #include "windows/quirvelview.h"
 
 namespace {
 
-// Where the dialog's size and place are kept between runs.
-constexpr QLatin1String kPlacementSection("WindowPlacement");
-constexpr QLatin1String kPlacementKey("Transitions");
+// The name under which the dialog's size and place are kept between runs.
+const QString kPlacementKey = QStringLiteral("Transitions");
 
 constexpr std::uint32_t kTransitionBits = PictureStatus::PlayTransition | PictureStatus::TransitionBackwards;
-
-template <typename W>
-W *Control(W *widget, int id) {
-  SetCtrlId(widget, id);
-  return widget;
-}
-
-QCheckBox *ApplyBox(int id, QWidget *parent) {
-  auto *box = Control(new QCheckBox(QObject::tr("Set"), parent), id);
-  box->setToolTip(QObject::tr("Write this value into every selected picture"));
-  return box;
-}
-
-int CheckValue(const QCheckBox *box) {
-  switch (box->checkState()) {
-    case Qt::Checked: return CPictureTransitionsDlg::kOn;
-    case Qt::PartiallyChecked: return CPictureTransitionsDlg::kMixed;
-    default: return CPictureTransitionsDlg::kOff;
-  }
-}
-
-// A box shows a mixed value as undecided; the user may then decide it either way, or leave it.
-void ShowCheckValue(QCheckBox *box, int value) {
-  box->setTristate(value == CPictureTransitionsDlg::kMixed);
-  box->setCheckState(value == CPictureTransitionsDlg::kMixed ? Qt::PartiallyChecked
-                     : value == CPictureTransitionsDlg::kOn  ? Qt::Checked
-                                                             : Qt::Unchecked);
-}
-
-// Merges one picture's bit into a value that starts at -1 (no picture yet).
-void Merge(int &value, bool bit) {
-  const int v = bit ? CPictureTransitionsDlg::kOn : CPictureTransitionsDlg::kOff;
-  if (value < 0)
-    value = v;
-  else if (value != v)
-    value = CPictureTransitionsDlg::kMixed;
-}
 
 bool SetBit(MyPicture *picture, std::uint32_t bit, bool on) {
   const std::uint32_t status = on ? (picture->lStatus | bit) : (picture->lStatus & ~bit);
@@ -111,58 +71,40 @@ CPictureTransitionsDlg::CPictureTransitionsDlg(CQuirvelView *view, MyPicture *pi
 CPictureTransitionsDlg::~CPictureTransitionsDlg() = default;
 
 void CPictureTransitionsDlg::BuildControls() {
-  m_delay = Control(new QLineEdit(this), ids::IDC_TR_DELAY);
-  m_applyDelay = ApplyBox(ids::IDC_TR_APPLY_DELAY, this);
-  m_position = Control(new QLabel(QStringLiteral("0"), this), ids::IDC_TR_POSITION);
-  m_count = Control(new QLabel(tr("of 0"), this), ids::IDC_TR_COUNT);
-  m_spin = Control(new QWidget(this), ids::IDC_TR_SPIN);
-  m_spinUp = new QToolButton(m_spin);
-  m_spinUp->setArrowType(Qt::UpArrow);
-  m_spinUp->setObjectName(QStringLiteral("spinUp"));
-  m_spinUp->setToolTip(tr("Next picture"));
-  m_spinDown = new QToolButton(m_spin);
-  m_spinDown->setArrowType(Qt::DownArrow);
-  m_spinDown->setObjectName(QStringLiteral("spinDown"));
-  m_spinDown->setToolTip(tr("Previous picture"));
-  for (QToolButton *b : {m_spinUp, m_spinDown}) {
-    b->setAutoRepeat(true);
-    b->setFixedSize(18, 12);
-  }
-  auto *spinLayout = new QVBoxLayout(m_spin);
-  spinLayout->setContentsMargins(0, 0, 0, 0);
-  spinLayout->setSpacing(0);
-  spinLayout->addWidget(m_spinUp);
-  spinLayout->addWidget(m_spinDown);
-  connect(m_spinUp, &QToolButton::clicked, this, [this] { OnDeltaPosSpin(+1); });
-  connect(m_spinDown, &QToolButton::clicked, this, [this] { OnDeltaPosSpin(-1); });
+  m_delay = WithCtrlId(new QLineEdit(this), ids::IDC_TR_DELAY);
+  m_applyDelay = MakeApplyBox(this, ids::IDC_TR_APPLY_DELAY);
+  m_position = WithCtrlId(new QLabel(QStringLiteral("0"), this), ids::IDC_TR_POSITION);
+  m_count = WithCtrlId(new QLabel(tr("of 0"), this), ids::IDC_TR_COUNT);
+  m_spin = WithCtrlId(new CUpDownCtrl(this), ids::IDC_TR_SPIN);
+  connect(m_spin, &CUpDownCtrl::deltaPos, this, [this](int delta) { OnDeltaPosSpin(delta); });
 
-  m_mode = Control(new QComboBox(this), ids::IDC_TR_MODE);
-  m_applyMode = ApplyBox(ids::IDC_TR_APPLY_MODE, this);
-  m_use = Control(new QCheckBox(tr("&Use a transition before displaying the picture"), this), ids::IDC_TR_USE);
-  m_listLabel = Control(new QLabel(tr("&Available transitions:"), this), ids::IDC_TR_LIST_LABEL);
-  m_list = Control(new QComboBox(this), ids::IDC_TR_LIST);
+  m_mode = WithCtrlId(new QComboBox(this), ids::IDC_TR_MODE);
+  m_applyMode = MakeApplyBox(this, ids::IDC_TR_APPLY_MODE);
+  m_use = WithCtrlId(new QCheckBox(tr("&Use a transition before displaying the picture"), this), ids::IDC_TR_USE);
+  m_listLabel = WithCtrlId(new QLabel(tr("&Available transitions:"), this), ids::IDC_TR_LIST_LABEL);
+  m_list = WithCtrlId(new QComboBox(this), ids::IDC_TR_LIST);
   m_list->setInsertPolicy(QComboBox::InsertAlphabetically);
   m_listLabel->setBuddy(m_list);
-  m_applyTransition = ApplyBox(ids::IDC_TR_APPLY_TRANSITION, this);
-  m_testForward = Control(new QPushButton(tr("&Test >>>"), this), ids::IDC_TR_TEST_FORWARD);
-  m_testBackward = Control(new QPushButton(tr("<<< T&est"), this), ids::IDC_TR_TEST_BACKWARD);
-  m_preview = Control(new CTransitionPreview(this), ids::IDC_TR_PREVIEW);
+  m_applyTransition = MakeApplyBox(this, ids::IDC_TR_APPLY_TRANSITION);
+  m_testForward = WithCtrlId(new QPushButton(tr("&Test >>>"), this), ids::IDC_TR_TEST_FORWARD);
+  m_testBackward = WithCtrlId(new QPushButton(tr("<<< T&est"), this), ids::IDC_TR_TEST_BACKWARD);
+  m_preview = WithCtrlId(new CTransitionPreview(this), ids::IDC_TR_PREVIEW);
   m_preview->setMinimumSize(160, 120);
   m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  m_durationLabel = Control(new QLabel(tr("&Duration:"), this), ids::IDC_TR_DURATION_LABEL);
-  m_duration = Control(new QLineEdit(this), ids::IDC_TR_DURATION);
+  m_durationLabel = WithCtrlId(new QLabel(tr("&Duration:"), this), ids::IDC_TR_DURATION_LABEL);
+  m_duration = WithCtrlId(new QLineEdit(this), ids::IDC_TR_DURATION);
   m_durationLabel->setBuddy(m_duration);
-  m_defaultDuration = Control(new QPushButton(tr("Default du&ration"), this), ids::IDC_TR_DEFAULT_DURATION);
-  m_applyDuration = ApplyBox(ids::IDC_TR_APPLY_DURATION, this);
-  m_backwards = Control(new QCheckBox(tr("Play transition &backwards"), this), ids::IDC_TR_BACKWARDS);
-  auto *delayLabel = Control(new QLabel(tr("&Picture delay:"), this), ids::IDC_TR_DELAY_LABEL);
+  m_defaultDuration = WithCtrlId(new QPushButton(tr("Default du&ration"), this), ids::IDC_TR_DEFAULT_DURATION);
+  m_applyDuration = MakeApplyBox(this, ids::IDC_TR_APPLY_DURATION);
+  m_backwards = WithCtrlId(new QCheckBox(tr("Play transition &backwards"), this), ids::IDC_TR_BACKWARDS);
+  auto *delayLabel = WithCtrlId(new QLabel(tr("&Picture delay:"), this), ids::IDC_TR_DELAY_LABEL);
   delayLabel->setBuddy(m_delay);
-  auto *modeLabel = Control(new QLabel(tr("Display &mode:"), this), ids::IDC_TR_MODE_LABEL);
+  auto *modeLabel = WithCtrlId(new QLabel(tr("Display &mode:"), this), ids::IDC_TR_MODE_LABEL);
   modeLabel->setBuddy(m_mode);
-  auto *ok = Control(new QPushButton(tr("OK"), this), ids::IDOK);
+  auto *ok = WithCtrlId(new QPushButton(tr("OK"), this), ids::IDOK);
   ok->setDefault(true);
-  auto *cancel = Control(new QPushButton(tr("Cancel"), this), ids::IDCANCEL);
-  auto *help = Control(new QPushButton(tr("&Help"), this), ids::IDC_HELP_BUTTON);
+  auto *cancel = WithCtrlId(new QPushButton(tr("Cancel"), this), ids::IDCANCEL);
+  auto *help = WithCtrlId(new QPushButton(tr("&Help"), this), ids::IDC_HELP_BUTTON);
 
   auto *grid = new QGridLayout;
   grid->addWidget(delayLabel, 0, 0);
@@ -247,7 +189,7 @@ bool CPictureTransitionsDlg::OnInitDialog() {
   m_position->setText(m_strPosition);
   CMyDialog::OnInitDialog();
   ShowPictureValues();
-  RestorePlacement();
+  RestorePlacement(kPlacementKey);
   return true;
 }
 
@@ -262,8 +204,8 @@ void CPictureTransitionsDlg::ShowPictureValues() {
     } else if (m_pView) {
       for (MyPicture *p = m_pView->Walk().GetFirstSelected(); p; p = m_pView->Walk().GetNextSelected(p)) {
         if (!p->hasBitmapContent()) continue;
-        Merge(m_nUseTransition, p->lStatus & PictureStatus::PlayTransition);
-        Merge(m_nBackwards, p->lStatus & PictureStatus::TransitionBackwards);
+        MergeTriState(m_nUseTransition, p->lStatus & PictureStatus::PlayTransition);
+        MergeTriState(m_nBackwards, p->lStatus & PictureStatus::TransitionBackwards);
       }
     }
     // No selected picture can take a transition: nothing to decide.
@@ -303,17 +245,17 @@ void CPictureTransitionsDlg::ShowPictureValues() {
     m_strPosition = QString::number((m_pView ? m_pView->GetPictureIndex(p) : 0) + 1);
   }
   m_position->setText(m_strPosition);
-  ShowCheckValue(m_use, std::max(m_nUseTransition, 0));
-  ShowCheckValue(m_backwards, std::max(m_nBackwards, 0));
+  ShowTriStateValue(m_use, std::max(m_nUseTransition, 0));
+  ShowTriStateValue(m_backwards, std::max(m_nBackwards, 0));
   ShowDuration();
   OnUseTransition();
   m_preview->Clear();
 }
 
 bool CPictureTransitionsDlg::ReadControls() {
-  m_nUseTransition = m_use->isEnabled() || m_bSeveral ? CheckValue(m_use) : kOff;
+  m_nUseTransition = m_use->isEnabled() || m_bSeveral ? TriStateValue(m_use) : kOff;
   if (m_bSeveral && !m_use->isEnabled()) m_nUseTransition = -1;
-  m_nBackwards = CheckValue(m_backwards);
+  m_nBackwards = TriStateValue(m_backwards);
   if (m_bSeveral && !m_use->isEnabled()) m_nBackwards = -1;
 
   const QString delay = m_delay->text().trimmed();
@@ -347,7 +289,7 @@ bool CPictureTransitionsDlg::ReadControls() {
 }
 
 void CPictureTransitionsDlg::OnUseTransition() {
-  const bool use = CheckValue(m_use) != kOff && m_use->isEnabled();
+  const bool use = TriStateValue(m_use) != kOff && m_use->isEnabled();
   for (QWidget *w : {static_cast<QWidget *>(m_listLabel), static_cast<QWidget *>(m_list),
                      static_cast<QWidget *>(m_testForward), static_cast<QWidget *>(m_testBackward),
                      static_cast<QWidget *>(m_preview), static_cast<QWidget *>(m_durationLabel),
@@ -533,35 +475,8 @@ void CPictureTransitionsDlg::OnCancel() {
 }
 
 void CPictureTransitionsDlg::done(int result) {
-  SavePlacement();
+  SavePlacement(kPlacementKey);
   CMyDialog::done(result);
-}
-
-void CPictureTransitionsDlg::SavePlacement() const {
-  // The frame's place (what move() takes) and the inner size (what resize() takes).
-  const QPoint at = pos();
-  theApp.WriteProfileString(kPlacementSection, kPlacementKey,
-                            QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(width()).arg(height()));
-}
-
-void CPictureTransitionsDlg::RestorePlacement() {
-  const QStringList parts = theApp.GetProfileString(kPlacementSection, kPlacementKey).split(u' ');
-  if (parts.size() != 4) return;
-  int v[4];
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    v[i] = parts[i].toInt(&ok);
-    if (!ok) return;
-  }
-  const QSize size = QSize(v[2], v[3]).expandedTo(minimumSizeHint()).boundedTo(QSize(4096, 4096));
-  resize(size);
-  // Only a place that still lies on a screen is taken again.
-  const QRect where(QPoint(v[0], v[1]), size);
-  for (QScreen *screen : QGuiApplication::screens())
-    if (screen->availableGeometry().intersects(where)) {
-      move(where.topLeft());
-      return;
-    }
 }
 
 void InstallPictureTransitionsDialog() {

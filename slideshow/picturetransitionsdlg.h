@@ -20,13 +20,13 @@
 
 class CQuirvelView;
 class CTransitionPreview;
+class CUpDownCtrl;
 class MyPicture;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 class CPictureTransitionsDlg : public CMyDialog {
   Q_OBJECT
@@ -72,8 +72,6 @@ class CPictureTransitionsDlg : public CMyDialog {
   GUID SelectedClassId() const;
   void ShowDuration();
   void RememberPicture(MyPicture *picture);
-  void SavePlacement() const;
-  void RestorePlacement();
 
   QPointer<CQuirvelView> m_pView;
   // Handles: a script may delete a picture while the dialog is open.
@@ -102,9 +100,7 @@ class CPictureTransitionsDlg : public CMyDialog {
   QCheckBox *m_applyDelay = nullptr;
   QLabel *m_position = nullptr;
   QLabel *m_count = nullptr;
-  QWidget *m_spin = nullptr;
-  QToolButton *m_spinUp = nullptr;
-  QToolButton *m_spinDown = nullptr;
+  CUpDownCtrl *m_spin = nullptr;
   QComboBox *m_mode = nullptr;
   QCheckBox *m_applyMode = nullptr;
   QCheckBox *m_use = nullptr;

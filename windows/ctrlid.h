@@ -11,6 +11,12 @@ class QWidget;
 inline constexpr const char *kCtrlIdProperty = "ctrlId";
 
 void SetCtrlId(QWidget *widget, int id);
+// The widget with its control id set, for building dialogs in one line.
+template <typename W>
+W *WithCtrlId(W *widget, int id) {
+  SetCtrlId(widget, id);
+  return widget;
+}
 // The widget's control id as a signed 16-bit value, or none when it has no id property.
 std::optional<int> GetCtrlId(const QObject *object);
 // The first widget below root (depth first, in child order) with that control id, or null.

@@ -1,8 +1,11 @@
 // The localised dialog base: texts, help, the font chooser and the display-string builder.
 #include "windows/mydialog.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QWhatsThis>
 
@@ -68,6 +71,33 @@ bool ShowControlHelpPopup(QWidget *window, const HelpRequest &request) {
   return true;
 }
 
+int TriStateValue(const QCheckBox *box) {
+  switch (box->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+  }
+}
+
+void ShowTriStateValue(QCheckBox *box, int value) {
+  box->setTristate(value == 2);
+  box->setCheckState(value == 2 ? Qt::PartiallyChecked : value == 1 ? Qt::Checked : Qt::Unchecked);
+}
+
+void MergeTriState(int &value, bool bit) {
+  const int v = bit ? 1 : 0;
+  if (value < 0)
+    value = v;
+  else if (value != v)
+    value = 2;
+}
+
+QCheckBox *MakeApplyBox(QWidget *parent, int id) {
+  auto *box = WithCtrlId(new QCheckBox(QObject::tr("Set"), parent), id);
+  box->setToolTip(QObject::tr("Write this value into every selected picture"));
+  return box;
+}
+
 void ConnectDialogButtons(QWidget *window, const QList<QPair<int, std::function<void()>>> &handlers) {
   const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
   for (QAbstractButton *b : buttons) {
@@ -106,6 +136,33 @@ bool CMyDialog::OnInitDialog() {
                               {ids::IDCANCEL, [this] { reject(); }},
                               {ids::IDC_HELP_BUTTON, [this] { ShowHelpTopic(); }}});
   return true;
+}
+
+void CMyDialog::SavePlacement(const QString &name) const {
+  // The frame's place (what move() takes) and the inner size (what resize() takes).
+  const QPoint at = pos();
+  theApp.WriteProfileString(QStringLiteral("WindowPlacement"), name,
+                            QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(width()).arg(height()));
+}
+
+void CMyDialog::RestorePlacement(const QString &name) {
+  const QStringList parts = theApp.GetProfileString(QStringLiteral("WindowPlacement"), name).split(u' ');
+  if (parts.size() != 4) return;
+  int v[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    v[i] = parts[i].toInt(&ok);
+    if (!ok) return;
+  }
+  const QSize size = QSize(v[2], v[3]).expandedTo(minimumSizeHint()).boundedTo(QSize(4096, 4096));
+  resize(size);
+  // Only a place that still lies on a screen is taken again.
+  const QRect where(QPoint(v[0], v[1]), size);
+  for (QScreen *screen : QGuiApplication::screens())
+    if (screen->availableGeometry().intersects(where)) {
+      move(where.topLeft());
+      return;
+    }
 }
 
 void CMyDialog::ShowHelpTopic() { help::ShowTopic(this, m_nTemplateId); }

@@ -5,6 +5,7 @@
 // through the message service, so that nothing waits on a dialog nobody can answer.
 #pragma once
 
+class QCheckBox;
 class QComboBox;
 
 #include <QtCore/QList>
@@ -74,6 +75,12 @@ class CMyDialog : public QDialog {
   // used, when no picture is given the view's current picture. True after OK, with text replaced.
   bool EditDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, QString &text);
 
+  // The dialog's place and size kept in the profile under a name (section "WindowPlacement"); a
+  // place no longer on any screen is not taken again, and the size never goes below what the
+  // dialog needs.
+  void SavePlacement(const QString &name) const;
+  void RestorePlacement(const QString &name);
+
   void setVisible(bool visible) override;
   // OK and Cancel (also Enter and Esc) go through OnOK and OnCancel.
   void accept() override { OnOK(); }
@@ -92,6 +99,15 @@ bool EditDisplayStringIn(QWidget *parent, CView *view, CQuirvelDoc *album, MyPic
 
 // Appends the display modes that have a name to a list, each with its number as item data.
 void AddDisplayModes(QComboBox *list);
+
+// The check boxes of dialogs that edit several pictures at once: 0 off, 1 on, 2 the pictures
+// differ (shown undecided; the user may decide it either way, or leave it).
+int TriStateValue(const QCheckBox *box);
+void ShowTriStateValue(QCheckBox *box, int value);
+// Merges one picture's bit into a value that starts at -1 (no picture yet).
+void MergeTriState(int &value, bool bit);
+// The "Set" box beside a value that is written into every selected picture only when ticked.
+QCheckBox *MakeApplyBox(QWidget *parent, int id);
 
 // What a dialog or a property page does on a key press or a context-help event: F1 and help
 // events become help requests for OnHelpInfo; true when the event was one of them.

@@ -251,6 +251,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnDelete(bool withFiles);
   // Album information: the album's sheet (or the new-album wizard), then the windows follow it.
   void OnAlbumInformation();
+  // The picture information of the current picture, or of the selected pictures.
+  void ShowPictureInfo(bool selectedPictures);
   void OnRename();
   void OnDisplayAll();
   void OnShowHide(bool hide);

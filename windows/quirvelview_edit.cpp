@@ -467,6 +467,9 @@ void CQuirvelView::MapEditCommands() {
   m_commands.On(ID_DIAGNOSTIC, [this] {
     if (Services().settingsDialogs && NoShowRunning()) Services().settingsDialogs->RunDebugDialog(this);
   }, [this](CmdUI &ui) { ui.Enable(Services().settingsDialogs && NoShowRunning()); });
+  const auto whenInfo = [this](CmdUI &ui) { ui.Enable(Services().settingsDialogs && GetPictureAt(m_nCurrent)); };
+  m_commands.On(ID_PICTURE_INFORMATION, [this] { ShowPictureInfo(false); }, whenInfo);
+  m_commands.On(ID_SELECTED_PICTURES_INFO, [this] { ShowPictureInfo(true); }, whenInfo);
   m_commands.On(ID_DELETE, [this] { OnDelete(false); }, whenSelected);
   m_commands.On(ID_DELETE_FILE, [this] { OnDelete(true); }, whenSelected);
   m_commands.On(ID_RENAME, [this] { OnRename(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });
@@ -524,6 +527,23 @@ void CQuirvelView::MapEditCommands() {
   m_commands.On(ID_CURRENT_PICTURE_TRANSITIONS, [this] { OnPictureTransitions(false); }, whenTransitions(false));
   m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
   m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
+}
+
+void CQuirvelView::ShowPictureInfo(bool selectedPictures) {
+  MyPicture *picture = GetPictureAt(m_nCurrent);
+  if (!picture || !m_pAlbum || !Services().settingsDialogs) return;
+  const int result = Services().settingsDialogs->RunPictureInfo(this, picture, selectedPictures);
+  // Over a running slideshow the full-screen window takes the keyboard back, and nothing else.
+  if ((theApp.slideshow().nSlideshowMode & 0xFF) && theApp.slideshow().pFullScreenWnd) {
+    if (auto *w = qobject_cast<QWidget *>(theApp.slideshow().pFullScreenWnd.data())) w->setFocus();
+    return;
+  }
+  if (result != ids::IDOK || !m_pAlbum) return;
+  // The dialog may have moved on to another picture.
+  if (MyPicture *shown = GetPictureAt(m_nCurrent)) {
+    RepaintPicture(shown);
+    m_pAlbum->UpdateAllViews(nullptr, UpdateHint::PictureInfo, shown);
+  }
 }
 
 void CQuirvelView::OnAlbumInformation() {

@@ -142,6 +142,15 @@ int CReportListBox::LineIconOf(int index) const {
   return it ? it->data(kIconRole).toInt() : -1;
 }
 
+void CReportListBox::SetLineColor(int index, COLORREF color) {
+  if (QListWidgetItem *it = item(index)) it->setData(kColorRole, qlonglong(color));
+}
+
+void CReportListBox::SetLineIcon(int index, int icon) {
+  if (icon >= m_nIconCount || icon < 0) icon = -1;
+  if (QListWidgetItem *it = item(index)) it->setData(kIconRole, icon);
+}
+
 void CReportListBox::DrawLine(QPainter &painter, const QRect &rect, int index, bool selectedState) const {
   const QListWidgetItem *it = item(index);
   if (!it) return;

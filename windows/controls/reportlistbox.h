@@ -39,6 +39,9 @@ class CReportListBox : public QListWidget {
   int HorizontalExtent() const { return m_nHorizontalExtent; }
   int LineColorOf(int index) const;
   int LineIconOf(int index) const;
+  // Changes a line's colour or icon (an index at or beyond the icon count means none).
+  void SetLineColor(int index, COLORREF color);
+  void SetLineIcon(int index, int icon);
 
   // Drawing of one line (used by the list's item painter).
   void DrawLine(QPainter &painter, const QRect &rect, int index, bool selected) const;

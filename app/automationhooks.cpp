@@ -6,12 +6,19 @@
 #include <QtWidgets/QWidget>
 
 #include "automation/dbus/dbusserver.h"
+#include "automation/objects/autoobjects.h"
 #include "core/app.h"
 #include "core/services.h"
 
 void InstallAutomationServer() {
   auto *server = new DBusAutomationServer();
   Services().automationServer = server;
+  // The application object, and the one other class other programs may create.
+  AutoDispatch *application = GetAppDispatch();
+  server->setApplication(AutoObject(application));
+  if (application) application->release();
+  server->registerClass(QStringLiteral("Quirvel.Rect"),
+                        [] { return CreateProgramObject(QStringLiteral("Quirvel.Rect")); });
   // Queued: the last client's leaving is noticed inside the server's own handling.
   QObject::connect(server, &DBusAutomationServer::unlocked, &theApp, [server] {
     if (!theApp.m_bStartedByAutomation || !theApp.m_bInitDone || server->referenceCount() > 0) return;

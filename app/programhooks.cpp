@@ -10,7 +10,9 @@
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
+#include "settings/setupsheet.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/joysticksetup.h"
 #include "slideshow/transitionservices.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
@@ -30,6 +32,10 @@ void InstallProgramHooks() {
   InstallTransitionServices();
   // Album windows open the full-screen window for their shows.
   InstallFullScreenWindow();
+  // The setup sheet's Display & Slideshow page runs the joystick set-up on its own copies.
+  SetupHooks().joystickSetup = [](QWidget *parent, int &joystick, std::vector<JoyCommand> &map) {
+    return RunJoystickSetup(parent, joystick, map);
+  };
   // Plug-ins reach the application's automation object through GetAppDispatch.
   InstallAutomationObjects();
   // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.

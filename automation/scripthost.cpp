@@ -293,7 +293,7 @@ void ScriptRunner::close() {
 // The host
 
 QuirvelScriptHost::QuirvelScriptHost() {
-  qRegisterMetaType<std::shared_ptr<ScriptRequest>>();
+  qRegisterMetaType<ScriptRequest>();
   g_host = this;
 }
 
@@ -334,26 +334,26 @@ ScriptHost::CallResult QuirvelScriptHost::CallScriptFunction(const QString &scri
 }
 
 bool QuirvelScriptHost::RunScript(const QString &scriptOrPath, int language, bool show, bool post, bool editOnly) {
-  auto request = std::make_shared<ScriptRequest>();
-  request->script = scriptOrPath;
-  request->show = show;
-  request->editOnly = editOnly;
-  request->kind = language;
-  if (post) return PostRequest(std::move(request));
-  HandleRequest(*request);
+  ScriptRequest request;
+  request.script = scriptOrPath;
+  request.show = show;
+  request.editOnly = editOnly;
+  request.kind = language;
+  if (post) return PostRequest(request);
+  HandleRequest(request);
   return true;
 }
 
-bool QuirvelScriptHost::PostRequest(std::shared_ptr<ScriptRequest> request) {
-  if (!g_host || !request) return false;
-  return PostAppMessage(g_host, msg::WM_RUNSCRIPT, 0, 0, QVariant::fromValue(std::move(request)));
+bool QuirvelScriptHost::PostRequest(const ScriptRequest &request) {
+  if (!g_host) return false;
+  return PostAppMessage(g_host, msg::WM_RUNSCRIPT, 0, 0, QVariant::fromValue(request));
 }
 
 bool QuirvelScriptHost::event(QEvent *event) {
   if (event->type() == AppMessageEvent::eventType()) {
     auto *e = static_cast<AppMessageEvent *>(event);
     if (e->message() == msg::WM_RUNSCRIPT) {
-      if (const auto request = e->payload().value<std::shared_ptr<ScriptRequest>>()) HandleRequest(*request);
+      if (e->payload().canConvert<ScriptRequest>()) HandleRequest(e->payload().value<ScriptRequest>());
       return true;
     }
   }

@@ -41,7 +41,7 @@ struct ScriptRequest {
   bool editOnly = false;  // open the script for editing, do not run it
   int kind = scriptlang::kVBScript;
 };
-Q_DECLARE_METATYPE(std::shared_ptr<ScriptRequest>)
+Q_DECLARE_METATYPE(ScriptRequest)
 
 // The program's objects as scripts see them; installed by the automation objects. Each may be
 // unset, and then scripts get Nothing.
@@ -161,7 +161,7 @@ class QuirvelScriptHost : public QObject, public ScriptHost {
   bool RunScript(const QString &scriptOrPath, int language, bool show, bool post, bool editOnly) override;
 
   // Posts a request to the user-interface thread; safe from any thread. False when no host exists.
-  static bool PostRequest(std::shared_ptr<ScriptRequest> request);
+  static bool PostRequest(const ScriptRequest &request);
   // Runs or opens a request now (the handler of the posted message).
   void HandleRequest(const ScriptRequest &request);
 

@@ -87,6 +87,8 @@ class AutoPicture final : public TableDispatch {
   explicit AutoPicture(MyPicture *picture) : TableDispatch(PictureMemberTable()), m_handle(picture) {}
   QString typeName() const override { return QStringLiteral("Picture"); }
   MyPicture *picture() const { return m_handle.get(); }
+  // Its picture left the album (or the album closed): other programs are told it is gone.
+  bool isGone() const override { return !m_handle.get(); }
   // After the album deleted the picture through this object.
   void forget() { m_handle = PictureHandle(); }
 

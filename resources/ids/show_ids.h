@@ -3,21 +3,15 @@
 // that use them (resources/ids.h holds the others).
 #pragma once
 
+#include "resources/ids/fullscreen_ids.h"
+
 namespace ids {
 
 constexpr int ID_PRELOAD_NEXT = 32784;        // (no menu) the next picture of the show is read ahead
-constexpr int ID_NORMAL_SIZE = 32791;         // "&Normal size"
-constexpr int ID_MAXIMIZED = 32792;           // "&Maximized"
-constexpr int ID_SHOW_COMMENT = 32793;        // "&Comment"
-constexpr int ID_SMART_SIZING = 32820;        // "&Smart sizing"
-constexpr int ID_SET_WALLPAPER = 32823;       // "Set as &wallpaper"
 constexpr int ID_PLAY_COMMAND = 32848;        // the shown picture's play command
 constexpr int ID_PLAY_COMMAND_ALBUM = 32855;  // the album's play command
 constexpr int ID_QUIT_SLIDESHOW2 = 32859;
-constexpr int ID_GO_BACK = 32860;             // "&Go back"
-constexpr int ID_CROP_CLEAR = 32872;          // "&Clear cropping definition"
 constexpr int ID_START_PANNING = 32949;       // (no menu) the pan of the shown picture starts
-constexpr int ID_FIT_WINDOW = 32955;          // "Fit window to picture"
 constexpr int ID_STEREO_COMMENT = 32956;      // the comment a second time on the right half
 
 constexpr int IDS_CANNOT_LOAD_FILE = 40159;     // "Cannot load '%1' file:\n%2"

@@ -193,8 +193,8 @@ TEST_F(ScriptHostTest, ScriptFilesChooseTheirLanguageByExtension) {
 TEST_F(ScriptHostTest, PostedRequestsFromAnotherThreadRunOnTheUserInterfaceThread) {
   std::thread poster([&] {
     host.RunScript(QStringLiteral("HostCreateObject('Quirvel.Probe');"), scriptlang::kJScript, false, true, false);
-    QuirvelScriptHost::PostRequest(std::make_shared<ScriptRequest>(
-        ScriptRequest{QStringLiteral("HostCreateObject \"Quirvel.Probe\""), false, false, scriptlang::kVBScript}));
+    QuirvelScriptHost::PostRequest(
+        ScriptRequest{QStringLiteral("HostCreateObject \"Quirvel.Probe\""), false, false, scriptlang::kVBScript});
   });
   poster.join();
   EXPECT_EQ(probes.load(), 0);  // posted: nothing ran yet

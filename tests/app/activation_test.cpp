@@ -104,28 +104,31 @@ TEST_F(ActivationBus, ACallStartsTheProgramWhichEndsWhenNoClientHoldsIt) {
 
 TEST_F(ActivationBus, TheApplicationObjectAnswersByNameAndByNumber) {
   // This test's own connection holds the program while gdbus calls it.
-  QDBusConnection holder = QDBusConnection::connectToBus(address, QStringLiteral("activation-holder"));
-  ASSERT_TRUE(holder.isConnected());
-  QDBusMessage create = QDBusMessage::createMethodCall(name, QString::fromLatin1(dbusauto::kRootPath),
-                                                       QString::fromLatin1(dbusauto::kFactoryInterface),
-                                                       QStringLiteral("CreateObject"));
-  create << QStringLiteral("Quirvel.Application");
-  const QDBusMessage created = holder.call(create, QDBus::Block, 60000);
-  ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
-  const QString app = QString::fromLatin1(dbusauto::kApplicationPath);
-  const GdbusResult byName = call(app, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                                  {QStringLiteral("com.corvantis.Quirvel.Application"), QStringLiteral("Version")});
-  EXPECT_TRUE(byName.out.startsWith(QStringLiteral("(<'"))) << byName.out.toStdString() << byName.err.toStdString();
-  const GdbusResult id = call(app, QString::fromLatin1(dbusauto::kDispatchInterface) + QStringLiteral(".GetIDOfName"),
-                              {QStringLiteral("vErSiOn")});
-  const QString number = id.out.mid(1).section(QLatin1Char(','), 0, 0);
-  ASSERT_FALSE(number.isEmpty()) << id.err.toStdString();
-  const GdbusResult byNumber =
-      call(app, QString::fromLatin1(dbusauto::kDispatchInterface) + QStringLiteral(".Invoke"),
-           {number, QStringLiteral("2"), QStringLiteral("@av []")});
-  EXPECT_TRUE(byNumber.out.contains(byName.out.mid(2, byName.out.size() - 5))) << byNumber.out.toStdString()
-                                                                              << byNumber.err.toStdString();
+  {
+    QDBusConnection holder = QDBusConnection::connectToBus(address, QStringLiteral("activation-holder"));
+    ASSERT_TRUE(holder.isConnected());
+    QDBusMessage create = QDBusMessage::createMethodCall(name, QString::fromLatin1(dbusauto::kRootPath),
+                                                         QString::fromLatin1(dbusauto::kFactoryInterface),
+                                                         QStringLiteral("CreateObject"));
+    create << QStringLiteral("Quirvel.Application");
+    const QDBusMessage created = holder.call(create, QDBus::Block, 60000);
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorMessage().toStdString();
+    const QString app = QString::fromLatin1(dbusauto::kApplicationPath);
+    const GdbusResult byName = call(app, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                    {QStringLiteral("com.corvantis.Quirvel.Application"), QStringLiteral("Version")});
+    EXPECT_TRUE(byName.out.startsWith(QStringLiteral("(<'"))) << byName.out.toStdString() << byName.err.toStdString();
+    const GdbusResult id = call(app, QString::fromLatin1(dbusauto::kDispatchInterface) + QStringLiteral(".GetIDOfName"),
+                                {QStringLiteral("vErSiOn")});
+    const QString number = id.out.mid(1).section(QLatin1Char(','), 0, 0);
+    ASSERT_FALSE(number.isEmpty()) << id.err.toStdString();
+    const GdbusResult byNumber =
+        call(app, QString::fromLatin1(dbusauto::kDispatchInterface) + QStringLiteral(".Invoke"),
+             {number, QStringLiteral("2"), QStringLiteral("@av []")});
+    EXPECT_TRUE(byNumber.out.contains(byName.out.mid(2, byName.out.size() - 5))) << byNumber.out.toStdString()
+                                                                                << byNumber.err.toStdString();
+  }
   QDBusConnection::disconnectFromBus(QStringLiteral("activation-holder"));
+  // With the holder gone from the bus, the program ends.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !owned(); }, 30000));
 }
 

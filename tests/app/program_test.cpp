@@ -262,7 +262,8 @@ TEST(Program, MonitorTableFromTheScreensTheSystemReports) {
 // functions missing from it, as "+name" and "-name". Not exports of the program's own: symbols with
 // a version ("stdout@GLIBC_2.2.5"), a library's data the program holds a copy of; weak and unique
 // C++ definitions (type information of the standard library's classes), which the linker shares
-// with the library that defines them too; the linker's markers of the program's layout.
+// with the library that defines them too; entries the version script made local (a lower-case
+// type letter), which no other module can bind to; the linker's markers of the program's layout.
 QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctions) {
   QProcess nm;
   nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), program});
@@ -275,7 +276,8 @@ QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctio
     const QRegularExpressionMatch m = line.match(text.trimmed());
     if (!m.hasMatch()) continue;
     const QString name = m.captured(2);
-    if (name.contains(QLatin1Char('@')) || layout.contains(name) || QStringLiteral("VvWwu").contains(m.captured(1)))
+    if (name.contains(QLatin1Char('@')) || layout.contains(name) || QStringLiteral("VWu").contains(m.captured(1)) ||
+        m.captured(1).front().isLower())
       continue;
     if (!missing.removeOne(name)) extra << QLatin1Char('+') + name;
   }

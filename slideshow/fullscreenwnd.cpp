@@ -20,6 +20,7 @@
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/screensaverinhibitor.h"
+#include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionservices.h"
 #include "windows/commands/commandrouter.h"
@@ -193,6 +194,14 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     PostCommandMessage(this, ids::ID_PLAY_COMMAND_ALBUM);
   if (navigation & 0x8) m_inhibitor = std::make_unique<ScreenSaverInhibitor>();
   MapCommands();
+  // The navigation bar, when the album's viewer settings ask for it; its buttons run the window's
+  // commands.
+  if (album && (album->llAlbumFlags & AlbumFlag::ViewerSettingsHere) && !(album->llAlbumFlags & AlbumFlag::NoNavigationBar)) {
+    m_navBar = new CNavBar(this);
+    CNavBar::CreateNavBar(this, *m_navBar, true);
+    m_navBar->UpdateButtons(Order(), (theApp.slideshow().nSlideshowMode & 0x10000) != 0);
+    connect(m_navBar, &CNavBar::command, this, [this](int id) { OnFullScreenCommand(id); });
+  }
 
   // An album that closes under the show ends it at once: nothing of it is kept.
   if (album) {

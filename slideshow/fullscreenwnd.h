@@ -91,6 +91,8 @@ FullScreenInputHooks &TheFullScreenInputHooks();
 // Makes the album windows' show commands open this window; the program calls it at start-up.
 void InstallFullScreenWindow();
 
+class CNavBar;
+
 class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayCommandScreen {
   Q_OBJECT
  public:
@@ -133,6 +135,8 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
 
   // --- PlayCommandScreen ---
   MyPicture *ShownPicture() const override { return m_current.get(); }
+  // The navigation bar, when the album shows one.
+  CNavBar *NavigationBar() const { return m_navBar; }
   bool CursorHidden() const override { return m_bCursorHidden; }
 
   // --- state, as the other parts of the program and the tests read it ---
@@ -306,6 +310,7 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
   std::unique_ptr<FullScreenHtmlView> m_html;
   std::unique_ptr<FullScreenVideoPlayer> m_video;
   std::unique_ptr<ScreenSaverInhibitor> m_inhibitor;
+  CNavBar *m_navBar = nullptr;  // a child: the album asked for the navigation bar
   FullScreenClock *m_clock = nullptr;
   bool m_bCursorHidden = false;
   bool m_bClosing = false;

@@ -12,6 +12,7 @@
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionservices.h"
 #include "windows/quirvelview.h"
@@ -223,6 +224,7 @@ void CFullScreenWnd::OnAutomaticSlideshow() {
     syncBase = Now() - nSyncTime;
   }
   ToggleAutomatic();
+  if (m_navBar) m_navBar->SetAutomaticChecked(Automatic());
 }
 
 void CFullScreenWnd::ToggleMultiple() {

@@ -13,6 +13,7 @@
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -21,6 +22,7 @@
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionlist.h"
 #include "slideshow/transitionservices.h"
@@ -366,6 +368,43 @@ TEST_F(FullScreenShow, OrdersEndsAndAutomaticAdvance) {
   Flush();
   EXPECT_EQ(CFullScreenWnd::Instance(), nullptr);
   EXPECT_EQ(theApp.slideshow().nSlideshowMode, 0x10000);
+}
+
+TEST_F(FullScreenShow, TheAlbumsNavigationBarRunsTheShowsCommands) {
+  struct Case {
+    std::uint64_t flags;
+    bool bar;
+  } cases[] = {{0, false},
+               {AlbumFlag::ViewerSettingsHere, true},
+               {AlbumFlag::ViewerSettingsHere | AlbumFlag::NoNavigationBar, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.flags);
+    CQuirvelView *view = Album({{"0.jpg", {40, 30}, Qt::red}, {"1.jpg", {40, 30}, Qt::green}});
+    CQuirvelDoc *album = view->GetAlbum();
+    album->llAlbumFlags = (album->llAlbumFlags & ~(AlbumFlag::ViewerSettingsHere | AlbumFlag::NoNavigationBar)) | c.flags;
+    theApp.slideshow().nSlideshowMode = 0;
+    CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->NavigationBar() != nullptr, c.bar);
+    if (c.bar) {
+      EXPECT_TRUE(w->NavigationBar()->isVisible());
+      QToolButton *next = w->NavigationBar()->Button(ids::ID_NEXT_PICTURE);
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(0));
+      next->click();
+      Flush();
+      EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(1));
+      QToolButton *automatic = w->NavigationBar()->Button(ids::ID_AUTOMATIC_SLIDESHOW2);
+      ASSERT_NE(automatic, nullptr);
+      automatic->click();
+      Flush();
+      EXPECT_TRUE(theApp.slideshow().nSlideshowMode & 0x10000);
+      EXPECT_TRUE(automatic->isChecked());
+    }
+    w->OnFullScreenCommand(ids::ID_QUIT_SLIDESHOW);
+    Flush();
+    theApp.slideshow().nSlideshowMode = 0;
+  }
 }
 
 TEST_F(FullScreenShow, HistoryKeepsTheLast250) {

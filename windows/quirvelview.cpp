@@ -16,6 +16,7 @@
 #include "windows/childframe.h"
 #include "windows/controls/inlineedit.h"
 #include "windows/keywordtabbar.h"
+#include "windows/listpicview.h"
 
 CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
     : QAbstractScrollArea(parent), m_visible([this](FieldDef &keyword) { keyword.EvaluateDynamicKeyword(this, false); }) {
@@ -56,7 +57,14 @@ QList<CQuirvelView *> CQuirvelView::AlbumViews() const {
 // The selection, the flags and the thumbnails belong to the album: every window of the album shows
 // what one of them changed, at once.
 void CQuirvelView::Invalidate() {
-  for (CQuirvelView *view : AlbumViews()) view->viewport()->update();
+  for (CQuirvelView *view : AlbumViews()) view->RepaintArea(QRect());
+}
+
+void CQuirvelView::RepaintArea(const QRect &area) {
+  if (area.isNull())
+    viewport()->update();
+  else
+    viewport()->update(area);
 }
 
 void CQuirvelView::UpdateAllViews(std::intptr_t hint, void *object) {
@@ -66,7 +74,7 @@ void CQuirvelView::UpdateAllViews(std::intptr_t hint, void *object) {
 void CQuirvelView::RepaintPicture(MyPicture *picture) {
   for (CQuirvelView *view : AlbumViews()) {
     const int position = view->GetPictureIndex(picture);
-    if (position >= 0 && view->RepaintAllowed()) view->viewport()->update(view->GetThumbnailRect(nullptr, position));
+    if (position >= 0 && view->RepaintAllowed()) view->RepaintArea(view->GetThumbnailRect(nullptr, position));
   }
 }
 
@@ -296,6 +304,7 @@ void InstallAlbumWindows() {
   Services().createAlbumDocument = []() -> CDocument * { return new CQuirvelDoc; };
   Services().fileKindFromExtension = [](const QString &path) { return GetPictureTypeFromExtension(path, true); };
   CQuirvelView::Install();
+  CListPicView::Install();
   // The in-place editor renames the picture's file in its folder, never over another file.
   CInlineEdit::SetRenameFunction([](MyPicture *picture, const QString &newName) {
     if (!IsPictureOfOpenAlbum(picture)) return false;

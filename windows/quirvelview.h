@@ -108,6 +108,10 @@ class CQuirvelView : public QAbstractScrollArea,
   QSize sizeHint() const override;
   CKeywordTabBar *TabBar() const;
   void SetFindResult(bool on);
+  bool IsFindResult() const { return m_bFindResult; }
+  // Repaints what shows the album's pictures (the whole view for a null area): the selection, the
+  // flags and the thumbnails belong to the album, so every window of it is told.
+  virtual void RepaintArea(const QRect &area);
 
   // --- navigation ---
   virtual void GoToFirstPicture(bool extend);
@@ -163,6 +167,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void dragMoveEvent(QDragMoveEvent *event) override;
   void dragLeaveEvent(QDragLeaveEvent *event) override;
   void dropEvent(QDropEvent *event) override;
+  // A window that shows the pictures in an order of its own (null: the album's).
+  void SetWalkOrder(const PictureOrder *order) { m_walk.SetOrder(order); }
 
  private:
   // Command map (quirvelview.cpp, with the handlers in the concern files).

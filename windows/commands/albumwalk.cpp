@@ -7,9 +7,13 @@
 
 CQuirvelDoc *AlbumWalk::Album() const { return m_visible.Album(); }
 
-int AlbumWalk::GetPictureCount() const { return m_visible.Count(); }
-MyPicture *AlbumWalk::GetPictureAt(int position) const { return m_visible.At(position); }
-int AlbumWalk::GetPictureIndex(const MyPicture *picture) const { return m_visible.IndexOf(picture); }
+int AlbumWalk::GetPictureCount() const { return m_order ? m_order->OrderCount() : m_visible.Count(); }
+MyPicture *AlbumWalk::GetPictureAt(int position) const {
+  return m_order ? m_order->OrderAt(position) : m_visible.At(position);
+}
+int AlbumWalk::GetPictureIndex(const MyPicture *picture) const {
+  return m_order ? m_order->OrderIndexOf(picture) : m_visible.IndexOf(picture);
+}
 MyPicture *AlbumWalk::GetFirstPicture() const { return GetPictureAt(0); }
 MyPicture *AlbumWalk::GetLastPicture() const { return GetPictureAt(GetPictureCount() - 1); }
 

@@ -18,6 +18,16 @@ class CView;
 class MyPicture;
 class VisiblePictures;
 
+// An order of its own that a window shows the visible pictures in (the list window's sorted rows):
+// when a walk is given one, positions count in that order instead of the set's.
+class PictureOrder {
+ public:
+  virtual ~PictureOrder() = default;
+  virtual int OrderCount() const = 0;
+  virtual MyPicture *OrderAt(int position) const = 0;
+  virtual int OrderIndexOf(const MyPicture *picture) const = 0;
+};
+
 class AlbumWalk {
  public:
   // The scopes of GetFirstInScope and GetNextInScope, by the numbers scripts and dialogs use.
@@ -30,6 +40,8 @@ class AlbumWalk {
   explicit AlbumWalk(VisiblePictures &visible) : m_visible(visible) {}
 
   VisiblePictures &Visible() const { return m_visible; }
+  // Walks in that order from now on (null: the set's order again); the walk does not own it.
+  void SetOrder(const PictureOrder *order) { m_order = order; }
   CQuirvelDoc *Album() const;
 
   int GetPictureCount() const;
@@ -51,6 +63,7 @@ class AlbumWalk {
 
  private:
   VisiblePictures &m_visible;
+  const PictureOrder *m_order = nullptr;
 };
 
 // A window that shows an album in its own order (the thumbnail view): others walk its pictures as

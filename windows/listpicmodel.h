@@ -1,0 +1,140 @@
+// The list window's table over an album: one row per picture the window shows (album order, hidden
+// pictures left out when the album hides them, only find results in a find-result window), one
+// column per list column of the album. A cell's text is the column's display string expanded for
+// the row's picture; cells are expanded only when asked for (the rows on the screen) and kept until
+// the picture, the columns or the album's list change. Edited cells are written back through the
+// column's edit display string. CListSortProxy sorts the rows by a column's kind (text, number, or
+// automatic: numbers unless a cell is not one; date and time fields by their time value).
+#pragma once
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/listviewcolumn.h"
+#include "core/picturehandle.h"
+
+class CQuirvelDoc;
+class CView;
+class FieldDef;
+class MyPicture;
+
+// The bits of a list column's format word.
+namespace ListColumnFormat {
+constexpr std::int32_t SortKindMask = 0x0F;
+constexpr std::int32_t SortAutomatic = 0, SortText = 1, SortNumber = 2;
+constexpr std::int32_t Editable = 0x10;
+constexpr std::int32_t Centred = 0x100, RightAligned = 0x200, BottomAligned = 0x800;
+}  // namespace ListColumnFormat
+
+class CListPicModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  // The view is the context of the expansions (positions, the window's own codes).
+  CListPicModel(CQuirvelDoc *album, CView *view, QObject *parent = nullptr);
+
+  // --- the rows and columns, built again from the album ---
+  // Only the find results (status 0x10000).
+  void SetFindResult(bool on) { m_bFindResult = on; }
+  // Takes the album's columns (their field kinds and editable bits settled, as the column list
+  // keeps them) and its pictures again; every cached text is dropped.
+  void Rebuild();
+  // One picture's texts are dropped and its row repainted; when it no longer passes (or now passes)
+  // the window's rules, the rows are built again.
+  void RefreshPicture(PictureId id);
+
+  // --- reading ---
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+  // Writes an edited text back through the column's edit display string. A refused text leaves
+  // the cell as it was, beeps, and answers false.
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+  MyPicture *PictureAt(int row) const;
+  PictureId IdAt(int row) const { return row >= 0 && row < int(m_ids.size()) ? m_ids[std::size_t(row)] : 0; }
+  int RowOf(const MyPicture *picture) const;
+  int RowOfId(PictureId id) const;
+  // The expanded text of a cell (expanded now when it is not cached).
+  QString CellText(int row, int column) const;
+  // The column definition of a model column, null outside.
+  const ListViewColumn *Column(int column) const;
+  // The definition of the custom field that an editable column writes, null when none.
+  FieldDef *EditedField(int column) const;
+  bool IsEditable(int column) const;
+  // How many cells were expanded since the rows were last built (what the window costs to look at).
+  std::int64_t ExpandedCells() const { return m_nExpanded; }
+  CQuirvelDoc *Album() const;
+
+  // --- sorting ---
+  enum SortKind : int { kSortText = 1, kSortNumber = 2, kSortTime = 3 };
+  // The kind a column sorts by now. An automatic column is expanded for every row to tell.
+  int SortKindOf(int column) const;
+  // Expands the sort keys of every row for a column (once; dropped with the texts).
+  void PrepareSortKeys(int column) const;
+  // Compares two rows' keys of the column prepared last: < 0, 0, > 0.
+  int CompareRows(int leftRow, int rightRow, int column) const;
+  // The beep of a refused edit (the system's; tests listen).
+  using BeepFunction = std::function<void()>;
+  static BeepFunction SetBeepFunction(BeepFunction beep);
+
+ signals:
+  // An edit was written into the picture: the album is modified.
+  void pictureEdited(PictureId id);
+
+ private:
+  void OnPicturesAdded(const QList<PictureId> &ids);
+  void OnPicturesRemoved(const QList<PictureId> &ids);
+  bool Passes(const MyPicture *picture) const;
+  void CollectIds(std::vector<PictureId> &ids) const;
+  void ReindexRows() const;
+  void SettleColumns();
+  const QStringList &RowTexts(int row) const;
+  void DropKeys() const;
+
+  QPointer<CQuirvelDoc> m_pAlbum;
+  CView *m_pView;
+  bool m_bFindResult = false;
+  QList<ListViewColumn> m_columns;
+  // The custom field each column writes, by id (-1 none): definitions may go while the window is open.
+  std::vector<int> m_editedFields;
+  std::vector<PictureId> m_ids;
+  mutable QHash<PictureId, int> m_rowOf;
+  mutable bool m_bRowIndexValid = false;
+  mutable QHash<PictureId, QStringList> m_texts;
+  mutable PictureId m_expandingId = 0;
+  mutable int m_nExpandingRow = -1;
+  mutable std::int64_t m_nExpanded = 0;
+  // The sort keys of one column, by row.
+  mutable int m_nKeyColumn = -1;
+  mutable int m_nKeyKind = kSortText;
+  mutable std::vector<QString> m_textKeys;
+  mutable std::vector<double> m_numberKeys;
+};
+
+class CListSortProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+ public:
+  explicit CListSortProxy(CListPicModel *model, QObject *parent = nullptr);
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+ protected:
+  bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+ private:
+  CListPicModel *m_pModel;
+};
+
+// The key of a number column's cell: the number the text begins with (0 when none).
+double ListNumberKey(const QString &text);
+// Whether an automatic column's cell counts as a number: it begins with a digit or "-".
+bool ListLooksNumeric(const QString &text);
+// The text of a time value of a date or time field as Apply2DisplayString reads it back.
+QString ListFieldTimeText(std::int32_t time, bool timeOfDay);

@@ -194,7 +194,16 @@ CListPicView::CListPicView(CDocument &document, QWidget *parent) : CQuirvelView(
   Build();
 }
 
-CListPicView::~CListPicView() { SetWalkOrder(nullptr); }
+CListPicView::~CListPicView() {
+  SetWalkOrder(nullptr);
+  // The grid and its models go first, while this window is whole: what they tell on the way out
+  // reaches nobody.
+  for (QObject *sender : std::initializer_list<QObject *>{m_pGrid->selectionModel(), m_pProxy, m_pModel})
+    if (sender) QObject::disconnect(sender, nullptr, this, nullptr);
+  delete m_pGrid;
+  delete m_pProxy;
+  delete m_pModel;
+}
 
 void CListPicView::Install() {
   SetChildViewFactory(kListWindow, [](CDocument &document) -> CView * {

@@ -30,6 +30,7 @@
 #include "windows/listgridprint.h"
 #include "windows/listpicmodel.h"
 #include "windows/listpicview.h"
+#include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 
 namespace {
@@ -432,7 +433,7 @@ TEST_F(ListWindow, SelectionIsSharedBothWays) {
   EXPECT_EQ(GridSelectedRows(window), (QList<int>{3}));
   // The album's Select All (a command of the thumbnail view) selects every row.
   thumbs->setFocus();
-  ASSERT_TRUE(CommandRouter::Instance().ExecuteFrom(thumbs, ids::ID_EDIT_SELECT_ALL));
+  ASSERT_TRUE(CommandRouter::Instance().ExecuteFrom(thumbs, ids::ID_SELECT_ALL));
   Settle();
   EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 1, 2, 3}));
   // The corner of the grid selects every row; Select only clears them all.

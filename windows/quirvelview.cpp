@@ -270,6 +270,7 @@ void CQuirvelView::MapCommands() {
   MapEditCommands();
   MapNavigationCommands();
   MapShowCommands();
+  MapPrintCommands();
 }
 
 // --- installation ---

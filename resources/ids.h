@@ -17,3 +17,4 @@
 #include "resources/ids/about_ids.h"
 #include "resources/ids/scripthost_ids.h"
 #include "resources/ids/listwindow_ids.h"
+#include "resources/ids/printing_ids.h"

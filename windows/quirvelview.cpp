@@ -278,6 +278,7 @@ void CQuirvelView::MapCommands() {
   MapEditCommands();
   MapNavigationCommands();
   MapShowCommands();
+  MapPrintCommands();
 }
 
 // --- installation ---

@@ -18,6 +18,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/albumservices.h"
@@ -37,6 +38,7 @@ struct PictureFileAddHooks;
 class MyPicture;
 class QHelpEvent;
 class QMimeData;
+struct PrintPages;
 using HDIB = HGLOBAL;
 
 class CQuirvelView : public QAbstractScrollArea,
@@ -137,6 +139,13 @@ class CQuirvelView : public QAbstractScrollArea,
   // whether the selected pictures are edited.
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
+
+  // --- printing (quirvelview_print.cpp) ---
+  // Prints album pages first..last (from 1; last 0: to the end) without the print dialog, as the
+  // Print album command does; true when pages went to the printer.
+  bool PrintAlbumPages(int first, int last);
+  // Whether screen drawing is held off while a print job runs.
+  bool PrintJobRunning() const { return m_bNoDraw; }
 
   // --- the show (quirvelview_show.cpp) ---
   // Opens the full-screen window (installed by the program) for the view, its first picture and
@@ -244,6 +253,17 @@ class CQuirvelView : public QAbstractScrollArea,
   void ShowAddedPictures();
   // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
+
+  // Printing (quirvelview_print.cpp): the job in the program's print mode (album pages or the
+  // current picture as a poster), the preview of it, and the poster's set-up.
+  void MapPrintCommands();
+  void OnFilePrint();
+  void OnPrintAlbum();
+  void OnPrintPreview();
+  void OnPrintPoster();
+  std::unique_ptr<PrintPages> MakePrintPages();
+  bool RunPrint(bool direct, int first, int last);
+  void ShowPreview();
 
   // The show and the commands around it (quirvelview_show.cpp).
   void MapShowCommands();

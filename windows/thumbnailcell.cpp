@@ -4,6 +4,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
+#include <algorithm>
+#include <cstdint>
 
 #include "core/picture.h"
 
@@ -70,7 +72,20 @@ void DrawThumbnailCell(QPainter &painter, const QRect &box, MyPicture &picture, 
   // A thumbnail made for larger cells than the album's now stays inside its own cell.
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
-  picture.drawThumbnail(painter, QRect(left, top, box.width(), box.height()), style.thumbSize, false);
+  if (style.image && !style.image->isNull()) {
+    // Scaled to the thumbnail size with its proportions, centred, two pixels below the top.
+    const QImage &image = *style.image;
+    const int size = std::max(1, style.thumbSize);
+    int dw = size, dh = size;
+    if (image.width() > image.height())
+      dh = std::max(1, int(std::int64_t(size) * image.height() / image.width()));
+    else
+      dw = std::max(1, int(std::int64_t(size) * image.width() / image.height()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(left + (box.width() - dw) / 2, top + 2, dw, dh), image);
+  } else {
+    picture.drawThumbnail(painter, QRect(left, top, box.width(), box.height()), style.thumbSize, false);
+  }
   painter.restore();
 
   if (!lines.isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -22,6 +23,9 @@ struct ThumbnailCellStyle {
   int thumbSize = 80;      // the thumbnail's longest side
   bool screen = true;      // bevel, flag cross and a caption drawn over the box colour
   bool transparentCaption = false;
+  // On paper: the picture drawn in place of the picture's own thumbnail, scaled to thumbSize
+  // (printing draws colour-matched thumbnails or the full pictures); none draws the thumbnail.
+  const QImage *image = nullptr;
 };
 
 // The lines a caption is drawn in, for a box of that width on that device: broken between words;

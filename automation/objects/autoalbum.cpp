@@ -403,9 +403,10 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       return AutoVariant();
     }
     case 56:
+      // The page range straight to the printer, without the print dialog.
+      return boolResult(view && view->PrintAlbumPages(integerArgument(args[0], 1), integerArgument(args[1], 0)));
     case 57:
-      // Printing runs through the view's print commands; without them nothing is printed.
-      return boolResult(view && view->OnCommand(id == 56 ? ids::ID_FILE_PRINT : ids::ID_FILE_PRINT_PREVIEW));
+      return boolResult(view && view->OnCommand(ids::ID_FILE_PRINT_PREVIEW));
   }
   throw AutoError(autoerr::kNoSuchMember);
 }

@@ -7,6 +7,7 @@
 
 #include "automation/objects/autoobjects.h"
 #include "automation/scripthost.h"
+#include "automation/scriptwindow/scriptwindow.h"
 #include "core/app.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
@@ -40,6 +41,7 @@ void InstallProgramHooks() {
   InstallAutomationObjects();
   // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
   InstallScriptHost();
+  InstallScriptWindow();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
   // Other programs reach the application object over the session bus.

@@ -97,6 +97,7 @@ bool ScriptRunner::setScript(const QString &scriptOrPath, int kind) {
   if (!scriptlang::isFile(kind)) {
     m_language = kind;
     m_text = scriptOrPath;
+    emit scriptSet();
     return true;
   }
   m_file = scriptOrPath;
@@ -115,6 +116,7 @@ bool ScriptRunner::setScript(const QString &scriptOrPath, int kind) {
     return false;
   }
   m_text = QString::fromUtf8(file.readAll());
+  emit scriptSet();
   return true;
 }
 
@@ -138,6 +140,11 @@ void ScriptRunner::addTraceLine(const QString &line, int colour, int icon) {
     emit traceLineAdded(shown, first ? colour : -1, first ? icon : -1);
     first = false;
   }
+}
+
+void ScriptRunner::clearTrace() {
+  m_trace.clear();
+  emit traceCleared();
 }
 
 int ScriptRunner::messageBox(const QString &prompt, int buttons, const QString &title) {

@@ -71,6 +71,7 @@ class ScriptRunner : public QObject, private ScriptSite {
   void setScriptText(const QString &text) { m_text = text; }
   // The file the script came from, or empty.
   const QString &scriptFile() const { return m_file; }
+  void setScriptFile(const QString &path) { m_file = path; }
   // Kind 1 or -1: loads the file, its extension choosing the language; any other kind: the text is
   // a script in that language. False (after telling the user) for an unknown type or a file that
   // cannot be read.
@@ -97,6 +98,7 @@ class ScriptRunner : public QObject, private ScriptSite {
   // Adds a trace line; a text with line breaks becomes several lines, the further ones indented.
   void addTraceLine(const QString &text, int colour = -1, int icon = -1);
   const QStringList &traceLines() const { return m_trace; }
+  void clearTrace();
   // The window that shows this runner; closing the runner closes it (and the runner with it).
   void setWindow(QObject *window) { m_window = window; }
   QObject *window() const { return m_window; }
@@ -108,6 +110,9 @@ class ScriptRunner : public QObject, private ScriptSite {
 
  signals:
   void traceLineAdded(const QString &text, int colour, int icon);
+  void traceCleared();
+  // setScript gave the runner a new script (its text, language and file).
+  void scriptSet();
   // Running: an engine exists; executing: its code runs right now.
   void stateChanged(bool running, bool executing);
   // The zero-based line of a script error, for the window to mark.

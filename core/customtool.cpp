@@ -2,6 +2,7 @@
 #include "core/customtool.h"
 #include "core/customtoolwrite.h"
 
+#include "core/app.h"
 #include "platform/profilestore.h"
 
 QList<CustomTool> ReadCustomTools() {
@@ -42,4 +43,16 @@ bool WriteCustomTools(const QList<CustomTool> &tools) {
     ok = profile.writeString(section, QStringLiteral("Cmd_%1").arg(n), QString::number(tool.nType) + u'|' + command) && ok;
   }
   return ok;
+}
+
+void FitJoystickMapToTools(int toolCount) {
+  constexpr int kFixedCommands = 17;
+  std::vector<JoyCommand> &map = theApp.input().pJoyCommands;
+  if (map.empty()) return;  // not read yet: it is read with the tools of the profile
+  const std::size_t size = std::size_t(kFixedCommands + std::clamp(toolCount, 0, kMaxCustomTools));
+  const std::size_t old = map.size();
+  map.resize(size);
+  for (std::size_t i = std::max<std::size_t>(old, kFixedCommands); i < size; ++i)
+    map[i] = JoyCommand{int(100 + i - kFixedCommands), 0};
+  theApp.input().nJoyCommands = int(size);
 }

@@ -161,6 +161,17 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
   bool CommentShown() const { return bShowComment; }
   bool InhibitingScreenSaver() const;
 
+  // What the window's automation object does (its methods and the writable picture).
+  std::uint32_t ModifySlideShowMode(std::uint32_t value, bool set);
+  void StopAllSounds(bool all);
+  void RedrawNow();
+  bool ReloadShownPicture(bool unloadAll);
+  void SetShownPicture(MyPicture *picture);
+  bool GotoPicture(int index);
+  // "x,y,0" in client coordinates: mode 0 where the cursor is, mode 1 where the user clicks next
+  // (empty when the wait is cancelled); empty for other modes.
+  QString MousePosition(int mode);
+
   // Tests: the clock (null: the real one) and the last message the window reported.
   void SetClock(FullScreenClock *clock);
   static void SetDefaultClock(FullScreenClock *clock);

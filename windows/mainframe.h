@@ -17,6 +17,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 #include <array>
+#include <functional>
 
 #include "core/services.h"
 #include "platform/progress.h"
@@ -188,3 +189,12 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
 // Installs the main window and the album windows as the program's services, and the application
 // as the last target of the command router.
 void InstallMainFrameServices();
+
+// The Run script window and the Customize dialog of the Tools menu come with the script host,
+// which installs them; without them the two commands are unavailable.
+struct ScriptCommandHooks {
+  std::function<void(QWidget *parent)> openRunScript;
+  // True after OK (the tools changed).
+  std::function<bool(QWidget *parent)> customizeTools;
+};
+ScriptCommandHooks &ScriptCommands();

@@ -40,6 +40,11 @@ void EnableIf(CmdUI &ui, bool on) { ui.Enable(on); }
 
 }  // namespace
 
+ScriptCommandHooks &ScriptCommands() {
+  static ScriptCommandHooks hooks;
+  return hooks;
+}
+
 void CMainFrame::MapCommands() {
   using namespace ids;
   m_commands.On(
@@ -63,8 +68,15 @@ void CMainFrame::MapCommands() {
       },
       [](CmdUI &ui) { EnableIf(ui, HasChildViewFactory(kSheetLayoutWindow)); });
   // The script window, the Customize dialog and picture sharing come with the automation host.
-  m_commands.OnUpdate(ID_RUN_SCRIPT, [](CmdUI &ui) { ui.Enable(false); });
-  m_commands.OnUpdate(ID_CUSTOMIZE_TOOLS, [](CmdUI &ui) { ui.Enable(false); });
+  m_commands.On(
+      ID_RUN_SCRIPT, [this] { ScriptCommands().openRunScript(this); },
+      [](CmdUI &ui) { EnableIf(ui, bool(ScriptCommands().openRunScript)); });
+  m_commands.On(
+      ID_CUSTOMIZE_TOOLS,
+      [this] {
+        if (ScriptCommands().customizeTools(this)) UpdateToolsMenus();
+      },
+      [](CmdUI &ui) { EnableIf(ui, bool(ScriptCommands().customizeTools)); });
   m_commands.OnUpdate(ID_SHARE_PICTURES, [](CmdUI &ui) { ui.Enable(false); });
   m_commands.On(
       ID_INSTALL_SCREENSAVER, [this] { OnScreenSaver(false); },

@@ -122,17 +122,6 @@ QMenu *PopupHolding(QMenu *menu, int id) {
 // A name shown in a menu as it is: its "&" marks no mnemonic.
 QString MenuSafe(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
-// "Sh+", "Ctrl+", "Alt+" in that order, then the key's name; empty without a name.
-QString HotKeyText(const CustomTool &tool) {
-  const QString name = VirtualKeyName(tool.nVirtKey);
-  if (name.isEmpty()) return QString();
-  QString text;
-  if (tool.nModifiers & CustomTool::kModShift) text += QStringLiteral("Sh+");
-  if (tool.nModifiers & CustomTool::kModCtrl) text += QStringLiteral("Ctrl+");
-  if (tool.nModifiers & CustomTool::kModAlt) text += QStringLiteral("Alt+");
-  return text + name;
-}
-
 }  // namespace
 
 void CMainFrame::BuildMenus() {
@@ -293,7 +282,7 @@ void CMainFrame::UpdateToolsMenu(QMenu *menu, bool withKeyNames) {
     if (tool.IsHidden()) continue;
     QString text = tool.sCaption;
     if (withKeyNames && tool.nVirtKey != 0) {
-      const QString key = HotKeyText(tool);
+      const QString key = HotKeyText(tool.nVirtKey, tool.nModifiers);
       if (!key.isEmpty()) text += QLatin1Char('\t') + key;
     }
     QAction *item = m_actions->NewAction(tool.nCmdId, text, tools);

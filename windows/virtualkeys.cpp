@@ -81,6 +81,16 @@ QString VirtualKeyName(int virtualKey) {
   return QString();
 }
 
+QString HotKeyText(int virtualKey, int modifiers) {
+  const QString name = VirtualKeyName(virtualKey);
+  if (name.isEmpty()) return QString();
+  QString text;
+  if (modifiers & CustomTool::kModShift) text += QStringLiteral("Sh+");
+  if (modifiers & CustomTool::kModCtrl) text += QStringLiteral("Ctrl+");
+  if (modifiers & CustomTool::kModAlt) text += QStringLiteral("Alt+");
+  return text + name;
+}
+
 int CustomToolForKey(const QKeyEvent &event) {
   const int key = VirtualKeyFromEvent(event);
   if (key == 0) return -1;

@@ -23,6 +23,9 @@ int VirtualKeyFromQtKey(int qtKey, bool keypad = false);
 int VirtualKeyFromEvent(const QKeyEvent &event);
 // The key's name ("A", "F5", "Page Down", "Num 3"); empty when the code names no key.
 QString VirtualKeyName(int virtualKey);
+// A hot key as menus show it: "Sh+", "Ctrl+", "Alt+" for the modifier bits 1, 2 and 4, in that
+// order, then the key's name; empty when the code names no key.
+QString HotKeyText(int virtualKey, int modifiers);
 // The position in theApp.m_customTools of the tool whose hot key the key event is (its modifiers
 // exactly those held), -1 when none is.
 int CustomToolForKey(const QKeyEvent &event);

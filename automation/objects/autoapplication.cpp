@@ -172,6 +172,7 @@ bool addCustomTool(const QString &caption, const QString &command, int key, int 
   tool->nVirtKey = std::uint16_t(key);
   tool->nModifiers = std::uint16_t(modifiers);
   if (save) WriteCustomTools(tools);
+  FitJoystickMapToTools(int(tools.size()));
   if (g_pMainFrame) g_pMainFrame->UpdateToolsMenus();
   return true;
 }
@@ -183,24 +184,12 @@ bool removeCustomTool(const QString &caption, bool save) {
     tools.removeAt(i);
     for (qsizetype j = 0; j < tools.size(); ++j) tools[j].nCmdId = ids::ID_CUSTOM_TOOL_FIRST + int(j);
     if (save) WriteCustomTools(tools);
+  FitJoystickMapToTools(int(tools.size()));
     if (g_pMainFrame) g_pMainFrame->UpdateToolsMenus();
     return true;
   }
   return false;
 }
-
-// The full-screen view while a show runs in a window that does not offer its members to scripts.
-class AutoFullScreenView final : public TableDispatch {
- public:
-  AutoFullScreenView() : TableDispatch(FullScreenViewMemberTable()) {}
-  QString typeName() const override { return QStringLiteral("FullScreenView"); }
-
- protected:
-  AutoVariant call(int, unsigned, std::span<AutoVariant>) override {
-    throw AutoError(autoerr::kObjectErrorBase | 0x200,
-                    QStringLiteral("The full-screen view is not available until a show runs."));
-  }
-};
 
 class AutoApplication final : public TableDispatch {
  public:
@@ -389,8 +378,7 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
       return AutoVariant(HttpGetUrl(text(0), body, true) == http::kOk ? body : QString());
     }
     case 55:
-      if (!theApp.slideshow().pFullScreenWnd) return AutoVariant(AutoObject());
-      return AutoVariant(AutoObject(new AutoFullScreenView()));
+      return AutoVariant(FullScreenViewObject());
     case 56: return boolResult(addCustomTool(text(0), text(1), number(2), number(3), flag(4)));
     case 57: return boolResult(removeCustomTool(text(0), flag(1)));
     case 58: return boolResult(captureScreen(number(0), number(1), number(2), number(3)));

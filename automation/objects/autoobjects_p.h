@@ -14,6 +14,9 @@ class QuirvelXtension;
 
 namespace autoobj {
 
+// The object of the open full-screen window; Nothing while no show runs.
+AutoObject FullScreenViewObject();
+
 inline bool isPut(unsigned kind) { return kind & (autoinvoke::kPropertyPut | autoinvoke::kPropertyPutRef); }
 inline AutoVariant boolResult(bool value) { return AutoVariant(value); }
 inline AutoVariant longResult(std::int64_t value) { return AutoVariant::fromLong(std::int32_t(value)); }

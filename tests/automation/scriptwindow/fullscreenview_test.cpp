@@ -1,0 +1,226 @@
+// The full-screen view's members against a running show, called from JScript and VBScript through
+// the script host and over the session bus with gdbus: the window's place and size, the stored
+// values, the shown picture, the show's mode word, jumping to a picture, reloading and redrawing,
+// waiting for a click, and the object refusing once the show has ended.
+#include <gtest/gtest.h>
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusObjectPath>
+#include <QtDBus/QDBusPendingCall>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+
+#include "automation/dbus/dbusnames.h"
+#include "automation/dbus/dbusserver.h"
+#include "automation/objects/autoobjects.h"
+#include "core/albumdoc.h"
+#include "core/picture.h"
+#include "core/services.h"
+#include "resources/ids.h"
+#include "slideshow/fullscreenwnd.h"
+#include "slideshow/transitionservices.h"
+#include "tests/automation/scriptwindow/scriptwindowtest.h"
+#include "tests/support/testsupport.h"
+#include "windows/commands/commandrouter.h"
+#include "windows/quirvelview.h"
+
+namespace scriptwindow_test {
+namespace {
+
+class TestClock : public FullScreenClock {
+ public:
+  qint64 NowMs() const override { return now; }
+  qint64 now = 1000;
+};
+
+class FullScreenView : public ScriptWindowFixture {
+ protected:
+  void SetUp() override {
+    InstallTransitionServices();
+    ScriptWindowFixture::SetUp();
+    InstallFullScreenWindow();
+    CFullScreenWnd::SetDefaultClock(&clock);
+    AppSettings &s = theApp.settings();
+    s.rcFullScreen = RECT{0, 0, 320, 240};
+    s.nAutoHideMouse = 0;
+    theApp.slideshow().nSlideshowMode = 0;
+    view = NewAlbumView();
+    AddFilesByDialog(view, {WriteJpeg(QStringLiteral("a.jpg"), 80, 60, Qt::red),
+                            WriteJpeg(QStringLiteral("b.jpg"), 90, 70, Qt::green),
+                            WriteJpeg(QStringLiteral("c.jpg"), 100, 50, Qt::blue)});
+    view->setFocus();
+    CommandRouter::Instance().ExecuteFrom(view, ids::ID_SLIDESHOW);
+    Flush();
+    window = CFullScreenWnd::Instance();
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    if (CFullScreenWnd *w = CFullScreenWnd::Instance()) w->OnQuitSlideshow();
+    Flush();
+    CFullScreenWnd::SetDefaultClock(nullptr);
+    CQuirvelView::SetFullScreenStarter({});
+    theApp.slideshow().nSlideshowMode = 0;
+    ScriptWindowFixture::TearDown();
+  }
+  // Main's result through the script host, as the album's scripts run.
+  QString Call(int language, const QString &script) {
+    const ScriptHost::CallResult r =
+        Services().scriptHost->CallScriptFunction(script, QStringLiteral("Main"), view->GetAlbum(), nullptr, 0, language);
+    Flush();
+    return r.ok ? r.text : QStringLiteral("failed: ") + r.text;
+  }
+  QString Js(const QString &body) {
+    return Call(3, QStringLiteral("function Main(a, p, n) {\nvar v = App.GetFullScreenView();\n%1\n}\n").arg(body));
+  }
+  QString Vbs(const QString &body) {
+    return Call(2, QStringLiteral("Function Main(a, p, n)\nSet v = App.GetFullScreenView()\n%1\nEnd Function\n").arg(body));
+  }
+  QString ShownName() const {
+    MyPicture *p = window ? window->ShownPicture() : nullptr;
+    return p ? QFileInfo(p->sFileName).fileName() : QString();
+  }
+
+  TestClock clock;
+  CQuirvelView *view = nullptr;
+  QPointer<CFullScreenWnd> window;
+};
+
+TEST_F(FullScreenView, PropertiesFromBothLanguages) {
+  ASSERT_EQ(ShownName(), QStringLiteral("a.jpg"));
+  struct Case {
+    int language;
+    const char *body;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {3, "return typeof(v) + ',' + v.xPos + ',' + v.yPos + ',' + v.w + ',' + v.h;", "object,0,0,320,240"},
+      // The size changes, the corner stays.
+      {3, "v.w = 640; v.h = 480; return v.xPos + ',' + v.yPos + ',' + v.w + ',' + v.h;", "0,0,640,480"},
+      {2, "v.xPos = 30 : v.yPos = 40 : Main = v.xPos & \",\" & v.yPos & \",\" & v.w & \",\" & v.h", "30,40,640,480"},
+      // Stored as they are.
+      {2, "v.xOrg = 5 : v.yOrg = 6 : v.zoomMultiplier = 3 : v.zoomDivisor = 2 : v.nDisplayMode = 7\n"
+          "Main = v.xOrg & v.yOrg & v.zoomMultiplier & v.zoomDivisor & v.nDisplayMode",
+       "56327"},
+      {3, "return v.pic.sShortFileName + ',' + (v.hWnd != 0);", "a.jpg,true"},
+      {2, "Main = TypeName(v.pic) & \",\" & v.pic.sShortFileName", "Picture,a.jpg"},
+  };
+  for (const Case &c : cases) {
+    const QString body = QString::fromUtf8(c.body);
+    EXPECT_EQ((c.language == 3 ? Js(body) : Vbs(body)).toStdString(), c.expected) << c.body;
+  }
+  EXPECT_EQ(window->pos(), QPoint(30, 40));
+  EXPECT_EQ(window->size(), QSize(640, 480));
+  EXPECT_EQ(window->Origin(), QPoint(5, 6));
+
+  // Writing pic makes another picture the shown one without loading it.
+  EXPECT_EQ(Vbs(QStringLiteral("Set v.pic = a.GetPicture(2)\nMain = v.pic.sShortFileName")), QStringLiteral("c.jpg"));
+  EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
+}
+
+TEST_F(FullScreenView, MethodsDriveTheShow) {
+  // Only orders 1 to 4 are taken; automatic advance and the multiple show go on and off.
+  const QString before = Js(QStringLiteral("return v.ModifySlideShowMode(0, true);"));
+  EXPECT_EQ(Js(QStringLiteral("return v.ModifySlideShowMode(5, true);")), before);
+  EXPECT_EQ(Js(QStringLiteral("return v.ModifySlideShowMode(3, true);")).toInt() & 0xFFFF, 3);
+  EXPECT_EQ(Vbs(QStringLiteral("Main = Hex(v.ModifySlideShowMode(&H10000, True))")).toInt(nullptr, 16) & 0x10000, 0x10000);
+  EXPECT_TRUE(window->IsTimerActive(CFullScreenWnd::kDelayTimer));
+  EXPECT_EQ(Vbs(QStringLiteral("Main = Hex(v.ModifySlideShowMode(&H10000, False))")).toInt(nullptr, 16) & 0x10000, 0);
+  EXPECT_FALSE(window->IsTimerActive(CFullScreenWnd::kDelayTimer));
+  EXPECT_EQ(Js(QStringLiteral("return v.ModifySlideShowMode(0x20000, true) & 0x20000;")), QStringLiteral("131072"));
+  EXPECT_EQ(Js(QStringLiteral("return v.ModifySlideShowMode(0x20000, false) & 0x20000;")), QStringLiteral("0"));
+  theApp.slideshow().nSlideshowMode = 1;
+
+  // Jumping: an index beyond the pictures changes nothing; a good one shows that picture.
+  EXPECT_EQ(Vbs(QStringLiteral("Main = v.GotoPicture(9)")), QStringLiteral("0"));
+  EXPECT_EQ(ShownName(), QStringLiteral("a.jpg"));
+  EXPECT_EQ(Js(QStringLiteral("return v.GotoPicture(2);")), QStringLiteral("1"));
+  EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
+
+  // The others run and answer as their tables say.
+  EXPECT_EQ(Js(QStringLiteral("v.ReDraw(); v.MoveImage(0x27, false); v.StopAllSounds(true); return v.ReloadPicture(false);")),
+            QStringLiteral("1"));
+  EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
+  EXPECT_EQ(Vbs(QStringLiteral("Main = v.PlayTransition(Nothing, \"\", 0, False, \"\")")), QStringLiteral("0"));
+  Vbs(QStringLiteral("Main = v.PlayTransition(a.GetPicture(0), \"x\", 1, True, \"y\")"));
+  EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+,-?\\d+,0$")).match(Js(QStringLiteral("return v.GetMousePos(0, 0, 0);"))).hasMatch());
+  EXPECT_EQ(Js(QStringLiteral("return '[' + v.GetMousePos(2, 0, 0) + ']';")), QStringLiteral("[]"));
+
+  // Ending the show: there is no view any more.
+  EXPECT_TRUE(Vbs(QStringLiteral("Main = v.ModifySlideShowMode(0, False)")).size() > 0);
+  Flush();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(Vbs(QStringLiteral("Main = TypeName(v)")), QStringLiteral("Nothing"));
+}
+
+TEST_F(FullScreenView, WaitsForAClickOrItsCancellation) {
+  const auto post = [this](QEvent *event) { QTimer::singleShot(0, window, [w = window, event] { QCoreApplication::postEvent(w, event); }); };
+  const QPointF at(12, 34);
+  post(new QMouseEvent(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  post(new QMouseEvent(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  EXPECT_EQ(Js(QStringLiteral("return v.GetMousePos(1, 0, 0);")), QStringLiteral("12,34,0"));
+  EXPECT_FALSE(window->bWaitClick);
+  // Esc ends the wait with nothing, and leaves the show running.
+  post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  EXPECT_EQ(Vbs(QStringLiteral("Main = \"[\" & v.GetMousePos(1, 0, 0) & \"]\"")), QStringLiteral("[]"));
+  EXPECT_FALSE(window.isNull());
+}
+
+TEST_F(FullScreenView, MembersOverTheSessionBus) {
+  QUIRVEL_REQUIRE_TOOL(QDBusConnection::sessionBus().isConnected(), "A D-Bus session bus (dbus-run-session)");
+  QUIRVEL_REQUIRE_TOOL(!QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty(), "gdbus (libglib2.0-bin)");
+  const QString name = QStringLiteral("com.corvantis.Quirvel.FullScreenTest%1").arg(QCoreApplication::applicationPid());
+  DBusAutomationServer server(name);
+  AutoDispatch *application = GetAppDispatch();
+  server.setApplication(AutoObject(application));
+  application->release();
+  ASSERT_TRUE(server.Connect());
+
+  const auto gdbus = [&](const QString &path, const QString &method, const QStringList &args = {}) {
+    QProcess p;
+    p.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                                 name, QStringLiteral("--object-path"), path, QStringLiteral("--method"),
+                                                 method} + args);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    EXPECT_TRUE(WaitFor([&] { return p.state() == QProcess::NotRunning; }, 30000));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
+  };
+  const QString iface = QStringLiteral("com.corvantis.Quirvel.FullScreenView");
+  const QString get = QStringLiteral("org.freedesktop.DBus.Properties.Get");
+  const QString set = QStringLiteral("org.freedesktop.DBus.Properties.Set");
+  const QString appPath = QString::fromLatin1(dbusauto::kApplicationPath);
+  const QString reply = gdbus(appPath, QStringLiteral("com.corvantis.Quirvel.Application.GetFullScreenView"));
+  EXPECT_TRUE(reply.contains(QStringLiteral("/com/corvantis/Quirvel/FullScreenView/"))) << reply.toStdString();
+  // What gdbus was handed goes when it leaves the bus: a client of the test's own holds the view.
+  QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fullscreen-client"));
+  QDBusPendingCall pending = client.asyncCall(
+      QDBusMessage::createMethodCall(name, appPath, QStringLiteral("com.corvantis.Quirvel.Application"),
+                                     QStringLiteral("GetFullScreenView")),
+      20000);
+  ASSERT_TRUE(WaitFor([&] { return pending.isFinished(); }));
+  const QString path = pending.reply().arguments().value(0).value<QDBusObjectPath>().path();
+  ASSERT_TRUE(path.startsWith(QStringLiteral("/com/corvantis/Quirvel/FullScreenView/"))) << path.toStdString();
+
+  EXPECT_EQ(gdbus(path, get, {iface, QStringLiteral("w")}), QStringLiteral("(<320>,)"));
+  EXPECT_EQ(gdbus(path, set, {iface, QStringLiteral("xOrg"), QStringLiteral("<12>")}), QStringLiteral("()"));
+  EXPECT_EQ(window->Origin().x(), 12);
+  EXPECT_EQ(gdbus(path, iface + QStringLiteral(".GotoPicture"), {QStringLiteral("1")}), QStringLiteral("(true,)"));
+  Flush();
+  EXPECT_EQ(ShownName(), QStringLiteral("b.jpg"));
+  EXPECT_EQ(gdbus(path, iface + QStringLiteral(".GotoPicture"), {QStringLiteral("7")}), QStringLiteral("(false,)"));
+  EXPECT_EQ(gdbus(path, iface + QStringLiteral(".GetMousePos"), {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0")}),
+            QStringLiteral("('',)"));
+  EXPECT_TRUE(gdbus(path, get, {iface, QStringLiteral("pic")}).contains(QStringLiteral("/Picture/")));
+  QDBusConnection::disconnectFromBus(QStringLiteral("fullscreen-client"));
+  server.Disconnect();
+}
+
+}  // namespace
+}  // namespace scriptwindow_test

@@ -49,7 +49,8 @@ class FullScreenInputTarget {
   virtual FullScreenInputState InputState() const = 0;
   // A program command (resources/ids: 32773 Next, 32794 Quit ...) or one of the window's own input
   // actions (ID_FS_...).
-  virtual void OnFullScreenCommand(int id) = 0;
+  // True when the command ran.
+  virtual bool OnFullScreenCommand(int id) = 0;
   // ScrollBy: a virtual key (Left, Right, Up, Down, Page Up, Page Down, Home, End), 1 or 2 for a
   // wheel step up or down, or -1 with a drag's movement in dragDelta (last position - new one).
   virtual void OnFullScreenScroll(int key, bool absolute, int amount, QPoint dragDelta = {}) = 0;

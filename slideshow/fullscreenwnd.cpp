@@ -19,7 +19,9 @@
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
+#include "slideshow/fullscreenjoystick.h"
 #include "slideshow/screensaverinhibitor.h"
+#include "slideshow/trackrect.h"
 #include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionservices.h"
@@ -73,11 +75,6 @@ int MemoryLoadPercent() {
 FullScreenMediaFactories &TheFullScreenMediaFactories() {
   static FullScreenMediaFactories factories;
   return factories;
-}
-
-FullScreenInputHooks &TheFullScreenInputHooks() {
-  static FullScreenInputHooks hooks;
-  return hooks;
 }
 
 void InstallFullScreenWindow() {
@@ -182,14 +179,8 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
   m_panTimer.setInterval(10);
   connect(&m_panTimer, &QTimer::timeout, this, [this] { StepPanning(); });
   if (settings.nAutoHideMouse > 0) StartTimer(kHideMouseTimer, settings.nAutoHideMouse * 1000);
-  if (navigation & 0x4) {
-    FullScreenInputHooks &hooks = TheFullScreenInputHooks();
-    if (hooks.openJoystick && hooks.openJoystick(settings.nJoystick))
-      StartTimer(kJoystickTimer, 200);
-    else if (!(navigation & 0x80))
-      MessageService::show(theApp.LoadString(ids::IDS_JOYSTICK_NOT_CAPTURED), theApp.messages().strCaptionError,
-                           mb::MB_OK | mb::MB_ICONWARNING, this);
-  }
+  m_input = std::make_unique<FullScreenInput>(*this);
+  if (navigation & 0x4) StartJoystick();
   if (album && !album->bSilent && (Order() >= 2 || (navigation & 0x200)) && !album->sPlayCmd.isEmpty())
     PostCommandMessage(this, ids::ID_PLAY_COMMAND_ALBUM);
   if (navigation & 0x8) m_inhibitor = std::make_unique<ScreenSaverInhibitor>();
@@ -224,7 +215,7 @@ CFullScreenWnd::~CFullScreenWnd() {
   if (g_instance == this) g_instance = nullptr;
   if (theApp.slideshow().pFullScreenWnd == this) theApp.slideshow().pFullScreenWnd = nullptr;
   if (PlayCommandEnv().screen == this) PlayCommandEnv().screen = nullptr;
-  if (TheFullScreenInputHooks().closeJoystick) TheFullScreenInputHooks().closeJoystick();
+  if (m_joystick) m_joystick->Stop();
   if (CQuirvelDoc *album = m_album) {
     album->UpdateAllViews(nullptr, UpdateHint::ShowCurrent, m_current.get());
     for (MyPicture *p = album->pFirstPicture; p; p = p->pNext)
@@ -239,6 +230,16 @@ CFullScreenWnd::~CFullScreenWnd() {
   // The album asked to close the program with its show.
   if (m_album && (m_album->llAlbumFlags & 0x20000) && (m_album->llAlbumFlags & 0x8000000))
     CommandRouter::Instance().PostCommand(ids::ID_APP_EXIT);
+}
+
+void CFullScreenWnd::StartJoystick() {
+  m_joystick = new FullScreenJoystick(*this, *m_input, [this] { return isEnabled() && isActiveWindow(); }, this);
+  if (m_joystick->Start()) return;
+  delete m_joystick;
+  m_joystick = nullptr;
+  if (!(theApp.settings().nUseNavigation & 0x80))
+    MessageService::show(theApp.LoadString(ids::IDS_JOYSTICK_NOT_CAPTURED), theApp.messages().strCaptionError,
+                         mb::MB_OK | mb::MB_ICONWARNING, this);
 }
 
 CQuirvelDoc *CFullScreenWnd::Album() const { return m_album; }
@@ -299,7 +300,7 @@ void CFullScreenWnd::OnTimer(int id) {
       }
       break;
     case kJoystickTimer:
-      if (TheFullScreenInputHooks().pollJoystick) TheFullScreenInputHooks().pollJoystick(*this);
+      if (m_joystick) m_joystick->Poll();
       break;
     default: break;
   }
@@ -348,6 +349,7 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
   MyPicture *previous = m_current.get();
   if (previous && previous != picture) LeavePicture(previous);
   m_current = PictureHandle(picture);
+  if (m_tracker && picture && picture != previous) SetCropTracker(picture->rcCrop);
   if (armTimer && (theApp.slideshow().nSlideshowMode & 0x10000)) {
     if (bSynchronized && picture) {
       nSyncTime = picture->nSyncTime;
@@ -432,6 +434,8 @@ void CFullScreenWnd::OnQuitSlideshow() {
   theApp.slideshow().nSlideshowMode &= ~0xFFFF;
   if (PlayCommandEnv().screen == this) PlayCommandEnv().screen = nullptr;
   if (auto *popup = static_cast<QWidget *>(theApp.slideshow().pInfoPopup)) popup->close();
+  if (m_menu) m_menu->close();
+  if (m_joystick) m_joystick->Stop();
   if (bWindowed) {
     const QRect g = geometry();
     theApp.settings().rcFullScreen = RECT{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
@@ -474,6 +478,7 @@ void CFullScreenWnd::moveEvent(QMoveEvent *event) {
 void CFullScreenWnd::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   for (const QRect &r : event->region()) painter.drawImage(r, m_back, r);
+  PaintStereoCursor(painter);
   // The next picture of a show is read once this one stands on the screen.
   if (Order() >= 2 && !bPreloaded && m_current.get() && !m_bInTransition) PostCommandMessage(this, ids::ID_PRELOAD_NEXT);
   // A panning mode starts its pan once the picture has been painted.

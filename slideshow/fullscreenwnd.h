@@ -22,6 +22,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,7 @@
 #include <memory>
 
 #include "core/picturehandle.h"
+#include "slideshow/fullscreeninput.h"
 #include "slideshow/playcommand.h"
 #include "windows/commands/cmdui.h"
 
@@ -37,6 +39,9 @@ class CQuirvelView;
 class MyPicture;
 class ScreenSaverInhibitor;
 class QMenu;
+class CTrackRect;
+class FullScreenJoystick;
+struct FullScreenMenuState;
 
 // The clock of panning and of the show's time base, in milliseconds; tests install one they move
 // by hand.
@@ -75,25 +80,17 @@ struct FullScreenMediaFactories {
 };
 FullScreenMediaFactories &TheFullScreenMediaFactories();
 
-class CFullScreenWnd;
-// The joystick as the window sees it: opened by number when a show starts (false: none usable),
-// polled every 200 ms, closed when the show ends. Installed by the program; none means no joystick.
-struct FullScreenInputHooks {
-  std::function<bool(int joystick)> openJoystick;
-  std::function<void(CFullScreenWnd &window)> pollJoystick;
-  std::function<void()> closeJoystick;
-  // The command a key stands for in the program's key table (0: none); the window's own key
-  // handling takes the keys it leaves.
-  std::function<int(int key, Qt::KeyboardModifiers modifiers)> keyCommand;
-};
-FullScreenInputHooks &TheFullScreenInputHooks();
+// Where joystick n is read from: "/dev/input/js<n>" unless a pattern was set (JoystickDevice).
 
 // Makes the album windows' show commands open this window; the program calls it at start-up.
 void InstallFullScreenWindow();
 
 class CNavBar;
 
-class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayCommandScreen {
+class CFullScreenWnd : public QWidget,
+                       public CommandMapTarget,
+                       public PlayCommandScreen,
+                       public FullScreenInputTarget {
   Q_OBJECT
  public:
   // The timers, by the ids the window has always used.
@@ -122,11 +119,35 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
   void OnCopy();
   void OnQuitSlideshow();
   void SetCropTracker(const RECT &rect);
-  // Runs a command of the window (menu, key table, navigation bar, joystick map); false when it
-  // is not one of the window's or does nothing now.
-  bool OnFullScreenCommand(int id);
-  // Handles a key of the window's key table; false when it means nothing here.
-  bool OnFullScreenKey(int key, Qt::KeyboardModifiers modifiers);
+  // Runs a command of the window (menu, key table, navigation bar, joystick map); a command that
+  // is not the window's goes to the album view. False when nothing ran it or it does nothing now.
+  bool OnFullScreenCommand(int id) override;
+  // The picture information popup over the window for the shown picture (state word as the
+  // popup takes it); closes the open one first.
+  void OpenInfoPopup(int state);
+  QWidget *InfoPopup() const { return pInfoPopup; }
+  // The second cursor for stereo pictures: 0 off, 1 a second arrow half the width to the right,
+  // 3 a red and cyan pair.
+  void SetStereoCursor(int mode);
+  int StereoCursor() const { return nStereoCursor; }
+  int StereoOffset() const { return nStereoOffset; }
+  // The crop tracker (null before a show placed one) and the joystick (null when off).
+  CTrackRect *CropTracker() const { return m_tracker.get(); }
+  FullScreenJoystick *Joystick() const { return m_joystick; }
+  FullScreenInput &Input() { return *m_input; }
+  // The context menu while it is open (it closes by itself), for the tests to choose from.
+  QMenu *ContextMenu() const { return m_menu; }
+
+  // --- FullScreenInputTarget ---
+  FullScreenInputState InputState() const override;
+  void OnFullScreenScroll(int key, bool absolute, int amount, QPoint dragDelta = {}) override;
+  void OnFullScreenWheelZoom(bool towardUser) override;
+  void OnFullScreenStereoWheel(int delta) override;
+  void OnFullScreenContextMenu(QPoint clientPos) override;
+  void OnFullScreenRunTool(int toolIndex) override;
+  void OnFullScreenMouseMoved(QPoint clientPos, FullScreenMouseZone zone) override;
+  void OnFullScreenCropDefined(QRect pictureRect) override;
+  void OnFullScreenTrackerChanged() override;
   // What a timer does when it expires (the window's timers call it).
   void OnTimer(int id);
   // One step of a running pan (the pan timer calls it); false once the pan has ended.
@@ -197,6 +218,8 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
 
  private:
   void MapCommands();
+  void MapInputCommands();
+  FullScreenMenuState MenuState() const;
   qint64 Now() const;
   // Leaving the shown picture: media stopped, bits freed.
   void LeavePicture(MyPicture *picture);
@@ -245,6 +268,14 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
   void OnSetWallpaper();
   void SetCropMode(int mode);
   void ClearCrop();
+  void ReloadPicture();
+  void StepFrame(bool forward);
+  void ToggleAnimation();
+  void OpenPictureUrl();
+  // Places the crop tracker over the shown picture and draws it (cropping mode 1).
+  void RenderTracker(QPainter &painter);
+  void PaintStereoCursor(QPainter &painter);
+  void StartJoystick();
 
  public:
   // --- members, in the window's order ---
@@ -326,9 +357,14 @@ class CFullScreenWnd : public QWidget, public CommandMapTarget, public PlayComma
   bool m_bCursorHidden = false;
   bool m_bClosing = false;
   bool m_bInTransition = false;
-  QPoint m_lastMouse{-1, -1};
-  QPoint m_dragLast;
   QRect m_savedGeometry;
-  // The crop rectangle of the tracker, in picture coordinates (empty: none).
-  QRect m_cropData;
+  std::unique_ptr<FullScreenInput> m_input;
+  std::unique_ptr<CTrackRect> m_tracker;
+  FullScreenJoystick *m_joystick = nullptr;  // a child; null when the joystick is off
+  QPointer<QMenu> m_menu;
+  QPointer<QWidget> pInfoPopup;
+  int nStereoCursor = 0;
+  int nICMMode = 0;  // colour matching of the window: 2 on, 0 off (the developer's Shift+I)
+  bool m_keyDriven = false;  // a key of the key table is being handled
+  int nStereoOffset = 0;
 };

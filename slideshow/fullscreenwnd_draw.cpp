@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/trackrect.h"
 #include "windows/quirvelview.h"
 
 namespace {
@@ -471,6 +472,7 @@ void CFullScreenWnd::Render() {
   if (!picture || m_video) return;
   if (!m_html) RenderPicture(painter, picture);
   RenderComment(painter);
+  RenderTracker(painter);
 }
 
 void CFullScreenWnd::RepaintAfterTransition() {

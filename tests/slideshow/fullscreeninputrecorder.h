@@ -39,7 +39,10 @@ class Recorder : public FullScreenInputTarget {
   int trackerChanges = 0;
 
   FullScreenInputState InputState() const override { return state; }
-  void OnFullScreenCommand(int id) override { commands.push_back(id); }
+  bool OnFullScreenCommand(int id) override {
+    commands.push_back(id);
+    return true;
+  }
   void OnFullScreenScroll(int key, bool absolute, int amount, QPoint drag) override {
     scrolls.push_back({key, absolute, amount, drag});
   }

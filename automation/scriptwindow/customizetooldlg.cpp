@@ -123,7 +123,8 @@ CCustomizeToolDlg::CCustomizeToolDlg(QWidget *parent) : CMyDialog(ids::IDD_CUSTO
   layout->addLayout(fields);
 
   auto *scriptRow = new QHBoxLayout;
-  auto *scriptColumn = new QVBoxLayout;
+  m_scriptColumn = new QVBoxLayout;
+  QVBoxLayout *scriptColumn = m_scriptColumn;
   auto *scriptLabel = new QLabel(QStringLiteral("&Script:"), this);
   m_file = Control(new QLineEdit(this), 1259, "scriptFile");
   m_script = Control(new QPlainTextEdit(this), 1293, "scriptText");
@@ -132,6 +133,8 @@ CCustomizeToolDlg::CCustomizeToolDlg(QWidget *parent) : CMyDialog(ids::IDD_CUSTO
   scriptColumn->addWidget(scriptLabel);
   scriptColumn->addWidget(m_file);
   scriptColumn->addWidget(m_script, 1);
+  // Takes the room of the script text while the file field is shown.
+  scriptColumn->addStretch(0);
   scriptRow->addLayout(scriptColumn, 1);
   auto *kinds = new QVBoxLayout;
   auto *group = new QButtonGroup(this);
@@ -187,6 +190,7 @@ int CCustomizeToolDlg::KindIndex() const {
 }
 
 void CCustomizeToolDlg::ShowKindFields(int index) {
+  m_scriptColumn->setStretch(m_scriptColumn->count() - 1, index == 0 ? 1 : 0);
   m_file->setVisible(index == 0);
   m_script->setVisible(index != 0);
   m_browse->setEnabled(index == 0);

@@ -12,6 +12,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 // A hot-key field: the next key pressed with its modifiers becomes the hot key; Backspace or Delete
 // alone clears it.
@@ -68,6 +69,7 @@ class CCustomizeToolDlg : public CMyDialog {
   QPlainTextEdit *m_script = nullptr;
   QRadioButton *m_kinds[3] = {};
   QPushButton *m_browse = nullptr;
+  QVBoxLayout *m_scriptColumn = nullptr;
 };
 
 // Runs the dialog; after OK the list goes to the profile and the Tools menus are filled again.

@@ -58,11 +58,12 @@ CPrintPreviewDlg::CPrintPreviewDlg(QWidget *parent, const QString &title, PrintP
   connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &CPrintPreviewDlg::PaintAll);
   // Scrolling the preview moves the current page too.
   connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] {
+    // Only the buttons and the text follow: moving the view again from here would scroll it on
+    // and on.
     const int shown = std::max(0, m_preview->currentPage() - 1);
-    if (m_nPages > 0 && shown != m_nPage && !m_bTwoPages) {
-      m_nPage = std::min(shown, m_nPages - 1);
-      UpdateControls();
-    }
+    if (m_bApplying || m_nPages <= 0 || m_bTwoPages || shown == m_nPage) return;
+    m_nPage = std::min(shown, m_nPages - 1);
+    UpdateButtons();
   });
 
   auto *layout = new QVBoxLayout(this);
@@ -162,6 +163,20 @@ void CPrintPreviewDlg::keyPressEvent(QKeyEvent *event) {
 }
 
 void CPrintPreviewDlg::UpdateControls() {
+  UpdateButtons();
+  if (m_nPages <= 0) return;
+  m_bApplying = true;
+  if (m_nZoom == 0) {
+    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+  } else {
+    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_preview->setZoomFactor(m_fitFactor * kZoomSteps[m_nZoom]);
+  }
+  m_preview->setCurrentPage(m_nPage + 1);
+  m_bApplying = false;
+}
+
+void CPrintPreviewDlg::UpdateButtons() {
   const bool any = m_nPages > 0;
   m_print->setEnabled(any);
   m_next->setEnabled(any && NextShown(m_nPage, m_bTwoPages) < m_nPages);
@@ -177,14 +192,6 @@ void CPrintPreviewDlg::UpdateControls() {
     m_pageText->setText(theApp.LoadString(ids::IDS_PREVIEW_PAGES).arg(m_nPage + 1).arg(last + 1).arg(m_nPages));
   else
     m_pageText->setText(theApp.LoadString(ids::IDS_PREVIEW_PAGE).arg(m_nPage + 1).arg(m_nPages));
-  if (!any) return;
-  if (m_nZoom == 0) {
-    m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
-  } else {
-    m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    m_preview->setZoomFactor(m_fitFactor * kZoomSteps[m_nZoom]);
-  }
-  m_preview->setCurrentPage(m_nPage + 1);
 }
 
 bool ShowPrintPreview(QWidget *parent, const QString &title, PrintPages &pages, QPrinter &printer,

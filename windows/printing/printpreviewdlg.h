@@ -47,7 +47,10 @@ class CPrintPreviewDlg : public CMyDialog {
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
+  // The buttons, the page text and the view after paging or zooming.
   void UpdateControls();
+  // The buttons and the page text only.
+  void UpdateButtons();
   void PaintAll(QPrinter *printer);
 
   PrintPages &m_pages;
@@ -58,6 +61,7 @@ class CPrintPreviewDlg : public CMyDialog {
   int m_nZoom = 0;
   bool m_bTwoPages = false;
   bool m_bPrint = false;
+  bool m_bApplying = false;  // the view is being moved by the dialog itself
   double m_fitFactor = 1;
 
   QPushButton *m_print;

@@ -345,10 +345,10 @@ TEST_F(PrintFixture, PosterSheetsShowTheirPartMirroredAndFlippedAsAsked) {
 
 TEST_F(PrintFixture, PosterPrintsItsSheetsAndTheModeFollowsTheSetUp) {
   QUIRVEL_REQUIRE_TOOL(pdf_text::HavePdfToText(), "pdftotext (poppler-utils)");
-  CQuirvelView *view = PosterAlbum(400, 1000);
+  CQuirvelView *view = PosterAlbum();
   theApp.settings().nSlideSizePrt = 150;  // album pages: one picture a page, 2 pages
   {
-    // Print from the set-up: 3 across of a tall picture, every sheet printed, then album mode.
+    // Print from the set-up: 3 across of a 2:1 picture, every sheet printed, then album mode.
     PrintAnswers answers;
     answers.posterButton = ids::kPosterResultPrint;
     answers.editPoster = [](CPosterPrintSetupDlg &d) { d.findChild<QSlider *>(QStringLiteral("zoom"))->setValue(3); };
@@ -358,7 +358,7 @@ TEST_F(PrintFixture, PosterPrintsItsSheetsAndTheModeFollowsTheSetUp) {
     const PosterLayout l = CPosterPrintPages(view->GetPictureAt(0)).Layout(ApplicationPrinter());
     EXPECT_EQ(PrintedPages().size(), l.Pages());
     EXPECT_EQ(l.across, 3);
-    EXPECT_GE(l.down, 3);
+    EXPECT_EQ(l.down, 2);
     EXPECT_TRUE(theApp.printing().bPrintAlbum);
     EXPECT_EQ(theApp.settings().nZoomFactor, 3);
   }
@@ -376,7 +376,7 @@ TEST_F(PrintFixture, PosterPrintsItsSheetsAndTheModeFollowsTheSetUp) {
     view->OnCommand(ids::ID_PRINT_POSTER);
     EXPECT_EQ(answers.previews, 1);
     const int posterPages = answers.previewPages;
-    EXPECT_GE(posterPages, 9);
+    EXPECT_EQ(posterPages, 6);
     EXPECT_FALSE(theApp.printing().bPrintAlbum);
     view->OnCommand(ids::ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(answers.previews, 2);

@@ -8,6 +8,8 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+#include <QtCore/QCoreApplication>
 
 #include "platform/messageservice.h"
 #include "tests/support/testsupport.h"
@@ -103,6 +105,33 @@ TEST_F(PrintPreviewWindow, PagesOneAndTwoAtATimeAndZoomsWithinItsSteps) {
   });
   EXPECT_FALSE(ShowPrintPreview(nullptr, QStringLiteral("Album"), pages, printer, [&] { ran = true; }));
   EXPECT_FALSE(ran);
+}
+
+TEST_F(PrintPreviewWindow, ScrollingAndResizingFollowTheViewWithoutChasingIt) {
+  // The view scrolls when it is fitted, zoomed or resized; the page shown follows it, and the
+  // dialog never moves the view again in answer (which once recursed until the stack ran out).
+  ColouredPages pages(3);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  ScopedDialogHandler handler([&](QDialog &d) {
+    auto &dialog = dynamic_cast<CPrintPreviewDlg &>(d);
+    dialog.show();
+    const QSize sizes[] = {{400, 300}, {1200, 500}, {500, 1000}, {900, 700}};
+    for (const QSize &size : sizes) {
+      dialog.resize(size);
+      QCoreApplication::processEvents();
+      dialog.ZoomIn();
+      dialog.NextPage();
+      QCoreApplication::processEvents();
+    }
+    QScrollBar *bar = dialog.PreviewWidget()->findChild<QScrollBar *>();
+    if (bar) bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_GE(dialog.CurrentPage(), 0);
+    EXPECT_LT(dialog.CurrentPage(), 3);
+    dialog.reject();
+    return dialog.result();
+  });
+  ShowPrintPreview(nullptr, QStringLiteral("Album"), pages, printer, [] {});
 }
 
 TEST_F(PrintPreviewWindow, PrintClosesThePreviewThenRunsTheCommand) {

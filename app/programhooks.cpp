@@ -9,12 +9,17 @@
 #include "automation/scripthost.h"
 #include "automation/scriptwindow/scriptwindow.h"
 #include "core/app.h"
+#include "core/fileops.h"
+#include "core/safesavefile.h"
+#include "imaging/icminfo.h"
+#include "imaging/picturefile.h"
 #include "imaging/surface.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setupsheet.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/joysticksetup.h"
 #include "slideshow/transitionservices.h"
+#include "windows/colormatchdialog.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 #include "windows/standarddialogs.h"
@@ -24,6 +29,15 @@ void InstallProgramHooks() {
   // File New and Open make albums, and album windows show their pictures.
   InstallAlbumWindows();
   InstallStandardDialogs();
+  // Colour management: the colour-matching dialog, and repainting the windows whose colours it
+  // changed.
+  SetColorMatchingDialog(RunColorMatchDialog);
+  SetWindowRepainter(RepaintWindows);
+  // The writers' fault injectors belong to the tests (each installs one for a scope through
+  // ScopedHook): the program runs with none.
+  SafeSaveFile::setFaultInjector({});
+  SetFileFaultInjector({});
+  PictureFileWriter::failNthWriteForTests(0);
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
   InstallCodecReportSinks();

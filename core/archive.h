@@ -9,18 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/fileerror.h"
+
 class ArchiveBytes;
 class QIODevice;
 
-// What went wrong, as a kind that callers and tests test, and a sentence that the user reads.
-struct ArchiveError {
-  enum Kind { None, NotFound, Corrupt, Unsupported, IO, TooLarge, Cancelled };
-  Kind kind = None;
-  QString text;
-
-  bool isError() const { return kind != None; }
-  static ArchiveError make(Kind kind, const QString &text) { return ArchiveError{kind, text}; }
-};
+// What went wrong reading or writing an album: the project's one error value.
+using ArchiveError = FileError;
 
 // Longest text an archive may hold, in UTF-16 units. Album texts are titles, comments, paths and
 // play commands; a longer one is a damaged length word, refused before anything is allocated.

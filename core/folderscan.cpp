@@ -154,7 +154,7 @@ int FolderScanner::ClassifyFile(const QString &path, const Options &options) {
   int kind = options.detectFromContents ? kindFromContents(path) : 0;
   // Contents that tell nothing leave the extension to decide, as for a file added by name.
   if (kind == 0) kind = GetPictureTypeFromExtension(path, true);
-  if (kind <= 0 || kind == PictureKind::List || kind > 31) return 0;
+  if (kind <= 0 || kind == PictureKind::List || kind > PictureKind::Highest) return 0;
   return (options.acceptedKinds >> kind) & 1u ? kind : 0;
 }
 

@@ -151,7 +151,7 @@ bool MyPicture::hasBitmapContent() const {
 
 bool MyPicture::isEditableFormat() const {
   const int kind = Kind();
-  if (kind >= PictureKind::Bmp && kind <= PictureKind::Targa) return true;
+  if (IsBitmapPictureKind(kind)) return true;
   return kind == PictureKind::Untyped && hDIB && sFileName.isEmpty();
 }
 

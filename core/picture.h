@@ -15,6 +15,7 @@
 #include "core/guid.h"
 #include "core/picturehandle.h"
 #include "core/storedthumbnail.h"
+#include "imaging/pictureformats.h"
 #include "imaging/pictureframe.h"
 #include "platform/dibtypes.h"
 #include "platform/globalmem.h"
@@ -30,12 +31,7 @@ class QWidget;
 struct StampInfo;
 using HDIB = HGLOBAL;
 
-// Kind codes: the low byte of the status word.
-namespace PictureKind {
-constexpr int Unknown = 0, Bmp = 1, Jpeg = 2, Gif = 3, Png = 4, Pcx = 5, Tiff = 6, Targa = 7, Metafile = 8,
-              List = 10, Untyped = 11, VBScript = 12, JScript = 13, Wav = 14, Midi = 15, Html = 20, Audio = 21,
-              Album = 30, Video = 31;
-}
+// Kind codes (the low byte of the status word) are PictureKind, with the picture formats.
 
 // Status bits above the kind byte.
 namespace PictureStatus {

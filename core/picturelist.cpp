@@ -356,7 +356,7 @@ MyPicture *CQuirvelDoc::NewPictureFile(const QString &path, bool force, int kind
   if (kind == PictureKind::List) return nullptr;
   if (kind == PictureKind::Unknown && !ctrl) return nullptr;
   if (kind < 0 || kind > 255) return nullptr;
-  if (!force && (kind > 31 || !(theApp.settings().nFileTypes & (1u << kind)))) return nullptr;
+  if (!force && (kind > PictureKind::Highest || !(theApp.settings().nFileTypes & (1u << kind)))) return nullptr;
   const MyPicture::NoThumbnail what{fileInfo};
   MyPicture *picture = kind == PictureKind::Album ? new AlbumLinkPicture(this, path, PictureKind::Album, what)
                                                  : new MyPicture(this, path, std::uint32_t(kind), what);

@@ -13,17 +13,10 @@
 #include "core/app.h"
 #include "core/stockbitmaps.h"
 #include "core/waitcursor.h"
-#include "imaging/bmp.h"
 #include "imaging/dibgeometry.h"
 #include "imaging/exif.h"
-#include "imaging/gif.h"
-#include "imaging/jpeg.h"
 #include "imaging/openfile.h"
 #include "imaging/orientation.h"
-#include "imaging/pcx.h"
-#include "imaging/png.h"
-#include "imaging/targa.h"
-#include "imaging/tiff.h"
 #include "core/thumbnail.h"
 
 namespace {
@@ -34,142 +27,14 @@ bool pointerHidden() {
   return w && w->property("cursor").value<QCursor>().shape() == Qt::BlankCursor;
 }
 
-bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
-  FramedPicture framed;
-  result.bits = ReadGifFile(&framed, request.path, request.allFrames);
-  if (!result.bits) {
-    framed.freeFrames(nullptr);
-    return false;
-  }
-  result.comment = framed.comment;
-  result.transparentIndex = framed.transparentIndex;
-  if (request.allFrames) {
-    result.framesRead = true;
-    result.animated = framed.frameMode;
-    result.frames = std::move(framed.frames);
-  }
-  return true;
-}
-
-// Turns stored rows the way the file says they are shown (a camera photo held sideways); the
-// whole picture's size, when the bits are a reduced copy, turns with them. A bitmap that cannot be
-// turned stays as stored.
-HGLOBAL orientedBits(HGLOBAL bits, int orientation) {
-  if (orientation == kOrientNormal || !bits) return bits;
-  HDIB turned = OrientDIB(bits, orientation);
-  if (!turned) return bits;
-  GlobalFree(bits);
-  return turned;
-}
-
-void orientResult(PictureReadResult &result, int orientation) {
-  HGLOBAL turned = orientedBits(result.bits, orientation);
-  if (turned == result.bits) return;
-  result.bits = turned;
-  if (OrientationSwapsSides(orientation)) std::swap(result.width, result.height);
-}
-
-bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
-  PictureExtras extras;
-  JpegReadOptions options;
-  int width = 0, height = 0;
-  if (request.boxWidth > 0 && request.boxHeight > 0) {
-    // Only a copy the size of the thumbnail is wanted: the library decodes at the largest
-    // reduction that still covers the scaled picture, and the record keeps the whole size. The
-    // box is the shown picture's; the stored rows may stand sideways.
-    options.sizeWanted = [&](int w, int h, int orientation, int *minWidth, int *minHeight) {
-      width = w;
-      height = h;
-      const bool sideways = OrientationSwapsSides(orientation);
-      FitPictureInBox(w, h, sideways ? request.boxHeight : request.boxWidth,
-                      sideways ? request.boxWidth : request.boxHeight, minWidth, minHeight);
-    };
-  }
-  result.bits = ReadJpegFile(request.path, options, &extras);
-  if (!result.bits) return false;
-  if (width > 0) {
-    LockedDIB d(result.bits);
-    if (d.valid() && (d.width() != width || d.height() != height)) {
-      result.width = width;
-      result.height = height;
-    }
-  }
-  orientResult(result, extras.orientation);
-  result.iccProfile = extras.iccProfile;
-  result.sound = extras.sound;
-  return true;
-}
-
-bool readPng(const PictureReadRequest &request, PictureReadResult &result) {
-  PictureExtras extras;
-  result.bits = ReadPngFile(request.path, 0, &extras);
-  if (!result.bits) return false;
-  result.transparentIndex = extras.transparentIndex;
-  result.iccProfile = extras.iccProfile;
-  return true;
-}
-
-bool readTiff(const PictureReadRequest &request, PictureReadResult &result) {
-  PictureExtras extras;
-  result.bits = ReadTiffFile(request.path, request.allFrames, &extras);
-  if (!result.bits) return false;
-  orientResult(result, extras.orientation);
-  result.iccProfile = extras.iccProfile;
-  if (!request.allFrames) return true;
-  result.framesRead = true;
-  result.animated = 0;
-  for (std::size_t i = 0; i < extras.frames.size(); ++i) {
-    PictureFrame frame;
-    // The first page is the picture's own bits: one block, shared, as with animated pictures.
-    frame.setBits(i == 0 ? result.bits : orientedBits(extras.frames[i].bits.release(), extras.frames[i].orientation));
-    frame.disposal = extras.frames[i].disposal;
-    result.frames.push_back(frame);
-  }
-  return true;
-}
-
 }  // namespace
-
-// --- PictureReadResult ---
-
-void PictureReadResult::clear() {
-  for (PictureFrame &f : frames)
-    if (f.hDIB != bits) f.freeBits();
-  frames.clear();
-  if (bits) {
-    if (metafile)
-      DeleteLoadedMetafile(bits);
-    else
-      GlobalFree(bits);
-  }
-  bits = nullptr;
-  metafile = false;
-}
-
-void PictureReadResult::replaceBits(HGLOBAL newBits, bool keepOld) {
-  if (newBits == bits) return;
-  for (PictureFrame &f : frames)
-    if (f.hDIB && f.hDIB == bits) f.setBits(newBits);
-  if (!keepOld && bits) GlobalFree(bits);
-  bits = newBits;
-}
 
 // --- reading by kind ---
 
 bool ReadPictureFile(const PictureReadRequest &request, PictureReadResult &result) {
-  result.clear();
-  switch (request.kind) {
-    case PictureKind::Bmp: result.bits = ReadBmpFile(request.path); break;
-    case PictureKind::Gif: return readGif(request, result);
-    case PictureKind::Pcx: result.bits = ReadPcxFile(request.path); break;
-    case PictureKind::Targa: result.bits = ReadTgaFile(request.path); break;
-    case PictureKind::Jpeg: return readJpeg(request, result);
-    case PictureKind::Png: return readPng(request, result);
-    case PictureKind::Tiff: return readTiff(request, result);
-    case PictureKind::Metafile: return ReadMetafileBits(request.path, result);
-    default: return false;
-  }
-  return result.bits != nullptr;
+  PictureReadRequest fitted = request;
+  if (!fitted.fitInBox) fitted.fitInBox = FitPictureInBox;
+  return ReadPicture(fitted, result);
 }
 
 void RotateReadBits(PictureReadResult &result, int rotation) {
@@ -369,7 +234,7 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
 
   PictureReadResult result;
   const int kind = p.Kind();
-  if (kind >= PictureKind::Bmp && kind <= PictureKind::Metafile) {
+  if (PictureFormatForKind(kind)) {
     PictureReadRequest request;
     request.path = path;
     request.kind = kind;
@@ -379,6 +244,8 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
     request.boxWidth = sideways ? boxHeight : boxWidth;
     request.boxHeight = sideways ? boxWidth : boxHeight;
     ReadPictureFile(request, result);
+    // The reader's reports reach the user as they always did: in the last error and the log.
+    ReplayReadReports(result);
   } else if (kind == PictureKind::Album) {
     if (p.AsAlbumLink()) result.bits = AlbumLinkSummary(*p.AsAlbumLink(), path);
   } else if (kind == PictureKind::Video) {

@@ -14,13 +14,7 @@
 #include "core/stamp.h"
 #include "core/thumbnail.h"
 #include "core/waitcursor.h"
-#include "imaging/bmp.h"
-#include "imaging/codecsettings.h"
 #include "imaging/dibgeometry.h"
-#include "imaging/gif.h"
-#include "imaging/jpeg.h"
-#include "imaging/png.h"
-#include "imaging/tiff.h"
 #include "resources/ids.h"
 
 namespace {
@@ -44,24 +38,9 @@ int GetPreferredSaveType(HDIB dib) {
 
 bool SaveDIBToFile(HDIB dib, int saveType, QString &path, bool fixExtension, const QString &comment) {
   if (fixExtension) SetExtensionForPictureType(path, saveType);
-  switch (saveType) {
-    case SaveType::Bmp: return WriteBmpFile(path, dib);
-    case SaveType::Jpeg:
-    case SaveType::StereoJpeg:
-    case SaveType::JpegThumbnail:
-    case SaveType::JpegLarge: return WriteJpegFile(dib, path);
-    case SaveType::Gif: {
-      {
-        LockedDIB d(dib);
-        if (!d.valid() || d.bitCount() > 8) return false;
-      }
-      CGifWriter writer(dib);
-      return writer.ready() && writer.finish_output_gif(path, codecSettings().gifInterlaced);
-    }
-    case SaveType::Png: return WritePngFile(dib, path);
-    case SaveType::Tiff: return WriteTiffFile(dib, path, comment);
-    default: return false;
-  }
+  PictureWriteOptions options;
+  options.comment = comment;
+  return WritePicture(dib, saveType, path, options);
 }
 
 void ReplaceFileExtension(QString &path, const QString &extension) {

@@ -6,12 +6,8 @@
 #include <QtCore/QString>
 
 #include "imaging/dib.h"
+#include "imaging/pictureformats.h"
 
-// Save types: the picture kinds that can be written, and the three JPEG variants (stereo, and the
-// two forms of the HTML export).
-namespace SaveType {
-constexpr int Bmp = 1, Jpeg = 2, Gif = 3, Png = 4, Tiff = 6, StereoJpeg = 9, JpegThumbnail = 16, JpegLarge = 17;
-}
 
 // 3 (GIF) for a bitmap with a colour table of 1 to 256 entries, else 2 (JPEG); 2 for a null or
 // unreadable block.

@@ -52,7 +52,9 @@ void runJob(Job &job) {
   request.kind = job.kind;
   request.allFrames = true;
   request.boxWidth = request.boxHeight = job.box;
-  if (ReadPictureFile(request, read)) {
+  const bool readOk = ReadPictureFile(request, read);
+  ReplayReadReports(read);
+  if (readOk) {
     RotateReadBits(read, job.rotation);
     if (job.icm) ApplyEmbeddedProfile(read, *job.icm);
     if (ReadResultSize(read, true, &job.width, &job.height, &job.bitCount)) {
@@ -77,7 +79,7 @@ void runJob(Job &job) {
 // of the record's own in the way (unless the record lets go of its bits and thumbnail first).
 bool workerCanMake(const MyPicture &p, bool replacing) {
   const int kind = p.Kind();
-  if (kind < PictureKind::Bmp || kind > PictureKind::Targa) return false;
+  if (!IsBitmapPictureKind(kind)) return false;
   if (p.lStatus & PictureStatus::VideoStock) return false;
   if (replacing) return true;
   if (p.hDIB) return false;

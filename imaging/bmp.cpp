@@ -62,7 +62,7 @@ HDIB ReadDIBHeader(ByteReader &in, const QString &path) {
   }
   const DWORD headerSize = le32(raw);
   if (!knownHeaderSize(headerSize)) {
-    ReportReaderError(path,
+    ReportReaderError(path, FileError::Unsupported,
                       QStringLiteral("The BMP file has a header of %1 bytes, which is not a bitmap header.").arg(headerSize));
     return nullptr;
   }
@@ -91,7 +91,7 @@ HDIB ReadDIBHeader(ByteReader &in, const QString &path) {
   }
   DWORD compression = bi.biCompression;
   if (headerSize == 64 && compression >= kOs2Huffman && compression <= 4) {
-    ReportReaderError(path, QStringLiteral("The BMP file uses an OS/2 compression this program cannot read."));
+    ReportReaderError(path, FileError::Unsupported, QStringLiteral("The BMP file uses an OS/2 compression this program cannot read."));
     return nullptr;
   }
   if (compression == kBiAlphaBitfields) compression = BI_BITFIELDS;  // the alpha mask is not kept
@@ -99,7 +99,7 @@ HDIB ReadDIBHeader(ByteReader &in, const QString &path) {
                          (compression == BI_RLE4 && bits == 4) ||
                          (compression == BI_BITFIELDS && (bits == 16 || bits == 32));
   if (!supported) {
-    ReportReaderError(path, QStringLiteral("The BMP file uses compression %1 with %2 bits per pixel, which this "
+    ReportReaderError(path, FileError::Unsupported, QStringLiteral("The BMP file uses compression %1 with %2 bits per pixel, which this "
                                            "program cannot read.")
                                 .arg(bi.biCompression)
                                 .arg(bits));
@@ -113,7 +113,8 @@ HDIB ReadDIBHeader(ByteReader &in, const QString &path) {
   const std::int64_t width = bi.biWidth;
   const std::int64_t height = topDown ? -std::int64_t(bi.biHeight) : std::int64_t(bi.biHeight);
   if (width <= 0 || height <= 0 || !DIBSizeIsSane(width, height, bits)) {
-    ReportReaderError(path, QStringLiteral("The BMP file claims a picture of %1 x %2 pixels, which cannot be read.")
+    ReportReaderError(path, width <= 0 || height <= 0 ? FileError::Corrupt : FileError::TooLarge,
+                      QStringLiteral("The BMP file claims a picture of %1 x %2 pixels, which cannot be read.")
                                 .arg(width)
                                 .arg(height));
     return nullptr;
@@ -125,7 +126,7 @@ HDIB ReadDIBHeader(ByteReader &in, const QString &path) {
   const std::size_t tableBytes = compression == BI_BITFIELDS ? 12 : std::size_t(colors) * sizeof(RGBQUAD);
   HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + tableBytes);
   if (!dib) {
-    ReportReaderError(path, QStringLiteral("There is not enough memory to read the picture."));
+    ReportReaderError(path, FileError::TooLarge, QStringLiteral("There is not enough memory to read the picture."));
     return nullptr;
   }
   auto *base = static_cast<unsigned char *>(GlobalLock(dib));
@@ -194,12 +195,12 @@ HDIB ReadBmp(ByteReader &in, const QString &path) {
   // A run-length stream of n bytes can describe at most about 128 n pixel bytes; rows are kept
   // when a plain file is cut short, so those may lack up to three quarters of their bytes.
   if (!DIBPixelBytesBacked(pixelBytes, in.remaining(), rle ? 128 : 4)) {
-    ReportReaderError(path, QStringLiteral("The picture is too large to be read (%1 x %2 pixels).").arg(width).arg(height));
+    ReportReaderError(path, FileError::TooLarge, QStringLiteral("The picture is too large to be read (%1 x %2 pixels).").arg(width).arg(height));
     return nullptr;
   }
   HDIB grown = GlobalReAlloc(header.get(), sizeof(BITMAPINFOHEADER) + tableBytes + pixelBytes, GHND);
   if (!grown) {
-    ReportReaderError(path, QStringLiteral("There is not enough memory to read the picture."));
+    ReportReaderError(path, FileError::TooLarge, QStringLiteral("There is not enough memory to read the picture."));
     return nullptr;
   }
   header.release();

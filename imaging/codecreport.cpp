@@ -30,13 +30,18 @@ CodecReportSink SetCodecErrorSink(CodecReportSink sink) {
 }
 
 void ReportCodecWarning(void *context, const QString &text) {
-  if (t_capture) return t_capture->add(false, text);
+  if (t_capture) return t_capture->add(false, text, FileError::None);
   if (CodecReportSink s = current(g_warning)) s(context, text);
 }
 
 void ReportCodecError(void *context, const QString &text) {
-  if (t_capture) return t_capture->add(true, text);
+  if (t_capture) return t_capture->add(true, text, FileError::Corrupt);
   if (CodecReportSink s = current(g_error)) s(context, text);
+}
+
+void ReportCodecFailure(FileError::Kind kind, const QString &text) {
+  if (t_capture) return t_capture->add(true, text, kind);
+  if (CodecReportSink s = current(g_error)) s(nullptr, text);
 }
 
 ScopedCodecReportCapture::ScopedCodecReportCapture() : m_previous(t_capture) { t_capture = this; }
@@ -46,7 +51,7 @@ ScopedCodecReportCapture::~ScopedCodecReportCapture() { t_capture = m_previous; 
 void ScopedCodecReportCapture::replay(const std::vector<Report> &reports) {
   for (const Report &r : reports) {
     if (r.error)
-      ReportCodecError(nullptr, r.text);
+      ReportCodecFailure(r.kind, r.text);
     else
       ReportCodecWarning(nullptr, r.text);
   }

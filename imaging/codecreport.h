@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "imaging/fileerror.h"
+
 using CodecReportSink = std::function<void(void *context, const QString &text)>;
 
 // Install sinks; each call returns the sink it replaces. An empty sink drops the texts.
@@ -17,6 +19,9 @@ CodecReportSink SetCodecErrorSink(CodecReportSink sink);
 
 void ReportCodecWarning(void *context, const QString &text);
 void ReportCodecError(void *context, const QString &text);
+// An error that says what kind of failure it is (a picture too large, a file that is no picture of
+// its format); an error reported without one counts as a damaged file.
+void ReportCodecFailure(FileError::Kind kind, const QString &text);
 
 // Keeps the reports made on the calling thread for the length of a scope instead of handing them
 // to the sinks, which belong to the user-interface thread: a worker that reads pictures collects
@@ -26,6 +31,7 @@ class ScopedCodecReportCapture {
   struct Report {
     bool error = false;
     QString text;
+    FileError::Kind kind = FileError::None;  // an error's kind
   };
   ScopedCodecReportCapture();
   ~ScopedCodecReportCapture();
@@ -33,7 +39,7 @@ class ScopedCodecReportCapture {
   ScopedCodecReportCapture &operator=(const ScopedCodecReportCapture &) = delete;
 
   std::vector<Report> take() { return std::move(m_reports); }
-  void add(bool error, const QString &text) { m_reports.push_back({error, text}); }
+  void add(bool error, const QString &text, FileError::Kind kind) { m_reports.push_back({error, text, kind}); }
   // Hands the reports to the sinks of the calling thread.
   static void replay(const std::vector<Report> &reports);
 

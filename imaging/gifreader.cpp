@@ -193,7 +193,7 @@ ImageResult GifReader::readImage(HDIB *result) {
 HDIB GifReader::read() {
   unsigned char head[13];
   if (!m_in.readExact(head, 6) || !LooksLikeGif(head, 6)) {
-    ReportReaderError(m_path, QStringLiteral("The file is not a GIF picture."));
+    ReportReaderError(m_path, FileError::Unsupported, QStringLiteral("The file is not a GIF picture."));
     return nullptr;
   }
   if (!m_in.readExact(head + 6, 7)) {

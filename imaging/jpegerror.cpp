@@ -37,8 +37,9 @@ jpeg_error_mgr *InitJpegErrorManager(JpegErrorManager *manager) {
   return err;
 }
 
-void FailJpeg(j_common_ptr cinfo, const char *text) {
+void FailJpeg(j_common_ptr cinfo, const char *text, FileError::Kind kind) {
   JpegErrorManager *m = JpegErrors(cinfo);
+  m->failure = kind;
   std::strncpy(m->lastMessage, text, sizeof m->lastMessage - 1);
   m->lastMessage[sizeof m->lastMessage - 1] = 0;
   std::longjmp(m->jump, 1);

@@ -6,6 +6,7 @@
 // library calls, so the jump never skips a destructor.
 #pragma once
 
+#include "imaging/fileerror.h"
 #include <csetjmp>
 #include <cstdio>
 
@@ -17,13 +18,14 @@ struct JpegErrorManager {
   char lastMessage[JMSG_LENGTH_MAX];
   char firstWarning[JMSG_LENGTH_MAX];
   long warnings;
+  FileError::Kind failure;  // what kind of failure ended the call (None: the library's own error)
 };
 
 // Sets up the manager and returns the library's view of it, for cinfo.err.
 jpeg_error_mgr *InitJpegErrorManager(JpegErrorManager *manager);
 
 // Ends the running library call with our own sentence, as a library error would.
-[[noreturn]] void FailJpeg(j_common_ptr cinfo, const char *text);
+[[noreturn]] void FailJpeg(j_common_ptr cinfo, const char *text, FileError::Kind kind = FileError::Corrupt);
 
 // The manager behind a library object.
 inline JpegErrorManager *JpegErrors(j_common_ptr cinfo) { return reinterpret_cast<JpegErrorManager *>(cinfo->err); }

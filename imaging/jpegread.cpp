@@ -81,7 +81,7 @@ long readMarkerData(j_decompress_ptr cinfo) {
   // Most files bring no marker that is read: the buffer is made when one is.
   if (!ctx->markerBuffer) ctx->markerBuffer = new (std::nothrow) unsigned char[kMaxJpegMarkerData];
   if (!ctx->markerBuffer)
-    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.", FileError::TooLarge);
   jpeg_source_mgr *src = cinfo->src;
   long done = 0;
   while (done < n) {
@@ -219,7 +219,7 @@ bool decode(ReadContext *ctx) {
   ctx->headerRead = true;
 
   if (cinfo->image_width > kMaxDibDimension || cinfo->image_height > kMaxDibDimension)
-    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.", FileError::TooLarge);
   int bitCount = 24;
   switch (cinfo->jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -253,16 +253,16 @@ bool decode(ReadContext *ctx) {
   std::uint64_t rowBytes = 0, pixelBytes = 0;
   const std::uint64_t limit = ctx->options->maxPixelBytes ? ctx->options->maxPixelBytes : kMaxDibPixelBytes;
   if (!DIBSizeIsSane(cinfo->output_width, cinfo->output_height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit)
-    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.", FileError::TooLarge);
   // A large picture must be backed by the bytes present: a file cut short (whose missing rows the
   // library would fill) cannot claim gigabytes.
   const std::uint64_t fewest = fewestCodedBytes(cinfo);
   if (!DIBPixelBytesBacked(pixelBytes, ctx->inputBytes, DIBExpansionOver(pixelBytes, fewest)))
-    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.");
+    FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "The JPEG picture is too large to be loaded.", FileError::TooLarge);
 
   // The library writes every row; a decode that fails part-way zeroes the rows it did not reach.
   ctx->dib = AllocateDIB(cinfo->output_width, cinfo->output_height, bitCount, DIBRows::Written);
-  if (!ctx->dib) FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.");
+  if (!ctx->dib) FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), "There is not enough memory to load the JPEG picture.", FileError::TooLarge);
   auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
   if (bitCount == 8) FillGreyRamp(reinterpret_cast<RGBQUAD *>(header + 1), 256, false);
   ctx->bits = DIBBitsPointer(header);
@@ -316,7 +316,8 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std:
   if (!ok && ctx->bits) std::memset(ctx->bits, 0, std::size_t(ctx->height - ctx->rowsDone) * ctx->rowBytes);
   if (dib) GlobalUnlock(dib);
   if (!ok) {
-    ReportReaderError(path, QString::fromLocal8Bit(ctx->err.lastMessage));
+    ReportReaderError(path, ctx->err.failure == FileError::None ? FileError::Corrupt : ctx->err.failure,
+                      QString::fromLocal8Bit(ctx->err.lastMessage));
     // A partly decoded picture is kept only when the settings ask for it (rows not decoded are 0).
     if (dib && !codecSettings().keepPartialJpeg) {
       GlobalFree(dib);

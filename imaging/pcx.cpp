@@ -38,7 +38,7 @@ bool LooksLikePcx(const unsigned char *head, std::size_t n) {
 HDIB ReadPcx(ByteReader &in, const QString &path) {
   unsigned char h[kHeaderBytes];
   if (!in.readExact(h, sizeof h) || h[0] != 10) {
-    ReportReaderError(path, QStringLiteral("The file is not a PCX picture."));
+    ReportReaderError(path, FileError::Unsupported, QStringLiteral("The file is not a PCX picture."));
     return nullptr;
   }
   const int version = h[1];
@@ -56,7 +56,8 @@ HDIB ReadPcx(ByteReader &in, const QString &path) {
     return nullptr;
   }
   const int bits = P == 2 ? 4 : P;
-  GlobalBlockOwner dib(AllocateReaderDIB(path, width, height, bits, in.remaining(), kPcxMaxExpansion));
+  // Each row is written whole below; a file that ends early gives no picture.
+  GlobalBlockOwner dib(AllocateReaderDIB(path, width, height, bits, in.remaining(), kPcxMaxExpansion, DIBRows::Written));
   if (!dib) return nullptr;
   LockedDIB out(dib.get());
   auto *table = reinterpret_cast<RGBQUAD *>(out.colorTable());
@@ -87,8 +88,11 @@ HDIB ReadPcx(ByteReader &in, const QString &path) {
     unsigned char *row = out.row(int(height) - 1 - y);
     const unsigned char *p0 = line.data();
     if (P == 1 || P == 8) {
-      std::memcpy(row, p0, std::min<std::size_t>(std::size_t(bytesPerLine), out.rowBytes()));
+      const std::size_t n = std::min<std::size_t>(std::size_t(bytesPerLine), out.rowBytes());
+      std::memcpy(row, p0, n);
+      std::memset(row + n, 0, out.rowBytes() - n);
     } else if (P == 4) {
+      std::memset(row, 0, out.rowBytes());
       // Bit x of plane n is bit n of pixel x.
       const int usable = std::min(w, bytesPerLine * 8);
       for (int x = 0; x < usable; ++x) {
@@ -98,6 +102,7 @@ HDIB ReadPcx(ByteReader &in, const QString &path) {
         row[x >> 1] |= std::uint8_t((x & 1) ? v : v << 4);
       }
     } else if (P == 2) {
+      std::memset(row, 0, out.rowBytes());
       const int usable = std::min(w, bytesPerLine * 4);
       for (int x = 0; x < usable; ++x) {
         const unsigned v = (p0[x >> 2] >> (6 - 2 * (x & 3))) & 3;
@@ -110,6 +115,7 @@ HDIB ReadPcx(ByteReader &in, const QString &path) {
         row[3 * x + 1] = p0[bytesPerLine + x];
         row[3 * x + 2] = p0[x];
       }
+      std::memset(row + 3 * std::size_t(usable), 0, out.rowBytes() - 3 * std::size_t(usable));
     }
   }
 

@@ -46,6 +46,7 @@ struct PngReadContext {
   std::uint64_t maxPixelBytes;
   Stage stage;
   const char *refusal;  // the reader's own reason to stop, when it stopped the library itself
+  FileError::Kind refusalKind;
   png_structp png;
   png_infop info;
   png_uint_32 width, height;
@@ -61,6 +62,7 @@ struct PngReadContext {
   bool wholeBuffer;
   std::size_t bufferRowBytes;
   png_uint_32 rowsComposited;
+  png_uint_32 rowsRead;  // rows the library finished, one pass only
   bool progressShown;
 };
 
@@ -83,11 +85,13 @@ void readCallback(png_structp png, png_bytep out, std::size_t n) {
 
 void rowCallback(png_structp png, png_uint_32 row, int pass) {
   PngReadContext *ctx = contextOf(png);
+  ++ctx->rowsRead;
   if (ctx->progressShown && row > 0 && row % kProgressStep == 0) StepStatusProgress(kProgressStep);
 }
 
-[[noreturn]] void refuse(PngReadContext *ctx, const char *text) {
+[[noreturn]] void refuse(PngReadContext *ctx, const char *text, FileError::Kind kind = FileError::Corrupt) {
   ctx->refusal = text;
+  ctx->refusalKind = kind;
   png_longjmp(ctx->png, 1);
 }
 
@@ -186,13 +190,13 @@ bool decode(PngReadContext *ctx) {
   const std::uint64_t fewest = filtered / kDeflateMaxExpansion;  // the fewest bytes that hold them
   if (!DIBSizeIsSane(ctx->width, ctx->height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit ||
       !DIBPixelBytesBacked(pixelBytes, ctx->size, DIBExpansionOver(pixelBytes, fewest)))
-    refuse(ctx, "The PNG picture is too large to be loaded.");
+    refuse(ctx, "The PNG picture is too large to be loaded.", FileError::TooLarge);
 
   if (ctx->height > kProgressMinRows) {
     BeginStatusProgress(int(ctx->height));
     ctx->progressShown = true;
-    png_set_read_status_fn(png, rowCallback);
   }
+  png_set_read_status_fn(png, rowCallback);
 
   ctx->stage = Stage::Background;
   readBackground(ctx);
@@ -208,15 +212,18 @@ bool decode(PngReadContext *ctx) {
   const std::size_t libRowBytes = png_get_rowbytes(png, info);
   const int channels = png_get_channels(png, info);
 
-  ctx->dib = AllocateDIB(ctx->width, ctx->height, bitCount);
-  if (!ctx->dib) refuse(ctx, "rpng_win_create_window error");
+  ctx->mode = channels == 4 ? Mode::Rgba : (ctx->depth == 2 ? Mode::Widen2 : Mode::Direct);
+  // The passes of an interlaced picture are laid over what the rows hold, so those rows start
+  // out zeroed; every other row is written whole (or zeroed when the file ends before it).
+  const bool overlaid = ctx->interlaced && ctx->mode != Mode::Rgba;
+  ctx->dib = AllocateDIB(ctx->width, ctx->height, bitCount, overlaid ? DIBRows::Zeroed : DIBRows::Written);
+  if (!ctx->dib) refuse(ctx, "rpng_win_create_window error", FileError::TooLarge);
   auto *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(ctx->dib));
   ctx->bits = DIBBitsPointer(header);
   codec::AdviseLargeWrite(ctx->bits, std::size_t(pixelBytes));
   ctx->rowBytes = std::size_t(rowBytes);
   if (bitCount <= 8) fillColorTable(ctx, reinterpret_cast<RGBQUAD *>(header + 1));
 
-  ctx->mode = channels == 4 ? Mode::Rgba : (ctx->depth == 2 ? Mode::Widen2 : Mode::Direct);
   if ((channels == 4 && bitCount != 24) || (channels == 2) || (ctx->mode != Mode::Rgba && libRowBytes > ctx->rowBytes))
     refuse(ctx, "Unable to decode PNG image");
   if (ctx->mode == Mode::Rgba) {
@@ -224,10 +231,10 @@ bool decode(PngReadContext *ctx) {
     ctx->wholeBuffer = ctx->interlaced;
     const std::size_t rows = ctx->wholeBuffer ? ctx->height : 1;
     ctx->buffer = static_cast<unsigned char *>(std::calloc(rows, libRowBytes));
-    if (!ctx->buffer) refuse(ctx, "rpng_win_create_window error");
+    if (!ctx->buffer) refuse(ctx, "rpng_win_create_window error", FileError::TooLarge);
   } else {
     ctx->buffer = static_cast<unsigned char *>(std::malloc(ctx->rowBytes));
-    if (!ctx->buffer) refuse(ctx, "rpng_win_create_window error");
+    if (!ctx->buffer) refuse(ctx, "rpng_win_create_window error", FileError::TooLarge);
   }
   if (ctx->mode == Mode::Rgba && !ctx->wholeBuffer) {
     // One row at a time: decode it, then lay it over the background into the picture.
@@ -238,14 +245,28 @@ bool decode(PngReadContext *ctx) {
     }
   } else {
     ctx->rowPointers = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * ctx->height));
-    if (!ctx->rowPointers) refuse(ctx, "rpng_win_create_window error");
+    if (!ctx->rowPointers) refuse(ctx, "rpng_win_create_window error", FileError::TooLarge);
     for (png_uint_32 y = 0; y < ctx->height; ++y)
       ctx->rowPointers[y] = ctx->mode == Mode::Rgba ? ctx->buffer + std::size_t(y) * libRowBytes : dibRow(ctx, y);
+    // The library keeps the unused low bits of a row's last byte as it finds them.
+    if (ctx->mode == Mode::Direct && !overlaid && bitCount < 8 && libRowBytes > 0)
+      for (png_uint_32 y = 0; y < ctx->height; ++y) ctx->rowPointers[y][libRowBytes - 1] = 0;
+    ctx->rowsRead = 0;
     png_read_image(png, ctx->rowPointers);
   }
   ctx->stage = Stage::End;
   png_read_end(png, nullptr);
   return true;
+}
+
+// Zeroes the rows a cut file never reached, in a picture whose rows were not zeroed first.
+void zeroRowsNotRead(PngReadContext *ctx) {
+  png_uint_32 done = ctx->height;
+  if (ctx->mode == Mode::Rgba && !ctx->wholeBuffer)
+    done = ctx->rowsComposited;
+  else if (ctx->mode != Mode::Rgba && !ctx->interlaced)
+    done = ctx->rowsRead;
+  for (png_uint_32 y = done; y < ctx->height; ++y) std::memset(dibRow(ctx, y), 0, ctx->rowBytes);
 }
 
 // What the decode left in the library's layout, turned into the picture's.
@@ -258,8 +279,8 @@ void finishRows(PngReadContext *ctx) {
   }
 }
 
-void reportOnce(const PngReadContext *ctx, const char *text) {
-  if (!ctx->messages.reported) ReportReaderError(*ctx->messages.path, QString::fromLatin1(text));
+void reportOnce(const PngReadContext *ctx, const char *text, FileError::Kind kind = FileError::Corrupt) {
+  if (!ctx->messages.reported) ReportReaderError(*ctx->messages.path, kind, QString::fromLatin1(text));
 }
 
 HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
@@ -273,21 +294,21 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
   }
   ctx->pos = 8;
   if (!haveSignature || png_sig_cmp(signature, 0, 8) != 0) {
-    reportOnce(ctx, "Not a PNG file: incorrect signature");
+    reportOnce(ctx, "Not a PNG file: incorrect signature", FileError::Unsupported);
     return nullptr;
   }
   ctx->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, ctx, PngErrorCallback, PngWarningCallback);
   if (ctx->png) ctx->info = png_create_info_struct(ctx->png);
   if (!ctx->png || !ctx->info) {
     if (ctx->png) png_destroy_read_struct(&ctx->png, nullptr, nullptr);
-    reportOnce(ctx, "Insufficient memory");
+    reportOnce(ctx, "Insufficient memory", FileError::TooLarge);
     return nullptr;
   }
   const bool ok = decode(ctx);
   bool keep = ok;
   if (!ok) {
     if (ctx->refusal) {
-      reportOnce(ctx, ctx->refusal);
+      reportOnce(ctx, ctx->refusal, ctx->refusalKind);
     } else {
       switch (ctx->stage) {
         case Stage::Init: reportOnce(ctx, "Bad IHDR (libpng longjmp)"); break;
@@ -303,6 +324,7 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
   }
   HDIB dib = ctx->dib;
   if (keep && dib) {
+    zeroRowsNotRead(ctx);
     finishRows(ctx);
     png_bytep alpha = nullptr;
     int count = 0;

@@ -12,6 +12,10 @@ QString withPath(const QString &path, const QString &text) {
 
 void ReportReaderError(const QString &path, const QString &text) { ReportCodecError(nullptr, withPath(path, text)); }
 
+void ReportReaderError(const QString &path, FileError::Kind kind, const QString &text) {
+  ReportCodecFailure(kind, withPath(path, text));
+}
+
 void ReportReaderWarning(const QString &path, const QString &text) {
   ReportCodecWarning(nullptr, withPath(path, text));
 }
@@ -25,13 +29,13 @@ HDIB AllocateReaderDIB(const QString &path, std::int64_t width, std::int64_t hei
   std::uint64_t pixels = 0;
   if (!DIBSizeIsSane(width, height, bitCount, nullptr, &pixels) ||
       !DIBPixelBytesBacked(pixels, inputBytes, maxExpansion)) {
-    ReportReaderError(path, QStringLiteral("The picture is too large to be read (%1 x %2 pixels).")
+    ReportReaderError(path, FileError::TooLarge, QStringLiteral("The picture is too large to be read (%1 x %2 pixels).")
                                 .arg(width)
                                 .arg(height));
     return nullptr;
   }
   HDIB dib = AllocateDIB(width, height, bitCount, rows);
-  if (!dib) ReportReaderError(path, QStringLiteral("There is not enough memory to read the picture."));
+  if (!dib) ReportReaderError(path, FileError::TooLarge, QStringLiteral("There is not enough memory to read the picture."));
   return dib;
 }
 

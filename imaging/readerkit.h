@@ -6,9 +6,12 @@
 #include <cstdint>
 
 #include "imaging/dib.h"
+#include "imaging/fileerror.h"
 
-// Reports text through the codec error (warning) sink, prefixed with the path when there is one.
+// Reports text through the codec error (warning) sink, prefixed with the path when there is one;
+// an error without a kind counts as a damaged file.
 void ReportReaderError(const QString &path, const QString &text);
+void ReportReaderError(const QString &path, FileError::Kind kind, const QString &text);
 void ReportReaderWarning(const QString &path, const QString &text);
 
 // Allocates a picture (40-byte header, zeroed colour table of 2^bits entries up to 8 bits, rows as

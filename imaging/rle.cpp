@@ -122,6 +122,7 @@ std::size_t PcxRleDecoder::fill(unsigned char *out, std::size_t n) {
 std::size_t TargaRleDecoder::fill(unsigned char *out, std::size_t pixels) {
   const std::size_t pb = std::size_t(m_pixelBytes);
   std::size_t done = 0;
+  m_partial = 0;
   while (done < pixels) {
     if (m_left == 0) {
       const int header = m_in.readByte();
@@ -140,10 +141,12 @@ std::size_t TargaRleDecoder::fill(unsigned char *out, std::size_t pixels) {
       done += take;
       m_left -= unsigned(take);
     } else {
-      const std::size_t got = m_in.read(d, take * pb) / pb;
+      const std::size_t bytes = m_in.read(d, take * pb);
+      const std::size_t got = bytes / pb;
       done += got;
       m_left -= unsigned(got);
       if (got < take) {
+        m_partial = bytes % pb;
         m_left = 0;
         break;
       }

@@ -47,6 +47,9 @@ class TargaRleDecoder {
   TargaRleDecoder(ByteReader &in, int pixelBytes) : m_in(in), m_pixelBytes(pixelBytes) {}
   // Fills `pixels` pixels at out; returns how many it produced (fewer at the end of the input).
   std::size_t fill(unsigned char *out, std::size_t pixels);
+  // Bytes of a pixel the last fill began but the input ended inside (they follow the pixels it
+  // produced).
+  std::size_t partialBytes() const { return m_partial; }
 
  private:
   ByteReader &m_in;
@@ -54,4 +57,5 @@ class TargaRleDecoder {
   unsigned m_left = 0;  // pixels left in the current packet
   bool m_run = false;
   unsigned char m_value[4] = {};
+  std::size_t m_partial = 0;
 };

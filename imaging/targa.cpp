@@ -46,7 +46,7 @@ HDIB ReadTga(ByteReader &in, const QString &path) {
   const int width = u16(h + 12), height = u16(h + 14), depth = h[16];
   const bool topDown = (h[17] & 0x20) != 0;
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10) {
-    ReportReaderError(path, QStringLiteral("Image file is an unsupported Targa type: %1").arg(type));
+    ReportReaderError(path, FileError::Unsupported, QStringLiteral("Image file is an unsupported Targa type: %1").arg(type));
     return nullptr;
   }
   const bool rle = type >= 9;
@@ -57,7 +57,7 @@ HDIB ReadTga(ByteReader &in, const QString &path) {
   }
   const int pixelBytes = (depth + 7) / 8;
   if (depth == 0 || pixelBytes > 4) {
-    ReportReaderError(path, QStringLiteral("The Targa file has %1 bits per pixel, which this program cannot read.").arg(depth));
+    ReportReaderError(path, FileError::Unsupported, QStringLiteral("The Targa file has %1 bits per pixel, which this program cannot read.").arg(depth));
     return nullptr;
   }
 
@@ -101,7 +101,8 @@ HDIB ReadTga(ByteReader &in, const QString &path) {
   }
 
   const int bits = pixelBytes * 8;
-  GlobalBlockOwner dib(AllocateReaderDIB(path, width, height, bits, in.remaining(), rle ? kTargaMaxExpansion : 4));
+  GlobalBlockOwner dib(
+      AllocateReaderDIB(path, width, height, bits, in.remaining(), rle ? kTargaMaxExpansion : 4, DIBRows::Written));
   if (!dib) return nullptr;
   LockedDIB out(dib.get());
   if (bits == 8) {
@@ -113,11 +114,16 @@ HDIB ReadTga(ByteReader &in, const QString &path) {
 
   const std::size_t rowPixels = std::size_t(width);
   TargaRleDecoder packets(in, pixelBytes);
+  const std::size_t rowBytes = rowPixels * std::size_t(pixelBytes);
   for (int i = 0; i < height; ++i) {
     unsigned char *row = out.row(topDown ? height - 1 - i : i);
-    const std::size_t got = rle ? packets.fill(row, rowPixels) : in.read(row, rowPixels * std::size_t(pixelBytes)) / std::size_t(pixelBytes);
-    if (got < rowPixels) {
+    const std::size_t got = rle ? packets.fill(row, rowPixels) * std::size_t(pixelBytes) + packets.partialBytes()
+                                : in.read(row, rowBytes);
+    if (got < rowBytes) {
+      // A file that ends early keeps the rows read; the rest of the picture is black.
       ReportReaderError(path, kPrematureEnd);
+      std::memset(row + got, 0, rowBytes - got);
+      for (int j = i + 1; j < height; ++j) std::memset(out.row(topDown ? height - 1 - j : j), 0, rowBytes);
       break;
     }
   }

@@ -79,7 +79,7 @@ class PageReader {
   bool readRgba();
   unsigned char *dibRow(std::uint32_t y) const { return m_bits + std::size_t(m_height - 1 - y) * m_rowBytes; }
   void rowsDone(std::uint32_t count);
-  HDIB fail(const char *reason);
+  HDIB fail(const char *reason, FileError::Kind kind = FileError::Corrupt);
 
   TIFF *m_tif;
   TiffMessages *m_messages;
@@ -97,8 +97,8 @@ class PageReader {
   bool m_progress = false;
 };
 
-HDIB PageReader::fail(const char *reason) {
-  if (m_messages->errors == 0) ReportReaderError(m_messages->path, QString::fromLatin1(reason));
+HDIB PageReader::fail(const char *reason, FileError::Kind kind) {
+  if (m_messages->errors == 0) ReportReaderError(m_messages->path, kind, QString::fromLatin1(reason));
   return nullptr;
 }
 
@@ -345,13 +345,14 @@ bool PageReader::readRows() {
 HDIB PageReader::read() {
   if (!TIFFGetField(m_tif, TIFFTAG_IMAGEWIDTH, &m_width) || !TIFFGetField(m_tif, TIFFTAG_IMAGELENGTH, &m_height))
     return fail("The TIFF page has no size.");
-  if (!describe()) return fail("The TIFF page's layout is not supported.");
+  if (!describe()) return fail("The TIFF page's layout is not supported.", FileError::Unsupported);
   std::uint64_t rowBytes = 0, pixelBytes = 0;
   if (!DIBSizeIsSane(m_width, m_height, m_bitCount, &rowBytes, &pixelBytes) || pixelBytes > m_maxPixelBytes ||
       !backedByFile(pixelBytes))
-    return fail("The TIFF picture is too large to be loaded.");
-  GlobalBlockOwner dib(AllocateDIB(m_width, m_height, m_bitCount));
-  if (!dib) return fail("There is not enough memory to load the TIFF picture.");
+    return fail("The TIFF picture is too large to be loaded.", FileError::TooLarge);
+  // Every layout below writes each row whole; a page that fails is dropped, never kept in part.
+  GlobalBlockOwner dib(AllocateDIB(m_width, m_height, m_bitCount, DIBRows::Written));
+  if (!dib) return fail("There is not enough memory to load the TIFF picture.", FileError::TooLarge);
   GlobalLocker<BITMAPINFOHEADER> header(dib.get());
   header->biXPelsPerMeter = header->biYPelsPerMeter = 2834;  // 72 dots per inch
   if (m_bitCount <= 8) fillColorTable(reinterpret_cast<RGBQUAD *>(header.get() + 1));

@@ -102,8 +102,7 @@ CPictureInfoDlg::CPictureInfoDlg(CQuirvelView *view, MyPicture *picture, bool re
                                  QWidget *parent)
     : CMyDialog(ids::IDD_PICTURE_INFO, parent),
       m_pView(view),
-      m_pPicture(picture),
-      m_strPicturePath(picture ? picture->getFilePath() : QString()),
+      m_picture(picture),
       m_bReadOnly(readOnly),
       m_bSelection(selectionMode) {
   setWindowTitle(theApp.LoadString(ids::IDD_PICTURE_INFO));
@@ -117,19 +116,13 @@ CPictureInfoDlg::~CPictureInfoDlg() = default;
 
 CQuirvelDoc *CPictureInfoDlg::Album() const { return m_pView ? m_pView->GetAlbum() : nullptr; }
 
-bool CPictureInfoDlg::InAlbum(const MyPicture *picture, const QString &path) const {
-  // The record is looked for among the album's, and must still be the entry of the same file: a
-  // record freed meanwhile and another made at its address is not taken for it.
+MyPicture *CPictureInfoDlg::InAlbum(const PictureHandle &picture) const {
+  MyPicture *p = picture.get();
   const CQuirvelDoc *album = Album();
-  if (!album || !picture) return false;
-  for (const MyPicture *p = album->pFirstPicture; p; p = p->pNext)
-    if (p == picture) return p->getFilePath() == path;
-  return false;
+  return p && album && picture.album() == album ? p : nullptr;
 }
 
-MyPicture *CPictureInfoDlg::CurrentPicture() const {
-  return InAlbum(m_pPicture, m_strPicturePath) ? m_pPicture : nullptr;
-}
+MyPicture *CPictureInfoDlg::CurrentPicture() const { return InAlbum(m_picture); }
 
 QList<MyPicture *> CPictureInfoDlg::SelectedPictures() const {
   QList<MyPicture *> out;
@@ -586,8 +579,8 @@ bool CPictureInfoDlg::DropFiles(const QStringList &paths) {
 
 void CPictureInfoDlg::Remember(MyPicture *picture) {
   for (const Saved &s : m_saved)
-    if (s.picture == picture) return;
-  m_saved.push_back({picture, picture->getFilePath(), picture->sComment, picture->sURL, picture->sPlayCmd,
+    if (s.picture.id() == picture->Id()) return;
+  m_saved.push_back({PictureHandle(picture), picture->sComment, picture->sURL, picture->sPlayCmd,
                      picture->lStatus, picture->keywords, picture->customFields});
 }
 
@@ -727,8 +720,7 @@ void CPictureInfoDlg::OnNavigate(int delta) {
   }
   MyPicture *now = m_pView->GetPictureAt(m_pView->CurrentPosition());
   if (!now) now = m_pView->Walk().GetLastPicture();
-  m_pPicture = now;
-  m_strPicturePath = now ? now->getFilePath() : QString();
+  m_picture = PictureHandle(now);
   if (!now) {
     m_pView->Redraw();
     OnCancel();
@@ -766,8 +758,8 @@ void CPictureInfoDlg::OnCancel() {
     CQuirvelDoc *album = Album();
     bool listChanged = false;
     for (const Saved &s : m_saved) {
-      if (!InAlbum(s.picture, s.path)) continue;
-      MyPicture *p = s.picture;
+      MyPicture *p = InAlbum(s.picture);
+      if (!p) continue;
       listChanged |= p->keywords != s.keywords || ((p->lStatus ^ s.status) & PictureStatus::Hidden);
       p->sComment = s.comment;
       p->sURL = s.url;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/fielddef.h"
+#include "core/picturehandle.h"
 #include "windows/mydialog.h"
 
 class CFieldEditors;
@@ -83,8 +84,7 @@ class CPictureInfoDlg : public CMyDialog {
  private:
   // A picture's editable state, for Cancel.
   struct Saved {
-    MyPicture *picture;
-    QString path;
+    PictureHandle picture;
     QString comment, url, play;
     std::uint32_t status;
     QList<std::uint16_t> keywords;
@@ -101,16 +101,16 @@ class CPictureInfoDlg : public CMyDialog {
   bool ApplyToPicture(MyPicture *picture, bool *listChanged);
   bool ApplyToSelection(bool *listChanged);
   void Remember(MyPicture *picture);
-  // Whether the picture still belongs to the album (it may have left it while the dialog ran).
-  bool InAlbum(const MyPicture *picture, const QString &path) const;
+  // The picture while it still belongs to this dialog's album (it may have left it while the
+  // dialog ran), else null.
+  MyPicture *InAlbum(const PictureHandle &picture) const;
   CQuirvelDoc *Album() const;
   QList<MyPicture *> SelectedPictures() const;
 
   QPointer<CQuirvelView> m_pView;
-  // The dialog is modal, but a script may change the album meanwhile: the picture is checked with
-  // InAlbum before every use.
-  MyPicture *m_pPicture;
-  QString m_strPicturePath;
+  // The dialog is modal, but a script may change the album meanwhile: the picture is reached
+  // through InAlbum before every use.
+  PictureHandle m_picture;
   bool m_bReadOnly;
   bool m_bSelection;
   bool m_bAlbumWasModified = false;

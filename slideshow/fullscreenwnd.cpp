@@ -496,7 +496,7 @@ bool CFullScreenWnd::event(QEvent *event) {
       case msg::MM_MCINOTIFY:
         HandlePlayCommandMessage(m_album, message, [this](const CPlayCommand &player) {
           MyPicture *shown = m_current.get();
-          return (bSynchronized && !player.Picture() && shown) ? shown->nSyncTime : 0;
+          return (bSynchronized && !player.OwnedByPicture() && shown) ? shown->nSyncTime : 0;
         });
         return true;
       default: break;

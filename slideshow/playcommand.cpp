@@ -167,8 +167,10 @@ void ReleasePlayCommand(CPlayCommand *player) {
   player->StopAll();
   player->ReleaseSyncWaiters();
   // Without its album the owner is gone too (an album frees its pictures, and each frees its player).
-  if (player->m_album) {
-    PlayCommandPlayer *&slot = ownerSlot(player->m_album, player->m_picture);
+  // A picture that left the album took its slot with it.
+  MyPicture *picture = player->m_picture.get();
+  if (player->m_album && (picture || !player->OwnedByPicture())) {
+    PlayCommandPlayer *&slot = ownerSlot(player->m_album, picture);
     if (slot == player) slot = nullptr;
   }
   // A script of this player is running (a script may stop the sounds): the player goes once the

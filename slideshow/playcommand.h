@@ -194,7 +194,10 @@ class CPlayCommand : public QObject, public PlayCommandPlayer {
   int StartPending(int startOffset);
 
   CQuirvelDoc *Album() const;
-  MyPicture *Picture() const { return m_picture; }
+  // The picture whose play command this is: null for the album's, and once the picture is gone.
+  MyPicture *Picture() const { return m_picture.get(); }
+  // Whether the play command is a picture's rather than the album's.
+  bool OwnedByPicture() const { return m_picture.id() != 0; }
   const QString &Options() const { return m_options; }
   const QList<CPlayCommandItem *> &Items() const { return m_items; }
   // A script item runs or a deferred start is pending: the slideshow waits (letter W).
@@ -213,7 +216,7 @@ class CPlayCommand : public QObject, public PlayCommandPlayer {
 
   QPointer<QObject> m_notify;
   QPointer<CQuirvelDoc> m_album;
-  MyPicture *m_picture;
+  PictureHandle m_picture;  // empty for the album's own play command
   QString m_options;
   bool m_bStartPending = false;
   int m_nScripts = 0;          // script items running now

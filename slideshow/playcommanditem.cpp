@@ -265,7 +265,7 @@ int CPlayCommandItem::StartMedia() {
 
 int CPlayCommandItem::StartEmbedded() {
   sAlias = QStringLiteral("EM");
-  MyPicture *picture = pOwner->m_picture;
+  MyPicture *picture = pOwner->Picture();
   const PicDataBlock *block = picture ? picture->findPicData(PicDataBlock::Sound) : nullptr;
   if (!block || !block->pData || block->nSize <= 0) {
     EndAfterFailure(QStringLiteral("The picture has no embedded sound"));

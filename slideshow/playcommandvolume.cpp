@@ -60,7 +60,7 @@ bool CPlayCommandItem::DuckOthers(int level, int fadeMs, bool notifySelf) {
     return notifies;
   };
   for (MyPicture *p = album->pFirstPicture; p; p = p->pNext)
-    if (p != pOwner->m_picture) duck(GetPlayCommand(album, p), nullptr);
+    if (p != pOwner->Picture()) duck(GetPlayCommand(album, p), nullptr);
   return duck(GetPlayCommand(album, nullptr), notifySelf ? this : nullptr);
 }
 

@@ -6,9 +6,7 @@
 #include <QtWidgets/QFileDialog>
 
 #include "core/services.h"
-#include "imaging/icminfo.h"
 #include "platform/messageservice.h"
-#include "windows/colormatchdialog.h"
 
 QString ChooseFileToOpen(QWidget *parent, const QString &title, const QStringList &filters) {
   QFileDialog dialog(parent, title);
@@ -35,6 +33,4 @@ std::optional<QString> SetUpPrinter(QWidget *parent, const QString &printerName)
 void InstallStandardDialogs() {
   Services().chooseFileToOpen = ChooseFileToOpen;
   Services().setUpPrinter = SetUpPrinter;
-  SetColorMatchingDialog(RunColorMatchDialog);
-  SetWindowRepainter(RepaintWindows);
 }

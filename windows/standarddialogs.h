@@ -1,7 +1,6 @@
-// The desktop's standard dialogs that the layers below the windows ask for: the file to open, the
-// printer set-up and the colour-matching dialog, with the repainting of windows after colours
-// changed. The core and the imaging layer declare what they need; InstallStandardDialogs puts
-// these in place at start-up. Every dialog runs through the message service.
+// The desktop's standard dialogs that the core asks for: the file to open and the printer set-up.
+// The core declares what it needs; InstallStandardDialogs puts these in place at start-up. Every
+// dialog runs through the message service.
 #pragma once
 
 #include <QtCore/QString>

@@ -7,6 +7,7 @@
 #include <QtWidgets/QListWidget>
 
 #include "core/app.h"
+#include "imaging/pictureformats.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 
@@ -42,7 +43,7 @@ void FillFileTypeList(QWidget *list, int kindToSelect, unsigned filterFlags) {
   auto *listWidget = qobject_cast<QListWidget *>(list);
   auto *combo = qobject_cast<QComboBox *>(list);
   if (!listWidget && !combo) return;
-  for (int kind = 1; kind <= 31; ++kind) {
+  for (int kind = 1; kind <= PictureKind::Highest; ++kind) {
     const QString entry = theApp.LoadString(ids::IDS_FILETYPE_FIRST + kind);
     if (entry.isEmpty()) continue;
     const QChar flag = entry[0];

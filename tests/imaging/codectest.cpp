@@ -65,11 +65,11 @@ QByteArray DibRowBytes(HDIB dib) {
   return QByteArray(reinterpret_cast<const char *>(l.p + 40 + 4 * colors), qsizetype(row * std::size_t(h.biHeight)));
 }
 
-void DirtyFreedMemory(std::size_t bytes) {
+void DirtyFreedMemory(std::size_t bytes, unsigned char marker) {
   std::vector<void *> blocks;
   for (std::size_t extra = 0; extra <= 256; extra += 16)
     if (void *p = std::malloc(bytes + extra)) {
-      std::memset(p, 0xA5, bytes + extra);
+      std::memset(p, marker, bytes + extra);
       blocks.push_back(p);
     }
   for (void *p : blocks) std::free(p);
@@ -276,6 +276,54 @@ QByteArray ReadAll(const QString &path) {
 bool WriteAll(const QString &path, const QByteArray &data) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+}  // namespace codectest
+
+namespace codectest {
+
+bool RowTailsAreZero(HDIB dib, QString *why) {
+  LockedDIB d(dib);
+  if (!d.valid() || d.compressed()) {
+    if (why) *why = QStringLiteral("not a plain packed bitmap");
+    return false;
+  }
+  const std::size_t usedBits = std::size_t(d.width()) * std::size_t(d.bitCount());
+  for (int y = 0; y < d.height(); ++y) {
+    const unsigned char *row = d.row(y);
+    for (std::size_t bit = usedBits; bit < d.rowBytes() * 8; ++bit)
+      if (row[bit / 8] & (0x80 >> (bit % 8))) {
+        if (why) *why = QStringLiteral("row %1 (from the bottom) has bit %2 set after its pixels").arg(y).arg(bit);
+        return false;
+      }
+  }
+  return true;
+}
+
+HDIB ReadOverDirtyMemory(const std::function<HDIB()> &read, QString *why) {
+  HDIB probe = read();
+  if (!probe) {
+    *why = QStringLiteral("the picture was not read");
+    return nullptr;
+  }
+  const std::size_t size = GlobalSize(probe);
+  GlobalFree(probe);
+  DirtyFreedMemory(size, 0xA5);
+  HDIB first = read();
+  DirtyFreedMemory(size, 0x5A);
+  HDIB second = read();
+  const QByteArray a = first ? DibRowBytes(first) : QByteArray(), b = second ? DibRowBytes(second) : QByteArray();
+  if (first) GlobalFree(first);
+  if (!second || a != b) {
+    *why = QStringLiteral("two reads over different leftovers differ");
+    if (second) GlobalFree(second);
+    return nullptr;
+  }
+  if (!RowTailsAreZero(second, why)) {
+    GlobalFree(second);
+    return nullptr;
+  }
+  return second;
 }
 
 }  // namespace codectest

@@ -70,7 +70,14 @@ QByteArray DibRowBytes(HDIB dib);
 
 // Fills freed memory of about `bytes` (blocks of that size and a little more) with a marker, so
 // that a picture allocated next without zeroing shows every byte its writer forgot.
-void DirtyFreedMemory(std::size_t bytes);
+void DirtyFreedMemory(std::size_t bytes, unsigned char marker = 0xA5);
+// Whether every row's bytes after its last pixel (the unused bits of a last 1- or 4-bit byte, and
+// the padding to 4 bytes) are 0; otherwise why not.
+bool RowTailsAreZero(HDIB dib, QString *why = nullptr);
+// Runs a reader twice, each time into freed memory filled first with a different marker: a byte
+// of the picture that the reader never writes differs between the two. Returns the second picture
+// when both agree and their row tails are 0, else null with *why set (also when the read fails).
+HDIB ReadOverDirtyMemory(const std::function<HDIB()> &read, QString *why);
 
 // Largest difference of any colour channel; -1 when the sizes differ.
 int MaxChannelDifference(const QImage &a, const QImage &b);

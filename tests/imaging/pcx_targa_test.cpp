@@ -14,6 +14,10 @@
 #include "tests/support/testsupport.h"
 
 using namespace imaging_test;
+using codectest::DibTopRow;
+using codectest::DirtyFreedMemory;
+using codectest::ReadOverDirtyMemory;
+using codectest::RowTailsAreZero;
 
 namespace {
 
@@ -357,6 +361,70 @@ TEST(TargaReader, CutFilesKeepTheRowsRead) {
       LockedDIB d(read.dib), w(whole.dib);
       const int complete = type == 2 ? (n - pixelsStart) / 27 : 0;
       for (int r = 0; r < complete; ++r) EXPECT_EQ(0, std::memcmp(d.row(5 - r), w.row(5 - r), 27)) << n;
+    }
+  }
+}
+
+// Pictures are not zeroed before decoding: every layout writes each row whole, and a cut Targa
+// file keeps the bytes read, in file order, with every byte after them 0.
+TEST(PcxReader, EveryLayoutWritesItsRowsWhole) {
+  struct Case {
+    int bitsPerPlane, planes;
+  };
+  for (const Case c : {Case{1, 1}, Case{1, 4}, Case{2, 1}, Case{8, 1}, Case{8, 3}}) {
+    SCOPED_TRACE(c.bitsPerPlane * 100 + c.planes);
+    // Each plane's line holds 13 pixels of samples; the bits after them are 0, as encoders write them.
+    const int bpl = ((13 * c.bitsPerPlane + 15) / 16) * 2;
+    const QByteArray pcx = BuildPcx(5, c.bitsPerPlane, c.planes, 13, 5, QByteArray(48, '\x33'), [&](int y) {
+      QByteArray r(bpl * c.planes, '\0');
+      for (int plane = 0; plane < c.planes; ++plane)
+        for (int bit = 0; bit < 13 * c.bitsPerPlane; ++bit)
+          if ((bit * 7 + y * 3 + plane) % 5 < 2) r[plane * bpl + bit / 8] = char(r[plane * bpl + bit / 8] | (0x80 >> (bit % 8)));
+      return r;
+    });
+    QString why;
+    DibHolder dib(ReadOverDirtyMemory([&] { return Pcx(pcx); }, &why));
+    EXPECT_TRUE(dib.dib) << why.toStdString();
+  }
+}
+
+TEST(TargaReader, CutFilesZeroEveryByteNotRead) {
+  struct Case {
+    int type, depth;
+    bool topDown;
+  };
+  for (const Case c : {Case{2, 24, true}, Case{2, 24, false}, Case{3, 8, false}, Case{10, 24, true}, Case{10, 24, false},
+                       Case{10, 32, false}}) {
+    SCOPED_TRACE(c.type * 1000 + c.depth * 10 + c.topDown);
+    const int w = 7, h = 5, bytes = c.depth / 8;
+    const QByteArray tga = BuildTga({c.type, c.depth, c.topDown}, w, h, [&](int x, int y) {
+      return c.depth == 8 ? std::uint32_t(x + 10 * y + 1) : std::uint32_t(0x10101 * (x + 1) + 0x404000 * y + 0x01000000);
+    });
+    const int pixelsStart = 18 + 9;
+    QString why;
+    DibHolder whole(ReadOverDirtyMemory([&] { return Tga(tga); }, &why));
+    ASSERT_TRUE(whole.dib) << why.toStdString();
+    // The pixel bytes in the order the file holds them: top row first when top-down.
+    const auto fileOrder = [&](HDIB dib) {
+      QByteArray out;
+      for (int i = 0; i < h; ++i) out += DibTopRow(dib, c.topDown ? i : h - 1 - i).left(w * bytes);
+      return out;
+    };
+    const QByteArray all = fileOrder(whole.dib);
+    for (int n = pixelsStart; n < tga.size(); ++n) {
+      ReportRecorder reports;
+      DirtyFreedMemory(GlobalSize(whole.dib));
+      DibHolder cut(Tga(tga.left(n)));
+      ASSERT_TRUE(cut.dib) << n;
+      EXPECT_TRUE(RowTailsAreZero(cut.dib, &why)) << n << ": " << why.toStdString();
+      const QByteArray got = fileOrder(cut.dib);
+      qsizetype same = 0;
+      while (same < got.size() && got[same] == all[same]) ++same;
+      // A plain file keeps exactly the bytes it holds, a partial pixel too.
+      if (c.type < 9) {
+        EXPECT_GE(same, n - pixelsStart) << n;
+      }
+      EXPECT_EQ(got.mid(same), QByteArray(got.size() - same, '\0')) << n;
     }
   }
 }

@@ -383,6 +383,66 @@ TEST(PngReader, TruncatedFilesKeepTheirUpperRows) {
   }
 }
 
+// The picture's rows are not zeroed before decoding: every byte of a whole file's picture is
+// written by the reader, and a cut file keeps the rows decoded and zeroes every other byte (the
+// passes of an interlaced picture leave only their own pixels).
+TEST(PngReader, RowsNotDecodedAreZeroedNotLeftOver) {
+  struct Case {
+    const char *name;
+    int colorType, depth;
+    bool interlaced;
+    int palette;
+  };
+  const Case cases[] = {
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, 0},
+      {"grey 2, widened", PNG_COLOR_TYPE_GRAY, 2, false, 0},
+      {"palette 4", PNG_COLOR_TYPE_PALETTE, 4, false, 16},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, 0},
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false, 0},
+      {"RGB with alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 0},
+      {"RGB with alpha, interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, 0},
+      {"palette 4 interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, 16},
+      {"RGB 8 interlaced", PNG_COLOR_TYPE_RGB, 8, true, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PngFixture f;
+    f.width = 29;
+    f.height = 23;
+    f.colorType = c.colorType;
+    f.depth = c.depth;
+    f.interlaced = c.interlaced;
+    f.paletteSize = c.palette;
+    const QByteArray full = encodePng(f);
+    QString why;
+    DibHolder whole(ReadOverDirtyMemory([&] { return readBytes(full); }, &why));
+    ASSERT_TRUE(whole.dib) << why.toStdString();
+    const int height = InfoOf(whole.dib).height;
+    for (qsizetype n = full.size() / 3; n < full.size() - 12; n += 7) {
+      CodecSinks sinks;
+      const std::size_t size = GlobalSize(whole.dib);
+      DirtyFreedMemory(size);
+      DibHolder cut(readBytes(full.left(n)));
+      if (!cut.dib) continue;
+      EXPECT_TRUE(RowTailsAreZero(cut.dib, &why)) << n << ": " << why.toStdString();
+      int decoded = 0;
+      while (decoded < height && DibTopRow(cut.dib, decoded) == DibTopRow(whole.dib, decoded)) ++decoded;
+      for (int y = decoded; y < height; ++y) {
+        const QByteArray row = DibTopRow(cut.dib, y), expected = DibTopRow(whole.dib, y);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+          // Without interlacing a row is decoded whole or not at all; with it, each pixel is.
+          const unsigned char got = std::uint8_t(row[i]), all = std::uint8_t(expected[i]);
+          const bool ok = c.interlaced ? (got & ~all) == 0 : got == 0;
+          if (!ok) {
+            ADD_FAILURE() << "cut at " << n << ": row " << y << " byte " << i << " is " << int(got);
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(PngReader, DamagedAndAbsurdFilesAreRefusedWithOneSentence) {
   PngFixture f;
   const QByteArray good = encodePng(f);

@@ -147,6 +147,16 @@ QImage libtiffPicture(const QString &path, int page = 0) {
   return image;
 }
 
+// A fixture of one sample layout and compression.
+TiffFixture LayoutFixture(std::uint16_t photometric, std::uint16_t bps, std::uint16_t spp, std::uint16_t compression) {
+  TiffFixture f;
+  f.photometric = photometric;
+  f.bps = bps;
+  f.spp = spp;
+  f.compression = compression;
+  return f;
+}
+
 HDIB readBytes(const QByteArray &bytes) {
   return ReadTiffMemory(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()));
 }
@@ -172,14 +182,7 @@ TEST(TiffReader, MatchesLibtiffForEveryLayout) {
     TiffFixture f;
     int bitCount;
   };
-  auto make = [](std::uint16_t photometric, std::uint16_t bps, std::uint16_t spp, std::uint16_t compression) {
-    TiffFixture f;
-    f.photometric = photometric;
-    f.bps = bps;
-    f.spp = spp;
-    f.compression = compression;
-    return f;
-  };
+  const auto make = LayoutFixture;
   TiffFixture deflatePredictor = make(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_ADOBE_DEFLATE);
   deflatePredictor.predictor = 2;
   TiffFixture tiledGrey = make(PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_NONE);
@@ -242,6 +245,39 @@ TEST(TiffReader, MatchesLibtiffForEveryLayout) {
     DibHolder fromMemory(readBytes(ReadAll(path)));
     ASSERT_TRUE(fromMemory.dib);
     EXPECT_EQ(DibToImage(fromMemory.dib), DibToImage(dib.dib));
+  }
+}
+
+// The picture's rows are not zeroed before decoding: every layout writes each row whole, the
+// unused bits of a last byte and the padding included.
+TEST(TiffReader, EveryLayoutWritesItsRowsWhole) {
+  const auto make = [](std::uint16_t photometric, std::uint16_t bps, std::uint16_t spp) {
+    return LayoutFixture(photometric, bps, spp, COMPRESSION_NONE);
+  };
+  TiffFixture tiled = make(PHOTOMETRIC_MINISBLACK, 1, 1);
+  tiled.tile = 16;
+  const std::pair<const char *, TiffFixture> cases[] = {
+      {"bilevel", make(PHOTOMETRIC_MINISWHITE, 1, 1)},
+      {"bilevel tiled", tiled},
+      {"grey 2", make(PHOTOMETRIC_MINISBLACK, 2, 1)},
+      {"palette 4", make(PHOTOMETRIC_PALETTE, 4, 1)},
+      {"grey 16", make(PHOTOMETRIC_MINISBLACK, 16, 1)},
+      {"grey with alpha", make(PHOTOMETRIC_MINISBLACK, 8, 2)},
+      {"RGB 8", make(PHOTOMETRIC_RGB, 8, 3)},
+      {"RGB with a fourth sample", make(PHOTOMETRIC_RGB, 8, 4)},
+      {"CMYK", make(PHOTOMETRIC_SEPARATED, 8, 4)},
+      {"YCbCr", make(PHOTOMETRIC_YCBCR, 8, 3)},
+  };
+  testing_support::TempDir dir;
+  for (const auto &[name, f] : cases) {
+    SCOPED_TRACE(name);
+    const QString path = dir.file("w.tif");
+    writeTiff(path, f);
+    const QByteArray bytes = ReadAll(path);
+    QString why;
+    CodecSinks sinks;
+    DibHolder dib(ReadOverDirtyMemory([&] { return readBytes(bytes); }, &why));
+    EXPECT_TRUE(dib.dib) << why.toStdString() << " " << sinks.errors.join("; ").toStdString();
   }
 }
 

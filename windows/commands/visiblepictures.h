@@ -6,6 +6,10 @@
 // other than by appending (CQuirvelDoc::ListGeneration), when the rules changed, or when the window
 // says so (a picture's hidden, find or keyword state changed); appended pictures are only walked
 // for themselves. Asking costs the same in an album of fifty thousand pictures as in one of ten.
+// The picture addresses it keeps outlive the turn they were taken in, yet never dangle in use:
+// every entry leaves an album's list through a step that advances ListGeneration (and empties the
+// member lists of the computed keywords), and every question checks the generation before it looks
+// at a kept address, so an index that held a departed picture is built again first.
 #pragma once
 
 #include <QtCore/QHash>

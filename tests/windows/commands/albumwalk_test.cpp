@@ -137,3 +137,40 @@ TEST_F(AlbumWalkTest, AViewLendsItsWalkOthersDoNot) {
 }
 
 }  // namespace
+
+// The index keeps the pictures it lists between turns: once pictures leave the album (as a script
+// deletes them), it gives only pictures still in the album, finds none of those that left, and
+// lists pictures added after them; a hash of departed addresses never answers for a new picture
+// that happens to take one of them.
+TEST_F(AlbumWalkTest, TheVisibleIndexNeverGivesAPictureThatLeft) {
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied);
+    ASSERT_EQ(visible.Count(), pictures.size());
+    for (MyPicture *p : pictures) ASSERT_GE(visible.IndexOf(p), 0);
+    const QList<MyPicture *> leaving = emptied ? pictures : QList<MyPicture *>{pictures[0], pictures[4], pictures[9]};
+    QList<const void *> departed;
+    for (MyPicture *p : leaving) departed << p;
+    album.DeletePictures(leaving);
+    for (MyPicture *p : leaving) pictures.removeOne(p);
+    QList<MyPicture *> added;
+    for (int i = 0; i < 3; ++i) {
+      auto *p = new MyPicture(&album, QStringLiteral("/pictures/new%1.jpg").arg(i), PictureKind::Jpeg);
+      album.AppendPicture(p);
+      added << p;
+      pictures << p;
+    }
+    ASSERT_EQ(visible.Count(), pictures.size());
+    for (int i = 0; i < visible.Count(); ++i) {
+      MyPicture *p = visible.At(i);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(album.PictureById(p->Id()), p) << i;
+      EXPECT_EQ(visible.IndexOf(p), i);
+    }
+    for (MyPicture *p : added) EXPECT_EQ(visible.IndexOf(p), int(pictures.indexOf(p)));
+    for (const void *gone : departed) {
+      if (!pictures.contains(static_cast<MyPicture *>(const_cast<void *>(gone)))) {
+        EXPECT_EQ(visible.IndexOf(static_cast<const MyPicture *>(gone)), -1);
+      }
+    }
+  }
+}

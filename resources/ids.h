@@ -16,3 +16,4 @@
 #include "resources/ids/fullscreen_ids.h"
 #include "resources/ids/about_ids.h"
 #include "resources/ids/scripthost_ids.h"
+#include "resources/ids/find_ids.h"

@@ -15,6 +15,7 @@
 #include "resources/ids.h"
 #include "windows/childframe.h"
 #include "windows/controls/inlineedit.h"
+#include "windows/findsimilardlg.h"
 #include "windows/keywordtabbar.h"
 
 CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
@@ -33,12 +34,17 @@ CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
   // Moves without a button pressed choose the picture of the tool tip.
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  if (s_bNextIsFindResult) {
+    m_bFindResult = true;
+    m_visible.SetFindResult(true);
+  }
   MapCommands();
   // A window that is never shown still gets its first update, from the event loop.
   QTimer::singleShot(0, this, [this] { OnInitialUpdate(); });
 }
 
-CQuirvelView::~CQuirvelView() = default;
+// The Find similar window works on a view: it goes with it.
+CQuirvelView::~CQuirvelView() { CFindSimilarDlg::CloseFor(this); }
 
 CQuirvelDoc *CQuirvelView::GetAlbum() const { return m_pAlbum; }
 
@@ -101,6 +107,7 @@ void CQuirvelView::OnInitialUpdate() {
   if (MyPicture *first = m_walk.GetFirstPicture()) first->nViewFlags |= 1;
   RecalcLayout(true);
   if (!m_bFindResult) RebuildTabBar(false);
+  else if (CChildFrame *frame = CChildFrame::FrameOf(this)) frame->SetTitleFormat(ids::IDS_FIND_RESULT_TITLE);
   ShowPictureStatus(GetPictureAt(m_nCurrent));
 }
 
@@ -270,6 +277,7 @@ void CQuirvelView::MapCommands() {
   MapEditCommands();
   MapNavigationCommands();
   MapShowCommands();
+  MapFindCommands();
 }
 
 // --- installation ---

@@ -68,9 +68,13 @@ bool ConvertDIBToGray(HDIB dib) {
 }
 
 bool GreyCopiesAlike(HDIB a, HDIB b, int threshold, int maxDifferent) {
-  if (!a || !b) return false;
-  LockedDIB first(a);
-  LockedDIB second(b);
+  return a && GreyCopyComparer(a).Alike(b, threshold, maxDifferent);
+}
+
+bool GreyCopyComparer::Alike(HDIB other, int threshold, int maxDifferent) const {
+  if (!other) return false;
+  const LockedDIB &first = m_reference;
+  LockedDIB second(other);
   if (!first.valid() || !second.valid()) return false;
   if (first.width() != second.width() || first.height() != second.height()) return false;
   const int bits = first.bitCount();

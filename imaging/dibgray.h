@@ -13,3 +13,14 @@ bool ConvertDIBToGray(HDIB dib);
 // pixels differ in grey level by more than threshold. Copies of 8 bits per pixel or fewer are
 // not compared pixel by pixel (alike whenever their sizes agree).
 bool GreyCopiesAlike(HDIB a, HDIB b, int threshold, int maxDifferent);
+
+// The same against one reference copy for many others: the reference is locked and checked once.
+// The reference block must outlive the comparer.
+class GreyCopyComparer {
+ public:
+  explicit GreyCopyComparer(HDIB reference) : m_reference(reference) {}
+  bool Alike(HDIB other, int threshold, int maxDifferent) const;
+
+ private:
+  LockedDIB m_reference;
+};

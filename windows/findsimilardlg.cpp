@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
+#include <optional>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -16,6 +17,7 @@
 #include "core/services.h"
 #include "core/storedthumbnail.h"
 #include "core/waitcursor.h"
+#include "imaging/dibgray.h"
 #include "imaging/qimagebridge.h"
 #include "resources/ids.h"
 #include "windows/commands/longloop.h"
@@ -87,6 +89,7 @@ CFindSimilarDlg::CFindSimilarDlg(QWidget *parent) : CMyDialog(ids::IDD_FIND_SIMI
   connect(m_pMaxDiff, &QSlider::valueChanged, this, [this] { ShowValues(); });
   m_pResult = WithCtrlId(new QLabel(this), ids::IDC_SIMILAR_RESULT);
   m_pResult->setFrameShape(QFrame::StyledPanel);
+  m_pResult->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000 pictures found (00000 selected)")));
   auto *find = WithCtrlId(new QPushButton(tr("&Find"), this), ids::IDC_SIMILAR_FIND);
   find->setDefault(true);
   connect(find, &QPushButton::clicked, this, [this] { OnFind(); });
@@ -195,6 +198,16 @@ int CFindSimilarDlg::OnFind() {
 
   const int side = theApp.settings().nFuzzySizePic;
   if (!reference->hCompare) reference->makeComparisonThumbnail(side, side);
+  // The search compares with a copy of its own of the reference's grey copy, locked once: the
+  // picture may go while the loop lets events through.
+  struct OwnedBlock {
+    HDIB block;
+    ~OwnedBlock() {
+      if (block) GlobalFree(block);
+    }
+  } referenceCopy{reference->hCompare ? DuplicateGlobal(reference->hCompare) : nullptr};
+  std::optional<GreyCopyComparer> comparer;
+  if (referenceCopy.block) comparer.emplace(referenceCopy.block);
   int found = 0;
   bool stopped = false;
   {
@@ -217,7 +230,7 @@ int CFindSimilarDlg::OnFind() {
         continue;
       }
       if (!p->hCompare) p->makeComparisonThumbnail(side, side);
-      if (p->isSimilarTo(*reference, threshold, maxDiff)) {
+      if (comparer && comparer->Alike(p->hCompare, threshold, maxDiff)) {
         p->nViewFlags |= 1;
         ++found;
       } else {

@@ -259,8 +259,15 @@ bool ScriptRunner::onRun() {
   const bool parsed = engine->addCode(m_text, 1);
   setState(true, true);
   const QPointer<ScriptRunner> self(this);
+  // A failed call's result says why, in the form of the error codes scripts see.
+  const auto errorText = [](const ScriptError &e) {
+    const std::uint32_t code = e.number > 0 && e.number < 65536 ? 0x800A0000u | std::uint32_t(e.number) : std::uint32_t(e.number);
+    return QStringLiteral("Error:%1: %2").arg(code, 8, 16, QLatin1Char('0')).arg(e.description);
+  };
   if (!parsed || !engine->run()) {
     if (!self) return false;
+    // Nothing of the script ran when it did not parse: its engine is still this run's.
+    if (!parsed) m_result = errorText(engine->lastError());
     m_executing = false;
     stop();
     return true;
@@ -279,10 +286,8 @@ bool ScriptRunner::onRun() {
       m_result = resultOf(value);
     } else {
       if (!self) return false;
-      const ScriptError &e = engine->lastError();
-      const std::uint32_t code = e.number > 0 && e.number < 65536 ? 0x800A0000u | std::uint32_t(e.number) : std::uint32_t(e.number);
       m_error = true;
-      m_result = QStringLiteral("Error:%1: %2").arg(code, 8, 16, QLatin1Char('0')).arg(e.description);
+      m_result = errorText(engine->lastError());
     }
     if (!self) return false;
   }

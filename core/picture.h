@@ -154,6 +154,12 @@ class MyPicture {
   // album's thumbnail size for both sides. brush CLR_NONE: none.
   bool buildThumbnail(int width, int height, bool freeBitsAfter, int fitMode, COLORREF brush, bool useCrop,
                       int marginX, int marginY);
+  // The comparison copy of Find similar (picturesimilar.cpp): the thumbnail scaled into a
+  // width x height box keeping its proportions, turned grey. False (and no copy) without a
+  // thumbnail. isSimilarTo compares two copies; freeComparisonCopy drops this one.
+  bool makeComparisonThumbnail(int width, int height);
+  bool isSimilarTo(const MyPicture &other, int threshold, int maxDifferent) const;
+  void freeComparisonCopy();
   // Draws the thumbnail (or the comparison copy) into a view cell; a red cross without one.
   void drawThumbnail(QPainter &painter, const QRect &cell, int width, bool comparison);
   // A resized, rotated or cropped copy of the picture, owned by the caller; null on failure.

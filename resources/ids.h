@@ -18,3 +18,4 @@
 #include "resources/ids/scripthost_ids.h"
 #include "resources/ids/listwindow_ids.h"
 #include "resources/ids/printing_ids.h"
+#include "resources/ids/find_ids.h"

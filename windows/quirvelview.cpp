@@ -15,6 +15,7 @@
 #include "resources/ids.h"
 #include "windows/childframe.h"
 #include "windows/controls/inlineedit.h"
+#include "windows/findsimilardlg.h"
 #include "windows/keywordtabbar.h"
 #include "windows/listpicview.h"
 
@@ -34,12 +35,17 @@ CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
   // Moves without a button pressed choose the picture of the tool tip.
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  if (s_bNextIsFindResult) {
+    m_bFindResult = true;
+    m_visible.SetFindResult(true);
+  }
   MapCommands();
   // A window that is never shown still gets its first update, from the event loop.
   QTimer::singleShot(0, this, [this] { OnInitialUpdate(); });
 }
 
-CQuirvelView::~CQuirvelView() = default;
+// The Find similar window works on a view: it goes with it.
+CQuirvelView::~CQuirvelView() { CFindSimilarDlg::CloseFor(this); }
 
 CQuirvelDoc *CQuirvelView::GetAlbum() const { return m_pAlbum; }
 
@@ -109,6 +115,7 @@ void CQuirvelView::OnInitialUpdate() {
   if (MyPicture *first = m_walk.GetFirstPicture()) first->nViewFlags |= 1;
   RecalcLayout(true);
   if (!m_bFindResult) RebuildTabBar(false);
+  else if (CChildFrame *frame = CChildFrame::FrameOf(this)) frame->SetTitleFormat(ids::IDS_FIND_RESULT_TITLE);
   ShowPictureStatus(GetPictureAt(m_nCurrent));
 }
 
@@ -279,6 +286,7 @@ void CQuirvelView::MapCommands() {
   MapNavigationCommands();
   MapShowCommands();
   MapPrintCommands();
+  MapFindCommands();
 }
 
 // --- installation ---

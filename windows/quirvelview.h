@@ -29,6 +29,7 @@
 #include "windows/commands/albumwalk.h"
 #include "windows/commands/cmdui.h"
 #include "windows/commands/visiblepictures.h"
+#include "windows/findsettings.h"
 #include "windows/folderchange.h"
 
 class CKeywordTabBar;
@@ -146,6 +147,13 @@ class CQuirvelView : public QAbstractScrollArea,
   bool PrintAlbumPages(int first, int last);
   // Whether screen drawing is held off while a print job runs.
   bool PrintJobRunning() const { return m_bNoDraw; }
+  // --- searching (quirvelview_find.cpp) ---
+  FindSettings &Find() { return m_find; }
+  bool IsFindResult() const { return m_bFindResult; }
+  // Runs the search of the find settings: 1 when it ran, 0 when there was nothing to search.
+  int RunFind();
+  // The test of the find settings for one picture (the scripted kind runs the search script).
+  bool MatchesFind(MyPicture *picture);
 
   // --- the show (quirvelview_show.cpp) ---
   // Opens the full-screen window (installed by the program) for the view, its first picture and
@@ -273,6 +281,22 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnOpenAssociated();
   void OnOpenContainingFolder();
 
+  // Searching (quirvelview_find.cpp).
+  void MapFindCommands();
+  void OnFind();
+  void OnFindNext();
+  void OnAddSelectedKeyword();
+  void OnFindSimilar();
+  // Writes the search script of the scripted kind; false (after saying so) when it cannot.
+  bool WriteSearchScript();
+  // Calls the search script for the album and a picture (none: the whole search). The user is
+  // told once when no engine runs it.
+  bool CallSearchScript(MyPicture *picture, QString *result);
+  // Opens the find-result window of the album, or brings the open one forward.
+  void ShowFindResultWindow(bool listWindow);
+  // Tells the album's windows that the find marks changed.
+  void FindMarksChanged();
+
   // Editing (quirvelview_edit.cpp).
   void OnDelete(bool withFiles);
   // Album information: the album's sheet (or the new-album wizard), then the windows follow it.
@@ -308,6 +332,9 @@ class CQuirvelView : public QAbstractScrollArea,
   bool m_bInitialUpdateDone = false;
 
   bool m_bFindResult = false;
+  FindSettings m_find;
+  // Set around the opening of a find-result window: the view made then becomes one.
+  static bool s_bNextIsFindResult;
   int m_nCurrent = 0;
   int m_nColumns = 1;
   int m_nRowsVisible = 0;

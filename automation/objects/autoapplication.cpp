@@ -21,6 +21,7 @@
 
 #include "automation/objects/autoobjects_p.h"
 #include "automation/objects/scriptwindowhooks.h"
+#include "automation/scripthost.h"
 #include "core/app.h"
 #include "core/base64.h"
 #include "core/customtool.h"
@@ -433,6 +434,13 @@ AutoObject CreateProgramObject(const QString &progId) {
 void SetScriptWindowHooks(ScriptWindowHooks hooks) { scriptWindow() = std::move(hooks); }
 
 void InstallAutomationObjects() {
+  // The objects the script host hands to the album's script functions (dynamic keywords, display
+  // strings, the advanced search) and to the scripts it runs.
+  ScriptObjects &objects = ScriptHostObjects();
+  objects.application = [] { return AutoObject(&application()); };
+  objects.album = [](CQuirvelDoc *album) { return AlbumObject(album); };
+  objects.picture = [](MyPicture *picture) { return PictureObject(picture); };
+  objects.create = [](const QString &progId) { return CreateProgramObject(progId); };
   SetAppDispatchSource([](bool addReference) -> void * {
     AutoApplication &app = application();
     if (addReference) app.addRef();

@@ -96,6 +96,8 @@ const CallCase kCalls[] = {
      "Error:800a01b6: Object doesn't support this property or method"},
     {"VBScript: a run-time error in the routine", 2, "Function F(alb, b, c)\nF = 1 / 0\nEnd Function", false,
      "Error:800a000b: Division by zero"},
+    {"VBScript: a script that does not parse says why", 2, "Function F(alb, b, c)\nF = (1 +\nEnd Function", false,
+     "Error:800a03ff: Expected expression"},
     {"JScript: myWScript.App refuses writes", 3, "function F() { try { myWScript.App = 1; } catch (e) { return e.number & 0xFFFF; } }",
      true, "383"},
     {"JScript: HostCreateObject wants a text", 3, "function F() { try { HostCreateObject(5); } catch (e) { return (e.number >>> 0).toString(16); } }",

@@ -400,10 +400,12 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
       m_videoPicture = shown;
       m_video->SetFrameSink([this, shown] {
         MyPicture *p = shown.get();
-        // A record that never learnt the video's size takes it from the first frame.
-        if (p && p == m_current.get() && m_video && (p->w <= 0 || p->h <= 0) && m_video->VideoSize().isValid()) {
-          p->w = m_video->VideoSize().width();
-          p->h = m_video->VideoSize().height();
+        // A record that holds another size than the video's (it never learnt it, or the file
+        // changed) takes the video's.
+        const QSize size = m_video ? m_video->VideoSize() : QSize();
+        if (p && p == m_current.get() && size.isValid() && QSize(p->w, p->h) != size) {
+          p->w = size.width();
+          p->h = size.height();
           ApplyDisplayMode(ResolveModeFor(p), true, false);
         }
         OnVideoFrame();

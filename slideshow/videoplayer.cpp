@@ -214,6 +214,7 @@ VideoInfo ProbeVideo(const QString &path, int timeoutMs) {
   struct Shared {
     std::mutex lock;
     VideoInfo info;
+    QVideoFrame frame;
     QSemaphore done;
     bool answered = false;
   };
@@ -228,17 +229,18 @@ VideoInfo ProbeVideo(const QString &path, int timeoutMs) {
     auto *sink = new QVideoSink(holder);
     // No audio output: the probe plays nothing aloud.
     player->setVideoSink(sink);
-    auto frame = std::make_shared<QImage>();
-    // Done once the first frame and the length are known, or when the file ends or fails.
+    auto frame = std::make_shared<QVideoFrame>();
+    // Done once the first frame and the length are known, or when the file ends or fails. The
+    // frame is turned into a picture by the caller: conversion may need the program's own thread.
     auto answer = [shared, player, frame](bool final, const QString &error) {
       {
         std::lock_guard guard(shared->lock);
         if (shared->answered) return;
-        if (!final && (frame->isNull() || player->duration() <= 0)) return;
+        if (!final && (!frame->isValid() || player->duration() <= 0)) return;
         shared->answered = true;
-        if (!frame->isNull()) {
+        if (frame->isValid()) {
           shared->info.plays = true;
-          shared->info.firstFrame = *frame;
+          shared->frame = *frame;
           const QSize size = ResolutionOf(*player);
           shared->info.width = size.isValid() ? size.width() : frame->width();
           shared->info.height = size.isValid() ? size.height() : frame->height();
@@ -252,8 +254,8 @@ VideoInfo ProbeVideo(const QString &path, int timeoutMs) {
       shared->done.release();
     };
     QObject::connect(sink, &QVideoSink::videoFrameChanged, holder, [answer, frame](const QVideoFrame &video) {
-      if (!frame->isNull() || !video.isValid()) return;
-      *frame = video.toImage();
+      if (frame->isValid() || !video.isValid()) return;
+      *frame = video;
       answer(false, QString());
     });
     QObject::connect(player, &QMediaPlayer::durationChanged, holder, [answer] { answer(false, QString()); });
@@ -268,6 +270,12 @@ VideoInfo ProbeVideo(const QString &path, int timeoutMs) {
     player->play();
   });
   const bool answered = shared->done.tryAcquire(1, timeoutMs);
+  {
+    // The frame becomes a picture here, while its player still holds it.
+    std::lock_guard guard(shared->lock);
+    if (answered && shared->frame.isValid()) shared->info.firstFrame = shared->frame.toImage();
+    shared->frame = QVideoFrame();
+  }
   QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
   thread.quit();
   thread.wait();

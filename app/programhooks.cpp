@@ -19,6 +19,7 @@
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/joysticksetup.h"
 #include "slideshow/transitionservices.h"
+#include "slideshow/slideshowmedia.h"
 #include "windows/colormatchdialog.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
@@ -47,6 +48,8 @@ void InstallProgramHooks() {
   InstallTransitionServices();
   // Album windows open the full-screen window for their shows.
   InstallFullScreenWindow();
+  // It shows HTML pages and plays videos; videos added to albums get their size and first frame.
+  InstallSlideshowMedia();
   // The setup sheet's Display & Slideshow page runs the joystick set-up on its own copies.
   SetupHooks().joystickSetup = [](QWidget *parent, int &joystick, std::vector<JoyCommand> &map) {
     return RunJoystickSetup(parent, joystick, map);

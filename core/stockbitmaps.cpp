@@ -6,8 +6,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <cstring>
 
 #include "imaging/qimagebridge.h"
+#include "platform/globalmem.h"
 
 namespace {
 
@@ -63,4 +65,18 @@ HDIB StockBitmap(int id) {
   if (!slot) return nullptr;
   if (!*slot) *slot = id == StockBitmapId::NoPicture ? QImageToDIB(drawNoPicture(), 24) : QImageToDIB(drawVideo(), 4);
   return DuplicateGlobal(*slot);
+}
+
+bool IsStockBitmap(HDIB dib, int id) {
+  if (!dib) return false;
+  HDIB stock = StockBitmap(id);
+  if (!stock) return false;
+  const std::size_t size = GlobalSize(stock);
+  bool same = GlobalSize(dib) == size;
+  if (same) {
+    GlobalLocker<const char> a(dib), b(stock);
+    same = a.get() && b.get() && std::memcmp(a.get(), b.get(), size) == 0;
+  }
+  GlobalFree(stock);
+  return same;
 }

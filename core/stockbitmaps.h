@@ -13,3 +13,6 @@ constexpr int Video = ids::IDB_VIDEO;
 
 // A new copy of the stock bitmap, owned by the caller; null for an unknown id or without memory.
 HDIB StockBitmap(int id);
+
+// Whether a block holds, byte for byte, the stock bitmap of that id (a copy StockBitmap handed out).
+bool IsStockBitmap(HDIB dib, int id);

@@ -175,7 +175,9 @@ bool MyPicture::makeThumbnail(CQuirvelDoc *album, bool freeBitsAfter, bool useRe
   if (video || placeholder) {
     if (video) loadBits(true, useResolvedPath, false);
     HDIB stock = StockBitmap(video ? StockBitmapId::Video : StockBitmapId::NoPicture);
-    if (stock && !placeholder) {
+    // A video whose first frame was read gets a thumbnail of it, as large as any picture's.
+    const bool realFrame = video && hDIB && !IsStockBitmap(hDIB, StockBitmapId::Video);
+    if (stock && !placeholder && !realFrame) {
       // The stock bitmap keeps its own size.
       LockedDIB d(stock);
       if (d.valid()) {

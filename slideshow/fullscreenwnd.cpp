@@ -398,6 +398,30 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
       rcMedia = (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect()
                                                                : QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
       m_video->SetRect(rcMedia);
+      const PictureHandle shown(picture);
+      m_videoPicture = shown;
+      m_video->SetFrameSink([this, shown] {
+        MyPicture *p = shown.get();
+        // A record that holds another size than the video's (it never learnt it, or the file
+        // changed) takes the video's.
+        const QSize size = m_video ? m_video->VideoSize() : QSize();
+        if (p && p == m_current.get() && size.isValid() && QSize(p->w, p->h) != size) {
+          p->w = size.width();
+          p->h = size.height();
+          ApplyDisplayMode(ResolveModeFor(p), true, false);
+        }
+        OnVideoFrame();
+      });
+      m_video->SetFailureSink([this, shown, path](const QString &why) {
+        if (shown.get() != m_current.get() || !shown.get()) return;
+        const QPointer<CFullScreenWnd> self(this);
+        const bool automatic = IsTimerActive(kDelayTimer);
+        theApp.messages().strLastError = why;
+        ReportLoadFailure(shown.get(), path);
+        // As after a picture that cannot be read, an automatic show goes on once its delay is over.
+        if (self && automatic && shown.get() && shown.get() == m_current.get() && !IsTimerActive(kDelayTimer))
+          StartTimer(kDelayTimer, PictureDelay(shown.get()) * 100 + 1);
+      });
       m_video->Play();
     } else if (m_video) {
       ReportLoadFailure(picture, path);
@@ -491,7 +515,16 @@ bool CFullScreenWnd::event(QEvent *event) {
     const auto &message = static_cast<const AppMessageEvent &>(*event);
     switch (message.message()) {
       case msg::WM_COMMAND: OnFullScreenCommand(int(message.wParam())); return true;
-      case msg::WM_SHOWPICTURE: ShowNextPicture(message.wParam() != 0, nullptr); return true;
+      case msg::WM_SHOWPICTURE: {
+        // A picture named by its id (a page's link) is shown when it is still in the album.
+        if (const auto id = PictureId(message.lParam())) {
+          if (MyPicture *picture = m_album ? m_album->PictureById(id) : nullptr)
+            ShowNextPicture(message.wParam() != 0, picture);
+          return true;
+        }
+        ShowNextPicture(message.wParam() != 0, nullptr);
+        return true;
+      }
       case msg::WM_STARTPLAYCMD:
       case msg::MM_MCINOTIFY:
         HandlePlayCommandMessage(m_album, message, [this](const CPlayCommand &player) {

@@ -73,6 +73,12 @@ class FullScreenVideoPlayer {
   virtual bool IsPlaying() const = 0;
   // Moves the play position by milliseconds (negative: back).
   virtual void Seek(qint64 deltaMs) = 0;
+  // The frame to show now (null before the first), the video's frame size once known, and the
+  // window's calls: a new frame to draw, or the reason the opened file cannot be played.
+  virtual QImage CurrentFrame() const { return {}; }
+  virtual QSize VideoSize() const { return {}; }
+  virtual void SetFrameSink(std::function<void()> sink) { Q_UNUSED(sink); }
+  virtual void SetFailureSink(std::function<void(const QString &why)> sink) { Q_UNUSED(sink); }
 };
 struct FullScreenMediaFactories {
   std::function<std::unique_ptr<FullScreenHtmlView>(QWidget *owner)> createHtmlView;
@@ -164,6 +170,8 @@ class CFullScreenWnd : public QWidget,
   CQuirvelDoc *Album() const;
   CQuirvelView *View() const;
   const QImage &BackBuffer() const { return m_back; }
+  // The player of the shown video, or null.
+  FullScreenVideoPlayer *VideoPlayer() const { return m_video.get(); }
   int DisplayMode() const { return int(nDisplayMode & 0xFFFF); }
   std::uint32_t DisplayModeWord() const { return nDisplayMode; }
   int ZoomStep() const { return nZoomStep; }
@@ -202,6 +210,8 @@ class CFullScreenWnd : public QWidget,
   void pictureShown();
   // A transition frame was copied into the back buffer.
   void transitionFrame(double progress);
+  // A frame of the shown video was drawn into the back buffer.
+  void videoFrame();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -246,6 +256,10 @@ class CFullScreenWnd : public QWidget,
   void Render();
   void RenderPicture(QPainter &painter, MyPicture *picture);
   void RenderComment(QPainter &painter);
+  // The shown video's frame at its place (false: no frame yet), and a new frame's arrival.
+  bool DrawVideoFrame(QPainter &painter);
+  QRect VideoFrameRect(const QSize &frame) const;
+  void OnVideoFrame();
   QRect CommentRectFor(QPainter &painter, const QString &text) const;
   QRect CellRect() const;
   // The picture's display image (bits converted once; a scaled copy per displayed size).
@@ -351,6 +365,7 @@ class CFullScreenWnd : public QWidget,
   QTimer m_timers[4];
   std::unique_ptr<FullScreenHtmlView> m_html;
   std::unique_ptr<FullScreenVideoPlayer> m_video;
+  PictureHandle m_videoPicture;  // the picture m_video plays
   std::unique_ptr<ScreenSaverInhibitor> m_inhibitor;
   CNavBar *m_navBar = nullptr;  // a child: the album asked for the navigation bar
   FullScreenClock *m_clock = nullptr;

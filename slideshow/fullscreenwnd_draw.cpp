@@ -469,10 +469,58 @@ void CFullScreenWnd::Render() {
   } else {
     painter.fillRect(m_back.rect(), background);
   }
-  if (!picture || m_video) return;
-  if (!m_html) RenderPicture(painter, picture);
+  if (!picture) return;
+  if (m_video && picture == m_videoPicture.get()) {
+    // Before its first frame a video shows the frame its record holds, if any.
+    if (!DrawVideoFrame(painter) && picture->hDIB) RenderPicture(painter, picture);
+  } else if (!m_html) {
+    RenderPicture(painter, picture);
+  }
   RenderComment(painter);
   RenderTracker(painter);
+}
+
+QRect CFullScreenWnd::VideoFrameRect(const QSize &frame) const {
+  if (!Multiple() || frame.isEmpty()) return rcMedia;
+  // In a cell the video keeps its shape, as large as the cell's share allows, centred.
+  const int pct = std::max(1, theApp.settings().nMultiPercentage);
+  const QSize box(rcMedia.width() * pct / 100, rcMedia.height() * pct / 100);
+  const QSize fitted = frame.scaled(box, Qt::KeepAspectRatio);
+  return QRect(rcMedia.topLeft() + QPoint((rcMedia.width() - fitted.width()) / 2, (rcMedia.height() - fitted.height()) / 2),
+               fitted);
+}
+
+bool CFullScreenWnd::DrawVideoFrame(QPainter &painter) {
+  const QImage frame = m_video && m_current.get() == m_videoPicture.get() ? m_video->CurrentFrame() : QImage();
+  if (frame.isNull() || rcMedia.isEmpty()) return false;
+  const QRect target = VideoFrameRect(frame.size());
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  if (target.size() == frame.size()) {
+    painter.drawImage(target.topLeft(), frame);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, frame);
+  }
+  painter.restore();
+  return true;
+}
+
+void CFullScreenWnd::OnVideoFrame() {
+  // A transition draws into the buffer itself; the frame waits for the next one.
+  if (m_bInTransition || m_back.isNull() || !m_current.get()) return;
+  QRect drawn;
+  {
+    QPainter painter(&m_back);
+    if (!DrawVideoFrame(painter)) return;
+    drawn = VideoFrameRect(m_video->CurrentFrame().size());
+    if (bShowComment && !rcComment.isEmpty() && rcComment.intersects(drawn)) {
+      RenderComment(painter);
+      drawn |= rcComment;
+    }
+  }
+  update(drawn & rect());
+  emit videoFrame();
 }
 
 void CFullScreenWnd::RepaintAfterTransition() {

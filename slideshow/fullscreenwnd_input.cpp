@@ -14,6 +14,9 @@
 #include "core/app.h"
 #include "core/helpers.h"
 #include "core/picture.h"
+#include "core/pictureclipboard.h"
+#include "imaging/qimagebridge.h"
+#include "platform/globalmem.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
@@ -518,7 +521,14 @@ void CFullScreenWnd::OnCopy() {
   MyPicture *picture = m_current.get();
   if (ProtectedAlbum(m_album) || !picture) return;
   bool done;
-  if (nCropMode == 2 && picture->hasCropRect() && picture->hDIB) {
+  const QImage frame = m_video ? m_video->CurrentFrame() : QImage();
+  if (!frame.isNull()) {
+    // A video: the frame on the screen, as it is drawn there.
+    const QRect shown = VideoFrameRect(frame.size()) & m_back.rect();
+    HDIB dib = shown.isEmpty() ? nullptr : QImageToDIB(m_back.copy(shown).convertToFormat(QImage::Format_RGB888), 24);
+    done = dib && PictureClipboard::SetClipboardDIB(dib);
+    if (dib) GlobalFree(dib);
+  } else if (nCropMode == 2 && picture->hasCropRect() && picture->hDIB) {
     const RECT &c = picture->rcCrop;
     done = picture->copyRectToClipboard(c.left, picture->h - c.bottom, c.right - 1, picture->h - c.top - 1);
   } else {

@@ -22,6 +22,7 @@
 #include "windows/commands/longloop.h"
 #include "windows/controls/inlineedit.h"
 #include "windows/quirvelview.h"
+#include "windows/syncdialoghook.h"
 #include "windows/widgethelpers.h"
 
 namespace {
@@ -426,7 +427,14 @@ CQuirvelView::TransitionsDialog &TransitionsDialogHook() {
   return dialog;
 }
 
+SyncDialogRunner &SyncDialogHook() {
+  static SyncDialogRunner dialog;
+  return dialog;
+}
+
 }  // namespace
+
+SyncDialogRunner SetSyncDialog(SyncDialogRunner dialog) { return std::exchange(SyncDialogHook(), std::move(dialog)); }
 
 CQuirvelView::TransitionsDialog CQuirvelView::SetTransitionsDialog(TransitionsDialog dialog) {
   return std::exchange(TransitionsDialogHook(), std::move(dialog));
@@ -525,6 +533,9 @@ void CQuirvelView::MapEditCommands() {
   };
   m_commands.On(ID_PICTURE_TRANSITIONS, [this] { OnPictureTransitions(true); }, whenTransitions(true));
   m_commands.On(ID_CURRENT_PICTURE_TRANSITIONS, [this] { OnPictureTransitions(false); }, whenTransitions(false));
+  m_commands.On(
+      ID_SLIDESHOW_SYNC, [this] { if (const SyncDialogRunner &dialog = SyncDialogHook(); dialog && m_pAlbum) dialog(*this); },
+      [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && SyncDialogHook()); });
   m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
   m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
 }

@@ -10,7 +10,7 @@ namespace {
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
   if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK"))
     qputenv("GST_PLUGIN_FEATURE_RANK",
-            "pulsesink:NONE,pipewiresink:NONE,jackaudiosink:NONE,alsasink:NONE,osssink:NONE,oss4sink:NONE");
+            "pulsesink:NONE,pipewiresink:NONE,jackaudiosink:NONE,alsasink:NONE,osssink:NONE,oss4sink:NONE,openalsink:NONE");
   return true;
 }();
 

@@ -191,7 +191,7 @@ CListPicView::CListPicView(CDocument &document, QWidget *parent) : CQuirvelView(
 
   SetWalkOrder(this);
   MapListCommands();
-  Build();
+  // The rows are built by the first update (OnInitialUpdate).
 }
 
 CListPicView::~CListPicView() {
@@ -309,36 +309,32 @@ void CListPicView::ScheduleSelectionSync() {
 
 void CListPicView::SyncSelectionFromPictures() {
   QItemSelectionModel *model = m_pGrid->selectionModel();
+  CQuirvelDoc *album = GetAlbum();
   const int columns = m_pProxy->columnCount();
-  if (!model || columns == 0) return;
-  QItemSelection wanted;
-  const int rows = m_pProxy->rowCount();
-  for (int row = 0; row < rows;) {
-    MyPicture *picture = PictureOfRow(row);
-    if (!picture || !picture->IsSelected()) {
-      ++row;
-      continue;
-    }
-    int last = row;
-    while (last + 1 < rows) {
-      MyPicture *next = PictureOfRow(last + 1);
-      if (!next || !next->IsSelected()) break;
-      ++last;
-    }
-    wanted.select(m_pProxy->index(row, 0), m_pProxy->index(last, columns - 1));
-    row = last + 1;
+  if (!model || !album || columns == 0) return;
+  // The rows of the selected pictures, found by walking the album once: the model's rows are the
+  // album's pictures that pass, in album order, so no look-up of every row is needed.
+  std::vector<int> wantedRows;
+  int source = 0;
+  const int sourceRows = m_pModel->rowCount();
+  for (MyPicture *p = album->pFirstPicture; p && source < sourceRows; p = p->pNext) {
+    if (m_pModel->IdAt(source) != p->Id()) continue;
+    if (p->IsSelected()) wantedRows.push_back(m_pProxy->mapFromSource(m_pModel->index(source, 0)).row());
+    ++source;
   }
+  std::sort(wantedRows.begin(), wantedRows.end());
+  std::vector<int> nowRows;
+  for (const QModelIndex &index : model->selectedRows()) nowRows.push_back(index.row());
+  std::sort(nowRows.begin(), nowRows.end());
   // Only a real difference touches the grid's selection.
-  const QModelIndexList now = model->selectedRows();
-  bool same = true;
-  int wantedRows = 0;
-  for (const QItemSelectionRange &range : wanted) wantedRows += range.height();
-  if (now.size() != wantedRows) same = false;
-  for (int i = 0; same && i < now.size(); ++i) {
-    MyPicture *picture = PictureOfRow(now[i].row());
-    same = picture && picture->IsSelected();
+  if (nowRows == wantedRows) return;
+  QItemSelection wanted;
+  for (std::size_t i = 0; i < wantedRows.size();) {
+    std::size_t last = i;
+    while (last + 1 < wantedRows.size() && wantedRows[last + 1] == wantedRows[last] + 1) ++last;
+    wanted.select(m_pProxy->index(wantedRows[i], 0), m_pProxy->index(wantedRows[last], columns - 1));
+    i = last + 1;
   }
-  if (same) return;
   m_bSyncing = true;
   model->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   m_bSyncing = false;

@@ -92,6 +92,20 @@ class ListWindow : public ViewFixture {
     Settle();
   }
 
+  // An album of these pictures in its thumbnail view and a list window of it with these columns,
+  // sorted backwards by the column, so that rows and album positions differ.
+  CListPicView *OpenSortedBackwards(const QStringList &names, std::initializer_list<Col> columns, int column,
+                                    CQuirvelView **thumbs) {
+    *thumbs = AlbumWith(names);
+    if (!*thumbs) return nullptr;
+    CListPicView *window = OpenList(*thumbs);
+    if (!window) return nullptr;
+    SetColumns(Album(*thumbs), columns);
+    window->SortByColumn(column, Qt::DescendingOrder);
+    Settle();
+    return window;
+  }
+
   // The texts of a column as the grid shows them, top to bottom.
   static QStringList ColumnTexts(CListPicView *list, int column) {
     QStringList texts;
@@ -397,15 +411,10 @@ TEST_F(ListWindow, NumberKeysAndTextTests) {
 // --- selection shared with the thumbnail view ---
 
 TEST_F(ListWindow, SelectionIsSharedBothWays) {
-  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("s"), 4));
-  ASSERT_NE(thumbs, nullptr);
-  CQuirvelDoc *album = Album(thumbs);
-  CListPicView *window = OpenList(thumbs);
+  CQuirvelView *thumbs = nullptr;
+  CListPicView *window = OpenSortedBackwards(Numbered(QStringLiteral("s"), 4), {{"#", "%p#", 514}, {"Name", "%FN", 1}}, 1, &thumbs);
   ASSERT_NE(window, nullptr);
-  SetColumns(album, {{"#", "%p#", 514}, {"Name", "%FN", 1}});
-  // Sorted backwards, so that rows and album positions differ.
-  window->SortByColumn(1, Qt::DescendingOrder);
-  Settle();
+  CQuirvelDoc *album = Album(thumbs);
   ASSERT_EQ(ColumnTexts(window, 1).first(), "s03.jpg");
 
   // Clicks into the grid: a row, then Ctrl on a row header adds one.
@@ -447,20 +456,17 @@ TEST_F(ListWindow, SelectionIsSharedBothWays) {
 }
 
 TEST_F(ListWindow, DoubleClickOnAReadOnlyCellShowsThePicture) {
-  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("d"), 3));
-  ASSERT_NE(thumbs, nullptr);
-  CQuirvelDoc *album = Album(thumbs);
   QStringList shown;
   ScopedHook<CQuirvelView::FullScreenStarter> starter(
       CQuirvelView::SetFullScreenStarter, [&](CQuirvelView &view, MyPicture *first, bool) {
         shown << QStringLiteral("%1:%2").arg(dynamic_cast<CListPicView *>(&view) ? "list" : "thumbs", first->getShortFileName());
         return false;
       });
-  CListPicView *window = OpenList(thumbs);
+  CQuirvelView *thumbs = nullptr;
+  CListPicView *window = OpenSortedBackwards(Numbered(QStringLiteral("d"), 3),
+                                            {{"Name", "%FN", 1}, {"Name", "%FN", 1}, {"Comment", "%FC", 0x10, "%FC"}}, 1, &thumbs);
   ASSERT_NE(window, nullptr);
-  SetColumns(album, {{"Name", "%FN", 1}, {"Name", "%FN", 1}, {"Comment", "%FC", 0x10, "%FC"}});
-  window->SortByColumn(1, Qt::DescendingOrder);
-  Settle();
+  CQuirvelDoc *album = Album(thumbs);
   // A single click into the current read-only cell does nothing of the kind.
   QTest::mouseClick(window->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(window, 1, 1));
   QTest::mouseClick(window->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(window, 1, 1));
@@ -485,14 +491,10 @@ TEST_F(ListWindow, DoubleClickOnAReadOnlyCellShowsThePicture) {
 // --- the album changing under the window ---
 
 TEST_F(ListWindow, PicturesRemovedAddedAndHiddenWhileOpen) {
-  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("r"), 4));
-  ASSERT_NE(thumbs, nullptr);
-  CQuirvelDoc *album = Album(thumbs);
-  CListPicView *window = OpenList(thumbs);
+  CQuirvelView *thumbs = nullptr;
+  CListPicView *window = OpenSortedBackwards(Numbered(QStringLiteral("r"), 4), {{"#", "%p#", 514}, {"Name", "%FN", 1}}, 1, &thumbs);
   ASSERT_NE(window, nullptr);
-  SetColumns(album, {{"#", "%p#", 514}, {"Name", "%FN", 1}});
-  window->SortByColumn(1, Qt::DescendingOrder);
-  Settle();
+  CQuirvelDoc *album = Album(thumbs);
   EXPECT_EQ(ColumnTexts(window, 1), (QStringList{"r03.jpg", "r02.jpg", "r01.jpg", "r00.jpg"}));
 
   // Two pictures go (a script, another window): their rows go, the others keep their texts.

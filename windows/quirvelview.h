@@ -149,7 +149,6 @@ class CQuirvelView : public QAbstractScrollArea,
   bool PrintJobRunning() const { return m_bNoDraw; }
   // --- searching (quirvelview_find.cpp) ---
   FindSettings &Find() { return m_find; }
-  bool IsFindResult() const { return m_bFindResult; }
   // Runs the search of the find settings: 1 when it ran, 0 when there was nothing to search.
   int RunFind();
   // The test of the find settings for one picture (the scripted kind runs the search script).

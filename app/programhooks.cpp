@@ -14,6 +14,8 @@
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/joysticksetup.h"
 #include "slideshow/transitionservices.h"
+#include "windows/buildstringdlg.h"
+#include "windows/folderwatcher.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 #include "windows/standarddialogs.h"
@@ -23,6 +25,10 @@ void InstallProgramHooks() {
   // File New and Open make albums, and album windows show their pictures.
   InstallAlbumWindows();
   InstallStandardDialogs();
+  // Every "Display string..." button opens the Build display string dialog.
+  InstallDisplayStringBuilder();
+  // Albums that ask for it have their folder watched while they are open.
+  InstallAlbumFolderWatcher();
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
   InstallCodecReportSinks();

@@ -21,6 +21,8 @@
 #include "slideshow/transitionservices.h"
 #include "slideshow/slideshowmedia.h"
 #include "windows/colormatchdialog.h"
+#include "windows/buildstringdlg.h"
+#include "windows/folderwatcher.h"
 #include "windows/mainframe.h"
 #include "windows/quirvelview.h"
 #include "windows/standarddialogs.h"
@@ -39,6 +41,10 @@ void InstallProgramHooks() {
   SafeSaveFile::setFaultInjector({});
   SetFileFaultInjector({});
   PictureFileWriter::failNthWriteForTests(0);
+  // Every "Display string..." button opens the Build display string dialog.
+  InstallDisplayStringBuilder();
+  // Albums that ask for it have their folder watched while they are open.
+  InstallAlbumFolderWatcher();
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
   InstallCodecReportSinks();

@@ -23,6 +23,7 @@
 #include "windows/commands/commandrouter.h"
 #include "windows/contexthelp.h"
 #include "windows/folderchange.h"
+#include "windows/folderwatcher.h"
 #include "windows/helpservice.h"
 #include "windows/mainframe.h"
 #include "windows/virtualkeys.h"
@@ -216,8 +217,12 @@ void CMainFrame::OnFolderChanged(const QVariant &payload) {
   if (CQuirvelDoc *album = source->WatchedAlbum()) {
     CView *view = album->GetAlbumView();
     auto *target = dynamic_cast<FolderRefreshTarget *>(view);
-    if (target && CChildFrame::FrameOf(view) && !album->GetPathName().isEmpty()) {
-      target->AddFolder(QFileInfo(album->GetPathName()).absolutePath(), false, 0);
+    // The album-folder watcher names the folder it watches; without one, the album's own folder.
+    const auto *folderWatcher = dynamic_cast<const CAlbumFolderWatcher *>(source);
+    QString folder = folderWatcher ? folderWatcher->WatchedFolder() : QString();
+    if (folder.isEmpty() && !album->GetPathName().isEmpty()) folder = QFileInfo(album->GetPathName()).absolutePath();
+    if (target && CChildFrame::FrameOf(view) && !folder.isEmpty()) {
+      target->AddFolder(folder, false, 0);
       target->UpdateThumbnails(false);
     }
   }

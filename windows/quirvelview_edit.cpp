@@ -19,8 +19,10 @@
 #include "platform/messageservice.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
+#include "windows/batchrenamedlg.h"
 #include "windows/commands/longloop.h"
 #include "windows/controls/inlineedit.h"
+#include "windows/drivefolderdlg.h"
 #include "windows/quirvelview.h"
 #include "windows/syncdialoghook.h"
 #include "windows/widgethelpers.h"
@@ -481,6 +483,21 @@ void CQuirvelView::MapEditCommands() {
   m_commands.On(ID_DELETE, [this] { OnDelete(false); }, whenSelected);
   m_commands.On(ID_DELETE_FILE, [this] { OnDelete(true); }, whenSelected);
   m_commands.On(ID_RENAME, [this] { OnRename(); }, [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent)); });
+  m_commands.On(ID_BATCH_RENAME, [this] {
+    if (!m_pAlbum || !NoShowRunning() || !m_walk.GetFirstSelected()) return;
+    if (!RunBatchRenameCommand(*this)) return;
+    Invalidate();
+    UpdateAllViews(UpdateHint::ListChanged);
+  }, whenSelected);
+  m_commands.On(ID_DRIVE_AND_FOLDER, [this] {
+    MyPicture *current = GetPictureAt(m_nCurrent);
+    if (!m_pAlbum || !current || !NoShowRunning()) return;
+    CDriveFolderDlg dialog(this, m_pAlbum, current, window());
+    if (dialog.DoModal() != QDialog::Accepted || !m_pAlbum) return;
+    m_pAlbum->SetModifiedFlag(true);
+    UpdateAllViews(UpdateHint::ListChanged);
+    Invalidate();
+  }, [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && GetPictureAt(m_nCurrent)); });
   m_commands.On(ID_DISPLAY_ALL, [this] { OnDisplayAll(); }, [this](CmdUI &ui) {
     ui.Enable(m_pAlbum);
     ui.SetCheck(m_pAlbum && !(m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden));

@@ -19,6 +19,7 @@
 #include "core/picture.h"
 #include "core/picturefilename.h"
 #include "platform/messageservice.h"
+#include "platform/progress.h"
 #include "resources/ids.h"
 #include "resources/ids/rename_ids.h"
 #include "windows/commands/longloop.h"
@@ -229,6 +230,8 @@ void CBatchRenamingDlg::OnOK() {
 bool RunBatchRenameCommand(CQuirvelView &view) {
   CBatchRenamingDlg dialog(&view, view.window());
   if (dialog.DoModal() != QDialog::Accepted) return false;
+  // The progress text goes: the status bar says it is ready again.
+  SetStatusMessageText(QString());
   const BatchRenameReport &report = dialog.Report();
   QWidget *owner = view.window();
   if (!report.failures.isEmpty()) {

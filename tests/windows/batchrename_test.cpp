@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/fileops.h"
 #include "core/picture.h"
+#include "platform/progress.h"
 #include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "resources/ids/rename_ids.h"
@@ -103,7 +104,20 @@ TEST_F(BatchRename, SimpleModeRenamesTheSelectedFilesInViewOrder) {
   Click(view, 1, Qt::ControlModifier);
   Click(view, 2, Qt::ControlModifier);
   MessageRecorder messages;
+  // What the status bar's message pane is told, in order.
+  struct StatusTexts : StatusProgressSink {
+    void beginProgress(int) override {}
+    void stepProgress(int) override {}
+    void endProgress() override {}
+    void setMessageText(const QString &text) override { texts << text; }
+    QStringList texts;
+    ScopedHook<StatusProgressSink *> installed{InstallStatusProgressSink, this};
+  } status;
   ASSERT_EQ(RunDialog({QStringLiteral("Trip"), 9, 2, false}), 1);
+  // The progress text shows while files are renamed and is gone once they are.
+  ASSERT_FALSE(status.texts.isEmpty());
+  EXPECT_TRUE(status.texts.contains(theApp.LoadString(ids::IDS_BR_PROGRESS)));
+  EXPECT_EQ(status.texts.last(), QString());
   EXPECT_EQ(FilesIn(), (QStringList{"D.jpg", "Trip09.jpg", "Trip10.png", "Trip11.jpeg"}));
   EXPECT_EQ(AlbumNames(album), (QStringList{"Trip09.jpg", "Trip10.png", "Trip11.jpeg", "D.jpg"}));
   EXPECT_EQ(album->GetPictureByIndex(0)->getResolvedPath(), pictures.file("Trip09.jpg"));

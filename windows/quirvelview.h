@@ -293,6 +293,8 @@ class CQuirvelView : public QAbstractScrollArea,
   bool CallSearchScript(MyPicture *picture, QString *result);
   // Opens the find-result window of the album, or brings the open one forward.
   void ShowFindResultWindow(bool listWindow);
+  // Brings forward the album's other kind of window (list or thumbnails), or opens one.
+  void OnSwitchListThumbnail();
   // Tells the album's windows that the find marks changed.
   void FindMarksChanged();
 

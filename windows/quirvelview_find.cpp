@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
+#include <typeinfo>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -17,6 +18,7 @@
 #include "windows/commands/commandrouter.h"
 #include "windows/finddlg.h"
 #include "windows/findsimilardlg.h"
+#include "windows/listpicview.h"
 #include "windows/quirvelview.h"
 
 bool CQuirvelView::s_bNextIsFindResult = false;
@@ -37,6 +39,8 @@ void CQuirvelView::MapFindCommands() {
                 [this](CmdUI &ui) { ui.Enable(m_pAlbum && m_find.nField == FindField::Keyword); });
   m_commands.On(ID_FIND_SIMILAR, [this] { OnFindSimilar(); },
                 [this](CmdUI &ui) { ui.Enable(GetPictureAt(m_nCurrent) != nullptr); });
+  // Not a search, but it opens or brings forward an album window as the find results do.
+  m_commands.On(ID_LIST_THUMBNAIL_VIEW, [this] { OnSwitchListThumbnail(); });
 }
 
 void CQuirvelView::OnFind() {
@@ -213,23 +217,48 @@ int CQuirvelView::RunFind() {
   return 1;
 }
 
+namespace {
+
+// Brings the frame of a view to the front of the main window's area.
+void ActivateFrameOf(const CView *view) {
+  if (CChildFrame *frame = CChildFrame::FrameOf(view)) {
+    if (frame->isMinimized()) frame->showNormal();
+    if (QMdiArea *area = frame->mdiArea()) area->setActiveSubWindow(frame);
+  }
+}
+
+}  // namespace
+
 void CQuirvelView::ShowFindResultWindow(bool listWindow) {
   if (!m_pAlbum) return;
   for (CView *v : m_pAlbum->GetViews()) {
     auto *view = dynamic_cast<CQuirvelView *>(v);
     if (!view || !view->m_bFindResult) continue;
-    if (CChildFrame *frame = CChildFrame::FrameOf(view)) {
-      if (frame->isMinimized()) frame->showNormal();
-      if (QMdiArea *area = frame->mdiArea()) area->setActiveSubWindow(frame);
-    }
+    ActivateFrameOf(view);
     return;
   }
   // The main window opens the new window for its active one: this window's.
-  if (CChildFrame *frame = CChildFrame::FrameOf(this))
-    if (QMdiArea *area = frame->mdiArea()) area->setActiveSubWindow(frame);
+  ActivateFrameOf(this);
   s_bNextIsFindResult = true;
   CommandRouter::Instance().ExecuteFrom(this, listWindow ? ids::ID_NEW_LIST_WINDOW : ids::ID_WINDOW_NEW);
   s_bNextIsFindResult = false;
+}
+
+void CQuirvelView::OnSwitchListThumbnail() {
+  if (!m_pAlbum) return;
+  const bool toList = !dynamic_cast<CListPicView *>(this);
+  for (CView *v : m_pAlbum->GetViews()) {
+    if (v == this) continue;
+    const bool isList = dynamic_cast<CListPicView *>(v) != nullptr;
+    // A thumbnail window is one of exactly that class.
+    const bool isThumbnails = typeid(*v) == typeid(CQuirvelView);
+    if (toList ? isList : isThumbnails) {
+      ActivateFrameOf(v);
+      return;
+    }
+  }
+  ActivateFrameOf(this);
+  CommandRouter::Instance().ExecuteFrom(this, toList ? ids::ID_NEW_LIST_WINDOW : ids::ID_WINDOW_NEW);
 }
 
 void CQuirvelView::OnAddSelectedKeyword() {

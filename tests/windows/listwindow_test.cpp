@@ -144,6 +144,28 @@ class ListWindow : public ViewFixture {
 
 // --- navigation on rows ---
 
+// List / Thumbnail view opens the album's other kind of window once, then brings it forward.
+TEST_F(ListWindow, ListThumbnailSwitchOpensTheOtherKindOnceThenActivatesIt) {
+  CQuirvelView *thumbs = AlbumWith({"a.jpg", "b.jpg"});
+  ASSERT_NE(thumbs, nullptr);
+  CQuirvelDoc *album = Album(thumbs);
+  auto switchFrom = [this](CQuirvelView *view) {
+    view->setFocus();
+    EXPECT_TRUE(CommandRouter::Instance().Execute(ids::ID_LIST_THUMBNAIL_VIEW));
+    Settle();
+    return ActiveView();
+  };
+  auto *list = dynamic_cast<CListPicView *>(switchFrom(thumbs));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(album->GetViews().size(), 2);
+  // From the list window back to the thumbnails: no new window.
+  EXPECT_EQ(switchFrom(list), thumbs);
+  EXPECT_EQ(album->GetViews().size(), 2);
+  // And to the list window that is open.
+  EXPECT_EQ(switchFrom(thumbs), list);
+  EXPECT_EQ(album->GetViews().size(), 2);
+}
+
 TEST_F(ListWindow, EmptyAlbumShowsOnlyTheTitles) {
   CQuirvelView *thumbs = NewAlbumView();
   ASSERT_NE(thumbs, nullptr);

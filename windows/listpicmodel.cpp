@@ -6,6 +6,7 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <numeric>
 
 #include "core/albumdoc.h"
 #include "core/displaystring.h"
@@ -166,6 +167,7 @@ MyPicture *CListPicModel::PictureAt(int row) const {
 void CListPicModel::DropKeys() const {
   m_nKeyColumn = -1;
   m_textKeys.clear();
+  m_textRanks.clear();
   m_numberKeys.clear();
 }
 
@@ -354,27 +356,46 @@ int CListPicModel::SortKindOf(int column) const {
 }
 
 void CListPicModel::PrepareSortKeys(int column) const {
-  if (m_nKeyColumn == column && (m_textKeys.size() == m_ids.size() || m_numberKeys.size() == m_ids.size())) return;
-  DropKeys();
-  const int kind = SortKindOf(column);
-  const int n = rowCount();
-  if (kind == kSortText) {
-    m_textKeys.resize(std::size_t(n));
-    for (int row = 0; row < n; ++row) m_textKeys[std::size_t(row)] = CellText(row, column);
-  } else {
-    const FieldDef *field = kind == kSortTime ? EditedField(column) : nullptr;
-    m_numberKeys.resize(std::size_t(n));
-    for (int row = 0; row < n; ++row) {
-      const QString text = CellText(row, column);
-      m_numberKeys[std::size_t(row)] = kind == kSortTime ? TimeKey(PictureAt(row), field, text) : ListNumberKey(text);
+  const bool cached =
+      m_nKeyColumn == column && (m_textKeys.size() == m_ids.size() || m_numberKeys.size() == m_ids.size());
+  if (!cached) {
+    DropKeys();
+    const int kind = SortKindOf(column);
+    const int n = rowCount();
+    if (kind == kSortText) {
+      m_textKeys.resize(std::size_t(n));
+      for (int row = 0; row < n; ++row) m_textKeys[std::size_t(row)] = CellText(row, column);
+    } else {
+      const FieldDef *field = kind == kSortTime ? EditedField(column) : nullptr;
+      m_numberKeys.resize(std::size_t(n));
+      for (int row = 0; row < n; ++row) {
+        const QString text = CellText(row, column);
+        m_numberKeys[std::size_t(row)] = kind == kSortTime ? TimeKey(PictureAt(row), field, text) : ListNumberKey(text);
+      }
     }
+    m_nKeyColumn = column;
+    m_nKeyKind = kind;
   }
-  m_nKeyColumn = column;
-  m_nKeyKind = kind;
+  if (m_nKeyKind != kSortText) return;
+  // The texts are ranked once per sort; the proxy then compares ranks.
+  const int n = int(m_textKeys.size());
+  std::vector<int> order(m_textKeys.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto textOf = [this](int row) -> const QString & { return m_textKeys[std::size_t(row)]; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return textOf(a).compare(textOf(b), Qt::CaseInsensitive) < 0; });
+  m_textRanks.assign(std::size_t(n), 0);
+  for (int i = 1; i < n; ++i) {
+    const int here = order[std::size_t(i)], before = order[std::size_t(i - 1)];
+    const bool tie = textOf(here).compare(textOf(before), Qt::CaseInsensitive) == 0;
+    m_textRanks[std::size_t(here)] = tie ? m_textRanks[std::size_t(before)] : i;
+  }
 }
 
 int CListPicModel::CompareRows(int leftRow, int rightRow, int column) const {
   const auto l = std::size_t(leftRow), r = std::size_t(rightRow);
+  if (m_nKeyColumn == column && m_nKeyKind == kSortText && l < m_textRanks.size() && r < m_textRanks.size())
+    return m_textRanks[l] - m_textRanks[r];
   if (m_nKeyColumn == column && m_nKeyKind == kSortText && l < m_textKeys.size() && r < m_textKeys.size())
     return m_textKeys[l].compare(m_textKeys[r], Qt::CaseInsensitive);
   if (m_nKeyColumn == column && m_nKeyKind != kSortText && l < m_numberKeys.size() && r < m_numberKeys.size()) {

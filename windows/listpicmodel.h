@@ -116,6 +116,9 @@ class CListPicModel : public QAbstractTableModel {
   mutable int m_nKeyColumn = -1;
   mutable int m_nKeyKind = kSortText;
   mutable std::vector<QString> m_textKeys;
+  // The place of each row's text key in the sorted order (equal texts share a place), so that
+  // the proxy's many comparisons compare numbers, not texts.
+  mutable std::vector<int> m_textRanks;
   mutable std::vector<double> m_numberKeys;
 };
 

@@ -23,15 +23,6 @@
 #include "windows/listgridprint.h"
 #include "windows/listpicmodel.h"
 
-namespace {
-
-CListPicView::GridPreview &Preview() {
-  static CListPicView::GridPreview preview;
-  return preview;
-}
-
-}  // namespace
-
 // --- the grid ---
 
 CListGrid::CListGrid(CListPicView &owner) : QTableView(&owner), m_owner(owner) {
@@ -209,11 +200,6 @@ void CListPicView::Install() {
   SetChildViewFactory(kListWindow, [](CDocument &document) -> CView * {
     return document.AsAlbum() ? new CListPicView(document) : nullptr;
   });
-}
-
-CListPicView::GridPreview CListPicView::SetGridPreview(GridPreview preview) {
-  std::swap(Preview(), preview);
-  return preview;
 }
 
 void CListPicView::Build() {
@@ -410,9 +396,8 @@ void CListPicView::OpenRow(int row) {
 void CListPicView::MapListCommands() {
   using namespace ids;
   m_listCommands.On(ID_PRINT_ALBUM, [this] { PrintGrid(); });
-  m_listCommands.On(ID_FILE_PRINT_PREVIEW, [this] {
-    if (Preview()) Preview()(*this);
-  }, [](CmdUI &ui) { ui.Enable(bool(Preview())); });
+  // The grid has no print preview: the thumbnail view's preview stays off here.
+  m_listCommands.On(ID_FILE_PRINT_PREVIEW, [] {}, [](CmdUI &ui) { ui.Enable(false); });
   // The grid's Copy: the selected rows as text, a tab between cells.
   m_listCommands.On(ID_EDIT_COPY, [this] {
     QStringList lines;

@@ -89,9 +89,6 @@ class CListPicView : public CQuirvelView, private PictureOrder {
   void PrintGrid();
   // Prints the grid on a printer set up by the caller, without a dialog; false when it could not.
   bool PrintGridTo(QPrinter &printer);
-  // The preview of the grid's print (installed by the program); runs it for the window.
-  using GridPreview = std::function<void(CListPicView &view)>;
-  static GridPreview SetGridPreview(GridPreview preview);
 
   // A read-only row was opened (Enter, double-click): its picture becomes the only selected and
   // the current one and is shown.

@@ -121,14 +121,18 @@ TEST(PictureFormatTable, EveryRowAgreesWithItself) {
       extensions.insert(extension);
       EXPECT_EQ(PictureKindForExtension(extension.toUpper()), f.kind) << e;
     }
-    if (f.namingExtension) EXPECT_EQ(PictureKindForExtension(QString::fromLatin1(f.namingExtension)), f.kind);
+    if (f.namingExtension) {
+      EXPECT_EQ(PictureKindForExtension(QString::fromLatin1(f.namingExtension)), f.kind);
+    }
 
     const QByteArray sample = SampleOf(f, dir);
     ASSERT_FALSE(sample.isEmpty());
     const std::size_t head = std::min<std::size_t>(std::size_t(sample.size()), 256);
     EXPECT_TRUE(f.recognise(U(sample), head));
     for (const PictureFormat &other : PictureFormats())
-      if (&other != &f) EXPECT_FALSE(other.recognise(U(sample), head)) << "also taken as " << other.name;
+      if (&other != &f) {
+        EXPECT_FALSE(other.recognise(U(sample), head)) << "also taken as " << other.name;
+      }
     EXPECT_EQ(PictureKindForContent(U(sample), head), f.classifiesContent ? f.kind : 0);
 
     const QString path = dir.file(QStringLiteral("read%1").arg(f.kind));
@@ -200,7 +204,9 @@ TEST(PictureRead, BadFilesSayWhatKindOfFailure) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const QString name = QStringLiteral("case%1").arg(&c - cases);
-    if (!c.bytes.isNull()) ASSERT_TRUE(dir.write(name, c.bytes));
+    if (!c.bytes.isNull()) {
+      ASSERT_TRUE(dir.write(name, c.bytes));
+    }
     codectest::CodecSinks sinks;
     PictureReadResult result;
     EXPECT_FALSE(ReadAs(dir.file(name), c.kind, result));

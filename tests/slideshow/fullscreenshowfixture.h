@@ -59,13 +59,6 @@ class FullScreenShow : public ViewFixture {
     ViewFixture::TearDown();
   }
 
-  // Posted events and deleted windows are taken care of.
-  static void Flush() {
-    for (int i = 0; i < 3; ++i) {
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
 
   // An album of solid pictures (a white corner each) with the given sizes and colours.
   CQuirvelView *Album(const QList<std::tuple<QString, QSize, QColor>> &pictures) {

@@ -44,12 +44,6 @@ class MediaShowFixture : public view_test::ViewFixture {
     ViewFixture::TearDown();
   }
 
-  static void Flush() {
-    for (int i = 0; i < 3; ++i) {
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
   // A file of the test's folder with these bytes.
   QString WriteFile(const QString &name, const QByteArray &bytes) {
     const QString path = QDir(Folder()).filePath(name);

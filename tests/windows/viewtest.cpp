@@ -50,6 +50,13 @@ void ViewFixture::SetUp() {
   ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
 }
 
+void ViewFixture::Flush() {
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 void ViewFixture::TearDown() {
   MainFrameFixture::TearDown();
   qputenv("XDG_DATA_HOME", m_oldDataHome);

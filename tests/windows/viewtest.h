@@ -27,6 +27,8 @@ class ViewFixture : public mainframe_test::MainFrameFixture {
   void SetUp() override;
   void TearDown() override;
 
+  // Lets posted events run and deleted windows go (a few rounds, for what those rounds post).
+  static void Flush();
   // A new album through File New, in its window, laid out and painted.
   CQuirvelView *NewAlbumView();
   CQuirvelView *ActiveView() const;

@@ -29,13 +29,6 @@ class ScriptWindowFixture : public view_test::ViewFixture {
     Flush();
     ViewFixture::TearDown();
   }
-  // Posted events and deleted windows are taken care of.
-  static void Flush() {
-    for (int i = 0; i < 3; ++i) {
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
   // Keeps the event loop going until done() or the time-out.
   static bool WaitFor(const std::function<bool()> &done, int ms = 10000) {
     QDeadlineTimer deadline(ms);

@@ -3,8 +3,11 @@
 // script host, adding the keywords chosen for the search to the selected pictures, and the Find
 // similar window.
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
+#include <memory>
 #include <typeinfo>
 
 #include "core/albumdoc.h"
@@ -73,18 +76,38 @@ void CQuirvelView::FindMarksChanged() {
   }
 }
 
+namespace {
+
+// The folder of the search script: the program's own, inside the temporary folder, readable by
+// this user only and named so that no one else can take or link it first (the script it holds is
+// run). Made again when the temporary folder changes; empty when it cannot be made.
+QString PrivateScriptFolder() {
+  static std::unique_ptr<QTemporaryDir> folder;
+  // A temporary folder that does not exist gives no path at all.
+  const QString temp = QDir::tempPath().isEmpty() ? QString() : QDir::cleanPath(QDir::tempPath());
+  if (temp.isEmpty()) return QString();
+  if (!folder || !folder->isValid() || QFileInfo(folder->path()).absolutePath() != temp)
+    folder = std::make_unique<QTemporaryDir>(temp + QStringLiteral("/quirvel-XXXXXX"));
+  return folder->isValid() ? folder->path() : QString();
+}
+
+}  // namespace
+
 bool CQuirvelView::WriteSearchScript() {
   FindSettings &f = m_find;
-  // A temporary folder that does not exist gives no path at all: the file must never land in the
-  // current folder instead.
-  QString folder = QDir::tempPath();
-  if (folder.isEmpty()) folder = qEnvironmentVariable("TMPDIR");
+  const QString folder = PrivateScriptFolder();
   f.strScriptFile = folder + QStringLiteral("/QuirvelSearch.vbs");
   const bool mark = f.nResultMode == FindResult::NewWindow || f.nResultMode == FindResult::NewListWindow;
   CEncodedTextFile file;
   // The script host reads script files as UTF-8: an expression in any script stays as typed.
   file.SetEncoding(CEncodedTextFile::Utf8);
-  if (file.Open(f.strScriptFile)) {
+  // Without its folder the file must never land in the current folder instead.
+  if (folder.isEmpty()) {
+    // The message names where the script was to go.
+    QString temp = QDir::tempPath();
+    if (temp.isEmpty()) temp = qEnvironmentVariable("TMPDIR");
+    f.strScriptFile = temp + QStringLiteral("/QuirvelSearch.vbs");
+  } else if (file.Open(f.strScriptFile)) {
     file.WriteText(BuildSearchScript(f.strExpression, mark, theApp.settings().nDebug & 1, theApp.m_strVersion));
     if (file.Close()) return true;
   }

@@ -3,6 +3,7 @@
 // the Find dialog writes what the user chose, the histories of its texts survive in the profile,
 // and Find similar picks near copies of generated pictures, not different ones.
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -303,6 +304,17 @@ TEST_F(FindTest, ScriptSearchThatCannotRunSaysWhy) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, theApp.LoadString(ids::IDS_SEARCH_ENGINE_MISSING));
   }
+  // The script was written first, in a folder of the program's own that only this user can enter,
+  // not loose in the shared temporary folder where another user could have put a file or link.
+  const QFileInfo script(f.strScriptFile);
+  ASSERT_TRUE(script.isFile()) << f.strScriptFile.toStdString();
+  EXPECT_EQ(script.fileName(), QStringLiteral("QuirvelSearch.vbs"));
+  const QFileInfo folder(script.absolutePath());
+  EXPECT_NE(QDir::cleanPath(folder.absoluteFilePath()), QDir::cleanPath(QDir::tempPath()));
+  EXPECT_EQ(QDir::cleanPath(folder.absolutePath()), QDir::cleanPath(QDir::tempPath()));
+  EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
   // A temporary folder that cannot hold the script.
   const QByteArray oldTmp = qgetenv("TMPDIR");
   QFile blocker(pictures.path() + QStringLiteral("/file"));

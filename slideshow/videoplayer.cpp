@@ -125,6 +125,8 @@ void CVideoPlayer::Stop(bool rewind) {
 }
 
 bool CVideoPlayer::IsPlaying() const {
+  // A failure not yet told to the owner still holds the show, or it would step on and drop it.
+  if (m_failureUntold) return true;
   if (m_failed || m_ended) return false;
   return (m_state == kRunning || m_state == kPaused) && m_player->playbackState() != QMediaPlayer::StoppedState;
 }
@@ -170,8 +172,14 @@ void CVideoPlayer::Fail(const QString &text) {
   theApp.WriteLog(theApp.LoadString(ids::IDS_VIDEO_OPEN_FAILED).arg(m_path, why), ModuleTag(m_mode));
   emit failed(why);
   // The owner may ask the user: not from inside the decoder's report.
+  m_failureUntold = true;
   QMetaObject::invokeMethod(
-      this, [this, why] { if (m_failureSink) m_failureSink(why); }, Qt::QueuedConnection);
+      this,
+      [this, why] {
+        m_failureUntold = false;
+        if (m_failureSink) m_failureSink(why);
+      },
+      Qt::QueuedConnection);
 }
 
 void CVideoPlayer::OnFrame(const QVideoFrame &frame) {

@@ -90,6 +90,7 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   int m_width = 0, m_height = 0;
   int m_state = kStopped;
   bool m_failed = false;
+  bool m_failureUntold = false;  // failed, and the owner not told yet
   bool m_ended = false;
   QString m_path;
   std::unique_ptr<QMediaPlayer> m_player;

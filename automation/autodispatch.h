@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 
+class AutoMemberTable;
 class AutoVariant;
 
 namespace autoinvoke {
@@ -19,6 +20,15 @@ constexpr unsigned kPropertyGet = 0x2;
 constexpr unsigned kPropertyPut = 0x4;
 constexpr unsigned kPropertyPutRef = 0x8;
 }  // namespace autoinvoke
+
+// Receives the events of one object: an event comes by its id (its 1-based position in the
+// object's event table) with the event's arguments, and the handler's result goes back to the
+// object that fired it.
+class AutoEventSink {
+ public:
+  virtual ~AutoEventSink() = default;
+  virtual AutoVariant onEvent(int id, std::span<AutoVariant> args) = 0;
+};
 
 // Walks the items of a collection object (For Each).
 class AutoEnumerator {
@@ -63,6 +73,15 @@ class AutoDispatch {
   // True once what the object stands for was deleted (a picture removed from its album): callers
   // from other programs then get an error instead of a call.
   virtual bool isGone() const { return false; }
+  // The events the object fires (its default source interface) as a table whose members are the
+  // events by name; null for an object that fires none.
+  virtual const AutoMemberTable *eventTable() const { return nullptr; }
+  // Connects a sink to the object's events. The object keeps only a weak hold on it: the sink's
+  // owner ends the connection by letting the sink go. False for an object that fires no events.
+  virtual bool connectEvents(const std::shared_ptr<AutoEventSink> &sink) {
+    (void)sink;
+    return false;
+  }
 
  protected:
   virtual ~AutoDispatch() = default;

@@ -81,6 +81,26 @@ class ScriptRunner::HostObject : public TableDispatch {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The events of an object that a script created with a prefix: each becomes a call of the script
+// routine named by the prefix and the event. The names are taken when the object connects, so the
+// sink never looks at the object again.
+
+class ScriptRunner::EventSink : public AutoEventSink {
+ public:
+  EventSink(ScriptRunner *runner, const AutoMemberTable &events, const QString &prefix) : m_runner(runner) {
+    for (int id = 1; id <= events.count(); ++id) m_routines << prefix + events.member(id).name;
+  }
+  AutoVariant onEvent(int id, std::span<AutoVariant> args) override {
+    if (!m_runner || id < 1 || id > m_routines.size()) return AutoVariant();
+    return m_runner->callEventRoutine(m_routines[id - 1], args);
+  }
+
+ private:
+  QPointer<ScriptRunner> m_runner;
+  QStringList m_routines;
+};
+
+// ---------------------------------------------------------------------------------------------
 // ScriptRunner
 
 ScriptRunner::ScriptRunner(bool runOnly, QObject *parent)
@@ -194,11 +214,40 @@ bool ScriptRunner::startEngine() {
 }
 
 void ScriptRunner::releaseEngine() {
+  // The script's routines go with its engine: the objects it connected fire into nothing.
+  m_eventSinks.clear();
   std::unique_ptr<ScriptEngine> engine;
   {
     const std::lock_guard lock(m_engineLock);
     engine.swap(m_engine);
   }
+}
+
+bool ScriptRunner::connectEvents(const AutoObject &object, const QString &prefix) {
+  if (!m_engine || !object || prefix.isEmpty()) return false;
+  const AutoMemberTable *events = object->eventTable();
+  if (!events) return false;
+  auto sink = std::make_shared<EventSink>(this, *events, prefix);
+  if (!object->connectEvents(sink)) return false;
+  m_eventSinks.push_back(std::move(sink));
+  return true;
+}
+
+AutoVariant ScriptRunner::callEventRoutine(const QString &routine, std::span<AutoVariant> args) {
+  ScriptEngine *engine = m_engine.get();
+  if (!engine || !engine->hasRoutine(routine)) return AutoVariant();
+  // The routine runs as the script's own code: its trace comes here and Stop interrupts it.
+  ScriptRunner *const previous = t_current;
+  t_current = this;
+  const bool wasExecuting = m_executing;
+  if (!wasExecuting) setState(m_running, true);
+  const QPointer<ScriptRunner> self(this);
+  AutoVariant result;
+  if (!engine->callRoutine(routine, args, &result)) result = AutoVariant();
+  if (!self) return result;
+  t_current = previous;
+  if (!wasExecuting) setState(m_running, false);
+  return result;
 }
 
 void ScriptRunner::interrupt() {

@@ -5,7 +5,8 @@
 // its trace lines and errors (with their line) and tells its window through signals. Scripts are
 // run from three roads: a window (the Run script dialog drives a runner), a request posted from
 // any thread and run on the user-interface thread, and CallScriptFunction for the album's own
-// scripts (dynamic keywords, display strings, the advanced search).
+// scripts (dynamic keywords, display strings, the advanced search). Objects a script creates with
+// an event prefix call the script's routines when they fire their events.
 #pragma once
 
 #include <QtCore/QMetaType>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "automation/autodispatch.h"
 #include "automation/scriptengine.h"
@@ -105,6 +108,12 @@ class ScriptRunner : public QObject, private ScriptSite {
   // Destroys the window, or the runner when it has none.
   void close();
 
+  // Connects the object's events to the script that runs now: each event the object fires calls
+  // the script's routine named prefix + the event's name with the event's arguments, and the
+  // routine's result goes back to the object. The connection lasts as long as the script's engine
+  // (until Stop or the next run). False when no engine runs or the object fires no events.
+  bool connectEvents(const AutoObject &object, const QString &prefix);
+
   // The runner whose script runs now on this thread, or null (the trace of App.Trace goes there).
   static ScriptRunner *current();
 
@@ -132,6 +141,10 @@ class ScriptRunner : public QObject, private ScriptSite {
   QString resultOf(const AutoVariant &value) const;
 
   class HostObject;
+  class EventSink;
+  // Runs the routine of an event as the script's own code; Empty when the script has no such
+  // routine or its engine is gone.
+  AutoVariant callEventRoutine(const QString &routine, std::span<AutoVariant> args);
   int m_language = scriptlang::kVBScript;
   QString m_text, m_file;
   bool m_runOnly;
@@ -145,6 +158,8 @@ class ScriptRunner : public QObject, private ScriptSite {
   QPointer<QObject> m_window;
   std::mutex m_engineLock;  // guards m_engine against interrupt() from other threads
   std::unique_ptr<ScriptEngine> m_engine;
+  // The connections of the objects whose events reach this engine's script.
+  std::vector<std::shared_ptr<AutoEventSink>> m_eventSinks;
   AutoObject m_hostRef;  // myWScript; scripts may keep it past the runner
   MessageServiceScriptSite m_boxes;
   ScriptRunner *m_previous = nullptr;

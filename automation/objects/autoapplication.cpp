@@ -384,8 +384,13 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
     case 57: return boolResult(removeCustomTool(text(0), flag(1)));
     case 58: return boolResult(captureScreen(number(0), number(1), number(2), number(3)));
     case 59: {
-      const AutoObject object = CreateProgramObject(text(0));
+      const ScriptObjects &objects = ScriptHostObjects();
+      const AutoObject object = objects.create ? objects.create(text(0)) : CreateProgramObject(text(0));
       if (!object) throw AutoError(int(0x80070057u));
+      // With a prefix, the calling script receives the object's events; the object is returned
+      // whether or not it fires any.
+      if (ScriptRunner *script = ScriptRunner::current(); script && !text(1).isEmpty())
+        script->connectEvents(object, text(1));
       return AutoVariant(object);
     }
     case 60: return AutoVariant(QString::fromLatin1(text(0).toUtf8()));

@@ -12,8 +12,14 @@ namespace {
 
 class AutoFullScreenView final : public TableDispatch {
  public:
+  static constexpr int kPicture = 10;  // the member pic
   explicit AutoFullScreenView(CFullScreenWnd *window) : TableDispatch(FullScreenViewMemberTable()), m_window(window) {}
   QString typeName() const override { return QStringLiteral("FullScreenView"); }
+  AutoVariant invoke(int id, unsigned kind, std::span<AutoVariant> args) override {
+    // pic takes a picture object; any other value written to it is ignored, not refused.
+    if (id == kPicture && isPut(kind) && args.size() == 1 && !args[0].isObject() && m_window) return AutoVariant();
+    return TableDispatch::invoke(id, kind, args);
+  }
 
  protected:
   AutoVariant call(int id, unsigned kind, std::span<AutoVariant> args) override;
@@ -70,7 +76,7 @@ AutoVariant AutoFullScreenView::property(CFullScreenWnd &window, int id, unsigne
     case 7: return intMember(window.zoomMultiplier, kind, args);
     case 8: return intMember(window.zoomDivisor, kind, args);
     case 9: return intMember(window.nDisplayMode, kind, args);
-    case 10:
+    case kPicture:
       if (put) {
         // Only a picture object is taken; the window neither loads nor redraws it.
         if (MyPicture *picture = args[0].isObject() ? PictureOfObject(args[0].objectValue()) : nullptr)

@@ -122,6 +122,27 @@ TEST_F(FullScreenView, PropertiesFromBothLanguages) {
   // Writing pic makes another picture the shown one without loading it.
   EXPECT_EQ(Vbs(QStringLiteral("Set v.pic = a.GetPicture(2)\nMain = v.pic.sShortFileName")), QStringLiteral("c.jpg"));
   EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
+
+  // Any value that is not a picture object is ignored, not refused.
+  const std::pair<int, const char *> ignored[] = {
+      {2, "v.pic = 5"},
+      {2, "v.pic = \"b.jpg\""},
+      {2, "v.pic = Null"},
+      {2, "v.pic = Empty"},
+      {2, "Set v.pic = Nothing"},
+      {2, "Set v.pic = App"},
+      {3, "v.pic = 5;"},
+      {3, "v.pic = 'b.jpg';"},
+      {3, "v.pic = null;"},
+      {3, "v.pic = App;"},
+  };
+  for (const auto &[language, assignment] : ignored) {
+    const QString body = QString::fromUtf8(assignment);
+    const QString shown = language == 2 ? Vbs(body + QStringLiteral("\nMain = v.pic.sShortFileName"))
+                                        : Js(body + QStringLiteral("\nreturn v.pic.sShortFileName;"));
+    EXPECT_EQ(shown.toStdString(), "c.jpg") << assignment;
+  }
+  EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
 }
 
 TEST_F(FullScreenView, MethodsDriveTheShow) {

@@ -3,6 +3,7 @@
 #include "settings/setupsheet.h"
 
 #include <QtCore/QSet>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -13,11 +14,14 @@
 #include "core/listviewcolumn.h"
 #include "core/services.h"
 #include "core/valueforms.h"
+#include "platform/appevents.h"
 #include "platform/messageservice.h"
 #include "platform/profilestore.h"
 #include "resources/ids.h"
+#include "resources/ids/scriptwindow_ids.h"
 #include "settings/setuppages.h"
 #include "slideshow/transitionlist.h"
+#include "windows/mydialog.h"
 
 namespace {
 
@@ -67,6 +71,18 @@ struct RangeCheck {
     return row.text(defaults).toInt();
   }
 };
+
+// Tells the open Run script windows of the main frame to take the new script font and colours;
+// each does so when it gets to the posted command.
+void RefreshRunScriptWindows() {
+  QWidget *frame = g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr;
+  if (!frame) return;
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    const auto *dialog = qobject_cast<CMyDialog *>(window);
+    if (dialog && dialog->parentWidget() == frame && dialog->GetDialogId() == ids::IDD_RUN_SCRIPT)
+      PostCommandMessage(window, ids::ID_SCRIPT_SETTINGS_CHANGED);
+  }
+}
 
 }  // namespace
 
@@ -326,6 +342,7 @@ void CSetupPropSheet::StorePages() {
       out.Put(id);
   }
   out.Flush();
+  if (m_pColor->IsOpened()) RefreshRunScriptWindows();
 
   if (m_pListView->IsOpened() && m_bColumnsChanged) {
     qDeleteAll(theApp.m_listColumns);

@@ -28,6 +28,7 @@
 #include "automation/scriptwindow/scripteditor.h"
 #include "core/app.h"
 #include "core/safesavefile.h"
+#include "platform/appevents.h"
 #include "platform/logfont.h"
 #include "platform/messageservice.h"
 #include "resources/ids/command_ids.h"
@@ -275,11 +276,19 @@ void CRunScriptDlg::SetScriptPath(const QString &path) {
   if (m_runner) m_runner->setScriptFile(path);
 }
 
-QString CRunScriptDlg::EditorText() const { return m_view ? m_view->GetScriptText() : m_plain->toPlainText(); }
+QString CRunScriptDlg::EditorText() const {
+  return m_view ? m_view->GetScriptText() : lineends::Apply(m_plain->toPlainText(), m_strLineEnd);
+}
+
+QString CRunScriptDlg::LineEnd() const { return m_view ? m_view->LineEnd() : m_strLineEnd; }
+
+void CRunScriptDlg::SetLineEnd(const QString &lineEnd) {
+  m_strLineEnd = lineEnd;
+  if (m_view) m_view->SetLineEnd(lineEnd);
+}
 
 void CRunScriptDlg::SetEditorText(const QString &script) {
-  QString shown = script;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QString shown = lineends::Apply(script, QStringLiteral("\n"));
   if (m_view) m_view->setPlainText(shown);
   else m_plain->setPlainText(shown);
   SetModified(false);
@@ -309,6 +318,7 @@ bool CRunScriptDlg::SetScript(const QString &scriptOrPath, int kind) {
 bool CRunScriptDlg::LoadScriptFile(const QString &path) {
   if (!m_runner->setScript(path, scriptlang::kFileAlt)) {
     SetEditorText(QString());
+    SetLineEnd(lineends::kCrLf);
     m_bError = true;
     return false;
   }
@@ -319,6 +329,8 @@ bool CRunScriptDlg::LoadScriptFile(const QString &path) {
 
 void CRunScriptDlg::OnScriptSet() {
   SelectLanguage(m_runner->language());
+  // Saving writes the line ends the script came with; a script without any gets those of a new one.
+  SetLineEnd(lineends::Detect(m_runner->scriptText()));
   SetEditorText(m_runner->scriptText());
   if (!m_runner->scriptFile().isEmpty()) m_history->setEditText(m_runner->scriptFile());
   if (m_view) m_view->viewport()->update();
@@ -474,6 +486,17 @@ void CRunScriptDlg::OnClose() {
 void CRunScriptDlg::OnCancel() {
   if (m_runner && m_runner->isRunning() && m_runner->isExecuting()) return;
   OnClose();
+}
+
+bool CRunScriptDlg::event(QEvent *event) {
+  if (event->type() == AppMessageEvent::eventType()) {
+    const auto *message = static_cast<AppMessageEvent *>(event);
+    if (message->message() == msg::WM_COMMAND && int(message->wParam() & 0xFFFF) == ids::ID_SCRIPT_SETTINGS_CHANGED) {
+      OnSettingsChanged();
+      return true;
+    }
+  }
+  return CMyDialog::event(event);
 }
 
 void CRunScriptDlg::closeEvent(QCloseEvent *event) {

@@ -66,8 +66,13 @@ class CRunScriptDlg : public CMyDialog {
   int Split() const { return m_nSplit; }
   QString ScriptPath() const;
   void SetScriptPath(const QString &path);
+  // The editor's text with the script's line ends.
   QString EditorText() const;
   void SetEditorText(const QString &text);
+  // The line end the script is saved with: that of the file or text it came from, CR LF for a new
+  // script.
+  QString LineEnd() const;
+  void SetLineEnd(const QString &lineEnd);
   bool IsModified() const;
   void SetModified(bool modified);
   bool ErrorFlag() const { return m_bError; }
@@ -78,6 +83,8 @@ class CRunScriptDlg : public CMyDialog {
   static QString &LastScript();
 
  protected:
+  // Takes the commands posted to the window (new settings).
+  bool event(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
@@ -106,6 +113,7 @@ class CRunScriptDlg : public CMyDialog {
   int m_nLanguage = 2;
   int m_nSplit = 30;
   int m_nErrorLine = -1;
+  QString m_strLineEnd = QStringLiteral("\r\n");
   CMyCrystalView *m_view = nullptr;
   QPlainTextEdit *m_plain = nullptr;
   QComboBox *m_history = nullptr;

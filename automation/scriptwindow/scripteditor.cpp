@@ -25,6 +25,29 @@ ScriptColors ScriptColors::FromSettings() {
   return c;
 }
 
+QString lineends::Detect(const QString &text, const QString &fallback) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n') return QStringLiteral("\n");
+    if (text[i] == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? kCrLf : QStringLiteral("\r");
+  }
+  return fallback;
+}
+
+QString lineends::Apply(const QString &text, const QString &lineEnd) {
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      out += lineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ScriptHighlighter::ScriptHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
@@ -103,12 +126,10 @@ void CMyCrystalView::SetScriptFont(const LOGFONT &font) {
 }
 
 QString CMyCrystalView::GetScriptText() const {
-  // The document keeps its lines joined by line feeds; scripts have CR LF.
+  // The document keeps its lines joined by line feeds.
   const QString text = toPlainText();
   if (text.isEmpty()) return QString();
-  QString out = text;
-  out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return out;
+  return lineends::Apply(text, m_strLineEnd);
 }
 
 void CMyCrystalView::MarkErrorLine(int line) {

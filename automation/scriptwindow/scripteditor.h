@@ -1,7 +1,7 @@
 // CMyCrystalView: the script editor of the Run script window. A plain-text editor that colours
 // its lines with the parser of the window's language, in the six script colours of the settings,
-// marks the line of a script error in white on red, and hands F5, Ctrl+O and Ctrl+S to its window
-// (Run, Load, Save).
+// marks the line of a script error in white on red, keeps the line ends of the file its text came
+// from, and hands F5, Ctrl+O and Ctrl+S to its window (Run, Load, Save).
 #pragma once
 
 #include <QtGui/QSyntaxHighlighter>
@@ -24,6 +24,16 @@ struct ScriptColors {
   // The colours of the settings ("ColorScriptBk", "ColorScriptNormal", ...).
   static ScriptColors FromSettings();
 };
+
+// Line ends of script files.
+namespace lineends {
+inline const QString kCrLf = QStringLiteral("\r\n");
+// The line end of a text: that of its first line break (CR LF, LF or CR), or the fallback when it
+// has none.
+QString Detect(const QString &text, const QString &fallback = kCrLf);
+// The text with every line break (CR LF, LF or CR) made the given line end.
+QString Apply(const QString &text, const QString &lineEnd);
+}  // namespace lineends
 
 class ScriptHighlighter : public QSyntaxHighlighter {
   Q_OBJECT
@@ -55,8 +65,12 @@ class CMyCrystalView : public QPlainTextEdit {
   void SetScriptFont(const LOGFONT &font);
   ScriptHighlighter *Highlighter() const { return m_highlighter; }
 
-  // The whole text; empty for a buffer of one empty line.
+  // The whole text with the buffer's line ends; empty for a buffer of one empty line.
   QString GetScriptText() const;
+  // The line end the text is given and saved with: CR LF for a new buffer, else that of the file
+  // the text came from.
+  void SetLineEnd(const QString &lineEnd) { m_strLineEnd = lineEnd; }
+  const QString &LineEnd() const { return m_strLineEnd; }
   // Marks a zero-based line as the error line (only one line is marked) and scrolls it into view.
   void MarkErrorLine(int line);
   void ClearErrorLine(int line);
@@ -82,4 +96,5 @@ class CMyCrystalView : public QPlainTextEdit {
   ScriptHighlighter *m_highlighter;
   int m_nLanguage = -1;
   int m_nErrorLine = -1;
+  QString m_strLineEnd = lineends::kCrLf;
 };

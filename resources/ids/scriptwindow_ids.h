@@ -1,10 +1,13 @@
 // Ids of the Run script window and the Customize dialog of the Tools menu: their dialogs, their
-// messages and the file filters of their script choosers.
+// messages, the command that tells a Run script window of new settings, and the file filters of
+// their script choosers.
 #pragma once
 
 namespace ids {
 constexpr int IDD_RUN_SCRIPT = 167;
 constexpr int IDD_CUSTOMIZE_TOOLS = 168;
+// Posted to the open Run script windows once the setup sheet stored new script colours and font.
+constexpr int ID_SCRIPT_SETTINGS_CHANGED = 32918;
 constexpr int IDS_SCRIPT_SAVE_FAILED = 33013;        // the script could not be written
 constexpr int IDS_SCRIPT_TRACE_SAVE_FAILED = 33014;  // the trace could not be written
 constexpr int IDS_SCRIPT_FILTER = 40177;             // "Supported scripts|*.vbs;*.js|..."

@@ -2,7 +2,9 @@
 // its error (with the line marked, and a click on the error going to it) in both languages, Stop
 // of a script left running, loading and saving script files, the history kept in the profile,
 // the question before a modified script is dropped, the trace saved as UTF-16 lines, the splitter's
-// limits, the windows that requests open, and a screenshot of the window in the test output.
+// limits, the windows that requests open, saved scripts keeping their line ends, new script colours
+// and font from the setup sheet reaching the open windows, and a screenshot of the window in the
+// test output.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -10,13 +12,19 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
 #include "automation/scriptwindow/scripteditor.h"
 #include "platform/messageservice.h"
+#include "resources/ids.h"
+#include "settings/setuppages.h"
+#include "settings/setupsheet.h"
 #include "tests/automation/scriptwindow/scriptwindowtest.h"
 #include "tests/support/testsupport.h"
+#include "windows/controls/colorbutton.h"
 #include "windows/controls/reportlistbox.h"
+#include "windows/fontchooser.h"
 
 namespace scriptwindow_test {
 namespace {
@@ -259,6 +267,103 @@ TEST_F(RunScriptWindow, RequestsOpenAWindowOnlyToEditOrToShowAnError) {
   EXPECT_EQ(w->EditorText(), failing.script);
   ASSERT_NE(w->Editor(), nullptr);
   EXPECT_EQ(w->Editor()->MarkedErrorLine(), 1);
+}
+
+TEST_F(RunScriptWindow, SavedScriptsKeepTheLineEndsTheyCameWith) {
+  struct Case {
+    const char *what;
+    const char *name;
+    QByteArray bytes;  // empty: a new script, never loaded
+    QByteArray saved;  // after "x = 2" was typed on a new last line
+  };
+  const Case cases[] = {
+      {"CR LF stays CR LF", "dos.vbs", "a = 1\r\nb = 2\r\n", "a = 1\r\nb = 2\r\nx = 2"},
+      {"LF stays LF", "unix.vbs", "a = 1\nb = 2\n", "a = 1\nb = 2\nx = 2"},
+      {"CR stays CR", "mac.js", "var a;\rvar b;\r", "var a;\rvar b;\rx = 2"},
+      {"the first line break decides", "mixed.vbs", "a = 1\nb = 2\r\n", "a = 1\nb = 2\nx = 2"},
+      {"a file without a line break gets CR LF", "one.vbs", "a = 1", "a = 1\r\nx = 2"},
+      {"a new script gets CR LF", "new.vbs", "", "a = 1\r\nx = 2"},
+  };
+  for (const bool enhanced : {true, false}) {
+    for (const Case &c : cases) {
+      auto *w = new CRunScriptDlg(nullptr, enhanced, Frame());
+      w->EnsureInitialized();
+      w->ShowDialog(true);
+      QString path = QDir(dir.path()).filePath(QString::fromLatin1(c.name));
+      if (c.bytes.isEmpty()) {
+        QFile::remove(path);
+        w->SetEditorText(QStringLiteral("a = 1"));
+        w->SetScriptPath(path);
+      } else {
+        path = WriteScript(QString::fromLatin1(c.name), c.bytes);
+        ASSERT_TRUE(w->SetScript(path, -1)) << c.what;
+      }
+      QPlainTextEdit *editor = enhanced ? static_cast<QPlainTextEdit *>(w->Editor()) : w->PlainEditor();
+      editor->moveCursor(QTextCursor::End);
+      if (!editor->toPlainText().endsWith(u'\n')) QTest::keyClick(editor, Qt::Key_Return);
+      QTest::keyClicks(editor, QStringLiteral("x = 2"));
+      w->OnSave();
+      EXPECT_EQ(Read(path), c.saved) << c.what << (enhanced ? " (editor view)" : " (plain editor)");
+      EXPECT_FALSE(w->IsModified()) << c.what;
+      w->SetModified(false);
+      delete w;
+    }
+  }
+}
+
+TEST_F(RunScriptWindow, NewSettingsFromTheSetupSheetReachTheOpenWindows) {
+  CRunScriptDlg *view = Open();
+  ASSERT_TRUE(view->SetScript(QStringLiteral("App.Trace \"traced\""), 2));
+  view->OnRun();
+  auto *plain = new CRunScriptDlg(nullptr, false, Frame());
+  plain->EnsureInitialized();
+  plain->ShowDialog(true);
+  // A Run script window that the main frame does not own is not told.
+  auto *stray = new CRunScriptDlg(nullptr, true);
+  stray->EnsureInitialized();
+  stray->ShowDialog(true);
+  Flush();
+  const QColor oldBackground = stray->Editor()->palette().color(QPalette::Base);
+  const QString oldFamily = stray->Editor()->font().family();
+
+  const COLORREF background = RGB(20, 40, 60), normal = RGB(250, 240, 230), keyword = RGB(0, 200, 100);
+  view_test::DialogAnswer answer([&](QDialog &d) {
+    if (auto *chooser = dynamic_cast<CFontChooserDlg *>(&d)) {
+      QFont f = chooser->CurrentFont();
+      f.setFamily(QStringLiteral("DejaVu Serif"));
+      f.setPointSize(14);
+      chooser->SetCurrentFont(f);
+      return int(QDialog::Accepted);
+    }
+    auto &sheet = dynamic_cast<CSetupPropSheet &>(d);
+    sheet.show();
+    EXPECT_TRUE(sheet.SetActivePage(sheet.ColorPage()));
+    CSetupColorPage *colors = sheet.ColorPage();
+    colors->ColorButton(4)->SetColor(normal);
+    colors->ColorButton(5)->SetColor(background);
+    colors->ColorButton(7)->SetColor(keyword);
+    colors->OnScriptFont();
+    sheet.GetButton(ids::IDOK)->click();
+    return sheet.result();
+  });
+  EXPECT_EQ(RunSetupSheet(Frame(), 0), int(QDialog::Accepted));
+  EXPECT_EQ(answer.count, 2);
+  ASSERT_EQ(theApp.settings().clrColorScriptBk, background);
+  const QString family = theApp.settings().lfScriptFont.lfFaceName;
+  // The windows take the change when they get to the posted command.
+  ASSERT_TRUE(WaitFor([&] { return view->Editor()->palette().color(QPalette::Base) == ColorFromRef(background); }));
+  Flush();
+  EXPECT_EQ(view->Editor()->palette().color(QPalette::Text), ColorFromRef(normal));
+  EXPECT_EQ(view->Editor()->Highlighter()->GetScriptColor(kColorKeyword), ColorFromRef(keyword));
+  EXPECT_EQ(view->Editor()->font().family(), family);
+  EXPECT_EQ(plain->PlainEditor()->font().family(), family);
+  for (CRunScriptDlg *w : {view, plain}) {
+    const QImage trace = w->TraceList()->viewport()->grab().toImage();
+    EXPECT_EQ(trace.pixelColor(trace.width() - 2, trace.height() - 2), ColorFromRef(background));
+  }
+  EXPECT_EQ(stray->Editor()->palette().color(QPalette::Base), oldBackground);
+  EXPECT_EQ(stray->Editor()->font().family(), oldFamily);
+  delete stray;
 }
 
 TEST_F(RunScriptWindow, ScreenshotOfAColouredScriptAndItsTrace) {

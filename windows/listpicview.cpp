@@ -211,6 +211,10 @@ void CListPicView::Build() {
   for (int c = 0; c < m_pModel->columnCount(); ++c) m_pGrid->setColumnHidden(c, c == 0);
   QTimer::singleShot(0, m_pGrid, [grid = m_pGrid] { grid->resizeColumnsToContents(); });
   if (MyPicture *current = m_current.get()) SetCurrentPicture(current);
+  // A window just opened starts on its first row, which the opening already showed in the status
+  // bar: the grid's first current row need not show it again.
+  else if (m_pProxy->rowCount() > 0)
+    m_current = PictureHandle(PictureOfRow(0));
   ScheduleSelectionSync();
 }
 

@@ -2,7 +2,8 @@
 //  - opening a list window over 50,000 pictures and scrolling to its end (each page painted) costs
 //    no more than 1.2x the same over 1,000 pictures (limit: 1.2x), since only the rows on the
 //    screen are expanded;
-//  - sorting the 50,000 rows by a text column (the file names) costs no more than 2x a plain
+//  - sorting the 50,000 rows by a text column (the file names), as the user's sort command does
+//    it to the end (the grid laid out and painted again), costs no more than 2x a plain
 //    std::stable_sort of the same expanded texts with the same comparison (limit: 2x).
 // Rounds are interleaved so that a disturbance hits both sides; medians are compared.
 // Usage: listwindow_bench [pictures]   (default 50000). Exit status 1 when a figure is missed.
@@ -142,8 +143,12 @@ int main(int argc, char **argv) {
     benchmark::DoNotOptimize(copy.data());
 
     bigAlbum.view->SortByColumn(-1, Qt::AscendingOrder);
+    QApplication::processEvents();
+    // The user's sort end to end: the rows put in order, the selection and the current row
+    // carried over, the grid laid out and painted again.
     timer.restart();
     bigAlbum.view->SortByColumn(nameColumn, Qt::AscendingOrder);
+    QApplication::processEvents();
     gridRuns.push_back(Seconds(timer));
   }
   // Both sides agree on the order.

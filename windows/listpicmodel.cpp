@@ -134,7 +134,6 @@ void CListPicModel::Rebuild() {
   m_bRowIndexValid = false;
   m_texts.clear();
   m_nExpanded = 0;
-  DropKeys();
   endResetModel();
 }
 
@@ -148,6 +147,8 @@ void CListPicModel::ReindexRows() const {
 
 int CListPicModel::RowOfId(PictureId id) const {
   if (!id) return -1;
+  // The first row (the current one of a window just opened) needs no index of all rows.
+  if (!m_bRowIndexValid && !m_ids.empty() && m_ids.front() == id) return 0;
   ReindexRows();
   return m_rowOf.value(id, -1);
 }
@@ -164,13 +165,6 @@ MyPicture *CListPicModel::PictureAt(int row) const {
   return id && m_pAlbum ? m_pAlbum->PictureById(id) : nullptr;
 }
 
-void CListPicModel::DropKeys() const {
-  m_nKeyColumn = -1;
-  m_textKeys.clear();
-  m_textRanks.clear();
-  m_numberKeys.clear();
-}
-
 void CListPicModel::RefreshPicture(PictureId id) {
   MyPicture *picture = m_pAlbum ? m_pAlbum->PictureById(id) : nullptr;
   const int row = RowOfId(id);
@@ -179,7 +173,6 @@ void CListPicModel::RefreshPicture(PictureId id) {
     return;
   }
   m_texts.remove(id);
-  DropKeys();
   if (row < 0) return;
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
   emit headerDataChanged(Qt::Vertical, row, row);
@@ -189,31 +182,28 @@ void CListPicModel::OnPicturesAdded(const QList<PictureId> &) {
   std::vector<PictureId> ids;
   CollectIds(ids);
   // Pictures appended at the end of the list become rows at the end; any other change of order
-  // builds the rows again (the cached texts stay, they belong to the pictures).
+  // builds the rows again.
   if (ids.size() >= m_ids.size() && std::equal(m_ids.begin(), m_ids.end(), ids.begin())) {
     if (ids.size() == m_ids.size()) return;
     beginInsertRows(QModelIndex(), int(m_ids.size()), int(ids.size()) - 1);
     m_ids = std::move(ids);
     m_bRowIndexValid = false;
-    DropKeys();
     endInsertRows();
     return;
   }
+  // Rows moved: texts that tell a position are expanded again.
   beginResetModel();
   m_ids = std::move(ids);
   m_bRowIndexValid = false;
-  DropKeys();
+  m_texts.clear();
   endResetModel();
 }
 
 void CListPicModel::OnPicturesRemoved(const QList<PictureId> &removed) {
   std::vector<int> rows;
-  for (PictureId id : removed) {
-    m_texts.remove(id);
+  for (PictureId id : removed)
     if (const int row = RowOfId(id); row >= 0) rows.push_back(row);
-  }
   if (rows.empty()) return;
-  DropKeys();
   std::sort(rows.begin(), rows.end());
   // Runs of neighbouring rows go at once, from the last run back.
   for (std::size_t end = rows.size(); end > 0;) {
@@ -224,6 +214,12 @@ void CListPicModel::OnPicturesRemoved(const QList<PictureId> &removed) {
     m_bRowIndexValid = false;
     endRemoveRows();
     end = start;
+  }
+  // The rows below moved up: texts that tell a position ("%p#") are expanded again when shown.
+  m_texts.clear();
+  if (const int n = rowCount(); n > 0) {
+    emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, n - 1);
   }
 }
 
@@ -355,68 +351,223 @@ int CListPicModel::SortKindOf(int column) const {
   }
 }
 
-void CListPicModel::PrepareSortKeys(int column) const {
-  const bool cached =
-      m_nKeyColumn == column && (m_textKeys.size() == m_ids.size() || m_numberKeys.size() == m_ids.size());
-  if (!cached) {
-    DropKeys();
-    const int kind = SortKindOf(column);
-    const int n = rowCount();
-    if (kind == kSortText) {
-      m_textKeys.resize(std::size_t(n));
-      for (int row = 0; row < n; ++row) m_textKeys[std::size_t(row)] = CellText(row, column);
-    } else {
-      const FieldDef *field = kind == kSortTime ? EditedField(column) : nullptr;
-      m_numberKeys.resize(std::size_t(n));
-      for (int row = 0; row < n; ++row) {
-        const QString text = CellText(row, column);
-        m_numberKeys[std::size_t(row)] = kind == kSortTime ? TimeKey(PictureAt(row), field, text) : ListNumberKey(text);
-      }
-    }
-    m_nKeyColumn = column;
-    m_nKeyKind = kind;
-  }
-  if (m_nKeyKind != kSortText) return;
-  // The texts are ranked once per sort; the proxy then compares ranks.
-  const int n = int(m_textKeys.size());
-  std::vector<int> order(m_textKeys.size());
-  std::iota(order.begin(), order.end(), 0);
-  auto textOf = [this](int row) -> const QString & { return m_textKeys[std::size_t(row)]; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return textOf(a).compare(textOf(b), Qt::CaseInsensitive) < 0; });
-  m_textRanks.assign(std::size_t(n), 0);
-  for (int i = 1; i < n; ++i) {
-    const int here = order[std::size_t(i)], before = order[std::size_t(i - 1)];
-    const bool tie = textOf(here).compare(textOf(before), Qt::CaseInsensitive) == 0;
-    m_textRanks[std::size_t(here)] = tie ? m_textRanks[std::size_t(before)] : i;
-  }
+double CListPicModel::NumberKey(int row, int column, int kind) const {
+  const QString text = CellText(row, column);
+  return kind == kSortTime ? TimeKey(PictureAt(row), EditedField(column), text) : ListNumberKey(text);
 }
 
-int CListPicModel::CompareRows(int leftRow, int rightRow, int column) const {
-  const auto l = std::size_t(leftRow), r = std::size_t(rightRow);
-  if (m_nKeyColumn == column && m_nKeyKind == kSortText && l < m_textRanks.size() && r < m_textRanks.size())
-    return m_textRanks[l] - m_textRanks[r];
-  if (m_nKeyColumn == column && m_nKeyKind == kSortText && l < m_textKeys.size() && r < m_textKeys.size())
-    return m_textKeys[l].compare(m_textKeys[r], Qt::CaseInsensitive);
-  if (m_nKeyColumn == column && m_nKeyKind != kSortText && l < m_numberKeys.size() && r < m_numberKeys.size()) {
-    const double a = m_numberKeys[l], b = m_numberKeys[r];
-    return a < b ? -1 : b < a ? 1 : 0;
+int CListPicModel::SortedRows(int column, Qt::SortOrder order, std::vector<int> &rows) const {
+  const int kind = SortKindOf(column);
+  const int n = rowCount();
+  rows.resize(std::size_t(n));
+  std::iota(rows.begin(), rows.end(), 0);
+  // Each row's key is taken once; the sort then only compares keys.
+  if (kind == kSortText) {
+    std::vector<QString> keys(static_cast<std::size_t>(n));
+    for (int row = 0; row < n; ++row) keys[std::size_t(row)] = CellText(row, column);
+    auto less = [&keys](int a, int b) {
+      return keys[std::size_t(a)].compare(keys[std::size_t(b)], Qt::CaseInsensitive) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+      std::stable_sort(rows.begin(), rows.end(), less);
+    else
+      std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+  } else {
+    std::vector<double> keys(static_cast<std::size_t>(n));
+    for (int row = 0; row < n; ++row) keys[std::size_t(row)] = NumberKey(row, column, kind);
+    auto less = [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; };
+    if (order == Qt::AscendingOrder)
+      std::stable_sort(rows.begin(), rows.end(), less);
+    else
+      std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
   }
-  // Keys dropped by a change since the sort began: the texts themselves.
-  return CellText(leftRow, column).compare(CellText(rightRow, column), Qt::CaseInsensitive);
+  return kind;
 }
 
-CListSortProxy::CListSortProxy(CListPicModel *model, QObject *parent) : QSortFilterProxyModel(parent), m_pModel(model) {
-  // Rows keep their places while cells change; a header click sorts again.
-  setDynamicSortFilter(false);
+int CListPicModel::CompareRows(int leftRow, int rightRow, int column, int kind) const {
+  if (kind == kSortText) return CellText(leftRow, column).compare(CellText(rightRow, column), Qt::CaseInsensitive);
+  const double a = NumberKey(leftRow, column, kind), b = NumberKey(rightRow, column, kind);
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// --- the rows as shown ---
+
+CListSortProxy::CListSortProxy(CListPicModel *model, QObject *parent) : QAbstractProxyModel(parent), m_pModel(model) {
   setSourceModel(model);
+  connect(model, &QAbstractItemModel::dataChanged, this, &CListSortProxy::OnDataChanged);
+  connect(model, &QAbstractItemModel::headerDataChanged, this, &CListSortProxy::OnHeaderDataChanged);
+  connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &CListSortProxy::OnRowsAboutToBeInserted);
+  connect(model, &QAbstractItemModel::rowsInserted, this, &CListSortProxy::OnRowsInserted);
+  connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CListSortProxy::OnRowsAboutToBeRemoved);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, &CListSortProxy::OnRowsRemoved);
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+  connect(model, &QAbstractItemModel::modelReset, this, &CListSortProxy::OnModelReset);
+}
+
+int CListSortProxy::rowCount(const QModelIndex &parent) const {
+  if (parent.isValid()) return 0;
+  return Sorted() ? int(m_order.size()) : m_pModel->rowCount();
+}
+
+int CListSortProxy::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : m_pModel->columnCount();
+}
+
+bool CListSortProxy::hasChildren(const QModelIndex &parent) const { return !parent.isValid() && rowCount() > 0; }
+
+QModelIndex CListSortProxy::index(int row, int column, const QModelIndex &parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+  return createIndex(row, column);
+}
+
+int CListSortProxy::SourceRow(int row) const {
+  if (row < 0 || row >= rowCount()) return -1;
+  return Sorted() ? m_order[std::size_t(row)] : row;
+}
+
+int CListSortProxy::RowOfSource(int sourceRow) const {
+  if (!Sorted()) return sourceRow >= 0 && sourceRow < m_pModel->rowCount() ? sourceRow : -1;
+  if (!m_bRowOfValid) {
+    // Sized by the model: while rows come or go, the model may hold rows not shown yet.
+    m_rowOf.assign(std::size_t(std::max<int>(m_pModel->rowCount(), int(m_order.size()))), -1);
+    for (std::size_t row = 0; row < m_order.size(); ++row)
+      if (const auto source = std::size_t(m_order[row]); source < m_rowOf.size()) m_rowOf[source] = int(row);
+    m_bRowOfValid = true;
+  }
+  return sourceRow >= 0 && std::size_t(sourceRow) < m_rowOf.size() ? m_rowOf[std::size_t(sourceRow)] : -1;
+}
+
+QModelIndex CListSortProxy::mapToSource(const QModelIndex &proxyIndex) const {
+  if (!proxyIndex.isValid() || proxyIndex.model() != this) return {};
+  return m_pModel->index(SourceRow(proxyIndex.row()), proxyIndex.column());
+}
+
+QModelIndex CListSortProxy::mapFromSource(const QModelIndex &sourceIndex) const {
+  if (!sourceIndex.isValid() || sourceIndex.model() != m_pModel) return {};
+  return index(RowOfSource(sourceIndex.row()), sourceIndex.column());
+}
+
+QVariant CListSortProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+  // The titles stay with their columns, which never move; a row header goes with its row.
+  if (orientation == Qt::Horizontal) return m_pModel->headerData(section, orientation, role);
+  const int source = SourceRow(section);
+  return source >= 0 ? m_pModel->headerData(source, orientation, role) : QVariant();
 }
 
 void CListSortProxy::sort(int column, Qt::SortOrder order) {
-  if (column >= 0) m_pModel->PrepareSortKeys(column);
-  QSortFilterProxyModel::sort(column, order);
+  if (column >= m_pModel->columnCount()) column = -1;
+  if (column < 0 && !Sorted()) {
+    m_sortOrder = order;
+    return;
+  }
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // The selection, the current cell and open editors stay on their pictures.
+  const QModelIndexList from = persistentIndexList();
+  std::vector<int> sources;
+  sources.reserve(std::size_t(from.size()));
+  for (const QModelIndex &at : from) sources.push_back(SourceRow(at.row()));
+  m_nSortColumn = column;
+  m_sortOrder = order;
+  m_bRowOfValid = false;
+  if (column >= 0)
+    m_nSortKind = m_pModel->SortedRows(column, order, m_order);
+  else
+    m_order.clear();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (qsizetype i = 0; i < from.size(); ++i) to << index(RowOfSource(sources[std::size_t(i)]), from[i].column());
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-bool CListSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
-  return m_pModel->CompareRows(left.row(), right.row(), left.column()) < 0;
+void CListSortProxy::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                   const QList<int> &roles) {
+  if (!topLeft.isValid() || !bottomRight.isValid()) return;
+  if (!Sorted() || topLeft.row() == bottomRight.row()) {
+    const int first = RowOfSource(topLeft.row()), last = RowOfSource(bottomRight.row());
+    if (first >= 0 && last >= 0)
+      emit dataChanged(index(first, topLeft.column()), index(last, bottomRight.column()), roles);
+    return;
+  }
+  // Sorted rows of a run of model rows lie anywhere.
+  if (rowCount() > 0) emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+}
+
+void CListSortProxy::OnHeaderDataChanged(Qt::Orientation orientation, int first, int last) {
+  if (orientation == Qt::Horizontal || !Sorted()) {
+    emit headerDataChanged(orientation, first, last);
+    return;
+  }
+  if (first == last) {
+    if (const int row = RowOfSource(first); row >= 0) emit headerDataChanged(orientation, row, row);
+    return;
+  }
+  if (rowCount() > 0) emit headerDataChanged(orientation, 0, rowCount() - 1);
+}
+
+void CListSortProxy::OnRowsAboutToBeInserted(const QModelIndex &parent, int first, int last) {
+  if (!Sorted()) beginInsertRows(parent, first, last);
+}
+
+void CListSortProxy::OnRowsInserted(const QModelIndex &parent, int first, int last) {
+  if (!Sorted()) {
+    endInsertRows();
+    return;
+  }
+  const int count = last - first + 1;
+  for (int &source : m_order)
+    if (source >= first) source += count;
+  // Each new row goes where the sort puts it: after the rows it equals, as a stable sort would.
+  for (int source = first; source <= last; ++source) {
+    auto comesAfter = [&](int shown) {
+      const int c = m_pModel->CompareRows(source, shown, m_nSortColumn, m_nSortKind);
+      return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+    };
+    const auto at = std::partition_point(m_order.begin(), m_order.end(), [&](int shown) { return !comesAfter(shown); });
+    const int row = int(at - m_order.begin());
+    beginInsertRows(parent, row, row);
+    m_order.insert(m_order.begin() + row, source);
+    m_bRowOfValid = false;
+    endInsertRows();
+  }
+}
+
+void CListSortProxy::OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) {
+  if (!Sorted()) {
+    beginRemoveRows(parent, first, last);
+    return;
+  }
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < m_order.size(); ++row)
+    if (m_order[row] >= first && m_order[row] <= last) rows.push_back(int(row));
+  // Runs of neighbouring shown rows go at once, from the last run back.
+  for (std::size_t end = rows.size(); end > 0;) {
+    std::size_t start = end - 1;
+    while (start > 0 && rows[start - 1] == rows[start] - 1) --start;
+    beginRemoveRows(parent, rows[start], rows[end - 1]);
+    m_order.erase(m_order.begin() + rows[start], m_order.begin() + rows[end - 1] + 1);
+    m_bRowOfValid = false;
+    endRemoveRows();
+    end = start;
+  }
+}
+
+void CListSortProxy::OnRowsRemoved(const QModelIndex &, int first, int last) {
+  if (!Sorted()) {
+    endRemoveRows();
+    return;
+  }
+  const int count = last - first + 1;
+  for (int &source : m_order)
+    if (source > last) source -= count;
+  m_bRowOfValid = false;
+}
+
+void CListSortProxy::OnModelReset() {
+  // The rows are built again: a sorted window sorts them again by the same column.
+  m_bRowOfValid = false;
+  m_order.clear();
+  if (m_nSortColumn >= m_pModel->columnCount()) m_nSortColumn = -1;
+  if (Sorted()) m_nSortKind = m_pModel->SortedRows(m_nSortColumn, m_sortOrder, m_order);
+  endResetModel();
 }

@@ -10,7 +10,7 @@
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
-#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QAbstractProxyModel>
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
@@ -77,10 +77,11 @@ class CListPicModel : public QAbstractTableModel {
   enum SortKind : int { kSortText = 1, kSortNumber = 2, kSortTime = 3 };
   // The kind a column sorts by now. An automatic column is expanded for every row to tell.
   int SortKindOf(int column) const;
-  // Expands the sort keys of every row for a column (once; dropped with the texts).
-  void PrepareSortKeys(int column) const;
-  // Compares two rows' keys of the column prepared last: < 0, 0, > 0.
-  int CompareRows(int leftRow, int rightRow, int column) const;
+  // The rows in the order of a column's keys (stable: equal keys keep the album's order, in both
+  // directions); answers the kind the column was sorted by.
+  int SortedRows(int column, Qt::SortOrder order, std::vector<int> &rows) const;
+  // Compares two rows by a column's keys of the given kind: < 0, 0, > 0.
+  int CompareRows(int leftRow, int rightRow, int column, int kind) const;
   // The beep of a refused edit (the system's; tests listen).
   using BeepFunction = std::function<void()>;
   static BeepFunction SetBeepFunction(BeepFunction beep);
@@ -97,7 +98,7 @@ class CListPicModel : public QAbstractTableModel {
   void ReindexRows() const;
   void SettleColumns();
   const QStringList &RowTexts(int row) const;
-  void DropKeys() const;
+  double NumberKey(int row, int column, int kind) const;
 
   QPointer<CQuirvelDoc> m_pAlbum;
   CView *m_pView;
@@ -112,27 +113,56 @@ class CListPicModel : public QAbstractTableModel {
   mutable PictureId m_expandingId = 0;
   mutable int m_nExpandingRow = -1;
   mutable std::int64_t m_nExpanded = 0;
-  // The sort keys of one column, by row.
-  mutable int m_nKeyColumn = -1;
-  mutable int m_nKeyKind = kSortText;
-  mutable std::vector<QString> m_textKeys;
-  // The place of each row's text key in the sorted order (equal texts share a place), so that
-  // the proxy's many comparisons compare numbers, not texts.
-  mutable std::vector<int> m_textRanks;
-  mutable std::vector<double> m_numberKeys;
 };
 
-class CListSortProxy : public QSortFilterProxyModel {
+// The rows of the list window in the order shown: the album's order, or sorted by a column. The
+// order is a table of model rows of its own, made only by a sort (the album's order needs none),
+// so that opening the window over a big album builds nothing per row. Rows keep their places
+// while cells change; a picture added while the rows are sorted takes its place by the sort; a
+// sort keeps the selection and the current cell on their pictures.
+class CListSortProxy : public QAbstractProxyModel {
   Q_OBJECT
  public:
   explicit CListSortProxy(CListPicModel *model, QObject *parent = nullptr);
+  // Sorts by a model column; -1 puts the rows back in the album's order.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  int SortColumn() const { return m_nSortColumn; }
+  Qt::SortOrder SortOrder() const { return m_sortOrder; }
 
- protected:
-  bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+  QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex &) const override { return {}; }
+  QModelIndex sibling(int row, int column, const QModelIndex &) const override { return index(row, column); }
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+  QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+  QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  // The model row of a shown row and the other way round (-1 outside).
+  int SourceRow(int row) const;
+  int RowOfSource(int sourceRow) const;
 
  private:
+  bool Sorted() const { return m_nSortColumn >= 0; }
+  void OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+  void OnHeaderDataChanged(Qt::Orientation orientation, int first, int last);
+  void OnRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+  void OnRowsInserted(const QModelIndex &parent, int first, int last);
+  void OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+  void OnRowsRemoved(const QModelIndex &parent, int first, int last);
+  void OnModelReset();
+
   CListPicModel *m_pModel;
+  int m_nSortColumn = -1;
+  Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+  // The kind the rows were sorted by: rows added later are placed by it.
+  int m_nSortKind = CListPicModel::kSortText;
+  // Sorted: the model row of each shown row, and (made when first asked) the shown row of each
+  // model row. Unsorted: both empty, a row is its model row.
+  std::vector<int> m_order;
+  mutable std::vector<int> m_rowOf;
+  mutable bool m_bRowOfValid = false;
 };
 
 // The key of a number column's cell: the number the text begins with (0 when none).

@@ -203,14 +203,18 @@ void CListPicView::Install() {
 }
 
 void CListPicView::Build() {
-  m_pModel->SetFindResult(IsFindResult());
-  m_pModel->Rebuild();
-  // The rows come in album order again.
+  // The rows come in album order again (before they are built, so that they are not sorted first).
   m_pGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   m_pProxy->sort(-1);
+  m_pModel->SetFindResult(IsFindResult());
+  m_pModel->Rebuild();
   for (int c = 0; c < m_pModel->columnCount(); ++c) m_pGrid->setColumnHidden(c, c == 0);
   QTimer::singleShot(0, m_pGrid, [grid = m_pGrid] { grid->resizeColumnsToContents(); });
   if (MyPicture *current = m_current.get()) SetCurrentPicture(current);
+  // A window just opened starts on its first row, which the opening already showed in the status
+  // bar: the grid's first current row need not show it again.
+  else if (m_pProxy->rowCount() > 0)
+    m_current = PictureHandle(PictureOfRow(0));
   ScheduleSelectionSync();
 }
 
@@ -234,14 +238,11 @@ MyPicture *CListPicView::OrderAt(int position) const { return PictureOfRow(posit
 int CListPicView::OrderIndexOf(const MyPicture *picture) const { return RowOfPicture(picture); }
 
 int CListPicView::RowOfPicture(const MyPicture *picture) const {
-  const int source = m_pModel->RowOf(picture);
-  if (source < 0) return -1;
-  return m_pProxy->mapFromSource(m_pModel->index(source, 0)).row();
+  return m_pProxy->RowOfSource(m_pModel->RowOf(picture));
 }
 
 MyPicture *CListPicView::PictureOfRow(int row) const {
-  if (row < 0 || row >= m_pProxy->rowCount()) return nullptr;
-  return m_pModel->PictureAt(m_pProxy->mapToSource(m_pProxy->index(row, 0)).row());
+  return m_pModel->PictureAt(m_pProxy->SourceRow(row));
 }
 
 int CListPicView::FindVisiblePicture(const MyPicture *picture) const { return m_pModel->RowOf(picture); }
@@ -305,7 +306,7 @@ void CListPicView::SyncSelectionFromPictures() {
   const int sourceRows = m_pModel->rowCount();
   for (MyPicture *p = album->pFirstPicture; p && source < sourceRows; p = p->pNext) {
     if (m_pModel->IdAt(source) != p->Id()) continue;
-    if (p->IsSelected()) wantedRows.push_back(m_pProxy->mapFromSource(m_pModel->index(source, 0)).row());
+    if (p->IsSelected()) wantedRows.push_back(m_pProxy->RowOfSource(source));
     ++source;
   }
   std::sort(wantedRows.begin(), wantedRows.end());
@@ -379,7 +380,15 @@ void CListPicView::EnsureVisible(MyPicture *picture, int position) {
   m_pGrid->scrollTo(m_pProxy->index(row, column));
 }
 
-void CListPicView::SortByColumn(int column, Qt::SortOrder order) { m_pGrid->sortByColumn(column, order); }
+void CListPicView::SortByColumn(int column, Qt::SortOrder order) {
+  // A changed sort indicator sorts through the header, as a click on a title does; the same one
+  // again sorts the rows once more. (The grid's own sortByColumn would sort twice.)
+  QHeaderView *titles = m_pGrid->horizontalHeader();
+  if (titles->sortIndicatorSection() != column || titles->sortIndicatorOrder() != order)
+    titles->setSortIndicator(column, order);
+  else
+    m_pProxy->sort(column, order);
+}
 
 void CListPicView::OpenRow(int row) {
   MyPicture *picture = PictureOfRow(row);

@@ -416,6 +416,90 @@ TEST_F(ListWindow, SortsByEachColumnKind) {
   }
 }
 
+// A sort moves rows, not pictures: the selection and the current row stay on their pictures, and
+// pictures that come or go afterwards take or leave their sorted places.
+TEST_F(ListWindow, SortKeepsSelectionAndPlacesNewPictures) {
+  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("k"), 5));
+  ASSERT_NE(thumbs, nullptr);
+  CQuirvelDoc *album = Album(thumbs);
+  const int numbers[] = {50, 9, 100, 33, 7};
+  int i = 0;
+  for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) p->sComment = QString::number(numbers[i++]);
+  CListPicView *window = OpenList(thumbs);
+  ASSERT_NE(window, nullptr);
+  SetColumns(album, {{"#", "%p#", 514}, {"Name", "%FN", 1}, {"Number", "%FC", 2}});
+  auto currentName = [window] {
+    MyPicture *p = window->PictureOfRow(window->Grid()->currentIndex().row());
+    return p ? p->getShortFileName() : QString();
+  };
+
+  // k01 and k03 selected, k03 current.
+  QTest::mouseClick(window->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(window, 1, 1));
+  QTest::mouseClick(window->Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(window, 3, 1));
+  Settle();
+  ASSERT_EQ(SelectedNames(album), (QStringList{"k01.jpg", "k03.jpg"}));
+  ASSERT_EQ(currentName(), "k03.jpg");
+
+  struct Case {
+    int column;
+    Qt::SortOrder order;
+    QStringList names;
+    QList<int> selectedRows;
+  };
+  const Case sorts[] = {
+      {1, Qt::DescendingOrder, {"k04.jpg", "k03.jpg", "k02.jpg", "k01.jpg", "k00.jpg"}, {1, 3}},
+      {2, Qt::AscendingOrder, {"k04.jpg", "k01.jpg", "k03.jpg", "k00.jpg", "k02.jpg"}, {1, 2}},  // 7 9 33 50 100
+      {2, Qt::DescendingOrder, {"k02.jpg", "k00.jpg", "k03.jpg", "k01.jpg", "k04.jpg"}, {2, 3}},
+      {-1, Qt::AscendingOrder, {"k00.jpg", "k01.jpg", "k02.jpg", "k03.jpg", "k04.jpg"}, {1, 3}},
+  };
+  for (const Case &c : sorts) {
+    window->SortByColumn(c.column, c.order);
+    Settle();
+    EXPECT_EQ(ColumnTexts(window, 1), c.names) << c.column << " " << int(c.order);
+    EXPECT_EQ(GridSelectedRows(window), c.selectedRows) << c.column << " " << int(c.order);
+    EXPECT_EQ(SelectedNames(album), (QStringList{"k01.jpg", "k03.jpg"}));
+    EXPECT_EQ(currentName(), "k03.jpg") << c.column << " " << int(c.order);
+    EXPECT_EQ(window->GetPictureIndex(album->FindPictureByFileName(QStringLiteral("k03.jpg"))),
+              int(c.names.indexOf("k03.jpg")));
+  }
+
+  // Sorted by the numbers, backwards: a new picture (no comment, 0) comes last, one with 40
+  // between 50 and 33; the row numbers stay the album's.
+  window->SortByColumn(2, Qt::DescendingOrder);
+  Settle();
+  MyPicture *added = album->AddPictureFile(WriteJpeg(QStringLiteral("k05.jpg")), true);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->sComment.isEmpty());
+  MyPicture *forty = album->NewPictureFile(WriteJpeg(QStringLiteral("k06.jpg")), true, 0);
+  ASSERT_NE(forty, nullptr);
+  forty->sComment = QStringLiteral("40");
+  album->AppendPicture(forty);
+  Settle();
+  EXPECT_EQ(ColumnTexts(window, 1),
+            (QStringList{"k02.jpg", "k00.jpg", "k06.jpg", "k03.jpg", "k01.jpg", "k04.jpg", "k05.jpg"}));
+  EXPECT_EQ(RowHeaders(window), (QStringList{"3", "1", "7", "4", "2", "5", "6"}));
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{3, 4}));
+  EXPECT_EQ(currentName(), "k03.jpg");
+
+  // The current picture and another go: the rest keep their order and their selection.
+  album->DeletePictures({album->FindPictureByFileName(QStringLiteral("k03.jpg")),
+                         album->FindPictureByFileName(QStringLiteral("k00.jpg"))});
+  Settle();
+  EXPECT_EQ(ColumnTexts(window, 1), (QStringList{"k02.jpg", "k06.jpg", "k01.jpg", "k04.jpg", "k05.jpg"}));
+  EXPECT_EQ(RowHeaders(window), (QStringList{"2", "5", "1", "3", "4"}));
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{2}));
+  EXPECT_EQ(SelectedNames(album), (QStringList{"k01.jpg"}));
+
+  // The rows built again (a picture hidden) are sorted again by the numbers, not as texts.
+  album->llAlbumFlags |= AlbumFlag::HideHidden;
+  MyPicture *k02 = album->FindPictureByFileName(QStringLiteral("k02.jpg"));
+  ASSERT_NE(k02, nullptr);
+  k02->lStatus |= PictureStatus::Hidden;
+  album->NotifyPictureChanged(k02);
+  Settle();
+  EXPECT_EQ(ColumnTexts(window, 1), (QStringList{"k06.jpg", "k01.jpg", "k04.jpg", "k05.jpg"}));
+}
+
 TEST_F(ListWindow, NumberKeysAndTextTests) {
   struct Case {
     const char *text;

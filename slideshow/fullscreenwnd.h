@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "core/picturehandle.h"
+#include "imaging/dib.h"
 #include "slideshow/fullscreeninput.h"
 #include "slideshow/playcommand.h"
 #include "windows/commands/cmdui.h"
@@ -264,6 +265,12 @@ class CFullScreenWnd : public QWidget,
   QRect CellRect() const;
   // The picture's display image (bits converted once; a scaled copy per displayed size).
   const QImage &DisplayImage(MyPicture *picture);
+  // What colour matching does to the pictures drawn now, as a key of the settings it depends on;
+  // empty when pictures are drawn as they are.
+  QString ColourMatchingKey() const;
+  // A picture's bits (a whole picture, a rendered metafile or an animation frame) as drawn under
+  // that colour matching.
+  QImage MatchedImage(HDIB dib, const QString &matching) const;
   const QImage &ScaledImage(MyPicture *picture, const QSize &size);
   void ForgetDisplayImage();
   void Redraw();
@@ -340,6 +347,7 @@ class CFullScreenWnd : public QWidget,
     PictureHandle picture;
     const void *bits = nullptr;
     int frame = -1;
+    QString matching;  // the colour matching the image was converted with (empty: none)
     QImage image;
     QImage scaled;
     std::uint64_t used = 0;
@@ -379,7 +387,7 @@ class CFullScreenWnd : public QWidget,
   QPointer<QMenu> m_menu;
   QPointer<QWidget> pInfoPopup;
   int nStereoCursor = 0;
-  int nICMMode = 0;  // colour matching of the window: 2 on, 0 off (the developer's Shift+I)
+  int nICMMode = 2;  // colour matching of the window: 2 on (from the start), 0 off (the developer's Shift+I)
   bool m_keyDriven = false;  // a key of the key table is being handled
   int nStereoOffset = 0;
 };

@@ -9,7 +9,9 @@
 #include "core/displaystring.h"
 #include "core/picture.h"
 #include "core/pictureload.h"
+#include "imaging/colormanagement.h"
 #include "imaging/dibgeometry.h"
+#include "imaging/icminfo.h"
 #include "imaging/qimagebridge.h"
 #include "platform/appevents.h"
 #include "platform/logfont.h"
@@ -302,17 +304,40 @@ CFullScreenWnd::DisplayEntry &CFullScreenWnd::EntryFor(MyPicture *picture) {
   return *found;
 }
 
+QString CFullScreenWnd::ColourMatchingKey() const {
+  // The window's own switch, then the program's settings: matching on, done when drawing, and a
+  // monitor profile other than sRGB itself (or a proofing target), since pictures are held in sRGB.
+  const MyICMInfo &icm = theApp.m_icm;
+  if (nICMMode == 0 || !(icm.m_dwFlags & kIcmEnabled) || (icm.m_dwFlags & kIcmOutsideDC)) return QString();
+  const bool proof = (icm.m_dwFlags & kIcmProof) && !icm.m_strTargetProfile.isEmpty();
+  const bool srgbMonitor = icm.m_strMonitorProfile.isEmpty() ||
+                           icm.m_strMonitorProfile.compare(kSrgbProfileName, Qt::CaseInsensitive) == 0;
+  if (srgbMonitor && !proof) return QString();
+  return QStringLiteral("%1|%2|%3|%4").arg(icm.m_nRenderIntent).arg(proof ? icm.m_nProofingIntent : -1)
+      .arg(icm.m_strMonitorProfile, proof ? icm.m_strTargetProfile : QString());
+}
+
+QImage CFullScreenWnd::MatchedImage(HDIB dib, const QString &matching) const {
+  if (!dib) return QImage();
+  // A profile that cannot be had, or a transform that fails, shows the picture as it is.
+  HDIB matched = matching.isEmpty() ? nullptr : theApp.m_icm.PrepareDIB(dib, MyICMInfo::Output::Display);
+  QImage image = DIBToRGB32Image(matched ? matched : dib);
+  if (matched) GlobalFree(matched);
+  return image;
+}
+
 const QImage &CFullScreenWnd::DisplayImage(MyPicture *picture) {
   DisplayEntry &e = EntryFor(picture);
   const void *bits = picture->hDIB;
-  if (e.bits == bits && e.frame == picture->nCurrentFrame && !e.image.isNull()) return e.image;
-  const bool sameAnimation = e.bits == bits && !e.image.isNull();
+  const QString matching = ColourMatchingKey();
+  if (e.bits == bits && e.frame == picture->nCurrentFrame && e.matching == matching && !e.image.isNull()) return e.image;
+  const bool sameAnimation = e.bits == bits && e.matching == matching && !e.image.isNull();
   e.scaled = QImage();
   if (picture->lStatus & PictureStatus::Metafile) {
     QColor background = m_album ? FromColorRef(m_album->clrBackground) : QColor(Qt::black);
     HDIB dib = RenderLoadedMetafile(picture->hDIB, std::max(1, sizeShown.width()), std::max(1, sizeShown.height()),
                                     COLORREF(background.red() | (background.green() << 8) | (background.blue() << 16)));
-    e.image = dib ? DIBToRGB32Image(dib) : QImage();
+    e.image = MatchedImage(dib, matching);
     if (dib) GlobalFree(dib);
   } else if (picture->frames.size() > 1 && picture->bAnimated) {
     // Frames are laid on the picture's canvas one after the other, as they are shown.
@@ -324,14 +349,17 @@ const QImage &CFullScreenWnd::DisplayImage(MyPicture *picture) {
     HDIB frameBits = picture->getCurrentFrameBits(&frame);
     if (frameBits) {
       const POINT offset = picture->getCurrentFrameOffset();
+      HDIB matched = matching.isEmpty() ? nullptr : theApp.m_icm.PrepareDIB(frameBits, MyICMInfo::Output::Display);
       QPainter p(&e.image);
-      p.drawImage(QPoint(offset.x, offset.y), DIBToQImage(frameBits));
+      p.drawImage(QPoint(offset.x, offset.y), DIBToQImage(matched ? matched : frameBits));
+      if (matched) GlobalFree(matched);
     }
   } else {
-    e.image = picture->hDIB ? DIBToRGB32Image(picture->hDIB) : QImage();
+    e.image = MatchedImage(picture->hDIB, matching);
   }
   e.bits = bits;
   e.frame = picture->nCurrentFrame;
+  e.matching = matching;
   return e.image;
 }
 
@@ -345,7 +373,8 @@ const QImage &CFullScreenWnd::ScaledImage(MyPicture *picture, const QSize &size)
 
 QList<qint64> CFullScreenWnd::LayoutKey() const {
   return {qint64(nDisplayMode), qint64(nDefaultMode), nSmartMode, nSmartModeDefault, nZoomStep, zoomMultiplier,
-          zoomDivisor, nCropMode, w, h, bEvenAlign, theApp.slideshow().nSlideshowMode & 0x20000};
+          zoomDivisor, nCropMode, w, h, bEvenAlign, theApp.slideshow().nSlideshowMode & 0x20000,
+          qint64(qHash(ColourMatchingKey()))};
 }
 
 // --- drawing ---

@@ -4,6 +4,9 @@
 
 #include <QtGui/QPainter>
 #include <cmath>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "imaging/qimagebridge.h"
 #include "slideshow/transitiontable.h"
@@ -13,6 +16,21 @@ namespace {
 // A run's progress from the clock; a transition without duration is at its end at once.
 double Elapsed(TransitionClock &clock, double duration) {
   return duration > 0 ? double(clock.ElapsedMs()) * 0.001 / duration : std::numeric_limits<double>::infinity();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void ZeroUpperHalves() { _mm256_zeroupper(); }
+#endif
+
+// Qt's AVX2 routines (QImage::fill, the painter's blends) may return with the upper halves of the
+// 256-bit registers still in use. The effects are built for SSE2, and while those halves are in
+// use every SSE instruction waits on them: a cross-fade drawn after a fill or a paint took three
+// times as long until something else happened to clear them. So each frame clears them first.
+void ClearUpperVectorHalves() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+  if (avx) ZeroUpperHalves();
+#endif
 }
 
 }  // namespace
@@ -165,6 +183,7 @@ bool CTransitionEngine::ExecuteStep() {
     const QImage &end = m_canvas[m_dProgress <= 0.0 ? 0 : 1];
     std::memcpy(m_output.bits(), end.constBits(), std::size_t(m_output.sizeInBytes()));
   } else {
+    ClearUpperVectorHalves();
     TransitionFrame frame = Frame();
     m_pEffect->render(frame, m_dProgress);
   }

@@ -8,7 +8,6 @@
 #include <QtCore/QRandomGenerator>
 
 #include <cmath>
-#include <lcms2.h>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -209,35 +208,6 @@ QByteArray RandomBytes(int n, unsigned seed) {
   QByteArray b(n, 0);
   for (auto &c : b) c = char(random.bounded(256));
   return b;
-}
-
-namespace {
-QByteArray profileBytes(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  QByteArray bytes(qsizetype(size), 0);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-}  // namespace
-
-QByteArray LabProfileBytes() { return profileBytes(cmsCreateLab4Profile(nullptr)); }
-
-QByteArray IccProfileBytes(double gamma) {
-  cmsHPROFILE profile = nullptr;
-  if (gamma <= 0) {
-    profile = cmsCreate_sRGBProfile();
-  } else {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
-    cmsToneCurve *curves[3] = {curve, curve, curve};
-    profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-  }
-  return profileBytes(profile);
 }
 
 QStringList FilesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden); }

@@ -12,6 +12,7 @@
 #include "imaging/dib.h"
 #include "platform/progress.h"
 #include "platform/scopedhook.h"
+#include "tests/support/iccprofiles.h"
 
 namespace codectest {
 
@@ -89,11 +90,6 @@ QImage PhotoLike(int width, int height, unsigned seed = 1);
 
 // Deterministic random bytes.
 QByteArray RandomBytes(int n, unsigned seed);
-// A valid ICC profile: lcms2's sRGB, or with a gamma other than 0 a simple RGB profile of that
-// gamma with sRGB primaries.
-QByteArray IccProfileBytes(double gamma = 0);
-// A valid profile whose colours are CIE Lab (no RGB picture can be converted with it).
-QByteArray LabProfileBytes();
 // Every file of a folder, hidden ones included.
 QStringList FilesIn(const QString &dir);
 

@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 
 struct GUID;
+class CQuirvelDoc;
 class MyPicture;
 
 // The page information of the print or preview job in progress. The printing code points
@@ -27,6 +28,13 @@ class DisplayStringViewInfo {
   virtual ~DisplayStringViewInfo() = default;
   // The picture's index among the pictures the view shows, -1 when it does not show it.
   virtual int FindVisiblePicture(const MyPicture *picture) const = 0;
+  // How many of the album's pictures are selected, when the view knows it at this moment without
+  // a walk over the album; false when it does not (the album is walked).
+  virtual bool KnownSelectedCount(const CQuirvelDoc *album, long long &count) const {
+    (void)album;
+    (void)count;
+    return false;
+  }
 };
 
 // The open full-screen window, as the display strings see it.

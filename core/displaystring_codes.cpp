@@ -253,8 +253,12 @@ bool expandAlbumCode(Context &ctx, int code, Output &out) {
     case Code(u'a', u'#'): out.appendNumber(a.GetVisiblePictureCount()); return true;
     case Code(u'A', u'S'): {
       long long selected = 0;
-      for (const MyPicture *p = a.pFirstPicture; p; p = p->pNext)
-        if (p->IsSelected()) ++selected;
+      auto *info = ctx.view ? dynamic_cast<DisplayStringViewInfo *>(ctx.view) : nullptr;
+      if (!info || !info->KnownSelectedCount(&a, selected)) {
+        selected = 0;
+        for (const MyPicture *p = a.pFirstPicture; p; p = p->pNext)
+          if (p->IsSelected()) ++selected;
+      }
       out.appendNumber(selected);
       return true;
     }

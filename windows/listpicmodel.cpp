@@ -92,12 +92,21 @@ bool CListPicModel::Passes(const MyPicture *p) const {
   return true;
 }
 
-void CListPicModel::CollectIds(std::vector<PictureId> &ids) const {
+void CListPicModel::CollectIds(std::vector<PictureId> &ids, std::vector<int> &selectedRows,
+                               long long &selectedCount) const {
   ids.clear();
+  selectedRows.clear();
+  selectedCount = 0;
   if (!m_pAlbum) return;
   ids.reserve(std::size_t(std::max(0, m_pAlbum->nbPicture)));
-  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext)
-    if (Passes(p)) ids.push_back(p->Id());
+  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+    const bool selected = p->IsSelected();
+    if (selected) ++selectedCount;
+    if (Passes(p)) {
+      if (selected) selectedRows.push_back(int(ids.size()));
+      ids.push_back(p->Id());
+    }
+  }
 }
 
 // Which custom field each editable column writes: its edit display string is tried without a
@@ -130,7 +139,7 @@ void CListPicModel::SettleColumns() {
 void CListPicModel::Rebuild() {
   beginResetModel();
   SettleColumns();
-  CollectIds(m_ids);
+  CollectIds(m_ids, m_selectedRows, m_nSelectedAtCollect);
   m_bRowIndexValid = false;
   m_texts.clear();
   m_nExpanded = 0;
@@ -180,13 +189,17 @@ void CListPicModel::RefreshPicture(PictureId id) {
 
 void CListPicModel::OnPicturesAdded(const QList<PictureId> &) {
   std::vector<PictureId> ids;
-  CollectIds(ids);
+  std::vector<int> selectedRows;
+  long long selectedCount = 0;
+  CollectIds(ids, selectedRows, selectedCount);
   // Pictures appended at the end of the list become rows at the end; any other change of order
   // builds the rows again.
   if (ids.size() >= m_ids.size() && std::equal(m_ids.begin(), m_ids.end(), ids.begin())) {
     if (ids.size() == m_ids.size()) return;
     beginInsertRows(QModelIndex(), int(m_ids.size()), int(ids.size()) - 1);
     m_ids = std::move(ids);
+    m_selectedRows = std::move(selectedRows);
+    m_nSelectedAtCollect = selectedCount;
     m_bRowIndexValid = false;
     endInsertRows();
     return;
@@ -194,6 +207,8 @@ void CListPicModel::OnPicturesAdded(const QList<PictureId> &) {
   // Rows moved: texts that tell a position are expanded again.
   beginResetModel();
   m_ids = std::move(ids);
+  m_selectedRows = std::move(selectedRows);
+  m_nSelectedAtCollect = selectedCount;
   m_bRowIndexValid = false;
   m_texts.clear();
   endResetModel();

@@ -69,6 +69,12 @@ class CListPicModel : public QAbstractTableModel {
   // The definition of the custom field that an editable column writes, null when none.
   FieldDef *EditedField(int column) const;
   bool IsEditable(int column) const;
+  // The model rows whose pictures were selected when the rows were last collected from the album
+  // (built, or pictures added), in row order: the walk that makes the rows notes them, so that the
+  // window shows the album's selection without a second walk over the album.
+  const std::vector<int> &SelectedRowsAtCollect() const { return m_selectedRows; }
+  // How many of the album's pictures (rows or not) were selected then.
+  long long SelectedCountAtCollect() const { return m_nSelectedAtCollect; }
   // How many cells were expanded since the rows were last built (what the window costs to look at).
   std::int64_t ExpandedCells() const { return m_nExpanded; }
   CQuirvelDoc *Album() const;
@@ -94,7 +100,8 @@ class CListPicModel : public QAbstractTableModel {
   void OnPicturesAdded(const QList<PictureId> &ids);
   void OnPicturesRemoved(const QList<PictureId> &ids);
   bool Passes(const MyPicture *picture) const;
-  void CollectIds(std::vector<PictureId> &ids) const;
+  // The ids of the rows in one walk over the album, with the rows of the selected pictures.
+  void CollectIds(std::vector<PictureId> &ids, std::vector<int> &selectedRows, long long &selectedCount) const;
   void ReindexRows() const;
   void SettleColumns();
   const QStringList &RowTexts(int row) const;
@@ -107,6 +114,8 @@ class CListPicModel : public QAbstractTableModel {
   // The custom field each column writes, by id (-1 none): definitions may go while the window is open.
   std::vector<int> m_editedFields;
   std::vector<PictureId> m_ids;
+  std::vector<int> m_selectedRows;
+  long long m_nSelectedAtCollect = 0;
   mutable QHash<PictureId, int> m_rowOf;
   mutable bool m_bRowIndexValid = false;
   mutable QHash<PictureId, QStringList> m_texts;

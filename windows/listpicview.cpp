@@ -172,8 +172,13 @@ CListPicView::CListPicView(CDocument &document, QWidget *parent) : CQuirvelView(
     if (MyPicture *current = m_current.get()) SetCurrentPicture(current);
     ScheduleSelectionSync();
   });
-  connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] { ScheduleSelectionSync(); });
-  connect(m_pModel, &QAbstractItemModel::rowsInserted, this, [this] { ScheduleSelectionSync(); });
+  // Rows collected from the album come with their pictures' selection (one walk for both).
+  connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] {
+    SelectSourceRows(m_pModel->SelectedRowsAtCollect());
+    if (m_bOpening) m_bCollectedWhileOpening = true;
+  });
+  connect(m_pModel, &QAbstractItemModel::rowsInserted, this,
+          [this] { SelectSourceRows(m_pModel->SelectedRowsAtCollect()); });
   connect(m_pModel, &CListPicModel::pictureEdited, this, [this](PictureId id) {
     // The album's other windows show the edited picture's new texts.
     if (CQuirvelDoc *album = GetAlbum())
@@ -215,7 +220,21 @@ void CListPicView::Build() {
   // bar: the grid's first current row need not show it again.
   else if (m_pProxy->rowCount() > 0)
     m_current = PictureHandle(PictureOfRow(0));
-  ScheduleSelectionSync();
+}
+
+void CListPicView::OnInitialUpdate() {
+  m_bOpening = true;
+  m_bCollectedWhileOpening = false;
+  CQuirvelView::OnInitialUpdate();
+  m_bOpening = false;
+  m_bCollectedWhileOpening = false;
+  // The first update selects the first picture after the rows took the album's selection.
+  QItemSelectionModel *model = m_pGrid->selectionModel();
+  if (MyPicture *first = PictureOfRow(0); first && first->IsSelected() && model && !model->isRowSelected(0)) {
+    m_bSyncing = true;
+    model->select(m_pProxy->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_bSyncing = false;
+  }
 }
 
 void CListPicView::resizeEvent(QResizeEvent *event) {
@@ -227,6 +246,17 @@ void CListPicView::focusInEvent(QFocusEvent *event) {
   CQuirvelView::focusInEvent(event);
   m_pGrid->setFocus();
   Redraw();
+}
+
+// The opening builds the rows (the walk counts the album's selection) and then selects the first
+// picture, nothing else, before it shows the status text: the count is known without a walk.
+bool CListPicView::KnownSelectedCount(const CQuirvelDoc *album, long long &count) const {
+  if (!m_bOpening || !m_bCollectedWhileOpening || !album || album != GetAlbum()) return false;
+  count = m_pModel->SelectedCountAtCollect();
+  const std::vector<int> &rows = m_pModel->SelectedRowsAtCollect();
+  const bool firstWasSelected = !rows.empty() && rows.front() == 0;
+  if (MyPicture *first = m_pModel->PictureAt(0); first && first->IsSelected() && !firstWasSelected) ++count;
+  return true;
 }
 
 // --- positions ---
@@ -295,20 +325,29 @@ void CListPicView::ScheduleSelectionSync() {
 }
 
 void CListPicView::SyncSelectionFromPictures() {
-  QItemSelectionModel *model = m_pGrid->selectionModel();
   CQuirvelDoc *album = GetAlbum();
-  const int columns = m_pProxy->columnCount();
-  if (!model || !album || columns == 0) return;
+  if (!album || !m_pGrid->selectionModel() || m_pProxy->columnCount() == 0) return;
   // The rows of the selected pictures, found by walking the album once: the model's rows are the
   // album's pictures that pass, in album order, so no look-up of every row is needed.
-  std::vector<int> wantedRows;
+  std::vector<int> sourceRows;
   int source = 0;
-  const int sourceRows = m_pModel->rowCount();
-  for (MyPicture *p = album->pFirstPicture; p && source < sourceRows; p = p->pNext) {
+  const int rowCount = m_pModel->rowCount();
+  for (MyPicture *p = album->pFirstPicture; p && source < rowCount; p = p->pNext) {
     if (m_pModel->IdAt(source) != p->Id()) continue;
-    if (p->IsSelected()) wantedRows.push_back(m_pProxy->RowOfSource(source));
+    if (p->IsSelected()) sourceRows.push_back(source);
     ++source;
   }
+  SelectSourceRows(sourceRows);
+}
+
+void CListPicView::SelectSourceRows(const std::vector<int> &sourceRows) {
+  QItemSelectionModel *model = m_pGrid->selectionModel();
+  const int columns = m_pProxy->columnCount();
+  if (!model || columns == 0) return;
+  std::vector<int> wantedRows;
+  wantedRows.reserve(sourceRows.size());
+  for (int source : sourceRows)
+    if (const int row = m_pProxy->RowOfSource(source); row >= 0) wantedRows.push_back(row);
   std::sort(wantedRows.begin(), wantedRows.end());
   std::vector<int> nowRows;
   for (const QModelIndex &index : model->selectedRows()) nowRows.push_back(index.row());
@@ -344,6 +383,7 @@ void CListPicView::OnGridSelectionChanged(const QItemSelection &selected, const 
   apply(deselected, false);
   apply(selected, true);
   if (changed) RepaintOtherViews();
+  ShowPendingStatus();
 }
 
 void CListPicView::RepaintOtherViews() {
@@ -357,7 +397,19 @@ void CListPicView::OnCurrentRowChanged(const QModelIndex &current) {
   MyPicture *picture = PictureOfRow(current.row());
   if (!picture || picture == m_current.get()) return;
   m_current = PictureHandle(picture);
-  SetCurrentPicture(picture);
+  // A click makes the row current before it selects it: the status text ("%AS selected") waits
+  // for the selection, which follows at once or not at all.
+  SetCurrentPicture(picture, false);
+  if (!m_bStatusPending) {
+    m_bStatusPending = true;
+    QTimer::singleShot(0, this, [this] { ShowPendingStatus(); });
+  }
+}
+
+void CListPicView::ShowPendingStatus() {
+  if (!m_bStatusPending) return;
+  m_bStatusPending = false;
+  if (MyPicture *current = m_current.get()) ShowPictureStatus(current);
 }
 
 MyPicture *CListPicView::SelectOnly(MyPicture *picture) {

@@ -65,11 +65,13 @@ class CListPicView : public CQuirvelView, private PictureOrder {
 
   // --- CView ---
   void OnUpdate(CView *sender, std::intptr_t hint, void *hintObject) override;
+  void OnInitialUpdate() override;
   bool OnCommand(int id) override;
   bool OnUpdateCommandUI(CmdUI &ui) override;
   bool HasCommandHandler(int id) const override;
   // Where a picture stands among the rows as the album lists them (sorting keeps a row's number).
   int FindVisiblePicture(const MyPicture *picture) const override;
+  bool KnownSelectedCount(const CQuirvelDoc *album, long long &count) const override;
 
   // --- the thumbnail view's operations, on rows ---
   MyPicture *SelectOnly(MyPicture *picture) override;
@@ -109,6 +111,10 @@ class CListPicView : public CQuirvelView, private PictureOrder {
   void ScheduleSelectionSync();
   // Rows take their pictures' selection bits.
   void SyncSelectionFromPictures();
+  // The grid's selection becomes these model rows (the selected pictures' rows).
+  void SelectSourceRows(const std::vector<int> &sourceRows);
+  // The status text of the current row, when a row became current since it was last shown.
+  void ShowPendingStatus();
   // Pictures take the rows' selection.
   void OnGridSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
   void OnCurrentRowChanged(const QModelIndex &current);
@@ -123,4 +129,8 @@ class CListPicView : public CQuirvelView, private PictureOrder {
   PictureHandle m_current;
   bool m_bSyncing = false;
   bool m_bSyncPending = false;
+  bool m_bStatusPending = false;
+  // The first update is running; the rows were collected during it.
+  bool m_bOpening = false;
+  bool m_bCollectedWhileOpening = false;
 };

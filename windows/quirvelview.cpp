@@ -252,12 +252,12 @@ void CQuirvelView::ShowPictureStatus(MyPicture *picture, bool counting) {
   if (g_pMainFrame) g_pMainFrame->SetStatusInfoText(text);
 }
 
-void CQuirvelView::SetCurrentPicture(MyPicture *picture) {
+void CQuirvelView::SetCurrentPicture(MyPicture *picture, bool showStatus) {
   if (picture) {
     const int position = GetPictureIndex(picture);
     if (position >= 0) m_nCurrent = position;
   }
-  ShowPictureStatus(picture);
+  if (showStatus) ShowPictureStatus(picture);
 }
 
 MyPicture *CQuirvelView::SelectOnly(MyPicture *picture) {

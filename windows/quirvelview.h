@@ -81,7 +81,7 @@ class CQuirvelView : public QAbstractScrollArea,
   // --- life cycle ---
   // Runs once, when the view has its frame: selects the first picture, lays out, builds the tab
   // bar. Called by the first show or, for a window never shown, from the event loop.
-  void OnInitialUpdate();
+  virtual void OnInitialUpdate();
   void OnActivateView(bool activate);
 
   // --- visibility (positions count visible pictures only) ---
@@ -96,7 +96,8 @@ class CQuirvelView : public QAbstractScrollArea,
   const AlbumWalk &Walk() const override { return m_walk; }
   virtual int RebuildTabBar(bool keepSelection);
 
-  void SetCurrentPicture(MyPicture *picture);
+  // Makes a picture the current one; its status text is shown unless the caller shows it later.
+  void SetCurrentPicture(MyPicture *picture, bool showStatus = true);
   int CurrentPosition() const { return m_nCurrent; }
   // The status text of the main window's Quick Info bar; counting mode while pictures are added.
   void ShowPictureStatus(MyPicture *picture, bool counting = false);

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <optional>
 
@@ -559,6 +560,63 @@ TEST_F(ListWindow, SelectionIsSharedBothWays) {
   window->Grid()->selectAll();
   Settle();
   EXPECT_EQ(SelectedNames(album).size(), 4);
+}
+
+// Opened over an album with selected and hidden pictures, the grid shows the selection of the rows
+// it has and the status bar counts every selected picture; a click counts the selection it made.
+TEST_F(ListWindow, SelectionAndSelectedCountRightFromOpeningAndAfterClicks) {
+  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("h"), 6));
+  ASSERT_NE(thumbs, nullptr);
+  CQuirvelDoc *album = Album(thumbs);
+  album->llAlbumFlags |= AlbumFlag::HideHidden;
+  for (int i = 0; i < 6; ++i) {
+    MyPicture *p = album->GetPictureByIndex(i);
+    if (i == 1 || i == 4) p->lStatus |= PictureStatus::Hidden;
+    if (i == 1 || i == 3 || i == 5)
+      p->nViewFlags |= 1u;
+    else
+      p->nViewFlags &= ~1u;
+  }
+  album->UpdateAllViews(nullptr, UpdateHint::General);
+  Settle();
+  auto status = [this] { return Frame()->StatusInfoLabel()->text(); };
+  {
+    // The first update alone, the status text it shows (the first picture is selected by it).
+    CListPicView bare(*album);
+    bare.OnInitialUpdate();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("1 of 4 - "))) << status().toStdString();
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" - 4 selected"))) << status().toStdString();
+    EXPECT_EQ(GridSelectedRows(&bare), (QList<int>{0, 2, 3}));
+    album->GetPictureByIndex(0)->nViewFlags &= ~1u;
+  }
+  CListPicView *window = OpenList(thumbs);
+  ASSERT_NE(window, nullptr);
+  // The first row is selected as it is opened; the hidden h01 stays selected without a row.
+  EXPECT_EQ(SelectedNames(album), (QStringList{"h00.jpg", "h01.jpg", "h03.jpg", "h05.jpg"}));
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 2, 3}));
+  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 4 selected"))) << status().toStdString();
+  SetColumns(album, {{"#", "%p#", 514}, {"Name", "%FN", 1}});
+  ASSERT_EQ(ColumnTexts(window, 1), (QStringList{"h00.jpg", "h02.jpg", "h03.jpg", "h05.jpg"}));
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 2, 3}));
+
+  // A click on a row makes it current and the only selected row (the hidden h01 has no row to
+  // leave); the status text counts the selection the click made, not the one before it.
+  QTest::mouseClick(window->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(window, 3, 1));
+  EXPECT_EQ(SelectedNames(album), (QStringList{"h01.jpg", "h05.jpg"}));
+  EXPECT_TRUE(status().startsWith(QStringLiteral("4 of 4 - "))) << status().toStdString();
+  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 2 selected"))) << status().toStdString();
+  QTest::mouseClick(window->Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(window, 1, 1));
+  EXPECT_TRUE(status().startsWith(QStringLiteral("2 of 4 - "))) << status().toStdString();
+  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 3 selected"))) << status().toStdString();
+  Settle();
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{1, 3}));
+  EXPECT_EQ(window->CurrentPosition(), 1);
+  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 3 selected"))) << status().toStdString();
+
+  // Selected elsewhere while the rows are built again (pictures reordered): the grid follows.
+  album->GetPictureByIndex(0)->nViewFlags |= 1u;
+  album->UpdateAllViews(nullptr, UpdateHint::General);
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 1, 3}));
 }
 
 TEST_F(ListWindow, DoubleClickOnAReadOnlyCellShowsThePicture) {

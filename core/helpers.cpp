@@ -132,6 +132,8 @@ QString GetScreenSaverPath(bool quote) {
   return quote ? QLatin1Char('"') + path + QLatin1Char('"') : path;
 }
 
+bool ScreenSaverAvailable() { return QFileInfo(GetScreenSaverPath(false)).isExecutable(); }
+
 QByteArray WideToByteString(const QString &text) {
   QByteArray out;
   out.resize(text.size());

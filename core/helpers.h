@@ -68,6 +68,8 @@ void EscapeURL(QString &text, bool flag, int start);
 
 // The screen saver's program beside this program, quoted when asked.
 QString GetScreenSaverPath(bool quote);
+// Whether the screen-saver program is installed beside the main program.
+bool ScreenSaverAvailable();
 
 // --- conversions ---
 

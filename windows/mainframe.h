@@ -158,7 +158,6 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   void OnFavoriteAlbum(int index);
   void OnPlay(int slideshowCommand);
   void OnScreenSaver(bool setup);
-  bool ScreenSaverAvailable() const;
 
   QMdiArea *m_mdi = nullptr;
   CommandActions *m_actions = nullptr;

@@ -153,8 +153,6 @@ void CMainFrame::OnPlay(int slideshowCommand) {
   unsetCursor();
 }
 
-bool CMainFrame::ScreenSaverAvailable() const { return QFileInfo(GetScreenSaverPath(false)).isExecutable(); }
-
 void CMainFrame::OnScreenSaver(bool setup) {
   // Without an argument the screen saver opens its settings; installing it means choosing the
   // album it shows, which its settings do ("/c").

@@ -317,6 +317,7 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnSave(bool saveAs);
   // The transitions of the current picture, or of every selected picture when several are.
   void OnPictureTransitions(bool allSelected);
+  void OnTestScreenSaver();
   bool CanEditTransitions(bool allSelected) const;
   // Tells the album's other views that pictures were hidden or shown.
   void VisibilityChanged();

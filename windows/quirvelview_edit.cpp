@@ -553,8 +553,19 @@ void CQuirvelView::MapEditCommands() {
   m_commands.On(
       ID_SLIDESHOW_SYNC, [this] { if (const SyncDialogRunner &dialog = SyncDialogHook(); dialog && m_pAlbum) dialog(*this); },
       [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && SyncDialogHook()); });
+  m_commands.On(ID_TEST_SCREENSAVER, [this] { OnTestScreenSaver(); },
+                [this](CmdUI &ui) { ui.Enable(m_pAlbum && NoShowRunning() && ScreenSaverAvailable()); });
   m_commands.On(ID_FILE_SAVE, [this] { OnSave(false); });
   m_commands.On(ID_FILE_SAVE_AS, [this] { OnSave(true); });
+}
+
+// The screen saver shows the album named in the shared profile; an album never saved leaves the
+// one it showed last.
+void CQuirvelView::OnTestScreenSaver() {
+  if (!m_pAlbum) return;
+  if (!m_pAlbum->GetPathName().isEmpty())
+    theApp.WriteProfileString(QStringLiteral("ScreenSaver"), QStringLiteral("Album"), m_pAlbum->GetPathName());
+  RunProgram(GetScreenSaverPath(true) + QStringLiteral(" /s"));
 }
 
 void CQuirvelView::ShowPictureInfo(bool selectedPictures) {

@@ -3,7 +3,6 @@
 // message and help.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QLockFile>
 #include <QtCore/QMimeData>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
@@ -123,16 +122,8 @@ TEST_F(MainFrame, NewWindowKinds) {
   EXPECT_EQ(CChildFrame::FramesOf(album).size(), 4);
 }
 
-// The screen saver's commands depend on a file beside the test program, which one test makes for
-// a while; the tests that look at it take turns (CTest runs them as processes side by side).
-std::unique_ptr<QLockFile> LockScreenSaverFile() {
-  auto lock = std::make_unique<QLockFile>(GetScreenSaverPath(false) + QStringLiteral(".test-lock"));
-  EXPECT_TRUE(lock->lock());
-  return lock;
-}
-
 TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
-  const auto screenSaverFile = LockScreenSaverFile();
+  const ScopedScreenSaverFile screenSaverFile(false);
   Start();
   // Their windows come with parts of the program that are not there: the script window, the
   // Customize dialog, picture sharing, the setup sheet without its service, the screen saver
@@ -167,14 +158,10 @@ TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
 }
 
 TEST_F(MainFrame, ScreenSaverCommandsStartTheScreenSaver) {
-  const auto screenSaverFile = LockScreenSaverFile();
-  const QString saver = GetScreenSaverPath(false);
-  if (QFile::exists(saver)) GTEST_SKIP() << "a screen saver is already built beside the tests";
+  const ScopedScreenSaverFile screenSaverFile(true);
+  if (!screenSaverFile.made()) GTEST_SKIP() << "a screen saver is already built beside the tests";
   Start();
-  QFile file(saver);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString saver = GetScreenSaverPath(false);
   struct Case {
     int id;
     QString started;
@@ -187,7 +174,6 @@ TEST_F(MainFrame, ScreenSaverCommandsStartTheScreenSaver) {
     EXPECT_TRUE(CommandRouter::Instance().Execute(c.id)) << c.id;
     EXPECT_EQ(startedPrograms, QStringList{c.started}) << c.id;
   }
-  file.remove();
 }
 
 TEST_F(MainFrame, PostedCommandsAndPlay) {

@@ -1,6 +1,7 @@
 // The main-window test fixture.
 #include "tests/windows/mainframetest.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -92,6 +93,21 @@ QAction *MainFrameFixture::FindItem(QMenu *menu, int id) {
     if (QAction *inner = FindItem(a->menu(), id)) return inner;
   }
   return nullptr;
+}
+
+ScopedScreenSaverFile::ScopedScreenSaverFile(bool makeFile)
+    : m_lock(std::make_unique<QLockFile>(GetScreenSaverPath(false) + QStringLiteral(".test-lock"))) {
+  EXPECT_TRUE(m_lock->lock());
+  const QString saver = GetScreenSaverPath(false);
+  if (!makeFile || QFile::exists(saver)) return;
+  QFile file(saver);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.close();
+  m_made = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+ScopedScreenSaverFile::~ScopedScreenSaverFile() {
+  if (m_made) QFile::remove(GetScreenSaverPath(false));
 }
 
 void WriteTools(std::initializer_list<ToolRow> tools) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QtCore/QLockFile>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
@@ -92,6 +95,21 @@ class MainFrameFixture : public ::testing::Test {
     startedPrograms << (QStringList{program} + arguments).join(QLatin1Char(' '));
     return true;
   }};
+};
+
+// The screen-saver program's file beside the test program. The commands that start it look at that
+// file, which some tests make for a while, so those tests take turns (CTest runs them as processes
+// side by side); with makeFile an empty executable stands in for the program until the end.
+class ScopedScreenSaverFile {
+ public:
+  explicit ScopedScreenSaverFile(bool makeFile);
+  ~ScopedScreenSaverFile();
+  // False when a real screen saver was built beside the tests, so none could be made.
+  bool made() const { return m_made; }
+
+ private:
+  std::unique_ptr<QLockFile> m_lock;
+  bool m_made = false;
 };
 
 // Custom tools written into the profile: caption, key, modifiers, "type|command".

@@ -234,4 +234,30 @@ TEST_F(ViewCommands, AlbumInformationOpensTheSheetOrTheWizard) {
   EXPECT_FALSE(theApp.opening().bWizardMode);
 }
 
+// Test screen saver starts the screen saver in show mode on this album, named in the profile the
+// two programs share; an album never saved leaves the album the screen saver showed before.
+TEST_F(ViewCommands, TestScreenSaverShowsThisAlbum) {
+  CQuirvelView *view = NewAlbumView();
+  {
+    const mainframe_test::ScopedScreenSaverFile none(false);
+    if (!QFile::exists(GetScreenSaverPath(false))) {
+      EXPECT_FALSE(Offered(ids::ID_TEST_SCREENSAVER));
+    }
+  }
+  const mainframe_test::ScopedScreenSaverFile saver(true);
+  if (!saver.made()) GTEST_SKIP() << "a screen saver is already built beside the tests";
+  const QString section = QStringLiteral("ScreenSaver"), key = QStringLiteral("Album");
+  theApp.WriteProfileString(section, key, QStringLiteral("/albums/earlier.alb"));
+  ASSERT_TRUE(Offered(ids::ID_TEST_SCREENSAVER));
+  ASSERT_TRUE(Run(ids::ID_TEST_SCREENSAVER));
+  EXPECT_EQ(theApp.GetProfileString(section, key), QStringLiteral("/albums/earlier.alb"));
+  const QString path = pictures.path() + QStringLiteral("/show me.alb");
+  Album(view)->SetPathName(path, false);
+  ASSERT_TRUE(Run(ids::ID_TEST_SCREENSAVER));
+  EXPECT_EQ(theApp.GetProfileString(section, key), path);
+  // (Opening the program also starts the desktop's database updates.)
+  const QString started = GetScreenSaverPath(false) + QStringLiteral(" /s");
+  EXPECT_EQ(startedPrograms.filter(GetScreenSaverPath(false)), QStringList({started, started}));
+}
+
 }  // namespace

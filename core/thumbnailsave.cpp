@@ -21,9 +21,12 @@ namespace {
 
 // Stored thumbnails are copied back through a window of this many bytes of their file.
 constexpr std::size_t kCopyWindow = std::size_t(1) << 20;
-// Results waiting for the writer, per compressing thread: enough to keep every thread busy while
-// the writer copies or the disk takes a step, few enough to cost little memory.
-constexpr std::size_t kAheadPerThread = 64;
+// How far the work may run ahead of the writer, in bytes of thumbnails (their results and buffers
+// take about as much): enough to keep every thread busy while one of them is held up on the
+// thumbnail the writer needs next, little beside an album's thumbnails.
+constexpr std::uint64_t kAheadBytes = std::uint64_t(32) << 20;
+// And in thumbnails, whatever their size: a few for each compressing thread at least.
+constexpr std::size_t kAheadAtLeastPerThread = 16;
 // How long the writer waits for a worker before it lets the windows paint.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
 
@@ -200,7 +203,9 @@ struct AlbumThumbnailSaver::Item {
 // beyond the last one written.
 class AlbumThumbnailSaver::Works {
  public:
-  Works(bool compressed, std::size_t count, std::size_t ahead) : m_compressed(compressed), m_works(count), m_ahead(ahead) {}
+  Works(bool compressed, std::size_t count) : m_compressed(compressed), m_works(count) {}
+  // Before the threads start: how many works may be taken beyond the last one written.
+  void setAhead(std::size_t ahead) { m_ahead = ahead; }
   Work &operator[](std::size_t i) { return m_works[i]; }
   bool empty() const { return m_works.empty(); }
   std::size_t size() const { return m_works.size(); }
@@ -276,7 +281,7 @@ class AlbumThumbnailSaver::Works {
 
   const bool m_compressed;
   std::vector<Work> m_works;
-  const std::size_t m_ahead;
+  std::size_t m_ahead = 1;
   std::size_t m_taken = 0;
   std::size_t m_written = 0;
   int m_running = 0;  // worker threads taking work
@@ -306,13 +311,17 @@ AlbumThumbnailSaver::AlbumThumbnailSaver(const MyPicture *first, bool compressed
     if (item.plan == Item::Worked) item.work = std::uint32_t(works++);
   }
   const int threads = workerCount();
-  m_works = std::make_shared<Works>(compressed, works, kAheadPerThread * std::size_t(threads + 1));
+  m_works = std::make_shared<Works>(compressed, works);
+  std::uint64_t bytes = 0;
   for (const Item &item : m_items)
     if (item.plan == Item::Worked) {
       Work &work = (*m_works)[item.work];
       work.pixels = item.picture->heldThumbnailPixels();
       work.stored = item.picture->storedThumbnail();
+      bytes += work.pixels ? GlobalSize(work.pixels->get()) : work.stored.size;
     }
+  const std::uint64_t average = works ? std::max<std::uint64_t>(1, bytes / works) : 1;
+  m_works->setAhead(std::max<std::size_t>(kAheadAtLeastPerThread * std::size_t(threads + 1), std::size_t(kAheadBytes / average)));
   if (m_works->empty()) return;
   QThreadPool &pool = workers();
   pool.setMaxThreadCount(threads);

@@ -5,14 +5,22 @@
 
 AutoMemberTable::AutoMemberTable(std::vector<AutoMember> members, int defaultMember)
     : m_members(std::move(members)), m_default(defaultMember) {
-  for (int i = 0; i < int(m_members.size()); ++i) {
-    const QString key = m_members[std::size_t(i)].name.toLower();
-    if (!m_byName.contains(key)) m_byName.insert(key, i + 1);
+  m_byName.reserve(m_members.size());
+  for (int i = 0; i < int(m_members.size()); ++i) m_byName.try_emplace(m_members[std::size_t(i)].name, i + 1);
+}
+
+std::size_t AutoMemberTable::NoCaseHash::operator()(QStringView name) const noexcept {
+  std::size_t h = 14695981039346656037ull;
+  for (const QChar c : name) {
+    const char16_t u = c.unicode();
+    h = (h ^ (u < 0x80 ? char16_t(u >= 'A' && u <= 'Z' ? u + 32 : u) : c.toCaseFolded().unicode())) * 1099511628211ull;
   }
+  return h;
 }
 
 int AutoMemberTable::find(QStringView name) const {
-  return m_byName.value(name.toString().toLower(), AutoDispatch::kUnknownMember);
+  const auto it = m_byName.find(name);
+  return it == m_byName.end() ? AutoDispatch::kUnknownMember : it->second;
 }
 
 AutoVariant convertToAutoType(const AutoVariant &value, AutoType type) {

@@ -5,9 +5,9 @@
 // call to the object.
 #pragma once
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/autovariant.h"
@@ -40,8 +40,20 @@ class AutoMemberTable {
   int find(QStringView name) const;
 
  private:
+  // Names folded to lower case are hashed once here; a look-up folds as it hashes and compares,
+  // so it copies nothing.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(QStringView name) const noexcept;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept {
+      return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+  };
   std::vector<AutoMember> m_members;
-  QHash<QString, int> m_byName;
+  std::unordered_map<QString, int, NoCaseHash, NoCaseEqual> m_byName;
   int m_default;
 };
 

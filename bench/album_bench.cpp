@@ -12,7 +12,8 @@
 //  - adding files to an album: the time per file must not grow with the album.
 // Usage: album_bench [pictures]   (default 50000). Exit status 1 when a figure is missed.
 //        album_bench --write <path> <pictures> | --open-paint <path> | --open-skipped <path> |
-//                    --scroll-peak <path> | --save-comment <path>   (one step alone, for a profiler)
+//                    --scroll-peak <path> | --save-comment <path> | --save-changed <path>
+//                    (one step alone, for a profiler)
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 
@@ -256,6 +257,36 @@ double deflateAll(const std::vector<HDIB> &blocks, std::uint64_t *packed) {
   return seconds(t);
 }
 
+// Saving after every thumbnail changed, side by side with its floor: prints the floor's seconds
+// and the save's, best of each. Alone, for a profiler, and inside the whole run.
+std::pair<double, double> saveChangedFigure(CQuirvelDoc &album, const QString &changed, std::uint64_t *packed) {
+  std::vector<HDIB> fresh;
+  fresh.reserve(std::size_t(album.nbPicture));
+  for (int i = 0; i < album.nbPicture; ++i) fresh.push_back(makePhotoThumbnail(album.nbPicture + i));
+  const std::vector<double> times = bestInTurn({[&] { return deflateAll(fresh, packed); },
+                                                [&] {
+                                                  int i = 0;
+                                                  for (MyPicture *p = album.pFirstPicture; p; p = p->pNext)
+                                                    p->setThumbnail(DuplicateGlobal(fresh[std::size_t(i++)]));
+                                                  QElapsedTimer t;
+                                                  t.start();
+                                                  if (album.WriteAlbumFile(changed).isError()) std::exit(2);
+                                                  return seconds(t);
+                                                }});
+  for (HDIB b : fresh) GlobalFree(b);
+  return {times[0], times[1]};
+}
+
+int saveChanged(const QString &path) {
+  CQuirvelDoc album;
+  if (album.ReadAlbumFile(path).isError()) return 2;
+  std::uint64_t packed = 0;
+  const auto [floor, save] = saveChangedFigure(album, path + QStringLiteral(".changed"), &packed);
+  QFile::remove(path + QStringLiteral(".changed"));
+  std::printf("%.6f %.6f %.2fx\n", floor, save, save / floor);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -277,6 +308,7 @@ int main(int argc, char **argv) {
     std::printf("%.6f\n", seconds(t));
     return 0;
   }
+  if (args.size() == 3 && args[1] == QStringLiteral("--save-changed")) return saveChanged(args[2]);
   const int n = args.size() > 1 ? args[1].toInt() : 50000;
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("bench.alb"));
@@ -385,23 +417,8 @@ int main(int argc, char **argv) {
   {
     CQuirvelDoc album;
     if (album.ReadAlbumFile(path).isError()) return 2;
-    std::vector<HDIB> fresh;
-    fresh.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) fresh.push_back(makePhotoThumbnail(n + i));
     std::uint64_t packed = 0;
-    const QString changed = dir.filePath(QStringLiteral("changed.alb"));
-    const std::vector<double> times = bestInTurn({[&] { return deflateAll(fresh, &packed); },
-                                                  [&] {
-                                                    int i = 0;
-                                                    for (MyPicture *p = album.pFirstPicture; p; p = p->pNext)
-                                                      p->setThumbnail(DuplicateGlobal(fresh[std::size_t(i++)]));
-                                                    QElapsedTimer t;
-                                                    t.start();
-                                                    if (album.WriteAlbumFile(changed).isError()) std::exit(2);
-                                                    return seconds(t);
-                                                  }});
-    const double floor = times[0], save = times[1];
-    for (HDIB b : fresh) GlobalFree(b);
+    const auto [floor, save] = saveChangedFigure(album, dir.filePath(QStringLiteral("changed.alb")), &packed);
     std::printf("  (the changed thumbnails deflate to %.1f MB)\n", packed / 1e6);
     allOk &= report("save after every thumbnail changed", save, "deflate on all cores, reused", floor, 1.5);
     std::printf("  %-40s %s\n", "", save <= 1.2 * floor ? "within the 1.2x aim" : "beyond the 1.2x aim");

@@ -20,6 +20,10 @@ constexpr ExtensionKind kMediaExtensions[] = {
     {".qt", PictureKind::Video},   {".avi", PictureKind::Video},  {".asf", PictureKind::Video},
     {".wmv", PictureKind::Video},  {".ogm", PictureKind::Video},  {".avs", PictureKind::Video},
     {".flv", PictureKind::Video},  {".htm", PictureKind::Html},   {".html", PictureKind::Html},
+    // The containers of today's cameras, telephones and the web, which the player's demuxers open.
+    {".mp4", PictureKind::Video},  {".m4v", PictureKind::Video},  {".mkv", PictureKind::Video},
+    {".webm", PictureKind::Video}, {".ogv", PictureKind::Video},  {".3gp", PictureKind::Video},
+    {".mts", PictureKind::Video},  {".m2ts", PictureKind::Video},
 };
 
 constexpr ExtensionKind kOtherExtensions[] = {

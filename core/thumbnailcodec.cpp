@@ -92,15 +92,14 @@ bool InflateThumbnailPrefix(std::size_t length, const std::function<bool(std::si
   return true;
 }
 
-bool DeflateThumbnail(const unsigned char *data, std::size_t size, std::vector<unsigned char> &out) {
+bool DeflateThumbnail(const unsigned char *data, std::size_t size, ThumbnailBytes &out) {
+  out.clear();
   libdeflate_compressor *c = compressor();
   if (!c) return false;
   const std::size_t bound = libdeflate_zlib_compress_bound(c, size);
-  out.resize(bound);
-  const std::size_t n = libdeflate_zlib_compress(c, data, size, out.data(), bound);
-  if (n == 0) return false;
-  out.resize(n);
-  return true;
+  const std::size_t n = libdeflate_zlib_compress(c, data, size, out.reserve(bound), bound);
+  out.setLength(n);
+  return n != 0;
 }
 
 bool ThumbnailHeaderFits(const unsigned char *head, std::size_t size) {

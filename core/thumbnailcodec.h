@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <memory>
 
 // Inflates `length` stream bytes into `out`, which holds `size` bytes (the stated size of the
 // bitmap) and is zero-filled here where the stream produces nothing.
@@ -20,9 +20,34 @@ void InflateThumbnailStream(const unsigned char *stream, std::size_t length, uns
 bool InflateThumbnailPrefix(std::size_t length, const std::function<bool(std::size_t, void *, std::size_t)> &read,
                             unsigned char *out, std::size_t count);
 
-// Compresses `size` bytes into `out` (resized to the stream's length) at zlib's default level.
-// False when the stream cannot be made.
-bool DeflateThumbnail(const unsigned char *data, std::size_t size, std::vector<unsigned char> &out);
+// The bytes of one encoded thumbnail in a buffer that is kept for the next: it grows when a larger
+// one comes, and growing fills nothing, since every byte used is written.
+class ThumbnailBytes {
+ public:
+  // Room for n bytes; the length is set once they are written.
+  unsigned char *reserve(std::size_t n) {
+    if (n > m_capacity) {
+      m_data.reset(new unsigned char[n]);
+      m_capacity = n;
+    }
+    m_length = 0;
+    return m_data.get();
+  }
+  void setLength(std::size_t n) { m_length = n; }
+  void clear() { m_length = 0; }
+  const unsigned char *data() const { return m_data.get(); }
+  unsigned char *data() { return m_data.get(); }
+  std::size_t size() const { return m_length; }
+
+ private:
+  std::unique_ptr<unsigned char[]> m_data;
+  std::size_t m_capacity = 0;
+  std::size_t m_length = 0;
+};
+
+// Compresses `size` bytes into `out` (its length the stream's) at zlib's default level. False
+// when the stream cannot be made.
+bool DeflateThumbnail(const unsigned char *data, std::size_t size, ThumbnailBytes &out);
 
 // Whether a packed bitmap of `size` bytes whose first bytes are `head` (at least the 40 bytes of
 // a header, zero-padded) holds what its header describes: a thumbnail that fails is left out.

@@ -1,5 +1,6 @@
 // Writing thumbnails into album files: each in the file's form, stored bytes copied back as they
-// are, the rest compressed (or inflated) by worker threads that run ahead of the writer.
+// are, the rest compressed (or inflated) by worker threads that run ahead of the writer, which
+// takes a share of that work whenever the thumbnail it must write next is not ready.
 #include "core/thumbnailsave.h"
 
 #include <QtCore/QDir>
@@ -7,6 +8,9 @@
 #include <QtCore/QThreadPool>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 
 #include "core/app.h"
 #include "core/services.h"
@@ -17,17 +21,23 @@ namespace {
 
 // Stored thumbnails are copied back through a window of this many bytes of their file.
 constexpr std::size_t kCopyWindow = std::size_t(1) << 20;
-// Results waiting for the writer, per worker: enough to keep every worker busy while the writer
-// copies, few enough to cost little memory.
-constexpr std::size_t kAheadPerWorker = 32;
+// How far the work may run ahead of the writer, in bytes of thumbnails (their results and buffers
+// take about as much): enough to keep every thread busy while one of them is held up on the
+// thumbnail the writer needs next, little beside an album's thumbnails.
+constexpr std::uint64_t kAheadBytes = std::uint64_t(32) << 20;
+// And in thumbnails, whatever their size: a few for each compressing thread at least.
+constexpr std::size_t kAheadAtLeastPerThread = 16;
 // How long the writer waits for a worker before it lets the windows paint.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
 
-// The compressing threads, kept between saves so that each keeps its compressor.
+// The compressing threads, kept between saves so that each keeps its compressor. The writer
+// compresses too while it would wait: with it, there is one compressing thread per core.
 QThreadPool &workers() {
   static QThreadPool pool;
   return pool;
 }
+
+int workerCount() { return std::max(1, QThread::idealThreadCount() - 1); }
 
 void failUnreadable(ArchiveWriter &ar, const StoredThumbnail &stored) {
   const QString path = stored.bytes ? stored.bytes->path() : QString();
@@ -55,56 +65,62 @@ StoredThumbnail writeThumbnailBytes(ArchiveWriter &ar, std::uint32_t size, const
 
 }  // namespace
 
-EncodedThumbnail EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, const StoredThumbnail &stored,
-                                 bool compressed) {
-  EncodedThumbnail out;
+void EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, const StoredThumbnail &stored, bool compressed,
+                     EncodedThumbnail &out) {
+  out.kind = EncodedThumbnail::None;
+  out.size = 0;
+  out.bytes.clear();
   if (pixels) {
     GlobalLocker<const unsigned char> src(pixels->get());
     const std::size_t size = src ? src.size() : 0;
-    if (size == 0) return out;
+    if (size == 0) return;
     if (size > kMaxThumbnailBytes) {
       out.kind = EncodedThumbnail::TooLarge;
-      return out;
+      return;
     }
     out.size = std::uint32_t(size);
-    if (!compressed)
-      out.bytes.assign(src.get(), src.get() + size);
-    else if (!DeflateThumbnail(src.get(), size, out.bytes))
+    if (!compressed) {
+      std::memcpy(out.bytes.reserve(size), src.get(), size);
+      out.bytes.setLength(size);
+    } else if (!DeflateThumbnail(src.get(), size, out.bytes)) {
       out.kind = EncodedThumbnail::Failed;
-    if (out.kind == EncodedThumbnail::None) out.kind = EncodedThumbnail::Bytes;
-    return out;
+      return;
+    }
+    out.kind = EncodedThumbnail::Bytes;
+    return;
   }
-  if (!stored) return out;
+  if (!stored) return;
   out.size = stored.size;
   if (stored.compressed == compressed) {
     // Unchanged, in the same form: the very bytes read.
-    out.bytes.resize(stored.length);
-    out.kind = ReadStoredThumbnailBytes(stored, out.bytes.data()) ? EncodedThumbnail::Bytes : EncodedThumbnail::Unreadable;
-    return out;
+    const bool read = ReadStoredThumbnailBytes(stored, out.bytes.reserve(stored.length));
+    out.bytes.setLength(stored.length);
+    out.kind = read ? EncodedThumbnail::Bytes : EncodedThumbnail::Unreadable;
+    return;
   }
   if (stored.compressed) {
     // To the raw form: the pixels as the album reader makes them.
     StoredThumbnailState state;
     GlobalBlockOwner block(ReadStoredThumbnail(stored, &state));
-    if (state == StoredThumbnailState::Damaged) return out;
+    if (state == StoredThumbnailState::Damaged) return;
     if (!block) {
       out.kind = EncodedThumbnail::Unreadable;
-      return out;
+      return;
     }
     GlobalLocker<const unsigned char> src(block.get());
-    out.bytes.assign(src.get(), src.get() + stored.size);
+    std::memcpy(out.bytes.reserve(stored.size), src.get(), stored.size);
+    out.bytes.setLength(stored.size);
     out.kind = EncodedThumbnail::Bytes;
-    return out;
+    return;
   }
   // From the raw form: compressed, unless the album reader would leave it out.
   std::vector<unsigned char> raw(stored.size);
   if (!ReadStoredThumbnailBytes(stored, raw.data())) {
     out.kind = EncodedThumbnail::Unreadable;
-    return out;
+    return;
   }
-  if (!ThumbnailHeaderFits(raw.data(), raw.size())) return out;
+  if (!ThumbnailHeaderFits(raw.data(), raw.size())) return;
   out.kind = DeflateThumbnail(raw.data(), raw.size(), out.bytes) ? EncodedThumbnail::Bytes : EncodedThumbnail::Failed;
-  return out;
 }
 
 StoredThumbnail WriteEncodedThumbnail(ArchiveWriter &ar, const EncodedThumbnail &thumbnail, bool compressed,
@@ -136,7 +152,8 @@ class OnTheSpot : public ThumbnailSink {
  public:
   explicit OnTheSpot(bool compressed) : m_compressed(compressed) {}
   void writeThumbnail(ArchiveWriter &ar, const MyPicture &p) override {
-    const EncodedThumbnail encoded = EncodeThumbnail(p.heldThumbnailPixels(), p.storedThumbnail(), m_compressed);
+    EncodedThumbnail encoded;
+    EncodeThumbnail(p.heldThumbnailPixels(), p.storedThumbnail(), m_compressed, encoded);
     WriteEncodedThumbnail(ar, encoded, m_compressed, p.storedThumbnail());
   }
 
@@ -154,8 +171,8 @@ void MyPicture::store(ArchiveWriter &ar, bool compressThumbnail) const {
 struct AlbumThumbnailSaver::Work {
   std::shared_ptr<ThumbnailBlock> pixels;
   StoredThumbnail stored;
-  EncodedThumbnail result;
-  bool done = false;  // guarded by the saver's mutex
+  EncodedThumbnail result;  // written by the thread that took the work, read by the writer once done
+  bool done = false;        // guarded by the saver's mutex
 };
 
 // One entry's turn, kept small: an album of many thousand pictures plans them all at once. What
@@ -170,7 +187,7 @@ struct AlbumThumbnailSaver::Item {
   std::uint32_t whereLength = 0;  // 0: none
   std::uint32_t whereSize = 0;
   std::int64_t whereOffset = 0;
-  std::shared_ptr<Work> work;  // Worked only
+  std::uint32_t work = 0;  // Worked only: its index among the works
 
   void wentTo(const StoredThumbnail &where) {
     written = true;
@@ -181,15 +198,106 @@ struct AlbumThumbnailSaver::Item {
   }
 };
 
+// The entries whose thumbnails must be encoded, in list order. Their work is taken in that order
+// by the worker threads, and by the writer while it would otherwise wait, never more than `ahead`
+// beyond the last one written.
+class AlbumThumbnailSaver::Works {
+ public:
+  Works(bool compressed, std::size_t count) : m_compressed(compressed), m_works(count) {}
+  // Before the threads start: how many works may be taken beyond the last one written.
+  void setAhead(std::size_t ahead) { m_ahead = ahead; }
+  Work &operator[](std::size_t i) { return m_works[i]; }
+  bool empty() const { return m_works.empty(); }
+  std::size_t size() const { return m_works.size(); }
+
+  // A worker thread: takes work until there is none left or the save stops.
+  static void run(const std::shared_ptr<Works> &works) {
+    std::unique_lock lock(works->m_mutex);
+    if (works->m_stop) return;
+    ++works->m_running;
+    for (;;) {
+      works->m_room.wait(lock, [&] { return works->m_stop || works->allTaken() || works->canTake(); });
+      if (works->m_stop || works->allTaken()) break;
+      works->encodeNext(lock);
+    }
+    --works->m_running;
+    works->m_done.notify_all();
+  }
+
+  // The writer: until the work is done, it encodes the next ones itself (often the very one it
+  // waits for), or waits, letting the windows paint.
+  void waitFor(Work &work, LongWorkPump *pump) {
+    std::unique_lock lock(m_mutex);
+    while (!work.done) {
+      if (canTake()) {
+        encodeNext(lock);
+      } else if (!pump) {
+        m_done.wait(lock);
+        continue;
+      } else if (m_done.wait_for(lock, kWaitSlice, [&] { return work.done; })) {
+        break;
+      }
+      if (pump) {
+        lock.unlock();
+        pump->pump();
+        lock.lock();
+      }
+    }
+  }
+
+  // The writer wrote this work: its buffer serves the next, and one more may be taken.
+  void written(Work &work) {
+    std::lock_guard hold(m_mutex);
+    m_spare.push_back(std::move(work.result.bytes));
+    ++m_written;
+    m_room.notify_one();
+  }
+
+  // No more work is taken; returns once the threads that took some are done.
+  void stop() {
+    std::unique_lock lock(m_mutex);
+    m_stop = true;
+    m_room.notify_all();
+    m_done.wait(lock, [&] { return m_running == 0; });
+  }
+
+ private:
+  bool allTaken() const { return m_taken >= m_works.size(); }
+  bool canTake() const { return !allTaken() && m_taken < m_written + m_ahead; }
+  // With the lock held: takes the next work, encodes it with the lock let go, marks it done.
+  void encodeNext(std::unique_lock<std::mutex> &lock) {
+    Work &work = m_works[m_taken++];
+    if (!m_spare.empty()) {
+      work.result.bytes = std::move(m_spare.back());
+      m_spare.pop_back();
+    }
+    lock.unlock();
+    EncodeThumbnail(work.pixels, work.stored, m_compressed, work.result);
+    work.pixels.reset();
+    lock.lock();
+    work.done = true;
+    m_done.notify_all();
+  }
+
+  const bool m_compressed;
+  std::vector<Work> m_works;
+  std::size_t m_ahead = 1;
+  std::size_t m_taken = 0;
+  std::size_t m_written = 0;
+  int m_running = 0;  // worker threads taking work
+  bool m_stop = false;
+  std::vector<ThumbnailBytes> m_spare;  // buffers of works written, for the next ones
+  std::mutex m_mutex;
+  std::condition_variable m_done;  // a work is done, or a worker left
+  std::condition_variable m_room;  // a work was written: one more may be taken
+};
+
 AlbumThumbnailSaver::AlbumThumbnailSaver(const MyPicture *first, bool compressed, LongWorkPump *pump)
     : m_compressed(compressed), m_pump(pump) {
-  QThreadPool &pool = workers();
-  pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-  m_ahead = kAheadPerWorker * std::size_t(pool.maxThreadCount());
   std::size_t count = 0;
   for (const MyPicture *p = first; p; p = p->pNext) ++count;
   m_items.resize(count);
-  std::size_t i = 0;
+  std::size_t i = 0, works = 0;
   for (const MyPicture *p = first; p; p = p->pNext, ++i) {
     Item &item = m_items[i];
     item.picture = p;
@@ -200,55 +308,30 @@ AlbumThumbnailSaver::AlbumThumbnailSaver(const MyPicture *first, bool compressed
       item.plan = compressed ? Item::Worked : Item::RawPixels;
     else if (stored)
       item.plan = stored.compressed == compressed ? Item::Copy : Item::Worked;
+    if (item.plan == Item::Worked) item.work = std::uint32_t(works++);
+  }
+  const int threads = workerCount();
+  m_works = std::make_shared<Works>(compressed, works);
+  std::uint64_t bytes = 0;
+  for (const Item &item : m_items)
     if (item.plan == Item::Worked) {
-      item.work = std::make_shared<Work>();
-      item.work->pixels = p->heldThumbnailPixels();
-      item.work->stored = stored;
-      m_queue.push_back(item.work);
+      Work &work = (*m_works)[item.work];
+      work.pixels = item.picture->heldThumbnailPixels();
+      work.stored = item.picture->storedThumbnail();
+      bytes += work.pixels ? GlobalSize(work.pixels->get()) : work.stored.size;
     }
-  }
-  submit();
+  const std::uint64_t average = works ? std::max<std::uint64_t>(1, bytes / works) : 1;
+  m_works->setAhead(std::max<std::size_t>(kAheadAtLeastPerThread * std::size_t(threads + 1), std::size_t(kAheadBytes / average)));
+  if (m_works->empty()) return;
+  QThreadPool &pool = workers();
+  pool.setMaxThreadCount(threads);
+  for (std::size_t t = 0; t < std::min<std::size_t>(std::size_t(threads), m_works->size()); ++t)
+    pool.start([works = m_works] { Works::run(works); });
 }
 
-AlbumThumbnailSaver::~AlbumThumbnailSaver() {
-  // Work already handed to the threads refers to this saver's lock: wait for it.
-  std::unique_lock lock(m_mutex);
-  m_queue.clear();
-  m_done.wait(lock, [&] { return m_running == 0; });
-}
+AlbumThumbnailSaver::~AlbumThumbnailSaver() { m_works->stop(); }
 
-void AlbumThumbnailSaver::submit() {
-  std::lock_guard hold(m_mutex);
-  while (m_inFlight < m_ahead && !m_queue.empty()) {
-    std::shared_ptr<Work> work = std::move(m_queue.front());
-    m_queue.pop_front();
-    ++m_inFlight;
-    ++m_running;
-    workers().start([this, work] {
-      EncodedThumbnail result = EncodeThumbnail(work->pixels, work->stored, m_compressed);
-      work->pixels.reset();
-      std::lock_guard done(m_mutex);
-      work->result = std::move(result);
-      work->done = true;
-      --m_running;
-      m_done.notify_all();
-    });
-  }
-}
-
-void AlbumThumbnailSaver::waitFor(Work &work) {
-  std::unique_lock lock(m_mutex);
-  while (!work.done) {
-    if (!m_pump) {
-      m_done.wait(lock);
-      continue;
-    }
-    if (m_done.wait_for(lock, kWaitSlice, [&] { return work.done; })) break;
-    lock.unlock();
-    m_pump->pump();
-    lock.lock();
-  }
-}
+void AlbumThumbnailSaver::waitFor(Work &work) { m_works->waitFor(work, m_pump); }
 
 bool AlbumThumbnailSaver::copyStored(ArchiveWriter &ar, const StoredThumbnail &stored, StoredThumbnail *where) {
   if (stored.length == 0) return false;
@@ -320,18 +403,15 @@ void AlbumThumbnailSaver::writeThumbnail(ArchiveWriter &ar, const MyPicture &pic
       return;
     }
     case Item::Worked: {
-      waitFor(*item.work);
-      const EncodedThumbnail &result = item.work->result;
-      const StoredThumbnail where = WriteEncodedThumbnail(ar, result, m_compressed, item.work->stored);
+      Work &work = (*m_works)[item.work];
+      waitFor(work);
+      const EncodedThumbnail &result = work.result;
+      const StoredThumbnail where = WriteEncodedThumbnail(ar, result, m_compressed, work.stored);
       // A stored thumbnail that turned out damaged is none from now on, too.
-      if (result.kind == EncodedThumbnail::Bytes || (result.kind == EncodedThumbnail::None && item.work->stored))
+      if (result.kind == EncodedThumbnail::Bytes || (result.kind == EncodedThumbnail::None && work.stored))
         item.wentTo(where);
-      item.work.reset();
-      {
-        std::lock_guard hold(m_mutex);
-        --m_inFlight;
-      }
-      submit();
+      work.stored = {};
+      m_works->written(work);
       return;
     }
   }

@@ -2,19 +2,18 @@
 // 0x800000). A thumbnail unchanged since it was read goes back as its stored bytes, byte for byte;
 // a new or changed one is compressed, and one whose form the album changed is compressed or
 // inflated. An album's save (AlbumThumbnailSaver) has that work done on worker threads ahead of
-// the writer, which writes in album order; the entry's own store() does it on the spot.
+// the writer, which writes in album order and lends a hand rather than wait; the entry's own
+// store() does it on the spot.
 #pragma once
 
 #include <QtCore/QElapsedTimer>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/archive.h"
 #include "core/picture.h"
+#include "core/thumbnailcodec.h"
 
 class LongWorkPump;
 
@@ -29,13 +28,13 @@ struct EncodedThumbnail {
   };
   Kind kind = None;
   std::uint32_t size = 0;  // the packed bitmap's bytes
-  std::vector<unsigned char> bytes;
+  ThumbnailBytes bytes;
 };
 
 // The thumbnail of these pixels (when the record holds them) or of this stored form, in the form
-// asked for. Runs on any thread.
-EncodedThumbnail EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, const StoredThumbnail &stored,
-                                 bool compressed);
+// asked for, into `out` (whose buffer is used again). Runs on any thread.
+void EncodeThumbnail(const std::shared_ptr<ThumbnailBlock> &pixels, const StoredThumbnail &stored, bool compressed,
+                     EncodedThumbnail &out);
 // Writes a thumbnail item (size, then for a compressed one the length, then the bytes) and
 // returns where its bytes now lie in the archive (an empty form when there are none). A failure
 // fails the archive; an unreadable one names the file of its source.
@@ -60,7 +59,7 @@ class AlbumThumbnailSaver : public ThumbnailSink {
  private:
   struct Item;
   struct Work;
-  void submit();
+  class Works;
   void waitFor(Work &work);
   // Copies stored bytes through a window of the source, so that the thumbnails of a file read in
   // order are read back in a few large reads.
@@ -70,12 +69,9 @@ class AlbumThumbnailSaver : public ThumbnailSink {
   LongWorkPump *m_pump;
   std::vector<Item> m_items;
   std::size_t m_next = 0;  // the item whose turn comes next
-  std::deque<std::shared_ptr<Work>> m_queue;  // work not yet submitted, in item order
-  std::size_t m_inFlight = 0;  // handed to the workers and not yet written
-  std::size_t m_running = 0;   // handed to the workers and not yet done
-  std::size_t m_ahead;
-  std::mutex m_mutex;
-  std::condition_variable m_done;
+  // The thumbnails to encode, shared with the worker threads (one that starts late finds them
+  // stopped, even once this saver is gone).
+  std::shared_ptr<Works> m_works;
   std::shared_ptr<ArchiveBytes> m_windowSource;
   std::int64_t m_windowOffset = 0;
   std::vector<unsigned char> m_window;

@@ -9,7 +9,9 @@
 #include <QtCore/QRandomGenerator>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <system_error>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -24,6 +26,11 @@ QMutex g_hookLock;
 ReplaceFileWriter::FaultHook g_faultHook;
 
 QString describe(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A file's bytes are handed to the disk in steps of this size as they are written: the system
+// would otherwise keep them all in memory until the sync, which then writes the whole file while
+// the saver waits.
+constexpr std::uint64_t kWritebackStep = std::uint64_t(8) << 20;
 
 // The temporary file of a target "name": ".name." and eight hexadecimal digits and ".tmp".
 constexpr int kTempDigits = 8;
@@ -181,7 +188,35 @@ bool ReplaceFileWriter::write(const void *data, std::size_t size) {
   if (faultInjected(Operation::Write)) return fail(Operation::Write, QStringLiteral("Cannot write"), ENOSPC);
   errno = 0;
   if (size && std::fwrite(data, 1, size, m_file) != size) return fail(Operation::Write, QStringLiteral("Cannot write"), errno ? errno : EIO);
+  m_notWrittenBack += size;
+  return m_notWrittenBack < kWritebackStep || startWriteback();
+}
+
+bool ReplaceFileWriter::startWriteback() {
+  m_notWrittenBack = 0;
+  errno = 0;
+  if (std::fflush(m_file) != 0) return fail(Operation::Write, QStringLiteral("Cannot write"), errno ? errno : EIO);
+  // The system takes the bytes at the disk's pace: on a thread of its own, so that the writer
+  // goes on. While it is busy, the next step waits for the one after.
+  if (m_writeback.valid() && m_writeback.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+  const off_t end = ::ftello(m_file);
+  if (end > off_t(m_writtenBackTo)) {
+    // Only a start: commit() still syncs, and reports what failed. Bytes rewritten after a seek
+    // simply go to the disk again.
+    const off_t from = off_t(m_writtenBackTo);
+    auto start = [fd = m_lockFd, from, end] { ::sync_file_range(fd, from, end - from, SYNC_FILE_RANGE_WRITE); };
+    try {
+      m_writeback = std::async(std::launch::async, start);
+    } catch (const std::system_error &) {
+      start();  // no thread to be had: the writer hands the bytes over itself
+    }
+  }
+  if (end >= 0) m_writtenBackTo = std::uint64_t(end);
   return true;
+}
+
+void ReplaceFileWriter::waitForWriteback() {
+  if (m_writeback.valid()) m_writeback.wait();
 }
 
 bool ReplaceFileWriter::seek(std::uint64_t offset) {
@@ -224,6 +259,7 @@ bool ReplaceFileWriter::commit() {
   else if (std::fflush(m_file) != 0) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), errno);
   if (ok && faultInjected(Operation::Sync)) ok = fail(Operation::Sync, QStringLiteral("Cannot write"), EIO);
   else if (ok && ::fsync(::fileno(m_file)) != 0) ok = fail(Operation::Sync, QStringLiteral("Cannot write"), errno);
+  waitForWriteback();
   const int closeResult = std::fclose(m_file);
   const int closeError = errno;
   m_file = nullptr;
@@ -248,6 +284,8 @@ bool ReplaceFileWriter::commit() {
 }
 
 void ReplaceFileWriter::discard() {
+  // The descriptor the system is given bytes through stays open until it is done.
+  waitForWriteback();
   if (m_file) {
     std::fclose(m_file);
     m_file = nullptr;

@@ -3,7 +3,8 @@
 // untouched; a writer that fails or is dropped removes its temporary file. Every save of the
 // program (pictures, albums) goes through this class. A writer holds a lock on its temporary file
 // while it lives, so that the temporary files of savers that were killed (power loss, SIGKILL) can
-// be told from those of saves still running, here or in another process, and removed.
+// be told from those of saves still running, here or in another process, and removed. A large
+// file goes to the disk while it is being written, so that the sync of commit() has little left.
 #pragma once
 
 #include <QtCore/QString>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 class ReplaceFileWriter {
  public:
@@ -64,11 +66,17 @@ class ReplaceFileWriter {
  private:
   bool fail(Operation op, const QString &what, int error);
   static bool faultInjected(Operation op);
+  // Hands the bytes written since the last call to the disk without waiting for them.
+  bool startWriteback();
+  void waitForWriteback();
 
   QString m_target;
   QString m_tempPath;
   std::FILE *m_file = nullptr;
   int m_lockFd = -1;  // holds the temporary file's lock until it is renamed or removed
+  std::uint64_t m_notWrittenBack = 0;  // bytes written since the disk was last given the file's bytes
+  std::uint64_t m_writtenBackTo = 0;   // the file's bytes before this offset went to the disk
+  std::future<void> m_writeback;       // the system taking the last bytes handed over
   bool m_failed = false;
   bool m_committed = false;
   Operation m_failedOperation = Operation::Open;

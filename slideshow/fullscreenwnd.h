@@ -40,6 +40,7 @@ class CQuirvelView;
 class MyPicture;
 class ScreenSaverInhibitor;
 class QMenu;
+class QPainter;
 class CTrackRect;
 class FullScreenJoystick;
 struct FullScreenMenuState;
@@ -74,9 +75,16 @@ class FullScreenVideoPlayer {
   virtual bool IsPlaying() const = 0;
   // Moves the play position by milliseconds (negative: back).
   virtual void Seek(qint64 deltaMs) = 0;
-  // The frame to show now (null before the first), the video's frame size once known, and the
-  // window's calls: a new frame to draw, or the reason the opened file cannot be played.
-  virtual QImage CurrentFrame() const { return {}; }
+  // The size of the frame to show now (empty before the first), and its drawing over a rectangle
+  // of what the painter paints on, scaled to it (false before the first frame).
+  virtual QSize FrameSize() const { return {}; }
+  virtual bool DrawFrame(QPainter &painter, const QRect &rect) {
+    Q_UNUSED(painter);
+    Q_UNUSED(rect);
+    return false;
+  }
+  // The video's frame size once known, and the window's calls: a new frame to draw, or the reason
+  // the opened file cannot be played.
   virtual QSize VideoSize() const { return {}; }
   virtual void SetFrameSink(std::function<void()> sink) { Q_UNUSED(sink); }
   virtual void SetFailureSink(std::function<void(const QString &why)> sink) { Q_UNUSED(sink); }

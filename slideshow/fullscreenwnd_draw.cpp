@@ -546,19 +546,9 @@ QRect CFullScreenWnd::VideoFrameRect(const QSize &frame) const {
 }
 
 bool CFullScreenWnd::DrawVideoFrame(QPainter &painter) {
-  const QImage frame = m_video && m_current.get() == m_videoPicture.get() ? m_video->CurrentFrame() : QImage();
-  if (frame.isNull() || rcMedia.isEmpty()) return false;
-  const QRect target = VideoFrameRect(frame.size());
-  painter.save();
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  if (target.size() == frame.size()) {
-    painter.drawImage(target.topLeft(), frame);
-  } else {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, frame);
-  }
-  painter.restore();
-  return true;
+  if (!m_video || m_current.get() != m_videoPicture.get() || rcMedia.isEmpty()) return false;
+  const QSize frame = m_video->FrameSize();
+  return !frame.isEmpty() && m_video->DrawFrame(painter, VideoFrameRect(frame));
 }
 
 void CFullScreenWnd::OnVideoFrame() {
@@ -568,7 +558,7 @@ void CFullScreenWnd::OnVideoFrame() {
   {
     QPainter painter(&m_back);
     if (!DrawVideoFrame(painter)) return;
-    drawn = VideoFrameRect(m_video->CurrentFrame().size());
+    drawn = VideoFrameRect(m_video->FrameSize());
     if (bShowComment && !rcComment.isEmpty() && rcComment.intersects(drawn)) {
       RenderComment(painter);
       drawn |= rcComment;

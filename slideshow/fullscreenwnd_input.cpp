@@ -521,10 +521,10 @@ void CFullScreenWnd::OnCopy() {
   MyPicture *picture = m_current.get();
   if (ProtectedAlbum(m_album) || !picture) return;
   bool done;
-  const QImage frame = m_video ? m_video->CurrentFrame() : QImage();
-  if (!frame.isNull()) {
+  const QSize frame = m_video ? m_video->FrameSize() : QSize();
+  if (!frame.isEmpty()) {
     // A video: the frame on the screen, as it is drawn there.
-    const QRect shown = VideoFrameRect(frame.size()) & m_back.rect();
+    const QRect shown = VideoFrameRect(frame) & m_back.rect();
     HDIB dib = shown.isEmpty() ? nullptr : QImageToDIB(m_back.copy(shown).convertToFormat(QImage::Format_RGB888), 24);
     done = dib && PictureClipboard::SetClipboardDIB(dib);
     if (dib) GlobalFree(dib);

@@ -72,7 +72,7 @@ bool CVideoPlayer::Open(const QString &path) {
   }
   m_path = path;
   m_failed = m_ended = false;
-  m_frame = QImage();
+  m_shown = QVideoFrame();
   m_pending = QVideoFrame();
   m_width = m_height = 0;
   m_state = kStopped;
@@ -107,7 +107,7 @@ void CVideoPlayer::TogglePause() {
     m_player->play();
     m_state = kRunning;
     // The frame it stopped on shows again at once.
-    if (m_frameSink && !m_frame.isNull()) m_frameSink();
+    if (m_frameSink && m_shown.isValid()) m_frameSink();
   }
 }
 
@@ -196,17 +196,18 @@ void CVideoPlayer::OnFrame(const QVideoFrame &frame) {
 void CVideoPlayer::DeliverFrame() {
   m_deliveryPosted = false;
   if (!m_pending.isValid()) return;
-  QImage image = m_pending.toImage();
+  // Kept as the decoder gave it: the owner's drawing reads its pixels where they are.
+  m_shown = std::move(m_pending);
   m_pending = QVideoFrame();
-  if (image.isNull()) return;
-  m_frame = std::move(image);
   ++m_framesDelivered;
   if (m_width == 0 || m_height == 0) {
-    m_width = m_frame.width();
-    m_height = m_frame.height();
+    m_width = m_shown.width();
+    m_height = m_shown.height();
   }
   if (m_frameSink) m_frameSink();
 }
+
+bool CVideoPlayer::DrawFrame(QPainter &painter, const QRect &rect) { return m_drawer.Draw(m_shown, painter, rect); }
 
 // --- reading a video's size, length and first frame ---
 

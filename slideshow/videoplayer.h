@@ -19,6 +19,7 @@
 
 #include "imaging/dib.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/videoframedraw.h"
 
 class MyPicture;
 class QAudioOutput;
@@ -47,7 +48,8 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   void TogglePause() override;
   bool IsPlaying() const override;
   void Seek(qint64 deltaMs) override;
-  QImage CurrentFrame() const override { return m_frame; }
+  QSize FrameSize() const override { return m_shown.isValid() ? m_shown.size() : QSize(); }
+  bool DrawFrame(QPainter &painter, const QRect &rect) override;
   QSize VideoSize() const override { return {m_width, m_height}; }
   void SetFrameSink(std::function<void()> sink) override { m_frameSink = std::move(sink); }
   void SetFailureSink(std::function<void(const QString &why)> sink) override { m_failureSink = std::move(sink); }
@@ -65,7 +67,7 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   bool HasVideo() const { return m_player->hasVideo(); }
   bool Failed() const { return m_failed; }
   // Frames handed over by the decoder, and those the owner was given (the others came while an
-  // earlier one still waited).
+  // earlier one still waited to be drawn, and gave way to the newer one).
   qint64 FramesDecoded() const { return m_framesDecoded; }
   qint64 FramesDelivered() const { return m_framesDelivered; }
   // Sound volume, 0 to 1.
@@ -96,10 +98,11 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   std::unique_ptr<QMediaPlayer> m_player;
   std::unique_ptr<QAudioOutput> m_audio;
   std::unique_ptr<QVideoSink> m_sink;
-  QVideoFrame m_pending;
+  QVideoFrame m_pending;  // the newest frame, not drawn yet
   bool m_deliveryPosted = false;
   QTimer m_loadWatch;
-  QImage m_frame;
+  QVideoFrame m_shown;  // the frame the owner draws
+  VideoFrameDrawer m_drawer;
   qint64 m_framesDecoded = 0, m_framesDelivered = 0;
   std::function<void()> m_frameSink;
   std::function<void(const QString &)> m_failureSink;

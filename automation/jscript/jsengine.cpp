@@ -7,7 +7,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 #include <cmath>
-#include <limits>
 
 #include "automation/autodate.h"
 #include "automation/automembertable.h"
@@ -80,9 +79,15 @@ bool frameOf(const QString &frame, QString *file, int *line) {
 // ---------------------------------------------------------------------------------------------
 // Bridge
 
-AutoDispatch *Engine::objectOf(int handle) const {
-  if (handle < 1 || std::size_t(handle) > m_handles.size()) throw AutoError(autoerr::kObjectRequired);
-  return m_handles[std::size_t(handle - 1)].get();
+AutoDispatch *Engine::wrapped(const QVariant &self) {
+  if (self.metaType() != QMetaType::fromType<Held>()) return nullptr;
+  return static_cast<const Held *>(self.constData())->object.get();
+}
+
+AutoDispatch *Engine::objectOf(const QVariant &self) {
+  AutoDispatch *o = wrapped(self);
+  if (!o) throw AutoError(autoerr::kObjectRequired);
+  return o;
 }
 
 namespace {
@@ -107,16 +112,16 @@ QJSValue pair(QJSEngine &js, bool ok, const QJSValue &value = QJSValue()) {
 }
 }  // namespace
 
-QJSValue Bridge::get(int handle, int id) {
+QJSValue Bridge::get(const QVariant &self, int id) {
   return guarded(m_engine, [&] {
-    const AutoObject hold(m_engine.objectOf(handle));
+    AutoDispatch *const hold = m_engine.objectOf(self);
     return m_engine.toScript(hold->invoke(id, autoinvoke::kPropertyGet, {}));
   });
 }
 
-void Bridge::put(int handle, int id, const QJSValue &value) {
+void Bridge::put(const QVariant &self, int id, const QJSValue &value) {
   guarded(m_engine, [&] {
-    const AutoObject hold(m_engine.objectOf(handle));
+    AutoDispatch *const hold = m_engine.objectOf(self);
     AutoVariant v = m_engine.fromScript(value);
     const unsigned kind = v.isObject() ? autoinvoke::kPropertyPutRef : autoinvoke::kPropertyPut;
     hold->invoke(id, kind, std::span<AutoVariant>(&v, 1));
@@ -124,9 +129,9 @@ void Bridge::put(int handle, int id, const QJSValue &value) {
   });
 }
 
-QJSValue Bridge::call(int handle, int id, const QJSValue &args) {
+QJSValue Bridge::call(const QVariant &self, int id, const QJSValue &args) {
   return guarded(m_engine, [&] {
-    const AutoObject hold(m_engine.objectOf(handle));
+    AutoDispatch *const hold = m_engine.objectOf(self);
     const int n = args.property(QStringLiteral("length")).toInt();
     std::vector<AutoVariant> list;
     list.reserve(std::size_t(std::max(0, n)));
@@ -135,17 +140,33 @@ QJSValue Bridge::call(int handle, int id, const QJSValue &args) {
   });
 }
 
-QJSValue Bridge::call1(int handle, int id, const QJSValue &arg) {
+QJSValue Bridge::call1(const QVariant &self, int id, const QJSValue &arg) {
   return guarded(m_engine, [&] {
-    const AutoObject hold(m_engine.objectOf(handle));
+    AutoDispatch *const hold = m_engine.objectOf(self);
     AutoVariant v = m_engine.fromScript(arg);
     return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, std::span<AutoVariant>(&v, 1)));
   });
 }
 
-QJSValue Bridge::lookup(int handle, const QString &name) {
+QJSValue Bridge::call0(const QVariant &self, int id) {
   return guarded(m_engine, [&] {
-    AutoDispatch *o = m_engine.objectOf(handle);
+    AutoDispatch *const hold = m_engine.objectOf(self);
+    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, {}));
+  });
+}
+
+QJSValue Bridge::call2(const QVariant &self, int id, const QJSValue &arg1, const QJSValue &arg2) {
+  return guarded(m_engine, [&] {
+    AutoDispatch *const hold = m_engine.objectOf(self);
+    AutoVariant v[2] = {m_engine.fromScript(arg1), m_engine.fromScript(arg2)};
+    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, v));
+  });
+}
+
+QJSValue Bridge::lookup(const QVariant &self, const QString &name) {
+  return guarded(m_engine, [&] {
+    AutoDispatch *o = Engine::wrapped(self);
+    if (!o) return QJSValue(QJSValue::NullValue);
     const int id = o->memberId(name);
     if (id == AutoDispatch::kUnknownMember) throw AutoError(autoerr::kNoSuchMember);
     int kind = 3;
@@ -157,9 +178,9 @@ QJSValue Bridge::lookup(int handle, const QString &name) {
   });
 }
 
-QJSValue Bridge::getAny(int handle, int id) {
+QJSValue Bridge::getAny(const QVariant &self, int id) {
   return guarded(m_engine, [&] {
-    const AutoObject hold(m_engine.objectOf(handle));
+    AutoDispatch *const hold = m_engine.objectOf(self);
     try {
       return pair(m_engine.js(), true, m_engine.toScript(hold->invoke(id, autoinvoke::kPropertyGet, {})));
     } catch (const AutoError &e) {
@@ -169,10 +190,10 @@ QJSValue Bridge::getAny(int handle, int id) {
   });
 }
 
-QJSValue Bridge::value(int handle) {
+QJSValue Bridge::value(const QVariant &self) {
   return guarded(m_engine, [&] {
-    const AutoObject hold(m_engine.objectOf(handle));
-    if (const auto *t = dynamic_cast<const TableDispatch *>(hold.get()); t && t->table().defaultMember() == 0)
+    AutoDispatch *const hold = m_engine.objectOf(self);
+    if (const auto *t = dynamic_cast<const TableDispatch *>(hold); t && t->table().defaultMember() == 0)
       return pair(m_engine.js(), false);
     try {
       return pair(m_engine.js(), true,
@@ -184,18 +205,19 @@ QJSValue Bridge::value(int handle) {
   });
 }
 
-QString Bridge::typeName(int handle) {
+QString Bridge::typeName(const QVariant &self) {
   try {
-    return m_engine.objectOf(handle)->typeName();
+    return m_engine.objectOf(self)->typeName();
   } catch (const AutoError &) {
     return QStringLiteral("Object");
   }
 }
 
-
-QJSValue Bridge::enumerate(int handle) {
+QJSValue Bridge::enumerate(const QVariant &self) {
   return guarded(m_engine, [&] {
-    return m_engine.enumHandle(enumerateCollection(AutoObject(m_engine.objectOf(handle))));
+    AutoDispatch *o = Engine::wrapped(self);
+    if (!o) throw AutoError(autoerr::kNotACollection);
+    return m_engine.enumHandle(enumerateCollection(AutoObject(o)));
   });
 }
 
@@ -206,9 +228,9 @@ QJSValue Bridge::next(QObject *walk) {
     AutoVariant item;
     if (!e->walker->next(item)) {
       e->walker.reset();
-      return pair(m_engine.js(), false);
+      return m_engine.js().newQObject(walk);
     }
-    return pair(m_engine.js(), true, m_engine.toScript(item));
+    return m_engine.toScript(item);
   });
 }
 
@@ -238,7 +260,7 @@ Engine::Engine() : m_bridge(*this) {
 }
 
 Engine::~Engine() {
-  // Wrappers die with the engine; their handles release the objects.
+  // Wrappers die with the engine and release their objects.
   m_prototypes.clear();
 }
 
@@ -271,11 +293,9 @@ QJSValue Engine::prototypeFor(AutoDispatch *object) {
 
 QJSValue Engine::wrap(const AutoObject &object) {
   if (!object) return QJSValue(QJSValue::NullValue);
-  if (m_handles.size() >= std::size_t(std::numeric_limits<int>::max())) throw AutoError(autoerr::kOutOfMemory);
-  m_handles.push_back(object);
-  QJSValue w = m_js.newObject();
-  // The handle first: once the prototype is there, writes of names it lacks go to the objects.
-  w.setProperty(m_handleKey, int(m_handles.size()));
+  // The engine keeps the reference in the wrapper's own value and drops it when the collector
+  // frees the wrapper; two wrappers of one object compare equal.
+  QJSValue w = m_js.toScriptValue(Held{object});
   w.setPrototype(prototypeFor(object.get()));
   return w;
 }
@@ -355,8 +375,9 @@ AutoVariant Engine::fromScript(const QJSValue &v) {
     return AutoVariant::fromDate(autodate::serial(day, dt.time().msecsSinceStartOfDay() / 86400000.0));
   }
   if (v.isObject()) {
-    const QJSValue h = v.property(m_handleKey);
-    if (h.isNumber()) return AutoVariant(AutoObject(objectOf(h.toInt())));
+    if (v.isVariant()) {
+      if (AutoDispatch *o = wrapped(v.toVariant())) return AutoVariant(AutoObject(o));
+    }
     if (v.isArray()) {
       const int n = v.property(QStringLiteral("length")).toInt();
       std::vector<AutoVariant> items;

@@ -1,14 +1,16 @@
 // The JScript engine: scripts run on QJSEngine, one engine per script run. The program's objects
 // reach scripts as wrappers whose members call the objects' dispatch interface through a bridge
 // object, with the names matched without regard to case, the objects' read-only rules, their
-// default member as their value, and enumeration. The objects a script was given stay alive until
-// its engine ends. Values cross as AutoVariant both ways; the
+// default member as their value, and enumeration. A wrapper is a value object of the engine holding
+// a reference to its object, released when the collector frees the wrapper. Values cross as
+// AutoVariant both ways; the
 // objects' errors become script exceptions carrying Err-style numbers. Only the engine's own files
 // include this; the program sees ScriptEngine.
 #pragma once
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QVariant>
 #include <QtQml/QJSEngine>
 #include <QtQml/QJSValue>
 #include <atomic>
@@ -21,6 +23,13 @@
 namespace jscript {
 
 class Engine;
+
+// The value of a wrapper: a counted reference to its object. Two wrappers of one object compare
+// equal.
+struct Held {
+  AutoObject object;
+  bool operator==(const Held &other) const { return object == other.object; }
+};
 
 // One walk over a collection.
 class EnumHandle : public QObject {
@@ -35,20 +44,24 @@ class Bridge : public QObject {
   Q_OBJECT
  public:
   explicit Bridge(Engine &engine) : m_engine(engine) {}
-  Q_INVOKABLE QJSValue get(int handle, int id);
-  Q_INVOKABLE void put(int handle, int id, const QJSValue &value);
-  Q_INVOKABLE QJSValue call(int handle, int id, const QJSValue &args);
-  // The same with one argument, the common case, without an argument list to read.
-  Q_INVOKABLE QJSValue call1(int handle, int id, const QJSValue &arg);
-  // [id, kind]: kind 1 method, 2 property, 3 not known (an object without a member table).
-  Q_INVOKABLE QJSValue lookup(int handle, const QString &name);
+  Q_INVOKABLE QJSValue get(const QVariant &self, int id);
+  Q_INVOKABLE void put(const QVariant &self, int id, const QJSValue &value);
+  Q_INVOKABLE QJSValue call(const QVariant &self, int id, const QJSValue &args);
+  // The same with no, one or two arguments, without an argument list to read.
+  Q_INVOKABLE QJSValue call0(const QVariant &self, int id);
+  Q_INVOKABLE QJSValue call1(const QVariant &self, int id, const QJSValue &arg);
+  Q_INVOKABLE QJSValue call2(const QVariant &self, int id, const QJSValue &arg1, const QJSValue &arg2);
+  // [id, kind]: kind 1 method, 2 property, 3 not known (an object without a member table); null
+  // when self is no wrapper.
+  Q_INVOKABLE QJSValue lookup(const QVariant &self, const QString &name);
   // [true, value] for a property read of an object without a member table; [false] when the
   // member needs arguments, so that it is called instead.
-  Q_INVOKABLE QJSValue getAny(int handle, int id);
+  Q_INVOKABLE QJSValue getAny(const QVariant &self, int id);
   // [true, value] of the default member, [false] when there is none.
-  Q_INVOKABLE QJSValue value(int handle);
-  Q_INVOKABLE QString typeName(int handle);
-  Q_INVOKABLE QJSValue enumerate(int handle);
+  Q_INVOKABLE QJSValue value(const QVariant &self);
+  Q_INVOKABLE QString typeName(const QVariant &self);
+  Q_INVOKABLE QJSValue enumerate(const QVariant &self);
+  // The next item; the walk itself at the end.
   Q_INVOKABLE QJSValue next(QObject *walk);
   Q_INVOKABLE QJSValue create(const QJSValue &progId);
   Q_INVOKABLE void fail(int number);
@@ -80,8 +93,10 @@ class Engine : public ScriptEngine {
   QJSValue wrap(const AutoObject &object);
   // Raises the error in the script; the bridge then returns undefined.
   void throwError(const AutoError &error);
-  // The object of a wrapper's handle; throws Object required for anything else.
-  AutoDispatch *objectOf(int handle) const;
+  // The object of a wrapper (as its value reaches C++); throws Object required for anything else.
+  static AutoDispatch *objectOf(const QVariant &self);
+  // The same, null for anything else.
+  static AutoDispatch *wrapped(const QVariant &self);
   bool interruptRequested() const { return m_interrupt.load(std::memory_order_relaxed); }
   QJSValue enumHandle(std::unique_ptr<AutoEnumerator> e);
 
@@ -105,11 +120,7 @@ class Engine : public ScriptEngine {
   QJSValue m_makeProto, m_globalMembers, m_findRoutine, m_setCall;
   QHash<const void *, QJSValue> m_prototypes;
   QJSValue m_plainPrototype;
-  const QString m_handleKey = QString::fromLatin1(kHandleKey);
   ScriptSite *m_site = nullptr;
-  // The objects the script was given, by handle - 1. A wrapper costs the script little this way;
-  // the objects live until the engine ends with its run.
-  std::vector<AutoObject> m_handles;
   std::vector<Pending> m_pending;
   std::vector<Pending> m_units;  // all code added, for the text of an error's line
   QStringList m_names;           // named items
@@ -119,3 +130,6 @@ class Engine : public ScriptEngine {
 };
 
 }  // namespace jscript
+
+// A counted pointer moves like a plain one, so the engine keeps it inside its values.
+Q_DECLARE_TYPEINFO(jscript::Held, Q_RELOCATABLE_TYPE);

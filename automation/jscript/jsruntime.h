@@ -9,22 +9,31 @@ namespace jscript {
 
 // The file name the runtime's own code runs under, so that errors point past it into the script.
 inline constexpr const char *kRuntimeFile = "quirvel:jscript-runtime";
-// The property of a wrapper that holds its handle to the object.
-inline constexpr const char *kHandleKey = "__qvh";
 
 inline constexpr const char *kRuntimeSource = R"JS((function (bridge, g) {
 "use strict";
-const HK = "__qvh";
 // The bridge's methods taken once: looking one up on the bridge costs more than calling it.
-const bGet = bridge.get, bPut = bridge.put, bCall = bridge.call, bCall1 = bridge.call1;
+const bGet = bridge.get, bPut = bridge.put, bCall = bridge.call, bCall0 = bridge.call0, bCall1 = bridge.call1,
+      bCall2 = bridge.call2;
+// A method passes its arguments as they came: the object tells a left-out argument from one given
+// as undefined, and too many from enough.
+function method(id) {
+  return function (a, b) {
+    const n = arguments.length;
+    if (n === 1) return bCall1(this, id, a);
+    if (n === 0) return bCall0(this, id);
+    if (n === 2) return bCall2(this, id, a, b);
+    return bCall(this, id, arguments);
+  };
+}
 
 // Names the prototypes do not hold, in any case, for wrappers only.
 const fallback = new Proxy({}, {
   get(target, name, receiver) {
-    if (typeof name !== "string" || name === HK) return undefined;
-    const h = receiver[HK];
-    if (h === undefined) return undefined;
+    if (typeof name !== "string") return undefined;
+    const h = receiver;
     const m = bridge.lookup(h, name);
+    if (m === null) return undefined;
     if (m[1] === 1) return function () { return bridge.call(h, m[0], arguments); };
     if (m[1] === 2) return bridge.get(h, m[0]);
     const r = bridge.getAny(h, m[0]);
@@ -33,9 +42,9 @@ const fallback = new Proxy({}, {
   },
   set(target, name, value, receiver) {
     if (typeof name !== "string") return false;
-    const h = receiver[HK];
-    if (h === undefined) return false;
-    bridge.put(h, bridge.lookup(h, name)[0], value);
+    const m = bridge.lookup(receiver, name);
+    if (m === null) return false;
+    bridge.put(receiver, m[0], value);
     return true;
   },
   defineProperty() { return false; }
@@ -43,15 +52,15 @@ const fallback = new Proxy({}, {
 
 const base = Object.create(fallback);
 Object.defineProperties(base, {
-  valueOf: { value: function () { const v = bridge.value(this[HK]); return v[0] ? v[1] : this; } },
+  valueOf: { value: function () { const v = bridge.value(this); return v[0] ? v[1] : this; } },
   toString: { value: function () {
-    const v = bridge.value(this[HK]);
-    return v[0] ? String(v[1]) : "[object " + bridge.typeName(this[HK]) + "]";
+    const v = bridge.value(this);
+    return v[0] ? String(v[1]) : "[object " + bridge.typeName(this) + "]";
   } }
 });
 Object.defineProperty(base, Symbol.iterator, { value: function () {
-  const e = bridge.enumerate(this[HK]);
-  return { next: function () { const n = bridge.next(e); return n[0] ? { value: n[1], done: false } : { value: undefined, done: true }; } };
+  const e = bridge.enumerate(this);
+  return { next: function () { const n = bridge.next(e); return n !== e ? { value: n, done: false } : { value: undefined, done: true }; } };
 } });
 
 function makeProto(list) {
@@ -60,23 +69,15 @@ function makeProto(list) {
     const name = list[i][0], id = list[i][1], kind = list[i][2];
     if (Object.prototype.hasOwnProperty.call(p, name)) continue;
     if (kind === 1) {
-      Object.defineProperty(p, name, { value: function (a) {
-        return arguments.length === 1 ? bCall1(this[HK], id, a) : bCall(this[HK], id, arguments);
-      } });
+      Object.defineProperty(p, name, { value: method(id) });
     } else {
       Object.defineProperty(p, name, {
-        get: function () { return bGet(this[HK], id); },
-        set: function (v) { bPut(this[HK], id, v); }
+        get: function () { return bGet(this, id); },
+        set: function (v) { bPut(this, id, v); }
       });
     }
   }
   return p;
-}
-
-function wrap(proto, handle) {
-  const w = Object.create(proto);
-  Object.defineProperty(w, HK, { value: handle });
-  return w;
 }
 
 // The members of an object as global names (a named item whose members are global).
@@ -105,15 +106,13 @@ Enumerator.prototype.moveFirst = function () {
   this._a = null; this._e = null; this._i = 0;
   if (c === undefined || c === null) { this._done = true; this._cur = undefined; return; }
   if (Array.isArray(c)) { this._a = c; this._done = c.length === 0; this._cur = c[0]; return; }
-  const h = typeof c === "object" ? c[HK] : undefined;
-  if (h === undefined) bridge.fail(451);
-  this._e = bridge.enumerate(h);
+  this._e = bridge.enumerate(c);
   this._step();
 };
 Enumerator.prototype._step = function () {
   const n = bridge.next(this._e);
-  this._done = !n[0];
-  this._cur = n[0] ? n[1] : undefined;
+  this._done = n === this._e;
+  this._cur = this._done ? undefined : n;
 };
 Enumerator.prototype.atEnd = function () { return this._done; };
 Enumerator.prototype.item = function () { return this._done ? undefined : this._cur; };
@@ -153,7 +152,7 @@ Object.defineProperty(g, "__qvInvoke", { value: function () {
   return g[c[0]].apply(null, c[1]);
 } });
 
-return { makeProto: makeProto, wrap: wrap, globalMembers: globalMembers, findRoutine: findRoutine,
+return { makeProto: makeProto, globalMembers: globalMembers, findRoutine: findRoutine,
          setCall: setCall };
 }))JS";
 

@@ -101,6 +101,15 @@ const Case kCases[] = {
      "String:438"},
     {"wrong argument count raises 450", "try { Item.Describe(); } catch (e) { return (e.number & 0xFFFF) + ''; }",
      "String:450"},
+    {"too many arguments raise 450",
+     "var r = []; for (var f of [function () { Probe.Echo(1, 2); }, function () { Item.Describe('a', 1, 2); },"
+     " function () { Item.Started(1); }]) { try { f(); r.push('no'); } catch (e) { r.push(e.number & 0xFFFF); } } return r.join(',');",
+     "String:450,450,450"},
+    {"two arguments, the first given as undefined", "return Item.Describe(undefined, 5) + '|' + Item.describe('x', undefined);",
+     "String: Picture 1 5|x Picture 1 "},
+    {"two wrappers of one object are equal, of two objects not",
+     "return [Probe.Echo(Item) == Item, Probe.Echo(Item) === Item, Pictures.Item(1) == Pictures.Item(1)].join(',');",
+     "String:true,true,false"},
     {"an object's own error keeps its number and source",
      "try { Probe.Fail(0x80040123 | 0); } catch (e) { return e.number.toString(16) + ' ' + e.description + ' ' + e.source; }",
      "String:-7ffbfedd Raised by the object Probe"},
@@ -139,6 +148,49 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases));
+
+// Items that count how many of them are alive.
+class CountedItem : public FakeItem {
+ public:
+  explicit CountedItem(int i) : FakeItem(QStringLiteral("Picture %1").arg(i), QStringLiteral("/photos/%1.jpg").arg(i), i, i) { ++live; }
+  ~CountedItem() override { --live; }
+  static inline int live = 0;
+};
+
+class CountedCollection : public TableDispatch {
+ public:
+  explicit CountedCollection(int count) : TableDispatch(fakeauto::collectionTable()), m_count(count) {}
+  QString typeName() const override { return QStringLiteral("CountedCollection"); }
+
+ protected:
+  AutoVariant call(int id, unsigned, std::span<AutoVariant> args) override {
+    if (id == 1) return AutoVariant::fromLong(m_count);
+    return AutoVariant(AutoObject(new CountedItem(args[0].longValue())));
+  }
+
+ private:
+  int m_count;
+};
+
+TEST(JScriptObjects, ObjectsTheScriptDropsAreLetGoWhileItRuns) {
+  constexpr int kCount = 60000;
+  {
+    auto engine = createJScriptEngine();
+    engine->addNamedItem(QStringLiteral("Album"), AutoObject(new CountedCollection(kCount)), ScriptEngine::kItemVisible);
+    ASSERT_TRUE(engine->addCode(QStringLiteral(
+        "var kept = Album.Item(7);\n"
+        "function Walk() { var t = 0; for (var i = 1; i <= Album.Count; i++) t += Album.Item(i).sFileName.length; return t; }\n"
+        "function Kept() { return kept.sName; }"), 1) && engine->run());
+    AutoVariant r;
+    ASSERT_TRUE(engine->callRoutine(QStringLiteral("Walk"), {}, &r)) << qPrintable(engine->lastError().description);
+    EXPECT_GT(r.toLong(), 0);
+    // The collector ran during the walk and freed most of the wrappers with their objects.
+    EXPECT_LT(CountedItem::live, kCount / 2);
+    ASSERT_TRUE(engine->callRoutine(QStringLiteral("Kept"), {}, &r));
+    EXPECT_EQ(r.toString(), QStringLiteral("Picture 7"));
+  }
+  EXPECT_EQ(CountedItem::live, 0);
+}
 
 TEST(JScriptErrors, NumbersAndLinesOfUncaughtErrors) {
   struct ErrorCase {

@@ -4,6 +4,7 @@
 // cache of made pixels keeps its bound; a file changed by another program is never saved over.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -333,6 +334,73 @@ TEST(AlbumThumbnails, UnchangedThumbnailsAreWrittenBackByteForByteAndChangedOnes
   }
   EXPECT_EQ(Bytes(album.GetPictureByIndex(1)->thumbnail()), changedPixels);
   EXPECT_EQ(StoredBytes(album), after);
+}
+
+// The bytes of album files written by every path of a save, fixed: the save may be made faster,
+// never different. Each step saves the album read back from the step before with some thumbnails
+// changed, so the file mixes thumbnails copied back, compressed from pixels, inflated to the raw
+// form or compressed from it, and none. The sums are of the files as this program wrote them with
+// the libdeflate that Debian 12 ships, the save date zeroed.
+TEST(AlbumThumbnails, EveryPathOfASaveWritesTheSameBytesAsBefore) {
+  // Photo-like pixels of varied sizes: ramps with an occasional step of noise.
+  auto photo = [](int i) {
+    const int w = 20 + i % 37, h = 15 + i % 23;
+    HDIB dib = AllocateDIB(w, h, 24);
+    GlobalLocker<unsigned char> lock(dib);
+    unsigned char *bits = DIBBitsPointer(lock.get());
+    std::uint32_t state = std::uint32_t(i) * 2654435761u + 1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w * 3; ++x) {
+        state = state * 1664525u + 1013904223u;
+        bits[y * DibRowBytes(w, 24) + x] = static_cast<unsigned char>(x / 4 + y * 3 + i * 7 + ((state >> 29) == 0 ? 1 : 0));
+      }
+    return dib;
+  };
+  struct Step {
+    bool compressed;
+    int changeEvery;  // these thumbnails get new pixels before the save (0: none)
+    const char *sha256;
+  };
+  // From pixels; then mostly copied back; then to the raw form; then compressed from it.
+  const Step steps[] = {
+      {true, 0, "612f2ef723661f3667f36c9192b1010f4c8ff7908d9572a260d11fd0e328c06c"},
+      {true, 3, "1422397f0165668627fc59ac7db614bd6d393dc32e148055fb04fa6b74956898"},
+      {false, 5, "138ac5bede8cdf7ce8eb9f0c8a420c7bd6658ad0795b7d62bc209bcaefd89d15"},
+      {true, 7, "34bad51855d761b23ffe0c2b266ef3a8c472f031d467520d0350062f602db3e6"},
+  };
+  constexpr int kPictures = 1200;  // more than the workers run ahead, and more than the copy window
+  testing_support::TempDir dir;
+  auto album = std::make_unique<CQuirvelDoc>();
+  album->sAlbumTitle.clear();
+  album->sAlbumComment.clear();
+  album->dateCreated = 1300000000;
+  for (int i = 0; i < kPictures; ++i) {
+    auto *p = new MyPicture(album.get(), QString(), PictureKind::Jpeg);
+    p->setFilePath(QStringLiteral("/photos/img_%1.jpg").arg(i));
+    p->sComment = QStringLiteral("Picture %1").arg(i);
+    if (i % 50 != 7) p->setThumbnail(photo(i));
+    album->AppendPicture(p);
+  }
+  int round = 0;
+  for (const Step &step : steps) {
+    SCOPED_TRACE(round);
+    if (step.compressed) album->llAlbumFlags |= AlbumFlag::CompressedThumbnails;
+    else album->llAlbumFlags &= ~AlbumFlag::CompressedThumbnails;
+    int i = 0;
+    for (MyPicture *p = album->pFirstPicture; p; p = p->pNext, ++i)
+      if (step.changeEvery && i % step.changeEvery == 0 && i % 50 != 7) p->setThumbnail(photo(kPictures * (round + 1) + i));
+    const QString path = dir.file(QStringLiteral("step%1.alb").arg(round));
+    ASSERT_FALSE(album->WriteAlbumFile(path).isError());
+    QByteArray bytes = dir.read(QStringLiteral("step%1.alb").arg(round));
+    // The save date: after the magic word, the version, the empty title and comment, the creation date.
+    constexpr qsizetype kSaveDateAt = 4 + 4 + 4 + 4 + 4;
+    ASSERT_EQ(qFromLittleEndian<std::int32_t>(bytes.constData() + kSaveDateAt), album->dateLastSaved);
+    std::memset(bytes.data() + kSaveDateAt, 0, 4);
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(), step.sha256);
+    album = std::make_unique<CQuirvelDoc>();
+    ASSERT_FALSE(album->ReadAlbumFile(path).isError());
+    ++round;
+  }
 }
 
 TEST(AlbumThumbnails, TheCompressionFlagDecidesTheFormOfEveryThumbnailAtTheNextSave) {

@@ -23,6 +23,12 @@ TEST(PictureKinds, FromExtension) {
       {"s.midi", true, false, 15},       {"s.js", true, false, 13},       {"s.vbs", true, false, 12},
       {"c:\\dir.old\\file", false, false, 0}, {"c:\\dir.old\\file", false, true, -1},
       {"/dir.old/file", false, true, -1}, {"noext", false, true, -1},     {"x.bmp", false, true, 1},
+      // Videos in today's containers, whatever the case of their names.
+      {"clip.mp4", false, false, 31},    {"CLIP.MP4", false, true, 31},   {"clip.m4v", false, false, 31},
+      {"clip.mkv", false, false, 31},    {"clip.webm", false, false, 31}, {"clip.WebM", false, false, 31},
+      {"clip.ogv", false, false, 31},    {"clip.3gp", false, false, 31},  {"clip.mts", false, false, 31},
+      {"clip.m2ts", false, false, 31},   {"clip.mov", false, false, 31},  {"page.htm", false, false, 20},
+      {"clip.mp4.txt", false, false, 0}, {"mp4", false, false, 0},        {"/videos.mkv/notes", false, true, -1},
   };
   for (const Case &c : cases)
     EXPECT_EQ(GetPictureTypeFromExtension(QString::fromLatin1(c.path), c.all, c.strict), c.kind) << c.path;

@@ -1,6 +1,6 @@
 // The temporary files of the safe writer: those that no live writer holds (their saver was killed)
 // go at the next save of the same file; those of a save still running and every file of another
-// naming stay.
+// naming stay. A large file, handed to the disk while it is written, ends as written or not at all.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -74,4 +74,43 @@ TEST(ReplaceFile, ATemporaryFileIsHeldUntilItIsRenamed) {
   EXPECT_EQ(removedAtRename, 0);
   EXPECT_EQ(dir.read(QStringLiteral("a.png")), QByteArray("x"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.png")});
+}
+
+TEST(ReplaceFile, ALargeFileEndsAsWrittenOrLeavesTheOldOneWhateverStepFails) {
+  // Forty different megabytes, the first bytes patched at the end (as formats with a directory do),
+  // so that the file goes to the disk in several steps while it is written.
+  constexpr int kChunks = 40;
+  QByteArray expected;
+  for (int i = 0; i < kChunks; ++i) expected += QByteArray(1 << 20, char('a' + i % 26));
+  expected.replace(0, 4, "head");
+  struct Case {
+    const char *name;
+    ReplaceFileWriter::Operation op;
+    int nth;  // the nth step of that kind fails (0: none)
+  };
+  const Case cases[] = {
+      {"no failure", ReplaceFileWriter::Operation::Write, 0},
+      {"a write after steps went to the disk", ReplaceFileWriter::Operation::Write, 30},
+      {"the last write, after the seek", ReplaceFileWriter::Operation::Write, kChunks + 1},
+      {"the sync", ReplaceFileWriter::Operation::Sync, 1},
+      {"the rename", ReplaceFileWriter::Operation::Rename, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    ASSERT_TRUE(dir.write(QStringLiteral("big.tif"), QByteArray("old")));
+    const QString target = dir.file(QStringLiteral("big.tif"));
+    int seen = 0;
+    ScopedHook hook(ReplaceFileWriter::SetFaultHook,
+                    [&](ReplaceFileWriter::Operation op) { return c.nth && op == c.op && ++seen == c.nth; });
+    ReplaceFileWriter writer(target);
+    ASSERT_TRUE(writer.open());
+    bool ok = true;
+    for (int i = 0; i < kChunks && ok; ++i) ok = writer.write(expected.constData() + (qsizetype(i) << 20), 1 << 20);
+    ok = ok && writer.seek(0) && writer.write("head", 4);
+    ok = writer.commit() && ok;
+    EXPECT_EQ(ok, c.nth == 0);
+    EXPECT_TRUE(dir.read(QStringLiteral("big.tif")) == (ok ? expected : QByteArray("old")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.tif")});
+  }
 }

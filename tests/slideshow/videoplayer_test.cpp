@@ -4,7 +4,8 @@
 // rewind, the end), and videos in a show: frames drawn into the back buffer, the end of the video
 // stepping the show on (or not held when the navigation setting says so), Copy taking the frame,
 // and a file no decoder plays told to the user while the show goes on. Leaves a picture of a
-// show with a video frame in the test output.
+// show with a video frame in the test output. A folder of videos in today's containers, a page and
+// a picture is added as a user adds it, and each video plays in a show.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -119,6 +120,74 @@ TEST_F(Video, AVideoAddedToAnAlbumGetsAThumbnailOfItsFirstFrame) {
   EXPECT_EQ(stock.size(), QSize(32, 32));
   EXPECT_EQ(QSize(clip->w, clip->h), QSize(kClipWidth, kClipHeight));
   EXPECT_EQ(clip->bpp, 1);
+}
+
+TEST_F(Video, AFolderOfVideosInTodaysContainersIsAddedAndEachPlaysInAShow) {
+  const QString folder = QDir(Folder()).filePath(QStringLiteral("trip"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const struct {
+    const char *name;
+    video_clips::Container container;
+  } clips[] = {
+      {"beach.mp4", video_clips::Container::Mp4H264},
+      {"sea.webm", video_clips::Container::WebmVp8},
+      {"harbour.mkv", video_clips::Container::MatroskaMjpeg},
+  };
+  for (const auto &c : clips) {
+    QString error;
+    ASSERT_TRUE(video_clips::WriteClip(QDir(folder).filePath(QString::fromLatin1(c.name)), kClipWidth, kClipHeight,
+                                       15, 10, &error, c.container))
+        << c.name << ": " << error.toStdString();
+  }
+  WriteJpeg(QStringLiteral("trip/photo.jpg"));
+  WriteFile(QStringLiteral("trip/page.html"), "<html><body><p>Day one</p></body></html>");
+
+  // Pages join a folder's pictures only when the file-types setting takes them, as any kind.
+  for (const bool takePages : {false, true}) {
+    SCOPED_TRACE(takePages ? "pages taken" : "default file types");
+    const std::uint32_t fileTypes = theApp.settings().nFileTypes;
+    if (takePages) theApp.settings().nFileTypes |= 1u << PictureKind::Html;
+    CQuirvelView *view = NewAlbumView();
+    AddFolderByDialog(view, folder);
+    theApp.settings().nFileTypes = fileTypes;
+    CQuirvelDoc *album = view->GetAlbum();
+    ASSERT_EQ(album->nbPicture, takePages ? 5 : 4);
+    for (const auto &c : clips) {
+      SCOPED_TRACE(c.name);
+      MyPicture *video = album->FindPictureByFileName(QString::fromLatin1(c.name));
+      ASSERT_NE(video, nullptr);
+      EXPECT_EQ(video->Kind(), PictureKind::Video);
+      EXPECT_EQ(QSize(video->w, video->h), QSize(kClipWidth, kClipHeight));
+      EXPECT_EQ(video->bpp, 1);
+      const QImage thumbnail = DIBToQImage(video->thumbnail().get());
+      EXPECT_GT(thumbnail.width(), 32);
+      EXPECT_TRUE(Greenish(thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 4)));
+    }
+    EXPECT_EQ(album->FindPictureByFileName(QStringLiteral("photo.jpg"))->Kind(), PictureKind::Jpeg);
+    MyPicture *page = album->FindPictureByFileName(QStringLiteral("page.html"));
+    EXPECT_EQ(page != nullptr, takePages);
+    if (page) {
+      EXPECT_EQ(page->Kind(), PictureKind::Html);
+    }
+  }
+
+  // Each plays in a show: its frames stand in the back buffer.
+  CQuirvelDoc *album = ActiveView()->GetAlbum();
+  for (const auto &c : clips) {
+    SCOPED_TRACE(c.name);
+    MyPicture *video = album->FindPictureByFileName(QString::fromLatin1(c.name));
+    video->lDisplayMode = 0;
+    CFullScreenWnd *w = ShowFrom(ActiveView(), album->GetPictureIndex(video));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ShownPicture(), video);
+    QSignalSpy frames(w, &CFullScreenWnd::videoFrame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 2; }, 10000));
+    const QRect media = w->rcMedia;
+    EXPECT_EQ(media.size(), QSize(kClipWidth, kClipHeight));
+    EXPECT_TRUE(Greenish(w->BackBuffer().pixelColor(media.center().x(), media.top() + kClipHeight / 4)));
+    w->OnQuitSlideshow();
+    Flush();
+  }
 }
 
 TEST_F(Video, PauseResumesWhereItStoppedAndStopRewinds) {

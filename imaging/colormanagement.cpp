@@ -147,6 +147,35 @@ ColorProfile ColorProfile::fromPrimaries(const double xyY[3][3], const double ga
   return ColorProfile(profile);
 }
 
+ColorProfile ColorProfile::withEndPoints(const ColorProfile &endPoints, double gamma) {
+  installLcmsLog();
+  if (!(gamma > 0)) return ColorProfile();
+  // The colorants a profile holds are already adapted to D50, so the new space is built on D50
+  // too: no second adaptation moves them.
+  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+  auto readPrimaries = [&tags](cmsHPROFILE profile, cmsCIExyYTRIPLE *primaries) {
+    cmsCIExyY *out[3] = {&primaries->Red, &primaries->Green, &primaries->Blue};
+    for (int i = 0; i < 3; ++i) {
+      const auto *xyz = profile && cmsGetColorSpace(profile) == cmsSigRgbData
+                            ? static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, tags[i])) : nullptr;
+      if (!xyz || xyz->X + xyz->Y + xyz->Z <= 0) return false;
+      cmsXYZ2xyY(out[i], xyz);
+    }
+    return true;
+  };
+  cmsCIExyYTRIPLE primaries;
+  if (!readPrimaries(endPoints.handle(), &primaries)) {
+    const ColorProfile standard = srgb();
+    if (!readPrimaries(standard.handle(), &primaries)) return ColorProfile();
+  }
+  cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
+  if (!curve) return ColorProfile();
+  cmsToneCurve *curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
+  cmsFreeToneCurve(curve);
+  return ColorProfile(profile);
+}
+
 bool ColorProfile::isRgb() const { return m_handle && cmsGetColorSpace(m_handle) == cmsSigRgbData; }
 bool ColorProfile::isGrey() const { return m_handle && cmsGetColorSpace(m_handle) == cmsSigGrayData; }
 

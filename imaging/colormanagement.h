@@ -50,6 +50,10 @@ class ColorProfile {
   static ColorProfile fromMemory(const QByteArray &bytes);
   // RGB primaries in xyY and one gamma per channel (a calibrated header's colour space).
   static ColorProfile fromPrimaries(const double xyY[3][3], const double gamma[3]);
+  // An RGB space with the end points (primaries and white) of another RGB profile and the same
+  // gamma on all three channels; sRGB's end points when that profile has none of its own (a
+  // table-based one). Invalid for a gamma of 0 or less.
+  static ColorProfile withEndPoints(const ColorProfile &endPoints, double gamma);
 
   bool isValid() const { return m_handle != nullptr; }
   bool isRgb() const;

@@ -36,11 +36,7 @@ void overrideIfSet(QString *field, const QString &key) {
 
 // The profile pictures are shown in: the monitor's when colour matching is on and it exists.
 ColorProfile displayProfile(const MyICMInfo &icm) {
-  if (icm.m_dwFlags & kIcmEnabled) {
-    ColorProfile monitor = ColorProfile::byName(icm.m_strMonitorProfile);
-    if (monitor.isValid() && monitor.isRgb()) return monitor;
-  }
-  return ColorProfile::srgb();
+  return (icm.m_dwFlags & kIcmEnabled) ? icm.DisplayProfile() : ColorProfile::srgb();
 }
 
 }  // namespace
@@ -188,6 +184,26 @@ bool MyICMInfo::PrepareImage(QImage &image, Output output) const {
   if (!drawProfiles(*this, output, &destination, &target)) return false;
   const ColorProfile source = ColorProfile::srgb();
   return TransformImage(image, drawPlan(*this, source, destination, target));
+}
+
+ColorProfile MyICMInfo::DisplayProfile() const {
+  if (!m_strMonitorProfile.isEmpty()) {
+    ColorProfile monitor = ColorProfile::byName(m_strMonitorProfile);
+    if (monitor.isValid() && monitor.isRgb()) return monitor;
+  }
+  return ColorProfile::srgb();
+}
+
+HDIB MyICMInfo::PrepareGammaDIB(HDIB dib, double gamma) const {
+  if (!dib) return nullptr;
+  const ColorProfile display = DisplayProfile();
+  const ColorProfile source = ColorProfile::withEndPoints(display, gamma);
+  if (!source.isValid()) return nullptr;
+  ColorTransformPlan plan;
+  plan.source = &source;
+  plan.destination = &display;
+  plan.intent = kIntentPerceptual;
+  return TransformDIB(dib, plan);
 }
 
 HDIB MyICMInfo::TransformFromEmbeddedProfile(HDIB dib, const QByteArray &profileBytes, bool quiet) const {

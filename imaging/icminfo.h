@@ -14,6 +14,7 @@
 
 #include "imaging/dib.h"
 
+class ColorProfile;
 class QImage;
 class QWidget;
 
@@ -74,6 +75,12 @@ class MyICMInfo {
   HDIB PrepareDIB(HDIB dib, Output output) const;
   // The same for a 32-bit QImage, in place; false when nothing was done.
   bool PrepareImage(QImage &image, Output output) const;
+  // The display's profile: the monitor profile when one is set (and is an RGB one), else sRGB.
+  ColorProfile DisplayProfile() const;
+  // A bitmap whose pixels are taken as encoded with the given gamma on the display's end points,
+  // converted to the display's profile (pictures' intent); NULL when the conversion cannot be
+  // built.
+  HDIB PrepareGammaDIB(HDIB dib, double gamma) const;
 
   // A loaded picture that carries a profile: its pixels converted from that profile towards the
   // display. Pictures are held in sRGB when they are drawn through PrepareDIB, else converted to

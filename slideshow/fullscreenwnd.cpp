@@ -184,6 +184,7 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
   if (album && !album->bSilent && (Order() >= 2 || (navigation & 0x200)) && !album->sPlayCmd.isEmpty())
     PostCommandMessage(this, ids::ID_PLAY_COMMAND_ALBUM);
   if (navigation & 0x8) m_inhibitor = std::make_unique<ScreenSaverInhibitor>();
+  SetupColorSpace();
   MapCommands();
   // The navigation bar, when the album's viewer settings ask for it; its buttons run the window's
   // commands.

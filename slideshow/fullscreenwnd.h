@@ -203,6 +203,12 @@ class CFullScreenWnd : public QWidget,
   std::uint32_t ModifySlideShowMode(std::uint32_t value, bool set);
   void StopAllSounds(bool all);
   void RedrawNow();
+  // Builds the colour space pictures are taken to be encoded in from the album's ICM text and
+  // display gamma; false when the album has no such text or the space cannot be built.
+  bool SetupColorSpace();
+  // The album's ICM text changed: the colour space is built again and the picture redrawn in it.
+  void AlbumColorSpaceChanged();
+  double ColorSpaceGamma() const { return m_dColorSpaceGamma; }
   bool ReloadShownPicture(bool unloadAll);
   void SetShownPicture(MyPicture *picture);
   bool GotoPicture(int index);
@@ -279,6 +285,8 @@ class CFullScreenWnd : public QWidget,
   // A picture's bits (a whole picture, a rendered metafile or an animation frame) as drawn under
   // that colour matching.
   QImage MatchedImage(HDIB dib, const QString &matching) const;
+  // The converted copy of bits under that colour matching; NULL when they are drawn as they are.
+  HDIB ConvertForDisplay(HDIB dib, const QString &matching) const;
   const QImage &ScaledImage(MyPicture *picture, const QSize &size);
   void ForgetDisplayImage();
   void Redraw();
@@ -396,6 +404,9 @@ class CFullScreenWnd : public QWidget,
   QPointer<QWidget> pInfoPopup;
   int nStereoCursor = 0;
   int nICMMode = 2;  // colour matching of the window: 2 on (from the start), 0 off (the developer's Shift+I)
+  // The album's display gamma pictures are taken as encoded with (on the display's end points);
+  // 0: no colour space of the album's own.
+  double m_dColorSpaceGamma = 0;
   bool m_keyDriven = false;  // a key of the key table is being handled
   int nStereoOffset = 0;
 };

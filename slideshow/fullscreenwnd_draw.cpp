@@ -304,7 +304,27 @@ CFullScreenWnd::DisplayEntry &CFullScreenWnd::EntryFor(MyPicture *picture) {
   return *found;
 }
 
+bool CFullScreenWnd::SetupColorSpace() {
+  if (!m_album || m_album->sICMInfo.isEmpty()) return false;
+  m_dColorSpaceGamma = 0;
+  if (m_album->sICMInfo == QLatin1String("ICM") || m_album->dGamma == 0) return true;
+  // Built once here to learn whether the space can be had at all (a gamma of 0 or less cannot).
+  if (!ColorProfile::withEndPoints(theApp.m_icm.DisplayProfile(), m_album->dGamma).isValid()) return false;
+  m_dColorSpaceGamma = m_album->dGamma;
+  return true;
+}
+
+void CFullScreenWnd::AlbumColorSpaceChanged() {
+  const QString before = ColourMatchingKey();
+  SetupColorSpace();
+  // The display image is keyed by the colour space, so only a real change converts again.
+  if (ColourMatchingKey() != before) Redraw();
+}
+
 QString CFullScreenWnd::ColourMatchingKey() const {
+  // The album's own colour space comes first: the window draws through it whatever the matching.
+  if (m_dColorSpaceGamma != 0)
+    return QStringLiteral("G:%1|%2").arg(m_dColorSpaceGamma, 0, 'g', 17).arg(theApp.m_icm.m_strMonitorProfile);
   // The window's own switch, then the program's settings: matching on, done when drawing, and a
   // monitor profile other than sRGB itself (or a proofing target), since pictures are held in sRGB.
   const MyICMInfo &icm = theApp.m_icm;
@@ -317,10 +337,16 @@ QString CFullScreenWnd::ColourMatchingKey() const {
       .arg(icm.m_strMonitorProfile, proof ? icm.m_strTargetProfile : QString());
 }
 
+HDIB CFullScreenWnd::ConvertForDisplay(HDIB dib, const QString &matching) const {
+  if (!dib || matching.isEmpty()) return nullptr;
+  if (m_dColorSpaceGamma != 0) return theApp.m_icm.PrepareGammaDIB(dib, m_dColorSpaceGamma);
+  return theApp.m_icm.PrepareDIB(dib, MyICMInfo::Output::Display);
+}
+
 QImage CFullScreenWnd::MatchedImage(HDIB dib, const QString &matching) const {
   if (!dib) return QImage();
   // A profile that cannot be had, or a transform that fails, shows the picture as it is.
-  HDIB matched = matching.isEmpty() ? nullptr : theApp.m_icm.PrepareDIB(dib, MyICMInfo::Output::Display);
+  HDIB matched = ConvertForDisplay(dib, matching);
   QImage image = DIBToRGB32Image(matched ? matched : dib);
   if (matched) GlobalFree(matched);
   return image;
@@ -349,7 +375,7 @@ const QImage &CFullScreenWnd::DisplayImage(MyPicture *picture) {
     HDIB frameBits = picture->getCurrentFrameBits(&frame);
     if (frameBits) {
       const POINT offset = picture->getCurrentFrameOffset();
-      HDIB matched = matching.isEmpty() ? nullptr : theApp.m_icm.PrepareDIB(frameBits, MyICMInfo::Output::Display);
+      HDIB matched = ConvertForDisplay(frameBits, matching);
       QPainter p(&e.image);
       p.drawImage(QPoint(offset.x, offset.y), DIBToQImage(matched ? matched : frameBits));
       if (matched) GlobalFree(matched);

@@ -17,6 +17,7 @@
 #include "core/helpers.h"
 #include "imaging/dibconvert.h"
 #include "resources/ids/command_ids.h"
+#include "slideshow/fullscreenwnd.h"
 #include "windows/quirvelview.h"
 
 namespace autoobj {
@@ -176,6 +177,10 @@ AutoVariant AutoAlbum::property(CQuirvelDoc &doc, int id, unsigned kind, std::sp
       if (!put) return AutoVariant(doc.sICMInfo);
       doc.sICMInfo = args[0].stringValue();
       if (doc.sICMInfo.startsWith(u'G')) doc.dGamma = GammaFromICMInfo(doc.sICMInfo);
+      // Any new text rebuilds the show's colour space, so that "ICM" stops the gamma too.
+      if (auto *show = qobject_cast<CFullScreenWnd *>(theApp.slideshow().pFullScreenWnd.data());
+          show && show->Album() == &doc)
+        show->AlbumColorSpaceChanged();
       return AutoVariant();
     case 32: return longResult(doc.listCustomFields.size());
     case 33: return longResult(doc.RecountPictures());

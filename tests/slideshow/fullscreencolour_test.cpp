@@ -2,10 +2,12 @@
 // pictures the window draws (a plain sRGB one and one that carries a profile of its own) are
 // converted into the monitor's profile, in the frames of a transition too; Shift+I switches the
 // window's matching off and on again, and with it off, matching off in the settings, colours
-// converted as pictures load, or an sRGB monitor, the pixels stay as they are.
+// converted as pictures load, or an sRGB monitor, the pixels stay as they are. An album with a
+// display gamma has its pictures taken as encoded with that gamma and drawn on the display.
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <cmath>
 #include <QtGui/QImage>
 
 #include "core/albumdoc.h"
@@ -146,6 +148,65 @@ TEST_F(FullScreenColour, PicturesAreShownInTheMonitorProfileWhileMatchingIsOn) {
   EXPECT_GT(mixed, std::min(plain, profiled) + 2);
   EXPECT_LT(mixed, std::max(plain, profiled) - 2);
   Save(w, QStringLiteral("fullscreen-colour-matched.png"));
+}
+
+// What a grey encoded with a pure gamma comes to on a display, worked out from the formulas
+// (not through the colour library): linear light, then sRGB's curve, or a linear monitor's.
+int GammaGreyOnDisplay(int grey, double gamma, bool linearMonitor) {
+  const double linear = std::pow(grey / 255.0, gamma);
+  const double encoded =
+      linearMonitor ? linear : linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return int(std::lround(encoded * 255));
+}
+
+TEST_F(FullScreenColour, TheAlbumsDisplayGammaDecidesHowPicturesAreDrawn) {
+  constexpr int kDark = 32;
+  ASSERT_EQ(GammaGreyOnDisplay(kDark, 1.0, false), 99);  // the worked example, by hand
+  ASSERT_EQ(GammaGreyOnDisplay(kDark, 2.2, false), 26);
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(QColor(kDark, kDark, kDark));
+  const QString path = pictures.file(QStringLiteral("dark.png"));
+  ASSERT_TRUE(image.save(path, "PNG"));
+  CQuirvelView *view = NewAlbumView();
+  AddFilesByDialog(view, {path});
+  CQuirvelDoc *album = view->GetAlbum();
+  album->llAlbumFlags = AlbumFlag::Default & ~AlbumFlag::DisplayModeMask;  // normal size
+  album->sDSFullScreen.clear();
+
+  // Colour matching is off in the settings: the album's gamma alone moves the pixels, towards
+  // sRGB, or towards the monitor's profile (linear, sRGB primaries) when one is set.
+  struct Case {
+    const char *icmInfo;
+    double gamma;
+    bool monitor;
+    bool built;  // what building the colour space returns
+    int grey;
+  } cases[] = {
+      {"", 2.2, false, false, kDark},
+      {"ICM", 2.2, false, true, kDark},
+      {"G:0", 0, false, true, kDark},
+      {"G:-1", -1, false, false, kDark},
+      {"G:1", 1.0, false, true, GammaGreyOnDisplay(kDark, 1.0, false)},
+      {"G:2.2", 2.2, false, true, GammaGreyOnDisplay(kDark, 2.2, false)},
+      {"G:2.2", 2.2, true, true, GammaGreyOnDisplay(kDark, 2.2, true)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.icmInfo) + (c.monitor ? " on the monitor's profile" : ""));
+    theApp.m_icm.m_dwFlags = 0;
+    theApp.m_icm.m_strMonitorProfile = c.monitor ? monitorPath : QString();
+    album->sICMInfo = QString::fromLatin1(c.icmInfo);
+    album->dGamma = c.gamma;
+    CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(CentreGrey(w), c.grey, 1);
+    EXPECT_EQ(w->SetupColorSpace(), c.built);
+    // Laid out and drawn again (a plain I): the same colours.
+    Press(w, Qt::Key_I);
+    EXPECT_NEAR(CentreGrey(w), c.grey, 1);
+    if (c.gamma == 2.2 && !c.monitor && c.built) Save(w, QStringLiteral("fullscreen-gamma-2.2.png"));
+    w->OnQuitSlideshow();
+    Flush();
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The full-screen view's members against a running show, called from JScript and VBScript through
 // the script host and over the session bus with gdbus: the window's place and size, the stored
 // values, the shown picture, the show's mode word, jumping to a picture, reloading and redrawing,
-// waiting for a click, and the object refusing once the show has ended.
+// waiting for a click, and the object refusing once the show has ended. The album's ICM text
+// written by a script while the show runs redraws the picture in the new display gamma.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -13,6 +15,7 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <QtDBus/QDBusPendingCall>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -23,6 +26,7 @@
 #include "core/albumdoc.h"
 #include "core/picture.h"
 #include "core/services.h"
+#include "imaging/icminfo.h"
 #include "resources/ids.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/transitionservices.h"
@@ -179,6 +183,55 @@ TEST_F(FullScreenView, MethodsDriveTheShow) {
   Flush();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(Vbs(QStringLiteral("Main = TypeName(v)")), QStringLiteral("Nothing"));
+}
+
+TEST_F(FullScreenView, TheAlbumsGammaWrittenByAScriptRedrawsTheShow) {
+  const MyICMInfo saved = theApp.m_icm;
+  theApp.m_icm.m_dwFlags = 0;  // no colour matching: only the album's gamma moves the pixels
+  theApp.m_icm.m_strMonitorProfile.clear();
+  QImage image(320, 240, QImage::Format_RGB32);
+  image.fill(QColor(32, 32, 32));
+  const QString path = QDir(Folder()).filePath(QStringLiteral("dark.png"));
+  ASSERT_TRUE(image.save(path, "PNG"));
+  // The show again, with the new picture in it.
+  window->OnQuitSlideshow();
+  Flush();
+  AddFilesByDialog(view, {path});
+  CQuirvelDoc *album = view->GetAlbum();
+  ASSERT_EQ(album->GetVisiblePictureCount(), 4);
+  album->sICMInfo = QStringLiteral("ICM");
+  album->dGamma = 0;
+  view->setFocus();
+  CommandRouter::Instance().ExecuteFrom(view, ids::ID_SLIDESHOW);
+  Flush();
+  window = CFullScreenWnd::Instance();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(Js(QStringLiteral("return v.GotoPicture(3);")), QStringLiteral("1"));
+  ASSERT_EQ(ShownName(), QStringLiteral("dark.png"));
+  auto centre = [this] { return window->BackBuffer().pixelColor(160, 120).green(); };
+  EXPECT_EQ(centre(), 32);
+
+  // 32 of 255 encoded with gamma 2.2, then 1.0, on sRGB: 26 and 99 (worked out by hand); "ICM"
+  // leaves the pixels alone again, though the album keeps its gamma.
+  struct Case {
+    int language;
+    const char *body;
+    double gamma;
+    int grey;
+  } cases[] = {
+      {2, "a.sICMInfo = \"G:2.2\" : Main = a.sICMInfo", 2.2, 26},
+      {3, "a.sICMInfo = 'G:1'; return a.sICMInfo;", 1.0, 99},
+      {2, "a.sICMInfo = \"ICM\" : Main = a.sICMInfo", 0, 32},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body);
+    const QString body = QString::fromUtf8(c.body);
+    EXPECT_TRUE((c.language == 3 ? Js(body) : Vbs(body)).startsWith(album->sICMInfo));
+    EXPECT_EQ(window->ColorSpaceGamma(), c.gamma);
+    EXPECT_NEAR(centre(), c.grey, 1);
+  }
+  EXPECT_EQ(album->dGamma, 1.0);
+  theApp.m_icm = saved;
 }
 
 TEST_F(FullScreenView, WaitsForAClickOrItsCancellation) {

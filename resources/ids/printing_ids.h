@@ -21,6 +21,7 @@ constexpr int IDS_PREVIEW_NO_PAGES = 63212;
 
 // Print jobs.
 constexpr int IDS_PRINT_NOT_STARTED = 63213;    // "Printing could not start on '%1'."
+constexpr int IDS_PRINT_NO_PRINTER = 64600;     // no printer installed and no file to print into
 constexpr int IDS_POSTER_NOTHING_FITS = 63214;
 constexpr int IDS_ENTER_POSITIVE_INTEGER = 63215;
 

@@ -68,6 +68,13 @@ PrintResult RunPrintJob(QWidget *parent, PrintPages &pages, const QString &docum
   }
   if (count <= 0 || from > to) return PrintResult::NothingToPrint;
 
+  // Without an installed printer Qt prints into a PDF file. With no file named, the start fails and
+  // leaves the printer busy for good, so every later job would fail too: it is not tried.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+    MessageService::show(theApp.LoadString(ids::IDS_PRINT_NO_PRINTER), theApp.messages().strCaptionError,
+                         mb::MB_OK | mb::MB_ICONWARNING, parent);
+    return PrintResult::Failed;
+  }
   QPainter painter;
   if (!painter.begin(&printer)) {
     const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();

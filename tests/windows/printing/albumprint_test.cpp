@@ -414,6 +414,29 @@ TEST_F(PrintFixture, ThePreviewsPrintButtonPrintsThePosterThenAlbumPagesAgain) {
   EXPECT_TRUE(theApp.printing().bPrintAlbum);
 }
 
+// Without a printer and without a file to print into, printing says so and leaves the printer
+// free: a failed start used to keep it busy, and every later job failed as well.
+TEST_F(PrintFixture, APrintWithNowhereToGoSaysSoAndTheNextPrintWorks) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+  QUIRVEL_REQUIRE_TOOL(pdf_text::HavePdfToText(), "pdftotext (poppler-utils)");
+  theApp.settings().nSlideSizePrt = 150;  // one picture a page
+  CQuirvelView *view = AlbumWith(Numbered(QStringLiteral("n"), 2));
+  ApplicationPrinter().setOutputFileName(QString());
+  {
+    testing_support::MessageRecorder messages;
+    PrintAnswers answers;
+    EXPECT_FALSE(view->PrintAlbumPages(1, 0));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("No printer is installed.")))
+        << messages.shown[0].text.toStdString();
+  }
+  EXPECT_NE(ApplicationPrinter().printerState(), QPrinter::Active);
+  pdf_text::PrintInto(pdf, 150);
+  PrintAnswers answers;
+  EXPECT_TRUE(view->PrintAlbumPages(1, 0));
+  EXPECT_EQ(PrintedPages().size(), 2);
+}
+
 TEST_F(PrintFixture, APosterOfAPictureThatCannotBeLoadedSaysSoAndPrintsNothing) {
   const QString path = WriteJpeg(QStringLiteral("gone.jpg"));
   CQuirvelView *view = NewAlbumView();

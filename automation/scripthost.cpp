@@ -244,8 +244,8 @@ AutoVariant ScriptRunner::callEventRoutine(const QString &routine, std::span<Aut
   const QPointer<ScriptRunner> self(this);
   AutoVariant result;
   if (!engine->callRoutine(routine, args, &result)) result = AutoVariant();
-  if (!self) return result;
   t_current = previous;
+  if (!self) return result;
   if (!wasExecuting) setState(m_running, false);
   return result;
 }

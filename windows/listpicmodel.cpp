@@ -377,24 +377,20 @@ int CListPicModel::SortedRows(int column, Qt::SortOrder order, std::vector<int> 
   rows.resize(std::size_t(n));
   std::iota(rows.begin(), rows.end(), 0);
   // Each row's key is taken once; the sort then only compares keys.
+  auto sortBy = [&rows, order](auto less) {
+    if (order == Qt::AscendingOrder)
+      std::stable_sort(rows.begin(), rows.end(), less);
+    else
+      std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+  };
   if (kind == kSortText) {
     std::vector<QString> keys(static_cast<std::size_t>(n));
     for (int row = 0; row < n; ++row) keys[std::size_t(row)] = CellText(row, column);
-    auto less = [&keys](int a, int b) {
-      return keys[std::size_t(a)].compare(keys[std::size_t(b)], Qt::CaseInsensitive) < 0;
-    };
-    if (order == Qt::AscendingOrder)
-      std::stable_sort(rows.begin(), rows.end(), less);
-    else
-      std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+    sortBy([&keys](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)], Qt::CaseInsensitive) < 0; });
   } else {
     std::vector<double> keys(static_cast<std::size_t>(n));
     for (int row = 0; row < n; ++row) keys[std::size_t(row)] = NumberKey(row, column, kind);
-    auto less = [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; };
-    if (order == Qt::AscendingOrder)
-      std::stable_sort(rows.begin(), rows.end(), less);
-    else
-      std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+    sortBy([&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
   }
   return kind;
 }

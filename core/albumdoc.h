@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/archive.h"
 #include "core/docview.h"
@@ -155,6 +156,17 @@ class CQuirvelDoc : public CDocument {
   // inserting, sorting, clearing): a window that keeps its own index of the list builds it again
   // when the number moved, and only walks the new tail when it did not.
   std::uint64_t ListGeneration() const { return m_nListGeneration; }
+  // The entries in list order and their ids, position for position. Made by one walk of the list
+  // on the first question and then kept: built again only after a change that moved
+  // ListGeneration, and extended by the entries appended since (they follow the last one it
+  // holds). A window that shows all the entries takes their order from it without following the
+  // links of the list, whose entries lie all over memory. Read at once; the next change of the
+  // list may rebuild it.
+  struct ListOrder {
+    std::vector<MyPicture *> pictures;
+    std::vector<PictureId> ids;
+  };
+  const ListOrder &Order() const;
   // The entry of this album with that id, or null when none of its entries has it (gone, never
   // here, or in another album). Constant time: an index by id is kept in step with the list.
   MyPicture *PictureById(PictureId id) const;
@@ -325,6 +337,10 @@ class CQuirvelDoc : public CDocument {
   // The last entry as last seen, checked before use, so that appending does not walk the list.
   mutable MyPicture *m_pTail = nullptr;
   std::uint64_t m_nListGeneration = 0;
+  // The list in order (Order()): valid while m_nOrderGeneration is the list's generation.
+  mutable ListOrder m_order;
+  mutable bool m_bOrderValid = false;
+  mutable std::uint64_t m_nOrderGeneration = 0;
   // Id -> linked entry, for every entry of the list.
   QHash<PictureId, MyPicture *> m_idIndex;
   // Set once the album closed: handles let go of it even before it is destroyed.

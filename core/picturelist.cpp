@@ -56,6 +56,29 @@ MyPicture *CQuirvelDoc::GetLastPicture() const {
   return p;
 }
 
+const CQuirvelDoc::ListOrder &CQuirvelDoc::Order() const {
+  MyPicture *from = pFirstPicture;
+  if (m_bOrderValid && m_nOrderGeneration == m_nListGeneration) {
+    // Nothing left the list nor moved in it: what is new was appended after the last entry held,
+    // which is still linked (leaving the list moves the generation).
+    if (!m_order.pictures.empty()) from = m_order.pictures.back()->pNext;
+  } else {
+    m_order.pictures.clear();
+    m_order.ids.clear();
+    m_nOrderGeneration = m_nListGeneration;
+    m_bOrderValid = true;
+  }
+  if (!from) return m_order;
+  const std::size_t expected = std::size_t(std::max(0, nbPicture));
+  m_order.pictures.reserve(expected);
+  m_order.ids.reserve(expected);
+  for (MyPicture *p = from; p; p = p->pNext) {
+    m_order.pictures.push_back(p);
+    m_order.ids.push_back(p->m_id);
+  }
+  return m_order;
+}
+
 void CQuirvelDoc::DeleteAllPictures() {
   ++m_nListGeneration;
   DropPathIndex();
@@ -72,6 +95,8 @@ void CQuirvelDoc::DeleteAllPictures() {
     }
   }
   m_idIndex.clear();
+  m_order = ListOrder();
+  m_bOrderValid = false;
   MyPicture *p = pFirstPicture;
   pFirstPicture = nullptr;
   m_pTail = nullptr;

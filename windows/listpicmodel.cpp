@@ -98,13 +98,26 @@ void CListPicModel::CollectIds(std::vector<PictureId> &ids, std::vector<int> &se
   selectedRows.clear();
   selectedCount = 0;
   if (!m_pAlbum) return;
-  ids.reserve(std::size_t(std::max(0, m_pAlbum->nbPicture)));
-  for (MyPicture *p = m_pAlbum->pFirstPicture; p; p = p->pNext) {
+  // The album's own index of its order: the entries are looked at side by side, not one link
+  // after the other, and their ids come with it.
+  const CQuirvelDoc::ListOrder &order = m_pAlbum->Order();
+  const std::size_t n = order.pictures.size();
+  const bool everyPicture = !m_bFindResult && !(m_pAlbum->llAlbumFlags & AlbumFlag::HideHidden);
+  if (everyPicture) {
+    ids = order.ids;
+    for (std::size_t i = 0; i < n; ++i)
+      if (order.pictures[i]->IsSelected()) selectedRows.push_back(int(i));
+    selectedCount = (long long)selectedRows.size();
+    return;
+  }
+  ids.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const MyPicture *p = order.pictures[i];
     const bool selected = p->IsSelected();
     if (selected) ++selectedCount;
     if (Passes(p)) {
       if (selected) selectedRows.push_back(int(ids.size()));
-      ids.push_back(p->Id());
+      ids.push_back(order.ids[i]);
     }
   }
 }

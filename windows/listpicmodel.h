@@ -100,7 +100,8 @@ class CListPicModel : public QAbstractTableModel {
   void OnPicturesAdded(const QList<PictureId> &ids);
   void OnPicturesRemoved(const QList<PictureId> &ids);
   bool Passes(const MyPicture *picture) const;
-  // The ids of the rows in one walk over the album, with the rows of the selected pictures.
+  // The ids of the rows in one pass over the album's index of its order, with the rows of the
+  // selected pictures.
   void CollectIds(std::vector<PictureId> &ids, std::vector<int> &selectedRows, long long &selectedCount) const;
   void ReindexRows() const;
   void SettleColumns();

@@ -327,14 +327,15 @@ void CListPicView::ScheduleSelectionSync() {
 void CListPicView::SyncSelectionFromPictures() {
   CQuirvelDoc *album = GetAlbum();
   if (!album || !m_pGrid->selectionModel() || m_pProxy->columnCount() == 0) return;
-  // The rows of the selected pictures, found by walking the album once: the model's rows are the
-  // album's pictures that pass, in album order, so no look-up of every row is needed.
+  // The rows of the selected pictures, found by going over the album's order once: the model's
+  // rows are the album's pictures that pass, in album order, so no look-up of every row is needed.
+  const CQuirvelDoc::ListOrder &order = album->Order();
   std::vector<int> sourceRows;
   int source = 0;
   const int rowCount = m_pModel->rowCount();
-  for (MyPicture *p = album->pFirstPicture; p && source < rowCount; p = p->pNext) {
-    if (m_pModel->IdAt(source) != p->Id()) continue;
-    if (p->IsSelected()) sourceRows.push_back(source);
+  for (std::size_t i = 0; i < order.ids.size() && source < rowCount; ++i) {
+    if (m_pModel->IdAt(source) != order.ids[i]) continue;
+    if (order.pictures[i]->IsSelected()) sourceRows.push_back(source);
     ++source;
   }
   SelectSourceRows(sourceRows);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/albumdoc.h"
 #include "core/albumservices.h"
@@ -189,6 +192,92 @@ TEST(PictureList, LinkingUnlinkingAndPositions) {
   plain(album, QStringLiteral("d"));  // appends after the right last entry after the moves
   EXPECT_EQ(order(album), (QStringList{"a", "b", "c", "d"}));
   expectWellFormed(album);
+}
+
+// The album's index of its order agrees with the list after each kind of change, asked before each
+// change so that it is kept (extended or built again) rather than made afresh.
+TEST(PictureList, OrderIndexFollowsEveryChangeOfTheList) {
+  testing_support::TempDir dir;
+  dir.write(QStringLiteral("kept1.jpg"), "x");
+  dir.write(QStringLiteral("kept2.jpg"), "x");
+  // An album file of three pictures, read in by one of the changes.
+  const QString albumPath = dir.file(QStringLiteral("three.alb"));
+  {
+    CQuirvelDoc saved;
+    saved.SetDefaults();
+    for (int i = 0; i < 3; ++i) plain(saved, QStringLiteral("/f/%1.jpg").arg(i));
+    ASSERT_FALSE(saved.WriteAlbumFile(albumPath).isError());
+  }
+  CQuirvelDoc album, other;
+  album.SetDefaults();
+  for (int i = 0; i < 8; ++i) plain(album, QStringLiteral("/p/%1.jpg").arg(i));
+  plain(other, QStringLiteral("/o/0.jpg"));
+  QList<MyPicture *> outside;  // taken out of the list and kept
+  int added = 0;
+  auto fresh = [&] { return new MyPicture(&album, QStringLiteral("/n/%1.jpg").arg(added++), PictureKind::Jpeg); };
+  const struct {
+    const char *what;
+    std::function<void()> change;
+  } changes[] = {
+      {"appended", [&] { album.AppendPicture(fresh()); }},
+      {"two appended", [&] { album.AppendPicture(fresh()), album.AppendPicture(fresh()); }},
+      {"the first appended again (moved to the end)", [&] { album.AppendPicture(album.pFirstPicture); }},
+      {"inserted before the first", [&] { album.InsertPicture(fresh(), album.pFirstPicture, false); }},
+      {"inserted in the middle", [&] { album.InsertPicture(fresh(), album.GetPictureByIndex(4), true); }},
+      {"moved after the last", [&] { album.InsertPicture(album.GetPictureByIndex(1), album.GetLastPicture(), true); }},
+      {"the last unlinked", [&] { outside << album.UnlinkPicture(album.GetLastPicture()); }},
+      {"the first unlinked, then one appended", [&] {
+         outside << album.UnlinkPicture(album.pFirstPicture);
+         album.AppendPicture(fresh());
+       }},
+      {"deleted while linked", [&] { delete album.GetPictureByIndex(2); }},
+      {"several deleted at once", [&] { album.DeletePictures({album.GetPictureByIndex(0), album.GetPictureByIndex(3)}); }},
+      {"hidden and selected (the order keeps every entry)", [&] {
+         album.GetPictureByIndex(1)->lStatus |= PictureStatus::Hidden;
+         album.GetPictureByIndex(2)->nViewFlags |= 1u;
+       }},
+      {"sorted by name, descending", [&] { album.SortPictures(SortCommand::ByFileName, false); }},
+      {"sorted by name, ascending", [&] { album.SortPictures(SortCommand::ByFileName, true); }},
+      {"taken into another album", [&] { other.AppendPicture(album.GetPictureByIndex(1)); }},
+      {"taken back from the other album", [&] { album.InsertPicture(other.GetLastPicture(), album.pFirstPicture, true); }},
+      {"an unlinked one put back in front", [&] { album.InsertPicture(outside.takeFirst(), album.pFirstPicture, false); }},
+      {"appended and moved inside a batch", [&] {
+         PictureChangeBatch batch(album);
+         album.AppendPicture(fresh());
+         ASSERT_EQ(album.Order().pictures.back(), album.GetLastPicture());
+         album.InsertPicture(album.GetLastPicture(), album.pFirstPicture, false);
+       }},
+      {"missing files removed", [&] {
+         plain(album, dir.file(QStringLiteral("kept1.jpg")));
+         plain(album, dir.file(QStringLiteral("kept2.jpg")));
+         album.RemoveMissingPictures();
+         ASSERT_EQ(album.nbPicture, 2);
+       }},
+      {"emptied", [&] { album.DeleteAllPictures(); }},
+      {"appended to the empty list", [&] { album.AppendPicture(fresh()); }},
+      {"read from an album file", [&] { ASSERT_FALSE(album.ReadAlbumFile(albumPath).isError()); }},
+      {"appended after the read", [&] { album.AppendPicture(fresh()); }},
+  };
+  auto expectAgrees = [](const CQuirvelDoc &a, const std::string &what) {
+    std::vector<MyPicture *> pictures;
+    std::vector<PictureId> ids;
+    for (MyPicture *p = a.pFirstPicture; p; p = p->pNext) {
+      pictures.push_back(p);
+      ids.push_back(p->Id());
+    }
+    const CQuirvelDoc::ListOrder &order = a.Order();
+    EXPECT_EQ(order.pictures, pictures) << what;
+    EXPECT_EQ(order.ids, ids) << what;
+  };
+  for (const auto &c : changes) {
+    album.Order();
+    other.Order();
+    c.change();
+    expectAgrees(album, c.what);
+    expectAgrees(other, std::string(c.what) + " (the other album)");
+  }
+  EXPECT_EQ(album.nbPicture, 4);
+  qDeleteAll(outside);
 }
 
 TEST(PictureList, SelectionVisibilityAndFlags) {

@@ -16,7 +16,10 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -695,6 +698,99 @@ TEST_F(ListWindow, PicturesRemovedAddedAndHiddenWhileOpen) {
   album->NotifyPictureChanged(r2);
   Settle();
   EXPECT_EQ(ColumnTexts(window, 1), (QStringList{"r00.jpg", "renamed.jpg", "new.jpg"}));
+}
+
+// The rows, and the selection a window takes as it opens, follow each kind of change of the album's
+// list, with and without hidden pictures left out, in a window open all along and in one opened
+// after the change (all pictures, and only the find results).
+TEST_F(ListWindow, RowsAndSelectionFollowEveryChangeOfTheAlbumOrder) {
+  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("o"), 6));
+  ASSERT_NE(thumbs, nullptr);
+  CQuirvelDoc *album = Album(thumbs);
+  CListPicView *window = OpenList(thumbs);
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    MyPicture *p = album->GetPictureByIndex(i);
+    if (i % 3 == 1) p->lStatus |= PictureStatus::Hidden;
+    if (i % 2 == 0) p->lStatus |= PictureStatus::FindMatch;
+    p->nViewFlags = i == 1 || i == 2 || i == 5 ? 1u : 0u;
+  }
+  int added = 0;
+  auto fresh = [&](bool selected, bool hidden) {
+    auto *p = new MyPicture;
+    p->setFilePath(QStringLiteral("/nowhere/n%1.jpg").arg(added++));
+    p->SetKind(PictureKind::Jpeg);
+    if (selected) p->nViewFlags |= 1u;
+    if (hidden) p->lStatus |= PictureStatus::Hidden | PictureStatus::FindMatch;
+    return p;
+  };
+  const struct {
+    const char *what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a selected picture appended", [&] { album->AppendPicture(fresh(true, false)); }},
+      {"a hidden selected picture appended", [&] { album->AppendPicture(fresh(true, true)); }},
+      {"moved to the front", [&] { album->InsertPicture(album->GetLastPicture(), album->pFirstPicture, false); }},
+      {"sorted backwards", [&] { album->SortPictures(SortCommand::ByFileName, false); }},
+      {"two deleted", [&] { album->DeletePictures({album->GetPictureByIndex(1), album->GetPictureByIndex(4)}); }},
+      {"the first appended again", [&] { album->AppendPicture(album->pFirstPicture); }},
+      {"one shown, one hidden", [&] {
+         MyPicture *a = album->GetPictureByIndex(0), *b = album->GetPictureByIndex(2);
+         a->lStatus ^= PictureStatus::Hidden;
+         b->lStatus ^= PictureStatus::Hidden;
+         album->NotifyPictureChanged(a);
+         album->NotifyPictureChanged(b);
+       }},
+      {"sorted forwards", [&] { album->SortPictures(SortCommand::ByFileName, true); }},
+  };
+  struct Rows {
+    std::vector<PictureId> ids;
+    std::vector<int> selectedRows;
+    long long selected = 0;
+  };
+  auto expected = [album](bool findResult) {
+    Rows rows;
+    const bool hide = album->llAlbumFlags & AlbumFlag::HideHidden;
+    for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
+      if (p->IsSelected()) ++rows.selected;
+      if ((hide && (p->lStatus & PictureStatus::Hidden)) || (findResult && !(p->lStatus & PictureStatus::FindMatch)))
+        continue;
+      if (p->IsSelected()) rows.selectedRows.push_back(int(rows.ids.size()));
+      rows.ids.push_back(p->Id());
+    }
+    return rows;
+  };
+  auto modelRows = [](const CListPicModel &model) {
+    std::vector<PictureId> ids;
+    for (int row = 0; row < model.rowCount(); ++row) ids.push_back(model.IdAt(row));
+    return ids;
+  };
+  for (const bool hide : {false, true}) {
+    album->llAlbumFlags = hide ? album->llAlbumFlags | AlbumFlag::HideHidden : album->llAlbumFlags & ~AlbumFlag::HideHidden;
+    album->UpdateAllViews(nullptr, UpdateHint::General);
+    Settle();
+    for (const auto &c : changes) {
+      const std::string what = std::string(c.what) + (hide ? " (hidden left out)" : "");
+      c.change();
+      Settle();
+      // The window open all along.
+      const Rows all = expected(false);
+      EXPECT_EQ(modelRows(*window->Model()), all.ids) << what;
+      QList<int> selectedRows;
+      for (int source : all.selectedRows) selectedRows << window->Proxy()->RowOfSource(source);
+      EXPECT_EQ(GridSelectedRows(window), selectedRows) << what;
+      // Rows collected now, as a window opening does.
+      for (const bool findResult : {false, true}) {
+        CListPicModel model(album, window);
+        model.SetFindResult(findResult);
+        model.Rebuild();
+        const Rows want = expected(findResult);
+        EXPECT_EQ(modelRows(model), want.ids) << what << (findResult ? " (find results)" : "");
+        EXPECT_EQ(model.SelectedRowsAtCollect(), want.selectedRows) << what;
+        EXPECT_EQ(model.SelectedCountAtCollect(), want.selected) << what;
+      }
+    }
+  }
 }
 
 TEST_F(ListWindow, OnlyTheRowsOnTheScreenAreExpanded) {

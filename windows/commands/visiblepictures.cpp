@@ -37,27 +37,28 @@ void VisiblePictures::Ensure() {
     m_list.clear();
     m_positions.clear();
     m_bPositionsValid = false;
-    m_pLastWalked = nullptr;
+    m_nWalked = 0;
     return;
   }
   const bool hideHidden = m_album->llAlbumFlags & AlbumFlag::HideHidden;
   if (m_bValid && m_nGeneration == m_album->ListGeneration() && m_bHideHidden == hideHidden) {
     // Only appended pictures can be new: they follow the last picture looked at.
-    if (m_bComputedTab) return;
-    MyPicture *next = m_pLastWalked ? m_pLastWalked->pNext : m_album->pFirstPicture;
-    if (next) Walk(next);
+    if (!m_bComputedTab) Walk(m_nWalked);
     return;
   }
   Build();
 }
 
-void VisiblePictures::Walk(MyPicture *from) {
-  for (MyPicture *p = from; p; p = p->pNext) {
-    m_pLastWalked = p;
+void VisiblePictures::Walk(std::size_t from) {
+  // The album's index of its order, built by the first window that asks (this walk, often).
+  const std::vector<MyPicture *> &order = m_album->Order().pictures;
+  for (std::size_t i = from; i < order.size(); ++i) {
+    MyPicture *p = order[i];
     if (!Passes(p)) continue;
     if (m_bPositionsValid) m_positions.insert(p, int(m_list.size()));
     m_list.push_back(p);
   }
+  m_nWalked = order.size();
 }
 
 void VisiblePictures::Build() {
@@ -79,13 +80,13 @@ void VisiblePictures::Build() {
   m_list.clear();
   m_positions.clear();
   m_bPositionsValid = false;
-  m_pLastWalked = nullptr;
+  m_nWalked = 0;
   m_bComputedTab = false;
   if (keyword && keyword->IsDynamic()) {
     m_bComputedTab = true;
     m_list.assign(keyword->members.cbegin(), keyword->members.cend());
   } else {
-    Walk(m_album->pFirstPicture);
+    Walk(0);
   }
   m_nGeneration = m_album->ListGeneration();
   m_bHideHidden = m_album->llAlbumFlags & AlbumFlag::HideHidden;

@@ -5,7 +5,8 @@
 // index that is built once and then only checked: it is built again when the album's list changed
 // other than by appending (CQuirvelDoc::ListGeneration), when the rules changed, or when the window
 // says so (a picture's hidden, find or keyword state changed); appended pictures are only walked
-// for themselves. Asking costs the same in an album of fifty thousand pictures as in one of ten.
+// for themselves. The walks go over the album's own index of its order (CQuirvelDoc::Order), which
+// they build when no window did before. Asking costs the same in an album of fifty thousand pictures as in one of ten.
 // The picture addresses it keeps outlive the turn they were taken in, yet never dangle in use:
 // every entry leaves an album's list through a step that advances ListGeneration (and empties the
 // member lists of the computed keywords), and every question checks the generation before it looks
@@ -54,7 +55,8 @@ class VisiblePictures {
  private:
   void Ensure();
   void Build();
-  void Walk(MyPicture *from);
+  // Looks at the album's pictures from that position of its order on.
+  void Walk(std::size_t from);
 
   EvaluateKeyword m_evaluate;
   QPointer<CQuirvelDoc> m_album;
@@ -66,7 +68,7 @@ class VisiblePictures {
   bool m_bComputedTab = false;   // the index is a computed keyword's member list
   bool m_bHideHidden = false;    // the album's rule when the index was built
   std::uint64_t m_nGeneration = 0;
-  MyPicture *m_pLastWalked = nullptr;  // the last picture of the album list looked at
+  std::size_t m_nWalked = 0;  // how many pictures of the album's order were looked at
   std::vector<MyPicture *> m_list;
   // Positions by picture, made on the first question after a build and extended with the list.
   QHash<const MyPicture *, int> m_positions;

@@ -8,6 +8,16 @@
 #include <QtCore/QTime>
 #include <cmath>
 
+// The engine's own value types: wrappers and member functions are made and read without a round
+// trip through QJSValue and the meta-object system.
+#include <private/qjsvalue_p.h>
+#include <private/qv4arrayobject_p.h>
+#include <private/qv4dateobject_p.h>
+#include <private/qv4engine_p.h>
+#include <private/qv4functionobject_p.h>
+#include <private/qv4mm_p.h>
+#include <private/qv4scopedvalue_p.h>
+
 #include "automation/autodate.h"
 #include "automation/automembertable.h"
 #include "automation/jscript/jsruntime.h"
@@ -76,32 +86,20 @@ bool frameOf(const QString &frame, QString *file, int *line) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Bridge
-
-AutoDispatch *Engine::wrapped(const QVariant &self) {
-  if (self.metaType() != QMetaType::fromType<Held>()) return nullptr;
-  return static_cast<const Held *>(self.constData())->object.get();
-}
-
-AutoDispatch *Engine::objectOf(const QVariant &self) {
-  AutoDispatch *o = wrapped(self);
-  if (!o) throw AutoError(autoerr::kObjectRequired);
-  return o;
-}
-
 namespace {
-template <class F>
-QJSValue guarded(Engine &e, F &&f) {
+// Runs a call from the script: an object's error is raised in the script, which then gets
+// undefined, as it does while the script is being stopped.
+template <class F, class R = std::invoke_result_t<F>>
+R guarded(Engine &e, F &&f, R undefined = R()) {
   try {
-    if (e.interruptRequested()) return QJSValue();
+    if (e.interruptRequested()) return undefined;
     return f();
   } catch (const AutoError &error) {
     e.throwError(error);
   } catch (const std::bad_alloc &) {
     e.throwError(AutoError(autoerr::kOutOfMemory));
   }
-  return QJSValue();
+  return undefined;
 }
 
 QJSValue pair(QJSEngine &js, bool ok, const QJSValue &value = QJSValue()) {
@@ -112,60 +110,270 @@ QJSValue pair(QJSEngine &js, bool ok, const QJSValue &value = QJSValue()) {
 }
 }  // namespace
 
-QJSValue Bridge::get(const QVariant &self, int id) {
-  return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    return m_engine.toScript(hold->invoke(id, autoinvoke::kPropertyGet, {}));
-  });
+}  // namespace jscript
+
+// ---------------------------------------------------------------------------------------------
+// Wrappers
+
+QT_BEGIN_NAMESPACE
+namespace QV4 {
+namespace Heap {
+
+// A wrapper of one of the program's objects: it holds a reference to the object until the
+// collector frees it.
+#define AutomationWrapperMembers(class, Member) Member(class, NoMark, AutoDispatch *, object)
+
+DECLARE_HEAP_OBJECT(AutomationWrapper, Object) {
+  void init(AutoDispatch *o) {
+    Object::init();
+    object = o;
+    if (object) object->addRef();
+  }
+  void destroy() {
+    if (object) object->release();
+    object = nullptr;
+    Object::destroy();
+  }
+};
+
+}  // namespace Heap
+
+struct AutomationWrapper : Object {
+  V4_OBJECT2(AutomationWrapper, Object)
+  V4_NEEDS_DESTROY
+
+  // Two wrappers of one object are equal.
+  static bool virtualIsEqualTo(Managed *m, Managed *other) {
+    if (m == other) return true;
+    const auto *w = other->as<AutomationWrapper>();
+    return w && w->d()->object && w->d()->object == static_cast<AutomationWrapper *>(m)->d()->object;
+  }
+};
+
+DEFINE_OBJECT_VTABLE(AutomationWrapper);
+
+}  // namespace QV4
+QT_END_NAMESPACE
+
+namespace jscript {
+
+// ---------------------------------------------------------------------------------------------
+// Native functions and conversions
+
+// The prototypes of the wrappers give them their members as native functions that carry their
+// member's number.
+struct Native {
+  using Value = QV4::Value;
+  using ReturnedValue = QV4::ReturnedValue;
+
+  static Engine &engineOf(const QV4::FunctionObject *f) {
+    return static_cast<OwnedJSEngine *>(f->engine()->jsEngine())->owner;
+  }
+  static int memberOf(const QV4::FunctionObject *f) {
+    return int(static_cast<const QV4::IndexedBuiltinFunction *>(f)->d()->index);
+  }
+
+  // The object a wrapper holds; null for anything else.
+  static AutoDispatch *wrapped(const Value &v) {
+    const auto *w = v.as<QV4::AutomationWrapper>();
+    return w ? w->d()->object : nullptr;
+  }
+  static AutoObject objectOf(const Value &self) {
+    if (AutoDispatch *o = wrapped(self)) return AutoObject(o);
+    throw AutoError(autoerr::kObjectRequired);
+  }
+
+  static ReturnedValue wrap(Engine &e, const AutoObject &object) {
+    if (!object) return QV4::Encode::null();
+    QV4::ExecutionEngine *v4 = e.m_js.handle();
+    QV4::Scope scope(v4);
+    const QJSValue &shape = e.wrapperTemplate(object.get());
+    const QV4::ScopedObject like(scope, QJSValuePrivate::asReturnedValue(&shape));
+    return v4->memoryManager->allocObject<QV4::AutomationWrapper>(like->internalClass(), object.get())->asReturnedValue();
+  }
+  static ReturnedValue shapeOf(Engine &e, const QJSValue &prototype) {
+    QV4::ExecutionEngine *v4 = e.m_js.handle();
+    QV4::Scope scope(v4);
+    QV4::ScopedObject proto(scope, QJSValuePrivate::asReturnedValue(&prototype));
+    QV4::Scoped<QV4::AutomationWrapper> w(scope, v4->memoryManager->allocate<QV4::AutomationWrapper>(nullptr));
+    w->setPrototypeUnchecked(proto);
+    return w.asReturnedValue();
+  }
+
+  static ReturnedValue toScript(Engine &e, const AutoVariant &value) {
+    const AutoVariant &v = value.value();
+    QV4::ExecutionEngine *v4 = e.m_js.handle();
+    switch (v.type()) {
+      case VarType::Empty:
+        return QV4::Encode::undefined();
+      case VarType::Null:
+        return QV4::Encode::null();
+      case VarType::Integer:
+        return QV4::Encode(int(v.integerValue()));
+      case VarType::Long:
+        return QV4::Encode(int(v.longValue()));
+      case VarType::Byte:
+        return QV4::Encode(int(v.byteValue()));
+      case VarType::Single:
+        return QV4::Encode(double(v.singleValue()));
+      case VarType::Double:
+        return QV4::Encode(v.doubleValue());
+      case VarType::Currency:
+        return QV4::Encode(double(v.currencyValue()) / 10000.0);
+      case VarType::Boolean:
+        return QV4::Encode(v.boolValue());
+      case VarType::String:
+        return v4->newString(v.stringValue())->asReturnedValue();
+      case VarType::Error:
+        return v.isMissing() ? QV4::Encode::undefined() : QV4::Encode(int(v.errorValue()));
+      case VarType::Date: {
+        const autodate::Parts p = autodate::split(v.dateValue());
+        const QDateTime dt(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+        return v4->newDateObject(dt)->asReturnedValue();
+      }
+      case VarType::Object:
+        return wrap(e, AutoObject(v.objectValue()));
+      case VarType::Array: {
+        const AutoArray *a = v.arrayValue();
+        QV4::Scope scope(v4);
+        QV4::ScopedArrayObject list(scope, v4->newArrayObject(int(a->size())));
+        QV4::ScopedValue item(scope);
+        for (std::size_t i = 0; i < a->size(); ++i) {
+          item = toScript(e, a->item(i));
+          list->put(uint(i), item);
+        }
+        return list.asReturnedValue();
+      }
+      default:
+        return QV4::Encode::undefined();
+    }
+  }
+
+  static AutoVariant fromScript(const Value &v) {
+    if (v.isUndefined()) return AutoVariant();
+    if (v.isNull()) return AutoVariant::null();
+    if (v.isBoolean()) return AutoVariant(v.booleanValue());
+    if (v.isInteger()) return AutoVariant(v.integerValue());
+    if (v.isNumber()) {
+      const double d = v.doubleValue();
+      if (std::isfinite(d) && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0 && !(d == 0 && std::signbit(d)))
+        return AutoVariant(int(d));
+      return AutoVariant(d);
+    }
+    if (const QV4::String *s = v.stringValue()) return AutoVariant(s->toQString());
+    if (const auto *date = v.as<QV4::DateObject>()) {
+      const QDateTime dt = date->toQDateTime().toLocalTime();
+      const long long day = QDate(1899, 12, 30).daysTo(dt.date());
+      return AutoVariant::fromDate(autodate::serial(day, dt.time().msecsSinceStartOfDay() / 86400000.0));
+    }
+    if (AutoDispatch *o = wrapped(v)) return AutoVariant(AutoObject(o));
+    if (const auto *array = v.as<QV4::ArrayObject>()) {
+      QV4::Scope scope(array->engine());
+      QV4::ScopedValue item(scope);
+      const qint64 n = array->getLength();
+      std::vector<AutoVariant> items;
+      items.reserve(std::size_t(std::max<qint64>(0, n)));
+      for (qint64 i = 0; i < n; ++i) {
+        item = array->get(uint(i));
+        items.push_back(fromScript(item));
+      }
+      return AutoVariant::fromArray(AutoArray::fromValues(std::move(items)));
+    }
+    // Script functions and objects of the script's own have no form the program's objects take.
+    throw AutoError(autoerr::kTypeMismatch);
+  }
+
+  // ---- reading, writing and calling a member ----
+  static ReturnedValue get(Engine &e, const Value &self, int id) {
+    return guarded(e, [&] {
+      const AutoObject o = objectOf(self);
+      return toScript(e, o->invoke(id, autoinvoke::kPropertyGet, {}));
+    }, ReturnedValue(QV4::Encode::undefined()));
+  }
+  static ReturnedValue put(Engine &e, const Value &self, int id, const Value &value) {
+    return guarded(e, [&] {
+      const AutoObject o = objectOf(self);
+      AutoVariant v = fromScript(value);
+      const unsigned kind = v.isObject() ? autoinvoke::kPropertyPutRef : autoinvoke::kPropertyPut;
+      o->invoke(id, kind, std::span<AutoVariant>(&v, 1));
+      return ReturnedValue(QV4::Encode::undefined());
+    }, ReturnedValue(QV4::Encode::undefined()));
+  }
+  static ReturnedValue call(Engine &e, const Value &self, int id, const Value *argv, int argc) {
+    return guarded(e, [&] {
+      const AutoObject o = objectOf(self);
+      // Most calls take a few arguments: those stay on the stack.
+      constexpr int kOnStack = 4;
+      AutoVariant few[kOnStack];
+      std::vector<AutoVariant> many;
+      std::span<AutoVariant> list(few, std::size_t(std::max(0, argc)));
+      if (argc > kOnStack) {
+        many.resize(std::size_t(argc));
+        list = many;
+      }
+      for (int i = 0; i < argc; ++i) list[std::size_t(i)] = fromScript(argv[i]);
+      return toScript(e, o->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, list));
+    }, ReturnedValue(QV4::Encode::undefined()));
+  }
+
+  // The members on the prototypes: the wrapper is `this`.
+  static ReturnedValue memberGet(const QV4::FunctionObject *f, const Value *thisObject, const Value *, int) {
+    return get(engineOf(f), *thisObject, memberOf(f));
+  }
+  static ReturnedValue memberPut(const QV4::FunctionObject *f, const Value *thisObject, const Value *argv, int argc) {
+    return put(engineOf(f), *thisObject, memberOf(f), argc > 0 ? argv[0] : Value::undefinedValue());
+  }
+  static ReturnedValue memberCall(const QV4::FunctionObject *f, const Value *thisObject, const Value *argv, int argc) {
+    return call(engineOf(f), *thisObject, memberOf(f), argv, argc);
+  }
+
+  // The same by number, for names in another case: (wrapper, id), (wrapper, id, value),
+  // (wrapper, id, arguments).
+  static ReturnedValue byNumberGet(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    if (argc < 2) return QV4::Encode::undefined();
+    return get(engineOf(f), argv[0], argv[1].toInt32());
+  }
+  static ReturnedValue byNumberPut(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    if (argc < 2) return QV4::Encode::undefined();
+    return put(engineOf(f), argv[0], argv[1].toInt32(), argc > 2 ? argv[2] : Value::undefinedValue());
+  }
+  static ReturnedValue byNumberCall(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    if (argc < 3) return QV4::Encode::undefined();
+    QV4::Scope scope(f->engine());
+    QV4::ScopedObject args(scope, argv[2]);
+    const int n = args ? int(args->getLength()) : 0;
+    Value *list = scope.alloc(n);
+    for (int i = 0; i < n; ++i) list[i] = args->get(uint(i));
+    return call(engineOf(f), argv[0], argv[1].toInt32(), list, n);
+  }
+
+  static QJSValue function(Engine &e, QV4::VTable::Call code, int member) {
+    QV4::ExecutionEngine *v4 = e.m_js.handle();
+    QV4::Scope scope(v4);
+    QV4::ScopedFunctionObject f(scope, v4->memoryManager->allocate<QV4::IndexedBuiltinFunction>(v4->rootContext(), uint(member), code));
+    return QJSValuePrivate::fromReturnedValue(f.asReturnedValue());
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Bridge
+
+AutoDispatch *Engine::wrapped(const QJSValue &self) {
+  QV4::Scope scope(m_js.handle());
+  const QV4::ScopedValue v(scope, QJSValuePrivate::convertToReturnedValue(m_js.handle(), self));
+  return Native::wrapped(v);
 }
 
-void Bridge::put(const QVariant &self, int id, const QJSValue &value) {
-  guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    AutoVariant v = m_engine.fromScript(value);
-    const unsigned kind = v.isObject() ? autoinvoke::kPropertyPutRef : autoinvoke::kPropertyPut;
-    hold->invoke(id, kind, std::span<AutoVariant>(&v, 1));
-    return QJSValue();
-  });
+AutoObject Engine::objectOf(const QJSValue &self) {
+  AutoDispatch *o = wrapped(self);
+  if (!o) throw AutoError(autoerr::kObjectRequired);
+  return AutoObject(o);
 }
 
-QJSValue Bridge::call(const QVariant &self, int id, const QJSValue &args) {
-  return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    const int n = args.property(QStringLiteral("length")).toInt();
-    std::vector<AutoVariant> list;
-    list.reserve(std::size_t(std::max(0, n)));
-    for (int i = 0; i < n; ++i) list.push_back(m_engine.fromScript(args.property(quint32(i))));
-    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, list));
-  });
-}
 
-QJSValue Bridge::call1(const QVariant &self, int id, const QJSValue &arg) {
+QJSValue Bridge::lookup(const QJSValue &self, const QString &name) {
   return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    AutoVariant v = m_engine.fromScript(arg);
-    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, std::span<AutoVariant>(&v, 1)));
-  });
-}
-
-QJSValue Bridge::call0(const QVariant &self, int id) {
-  return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, {}));
-  });
-}
-
-QJSValue Bridge::call2(const QVariant &self, int id, const QJSValue &arg1, const QJSValue &arg2) {
-  return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    AutoVariant v[2] = {m_engine.fromScript(arg1), m_engine.fromScript(arg2)};
-    return m_engine.toScript(hold->invoke(id, autoinvoke::kMethod | autoinvoke::kPropertyGet, v));
-  });
-}
-
-QJSValue Bridge::lookup(const QVariant &self, const QString &name) {
-  return guarded(m_engine, [&] {
-    AutoDispatch *o = Engine::wrapped(self);
+    AutoDispatch *o = m_engine.wrapped(self);
     if (!o) return QJSValue(QJSValue::NullValue);
     const int id = o->memberId(name);
     if (id == AutoDispatch::kUnknownMember) throw AutoError(autoerr::kNoSuchMember);
@@ -178,9 +386,9 @@ QJSValue Bridge::lookup(const QVariant &self, const QString &name) {
   });
 }
 
-QJSValue Bridge::getAny(const QVariant &self, int id) {
+QJSValue Bridge::getAny(const QJSValue &self, int id) {
   return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
+    const AutoObject hold = m_engine.objectOf(self);
     try {
       return pair(m_engine.js(), true, m_engine.toScript(hold->invoke(id, autoinvoke::kPropertyGet, {})));
     } catch (const AutoError &e) {
@@ -190,10 +398,10 @@ QJSValue Bridge::getAny(const QVariant &self, int id) {
   });
 }
 
-QJSValue Bridge::value(const QVariant &self) {
+QJSValue Bridge::value(const QJSValue &self) {
   return guarded(m_engine, [&] {
-    AutoDispatch *const hold = m_engine.objectOf(self);
-    if (const auto *t = dynamic_cast<const TableDispatch *>(hold); t && t->table().defaultMember() == 0)
+    const AutoObject hold = m_engine.objectOf(self);
+    if (const auto *t = dynamic_cast<const TableDispatch *>(hold.get()); t && t->table().defaultMember() == 0)
       return pair(m_engine.js(), false);
     try {
       return pair(m_engine.js(), true,
@@ -205,7 +413,7 @@ QJSValue Bridge::value(const QVariant &self) {
   });
 }
 
-QString Bridge::typeName(const QVariant &self) {
+QString Bridge::typeName(const QJSValue &self) {
   try {
     return m_engine.objectOf(self)->typeName();
   } catch (const AutoError &) {
@@ -213,9 +421,9 @@ QString Bridge::typeName(const QVariant &self) {
   }
 }
 
-QJSValue Bridge::enumerate(const QVariant &self) {
+QJSValue Bridge::enumerate(const QJSValue &self) {
   return guarded(m_engine, [&] {
-    AutoDispatch *o = Engine::wrapped(self);
+    AutoDispatch *o = m_engine.wrapped(self);
     if (!o) throw AutoError(autoerr::kNotACollection);
     return m_engine.enumHandle(enumerateCollection(AutoObject(o)));
   });
@@ -251,53 +459,66 @@ void Bridge::fail(int number) { m_engine.throwError(AutoError(number)); }
 Engine::Engine() : m_bridge(*this) {
   QJSEngine::setObjectOwnership(&m_bridge, QJSEngine::CppOwnership);
   const QJSValue factory = m_js.evaluate(QString::fromUtf8(kRuntimeSource), QString::fromUtf8(kRuntimeFile));
-  m_runtime = factory.call({m_js.newQObject(&m_bridge), m_js.globalObject()});
+  QJSValue native = m_js.newObject();
+  native.setProperty(QStringLiteral("get"), Native::function(*this, Native::byNumberGet, 0));
+  native.setProperty(QStringLiteral("put"), Native::function(*this, Native::byNumberPut, 0));
+  native.setProperty(QStringLiteral("call"), Native::function(*this, Native::byNumberCall, 0));
+  m_runtime = factory.call({m_js.newQObject(&m_bridge), native, m_js.globalObject()});
   m_makeProto = m_runtime.property(QStringLiteral("makeProto"));
   m_globalMembers = m_runtime.property(QStringLiteral("globalMembers"));
   m_findRoutine = m_runtime.property(QStringLiteral("findRoutine"));
   m_setCall = m_runtime.property(QStringLiteral("setCall"));
-  m_plainPrototype = m_makeProto.call({m_js.newArray(0)});
+  m_plainTemplate = QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({m_js.newArray(0)})));
 }
 
 Engine::~Engine() {
   // Wrappers die with the engine and release their objects.
-  m_prototypes.clear();
+  m_lastTemplateKey = nullptr;
+  m_templates.clear();
 }
 
-QJSValue Engine::memberList(AutoDispatch *object) const {
+QJSValue Engine::memberList(AutoDispatch *object) {
   const auto *t = dynamic_cast<const TableDispatch *>(object);
-  QJSEngine &js = const_cast<QJSEngine &>(m_js);
-  if (!t) return js.newArray(0);
+  if (!t) return m_js.newArray(0);
   const AutoMemberTable &table = t->table();
-  QJSValue list = js.newArray(quint32(table.count()));
+  QJSValue list = m_js.newArray(quint32(table.count()));
   for (int id = 1; id <= table.count(); ++id) {
-    QJSValue row = js.newArray(3);
+    const bool method = table.member(id).kind == AutoMemberKind::Method;
+    QJSValue row = m_js.newArray(method ? 4 : 5);
     row.setProperty(0, table.member(id).name);
     row.setProperty(1, id);
     row.setProperty(2, kindCode(table.member(id).kind));
+    if (method) {
+      row.setProperty(3, Native::function(*this, Native::memberCall, id));
+    } else {
+      row.setProperty(3, Native::function(*this, Native::memberGet, id));
+      row.setProperty(4, Native::function(*this, Native::memberPut, id));
+    }
     list.setProperty(quint32(id - 1), row);
   }
   return list;
 }
 
-QJSValue Engine::prototypeFor(AutoDispatch *object) {
-  const auto *t = dynamic_cast<const TableDispatch *>(object);
-  if (!t) return m_plainPrototype;
-  const void *key = &t->table();
-  auto it = m_prototypes.constFind(key);
-  if (it != m_prototypes.constEnd()) return *it;
-  QJSValue proto = m_makeProto.call({memberList(object)});
-  m_prototypes.insert(key, proto);
-  return proto;
+const QJSValue &Engine::wrapperTemplate(AutoDispatch *object) {
+  // Objects with one key share one member table; a loop over pictures asks for the same one
+  // again and again.
+  const void *key = object->memberTableKey();
+  if (!key) return m_plainTemplate;
+  if (key == m_lastTemplateKey) return *m_lastTemplate;
+  auto it = m_templates.constFind(key);
+  if (it == m_templates.constEnd()) {
+    const QJSValue shape = dynamic_cast<const TableDispatch *>(object)
+                               ? QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({memberList(object)})))
+                               : m_plainTemplate;
+    it = m_templates.insert(key, shape);
+  }
+  m_lastTemplateKey = key;
+  m_lastTemplate = &*it;
+  return *it;
 }
 
 QJSValue Engine::wrap(const AutoObject &object) {
-  if (!object) return QJSValue(QJSValue::NullValue);
-  // The engine keeps the reference in the wrapper's own value and drops it when the collector
-  // frees the wrapper; two wrappers of one object compare equal.
-  QJSValue w = m_js.toScriptValue(Held{object});
-  w.setPrototype(prototypeFor(object.get()));
-  return w;
+  return QJSValuePrivate::fromReturnedValue(Native::wrap(*this, object));
 }
 
 QJSValue Engine::enumHandle(std::unique_ptr<AutoEnumerator> e) {
@@ -315,79 +536,13 @@ void Engine::throwError(const AutoError &error) {
 }
 
 QJSValue Engine::toScript(const AutoVariant &value) {
-  const AutoVariant &v = value.value();
-  switch (v.type()) {
-    case VarType::Empty:
-      return QJSValue();
-    case VarType::Null:
-      return QJSValue(QJSValue::NullValue);
-    case VarType::Integer:
-      return QJSValue(int(v.integerValue()));
-    case VarType::Long:
-      return QJSValue(int(v.longValue()));
-    case VarType::Byte:
-      return QJSValue(int(v.byteValue()));
-    case VarType::Single:
-      return QJSValue(double(v.singleValue()));
-    case VarType::Double:
-      return QJSValue(v.doubleValue());
-    case VarType::Currency:
-      return QJSValue(double(v.currencyValue()) / 10000.0);
-    case VarType::Boolean:
-      return QJSValue(v.boolValue());
-    case VarType::String:
-      return QJSValue(v.stringValue());
-    case VarType::Error:
-      return v.isMissing() ? QJSValue() : QJSValue(int(v.errorValue()));
-    case VarType::Date: {
-      const autodate::Parts p = autodate::split(v.dateValue());
-      const QDateTime dt(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
-      return m_js.toScriptValue(dt);
-    }
-    case VarType::Object:
-      return wrap(AutoObject(v.objectValue()));
-    case VarType::Array: {
-      const AutoArray *a = v.arrayValue();
-      QJSValue list = m_js.newArray(quint32(a->size()));
-      for (std::size_t i = 0; i < a->size(); ++i) list.setProperty(quint32(i), toScript(a->item(i)));
-      return list;
-    }
-    default:
-      return QJSValue();
-  }
+  return QJSValuePrivate::fromReturnedValue(Native::toScript(*this, value));
 }
 
-AutoVariant Engine::fromScript(const QJSValue &v) {
-  if (v.isUndefined()) return AutoVariant();
-  if (v.isNull()) return AutoVariant::null();
-  if (v.isBool()) return AutoVariant(v.toBool());
-  if (v.isNumber()) {
-    const double d = v.toNumber();
-    if (std::isfinite(d) && d == std::trunc(d) && d >= -2147483648.0 && d <= 2147483647.0 &&
-        !(d == 0 && std::signbit(d)))
-      return AutoVariant(int(d));
-    return AutoVariant(d);
-  }
-  if (v.isString()) return AutoVariant(v.toString());
-  if (v.isDate()) {
-    const QDateTime dt = v.toDateTime().toLocalTime();
-    const long long day = QDate(1899, 12, 30).daysTo(dt.date());
-    return AutoVariant::fromDate(autodate::serial(day, dt.time().msecsSinceStartOfDay() / 86400000.0));
-  }
-  if (v.isObject()) {
-    if (v.isVariant()) {
-      if (AutoDispatch *o = wrapped(v.toVariant())) return AutoVariant(AutoObject(o));
-    }
-    if (v.isArray()) {
-      const int n = v.property(QStringLiteral("length")).toInt();
-      std::vector<AutoVariant> items;
-      items.reserve(std::size_t(std::max(0, n)));
-      for (int i = 0; i < n; ++i) items.push_back(fromScript(v.property(quint32(i))));
-      return AutoVariant::fromArray(AutoArray::fromValues(std::move(items)));
-    }
-  }
-  // Script functions and objects of the script's own have no form the program's objects take.
-  throw AutoError(autoerr::kTypeMismatch);
+AutoVariant Engine::fromScript(const QJSValue &value) {
+  QV4::Scope scope(m_js.handle());
+  const QV4::ScopedValue v(scope, QJSValuePrivate::convertToReturnedValue(m_js.handle(), value));
+  return Native::fromScript(v);
 }
 
 bool Engine::addNamedItem(const QString &name, const AutoObject &object, unsigned flags) {

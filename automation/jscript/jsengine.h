@@ -1,16 +1,14 @@
 // The JScript engine: scripts run on QJSEngine, one engine per script run. The program's objects
-// reach scripts as wrappers whose members call the objects' dispatch interface through a bridge
-// object, with the names matched without regard to case, the objects' read-only rules, their
-// default member as their value, and enumeration. A wrapper is a value object of the engine holding
-// a reference to its object, released when the collector frees the wrapper. Values cross as
-// AutoVariant both ways; the
-// objects' errors become script exceptions carrying Err-style numbers. Only the engine's own files
-// include this; the program sees ScriptEngine.
+// reach scripts as wrappers whose members are native functions of the engine calling the objects'
+// dispatch interface, with the names matched without regard to case, the objects' read-only rules,
+// their default member as their value, and enumeration. A wrapper is an object of the engine's own
+// kind holding a reference to its object, released when the collector frees the wrapper. Values
+// cross as AutoVariant both ways; the objects' errors become script exceptions carrying Err-style
+// numbers. Only the engine's own files include this; the program sees ScriptEngine.
 #pragma once
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
-#include <QtCore/QVariant>
 #include <QtQml/QJSEngine>
 #include <QtQml/QJSValue>
 #include <atomic>
@@ -24,13 +22,6 @@ namespace jscript {
 
 class Engine;
 
-// The value of a wrapper: a counted reference to its object. Two wrappers of one object compare
-// equal.
-struct Held {
-  AutoObject object;
-  bool operator==(const Held &other) const { return object == other.object; }
-};
-
 // One walk over a collection.
 class EnumHandle : public QObject {
   Q_OBJECT
@@ -39,28 +30,23 @@ class EnumHandle : public QObject {
   std::unique_ptr<AutoEnumerator> walker;
 };
 
-// What the wrappers call. Every failure becomes a script exception.
+// The engine's slower services to the runtime (case-less names, values of objects, enumeration,
+// objects by name). Reading, writing and calling members goes through native functions of the
+// engine instead (jsengine.cpp). Every failure becomes a script exception.
 class Bridge : public QObject {
   Q_OBJECT
  public:
   explicit Bridge(Engine &engine) : m_engine(engine) {}
-  Q_INVOKABLE QJSValue get(const QVariant &self, int id);
-  Q_INVOKABLE void put(const QVariant &self, int id, const QJSValue &value);
-  Q_INVOKABLE QJSValue call(const QVariant &self, int id, const QJSValue &args);
-  // The same with no, one or two arguments, without an argument list to read.
-  Q_INVOKABLE QJSValue call0(const QVariant &self, int id);
-  Q_INVOKABLE QJSValue call1(const QVariant &self, int id, const QJSValue &arg);
-  Q_INVOKABLE QJSValue call2(const QVariant &self, int id, const QJSValue &arg1, const QJSValue &arg2);
   // [id, kind]: kind 1 method, 2 property, 3 not known (an object without a member table); null
   // when self is no wrapper.
-  Q_INVOKABLE QJSValue lookup(const QVariant &self, const QString &name);
+  Q_INVOKABLE QJSValue lookup(const QJSValue &self, const QString &name);
   // [true, value] for a property read of an object without a member table; [false] when the
   // member needs arguments, so that it is called instead.
-  Q_INVOKABLE QJSValue getAny(const QVariant &self, int id);
+  Q_INVOKABLE QJSValue getAny(const QJSValue &self, int id);
   // [true, value] of the default member, [false] when there is none.
-  Q_INVOKABLE QJSValue value(const QVariant &self);
-  Q_INVOKABLE QString typeName(const QVariant &self);
-  Q_INVOKABLE QJSValue enumerate(const QVariant &self);
+  Q_INVOKABLE QJSValue value(const QJSValue &self);
+  Q_INVOKABLE QString typeName(const QJSValue &self);
+  Q_INVOKABLE QJSValue enumerate(const QJSValue &self);
   // The next item; the walk itself at the end.
   Q_INVOKABLE QJSValue next(QObject *walk);
   Q_INVOKABLE QJSValue create(const QJSValue &progId);
@@ -70,7 +56,19 @@ class Bridge : public QObject {
   Engine &m_engine;
 };
 
+// The engine's own QJSEngine, which knows whose it is: the native member functions start from it.
+class OwnedJSEngine : public QJSEngine {
+ public:
+  explicit OwnedJSEngine(Engine &owner) : owner(owner) {}
+  Engine &owner;
+};
+
+// The native functions and conversions that work on the engine's values directly (jsengine.cpp).
+struct Native;
+
 class Engine : public ScriptEngine {
+  friend struct Native;
+
  public:
   Engine();
   ~Engine() override;
@@ -93,10 +91,10 @@ class Engine : public ScriptEngine {
   QJSValue wrap(const AutoObject &object);
   // Raises the error in the script; the bridge then returns undefined.
   void throwError(const AutoError &error);
-  // The object of a wrapper (as its value reaches C++); throws Object required for anything else.
-  static AutoDispatch *objectOf(const QVariant &self);
+  // The object of a wrapper; throws Object required for anything else.
+  AutoObject objectOf(const QJSValue &self);
   // The same, null for anything else.
-  static AutoDispatch *wrapped(const QVariant &self);
+  AutoDispatch *wrapped(const QJSValue &self);
   bool interruptRequested() const { return m_interrupt.load(std::memory_order_relaxed); }
   QJSValue enumHandle(std::unique_ptr<AutoEnumerator> e);
 
@@ -105,8 +103,11 @@ class Engine : public ScriptEngine {
     QString code;
     int firstLine;
   };
-  QJSValue prototypeFor(AutoDispatch *object);
-  QJSValue memberList(AutoDispatch *object) const;
+  // A wrapper of no object with the prototype of the object's member table: new wrappers take
+  // its shape.
+  const QJSValue &wrapperTemplate(AutoDispatch *object);
+  // The members of an object as [name, id, kind, function, setter] rows for the runtime.
+  QJSValue memberList(AutoDispatch *object);
   // Fills m_lastError from a thrown value and its stack, and tells the site.
   void report(const QJSValue &thrown, const QStringList &stack, bool compile);
   void reportInterrupted();
@@ -114,12 +115,14 @@ class Engine : public ScriptEngine {
   bool finish(bool ok);
   QString lineText(int line) const;
 
-  QJSEngine m_js;
+  OwnedJSEngine m_js{*this};
   Bridge m_bridge;
   QJSValue m_runtime;
   QJSValue m_makeProto, m_globalMembers, m_findRoutine, m_setCall;
-  QHash<const void *, QJSValue> m_prototypes;
-  QJSValue m_plainPrototype;
+  QHash<const void *, QJSValue> m_templates;  // by member table key
+  const void *m_lastTemplateKey = nullptr;
+  const QJSValue *m_lastTemplate = nullptr;
+  QJSValue m_plainTemplate;
   ScriptSite *m_site = nullptr;
   std::vector<Pending> m_pending;
   std::vector<Pending> m_units;  // all code added, for the text of an error's line
@@ -130,6 +133,3 @@ class Engine : public ScriptEngine {
 };
 
 }  // namespace jscript
-
-// A counted pointer moves like a plain one, so the engine keeps it inside its values.
-Q_DECLARE_TYPEINFO(jscript::Held, Q_RELOCATABLE_TYPE);

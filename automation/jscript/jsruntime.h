@@ -10,22 +10,12 @@ namespace jscript {
 // The file name the runtime's own code runs under, so that errors point past it into the script.
 inline constexpr const char *kRuntimeFile = "quirvel:jscript-runtime";
 
-inline constexpr const char *kRuntimeSource = R"JS((function (bridge, g) {
+inline constexpr const char *kRuntimeSource = R"JS((function (bridge, native, g) {
 "use strict";
-// The bridge's methods taken once: looking one up on the bridge costs more than calling it.
-const bGet = bridge.get, bPut = bridge.put, bCall = bridge.call, bCall0 = bridge.call0, bCall1 = bridge.call1,
-      bCall2 = bridge.call2;
-// A method passes its arguments as they came: the object tells a left-out argument from one given
-// as undefined, and too many from enough.
-function method(id) {
-  return function (a, b) {
-    const n = arguments.length;
-    if (n === 1) return bCall1(this, id, a);
-    if (n === 0) return bCall0(this, id);
-    if (n === 2) return bCall2(this, id, a, b);
-    return bCall(this, id, arguments);
-  };
-}
+// Reading, writing and calling a member by its number; the prototypes hold a native function per
+// member, which gets the arguments as they came: the object tells a left-out argument from one
+// given as undefined, and too many from enough.
+const nGet = native.get, nPut = native.put, nCall = native.call;
 
 // Names the prototypes do not hold, in any case, for wrappers only.
 const fallback = new Proxy({}, {
@@ -34,17 +24,17 @@ const fallback = new Proxy({}, {
     const h = receiver;
     const m = bridge.lookup(h, name);
     if (m === null) return undefined;
-    if (m[1] === 1) return function () { return bridge.call(h, m[0], arguments); };
-    if (m[1] === 2) return bridge.get(h, m[0]);
+    if (m[1] === 1) return function () { return nCall(h, m[0], arguments); };
+    if (m[1] === 2) return nGet(h, m[0]);
     const r = bridge.getAny(h, m[0]);
     if (r[0]) return r[1];
-    return function () { return bridge.call(h, m[0], arguments); };
+    return function () { return nCall(h, m[0], arguments); };
   },
   set(target, name, value, receiver) {
     if (typeof name !== "string") return false;
     const m = bridge.lookup(receiver, name);
     if (m === null) return false;
-    bridge.put(receiver, m[0], value);
+    nPut(receiver, m[0], value);
     return true;
   },
   defineProperty() { return false; }
@@ -66,16 +56,10 @@ Object.defineProperty(base, Symbol.iterator, { value: function () {
 function makeProto(list) {
   const p = Object.create(base);
   for (let i = 0; i < list.length; ++i) {
-    const name = list[i][0], id = list[i][1], kind = list[i][2];
+    const name = list[i][0], kind = list[i][2];
     if (Object.prototype.hasOwnProperty.call(p, name)) continue;
-    if (kind === 1) {
-      Object.defineProperty(p, name, { value: method(id) });
-    } else {
-      Object.defineProperty(p, name, {
-        get: function () { return bGet(this, id); },
-        set: function (v) { bPut(this, id, v); }
-      });
-    }
+    if (kind === 1) Object.defineProperty(p, name, { value: list[i][3] });
+    else Object.defineProperty(p, name, { get: list[i][3], set: list[i][4] });
   }
   return p;
 }

@@ -105,6 +105,14 @@ const Case kCases[] = {
      "var r = []; for (var f of [function () { Probe.Echo(1, 2); }, function () { Item.Describe('a', 1, 2); },"
      " function () { Item.Started(1); }]) { try { f(); r.push('no'); } catch (e) { r.push(e.number & 0xFFFF); } } return r.join(',');",
      "String:450,450,450"},
+    {"more arguments than fit on the stack reach the object",
+     "try { Item.Describe('a', 1, 2, 3, 4, 5); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:450"},
+    {"a member taken off its object needs a wrapper as this",
+     "var r = []; var get = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Item), 'sName').get;"
+     " for (var f of [function () { return Item.Describe.call({}, 'a'); }, function () { return get.call(5); },"
+     " function () { return Item.Describe.call(Pictures.Item(2), 'a'); }]) { try { r.push(f()); } catch (e) { r.push(e.number & 0xFFFF); } }"
+     " return r.join(',');",
+     "String:424,424,a Picture 2"},
     {"two arguments, the first given as undefined", "return Item.Describe(undefined, 5) + '|' + Item.describe('x', undefined);",
      "String: Picture 1 5|x Picture 1 "},
     {"two wrappers of one object are equal, of two objects not",

@@ -154,31 +154,35 @@ bool CQuirvelDoc::OnOpenDocument(const QString &path) {
 }
 
 ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
-  QFile file;
-  QString why;
-  if (!OpenPictureFile(file, path, &why)) {
-    const ArchiveError::Kind kind = QFileInfo::exists(path) ? ArchiveError::IO : ArchiveError::NotFound;
-    return ArchiveError::make(kind, kind == ArchiveError::NotFound ? QStringLiteral("The file does not exist.") : why);
-  }
-  const std::int64_t size = file.size();
-  const std::int64_t offset = nPackageOffset;
-  DeleteContents();
-  SetModifiedFlag(true);
-  if (offset < 0 || offset > size || !file.seek(offset)) {
-    return ArchiveError::make(ArchiveError::Corrupt, QStringLiteral("The album does not lie where its package says."));
-  }
-  if (size == offset) return {};  // an empty file is a new, empty album
-  ArchiveError error;
-  try {
+  auto read = [&]() -> ArchiveError {
+    QFile file;
+    QString why;
+    if (!OpenPictureFile(file, path, &why)) {
+      const ArchiveError::Kind kind = QFileInfo::exists(path) ? ArchiveError::IO : ArchiveError::NotFound;
+      return ArchiveError::make(kind, kind == ArchiveError::NotFound ? QStringLiteral("The file does not exist.") : why);
+    }
+    const std::int64_t size = file.size();
+    const std::int64_t offset = nPackageOffset;
+    DeleteContents();
+    SetModifiedFlag(true);
+    if (offset < 0 || offset > size || !file.seek(offset)) {
+      return ArchiveError::make(ArchiveError::Corrupt, QStringLiteral("The album does not lie where its package says."));
+    }
+    if (size == offset) return {};  // an empty file is a new, empty album
     ArchiveReader reader(file, size);
-    error = Serialize(reader, path);
+    ArchiveError error = Serialize(reader, path);
+    if (error.isError()) DeleteContents();
+    return error;
+  };
+  try {
+    return read();
   } catch (const std::bad_alloc &) {
-    // The budget of the reader keeps within the machine; what the system refuses all the same
-    // ends this read, never the program.
-    error = ArchiveError::make(ArchiveError::TooLarge, QStringLiteral("There is not enough memory to read the album."));
+    // The budget of the reader keeps within the machine; what the system refuses all the same,
+    // wherever in the read, ends this read, never the program. Emptying the album asks for no
+    // memory, nor does the sentence.
+    DeleteContents();
+    return ArchiveError::make(ArchiveError::TooLarge, QStringLiteral("There is not enough memory to read the album."));
   }
-  if (error.isError()) DeleteContents();
-  return error;
 }
 
 ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {

@@ -9,11 +9,12 @@
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
-#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/archive.h"
@@ -341,18 +342,21 @@ class CQuirvelDoc : public CDocument {
   mutable ListOrder m_order;
   mutable bool m_bOrderValid = false;
   mutable std::uint64_t m_nOrderGeneration = 0;
-  // Id -> linked entry, for every entry of the list.
-  QHash<PictureId, MyPicture *> m_idIndex;
+  // Id -> linked entry, for every entry of the list. The index and the sets below are standard
+  // containers because, when memory runs out, their insertion throws std::bad_alloc and leaves
+  // them as they were; a QHash or QSet of Qt 6.4 ends the program there (its insertion is
+  // noexcept), which reading a large album must never do.
+  std::unordered_map<PictureId, MyPicture *> m_idIndex;
   // Set once the album closed: handles let go of it even before it is destroyed.
   bool m_bClosed = false;
   // Changes held back by open batches, told when the outermost ends.
   int m_nBatchDepth = 0;
   QList<PictureId> m_batchAdded;
   QList<PictureId> m_batchRemoved;
-  QSet<PictureId> m_batchAddedSet;
-  QSet<PictureId> m_batchRemovedSet;
+  std::unordered_set<PictureId> m_batchAddedSet;
+  std::unordered_set<PictureId> m_batchRemovedSet;
   QList<PictureId> m_batchChanged;
-  QSet<PictureId> m_batchChangedSet;
+  std::unordered_set<PictureId> m_batchChangedSet;
   bool m_batchReordered = false;
 
  public:

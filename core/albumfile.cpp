@@ -538,7 +538,7 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
     else
       pFirstPicture = entry;
     last = entry;
-    m_idIndex.insert(entry->m_id, entry);
+    m_idIndex.emplace(entry->m_id, entry);
     TellAdded(entry->m_id);
   }
   RecountPictures();

@@ -89,7 +89,7 @@ void CQuirvelDoc::DeleteAllPictures() {
     try {
       ids.reserve(m_idIndex.size());
       for (const MyPicture *p = pFirstPicture; p; p = p->pNext)
-        if (m_idIndex.contains(p->m_id)) ids.append(p->m_id);
+        if (m_idIndex.count(p->m_id)) ids.append(p->m_id);
     } catch (const std::bad_alloc &) {
       ids = QList<PictureId>();
     }
@@ -140,12 +140,13 @@ void CQuirvelDoc::DeletePictures(const QList<MyPicture *> &pictures) {
 
 MyPicture *CQuirvelDoc::PictureById(PictureId id) const {
   if (id == 0) return nullptr;
-  MyPicture *p = m_idIndex.value(id, nullptr);
+  const auto it = m_idIndex.find(id);
+  MyPicture *p = it == m_idIndex.end() ? nullptr : it->second;
   return p && p->pAlbum == this ? p : nullptr;
 }
 
 void CQuirvelDoc::JoinIdIndex(MyPicture *picture, bool moved) {
-  m_idIndex.insert(picture->m_id, picture);
+  m_idIndex.insert_or_assign(picture->m_id, picture);
   if (moved)
     TellReordered();
   else
@@ -163,7 +164,7 @@ void CQuirvelDoc::ViewsUpdated(std::intptr_t hint, void *hintObject) {
 void CQuirvelDoc::TellAdded(PictureId id) {
   if (m_nBatchDepth == 0) {
     emit picturesAdded({id});
-  } else if (m_batchRemovedSet.remove(id)) {
+  } else if (m_batchRemovedSet.erase(id)) {
     m_batchReordered = true;  // taken out and put back within the batch: a move
   } else {
     m_batchAddedSet.insert(id);
@@ -176,8 +177,8 @@ void CQuirvelDoc::TellRemoved(PictureId id) {
     emit picturesRemoved({id});
     return;
   }
-  m_batchChangedSet.remove(id);
-  if (m_batchAddedSet.remove(id)) return;  // came and went within the batch: nobody heard of it
+  m_batchChangedSet.erase(id);
+  if (m_batchAddedSet.erase(id)) return;  // came and went within the batch: nobody heard of it
   m_batchRemovedSet.insert(id);
   m_batchRemoved.append(id);
 }
@@ -192,7 +193,7 @@ void CQuirvelDoc::TellReordered() {
 void CQuirvelDoc::TellChanged(PictureId id) {
   if (m_nBatchDepth == 0) {
     emit pictureChanged(id);
-  } else if (!m_batchAddedSet.contains(id) && !m_batchChangedSet.contains(id)) {
+  } else if (!m_batchAddedSet.count(id) && !m_batchChangedSet.count(id)) {
     m_batchChangedSet.insert(id);  // a new entry is told as added, with what it has by then
     m_batchChanged.append(id);
   }
@@ -205,8 +206,8 @@ void CQuirvelDoc::EndBatch() {
   // The lists may name an id again after it was folded away: the sets say what stands. Filtered in
   // place, so that ending a batch asks for no memory (it ends in destructors, also after a read
   // that ran out of it).
-  auto keepStanding = [](QList<PictureId> &all, QSet<PictureId> &set) {
-    all.erase(std::remove_if(all.begin(), all.end(), [&set](PictureId id) { return !set.remove(id); }), all.end());
+  auto keepStanding = [](QList<PictureId> &all, std::unordered_set<PictureId> &set) {
+    all.erase(std::remove_if(all.begin(), all.end(), [&set](PictureId id) { return !set.erase(id); }), all.end());
     set.clear();
   };
   keepStanding(m_batchRemoved, m_batchRemovedSet);
@@ -280,7 +281,7 @@ void CQuirvelDoc::ForgetPicture(MyPicture *p) {
   UnindexPicture(p);
   if (isLinked(*this, p)) UnlinkPicture(p);
   if (m_pTail == p) m_pTail = nullptr;
-  if (auto it = m_idIndex.find(p->m_id); it != m_idIndex.end() && it.value() == p) m_idIndex.erase(it);
+  if (auto it = m_idIndex.find(p->m_id); it != m_idIndex.end() && it->second == p) m_idIndex.erase(it);
 }
 
 // Any entry leaving the album empties the member caches of the dynamic keywords: they never hold
@@ -332,7 +333,7 @@ void CQuirvelDoc::DetachPicture(MyPicture *picture) {
   picture->pNext = picture->pPrev = nullptr;
   --nbPicture;
   UnindexPicture(picture);
-  m_idIndex.remove(picture->m_id);
+  m_idIndex.erase(picture->m_id);
   ForgetDynamicMembers();
   SetModifiedFlag(true);
 }

@@ -30,7 +30,7 @@ void TellThumbnailLeftOut(const MyPicture &picture) {
 }
 
 void MyPicture::leaveOutStoredThumbnail() const {
-  if (m_thumbKey) ThumbnailCache::instance().remove(m_thumbKey);
+  if (m_thumbKey) ThumbnailCache::release(m_thumbKey);
   m_thumbStored = {};
   m_thumbKey = 0;
   m_thumbHeaderFits = false;
@@ -101,7 +101,7 @@ StoredThumbnailState MyPicture::checkStoredHeader(BITMAPINFOHEADER *header) cons
 
 void MyPicture::setThumbnail(HDIB block) {
   if (m_thumbPixels && block && m_thumbPixels->get() == block) return;
-  if (m_thumbKey) ThumbnailCache::instance().remove(m_thumbKey);
+  if (m_thumbKey) ThumbnailCache::release(m_thumbKey);
   m_thumbStored = {};
   m_thumbKey = 0;
   m_thumbHeaderFits = false;

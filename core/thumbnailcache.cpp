@@ -11,10 +11,18 @@ constexpr std::size_t kDefaultLimit = std::size_t(64) << 20;
 
 }  // namespace
 
+std::atomic<ThumbnailCache *> ThumbnailCache::s_made{nullptr};
+
 ThumbnailCache &ThumbnailCache::instance() {
   // Never destroyed: records freed late in the program's exit still let go of their entries.
-  static ThumbnailCache *cache = new ThumbnailCache;
+  static ThumbnailCache *cache = s_made = new ThumbnailCache;
   return *cache;
+}
+
+void ThumbnailCache::release(std::uint64_t key) {
+  // Before the cache is made it holds nothing, and it is not made here: records let go of their
+  // keys as they are destroyed, where nothing may ask for memory.
+  if (ThumbnailCache *cache = s_made.load()) cache->remove(key);
 }
 
 std::uint64_t ThumbnailCache::newKey() {
@@ -111,7 +119,14 @@ void ThumbnailCache::remove(std::uint64_t key) {
     m_lru.erase(it->second);
     m_index.erase(it);
   }
-  if (m_pending.count(key)) m_dropped.insert(key);
+  if (m_pending.count(key)) {
+    try {
+      m_dropped.insert(key);
+    } catch (const std::bad_alloc &) {
+      // Called as records are destroyed, also when memory ran out: the pixels being made are
+      // filed under a key nobody asks for again, and the bound lets go of them in time.
+    }
+  }
 }
 
 void ThumbnailCache::clear() {

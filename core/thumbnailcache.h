@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QtCore/QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ class ThumbnailCache {
  public:
   static ThumbnailCache &instance();
   static std::uint64_t newKey();
+  // remove() on the cache if it was made.
+  static void release(std::uint64_t key);
 
   ThumbnailCache();
   ~ThumbnailCache();
@@ -72,6 +75,7 @@ class ThumbnailCache {
   void runJob(std::unique_lock<std::mutex> &lock, const Job &job);
   void workerLoop();
 
+  static std::atomic<ThumbnailCache *> s_made;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   std::size_t m_limit;

@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "imaging/dib.h"
@@ -791,6 +794,30 @@ TEST(AlbumFile, CountsBeyondTheLimitsAreNeitherWrittenNorRead) {
 }
 
 namespace {
+thread_local long t_allocationsLeft = -1;  // below zero: no end
+thread_local bool t_refused = false;
+}  // namespace
+
+// This program's allocation function: the system's, but that a test can have it refuse memory
+// on one thread. Its blocks are the C library's, freed as the standard library frees them.
+void *operator new(std::size_t size) {
+  if (t_allocationsLeft == 0) {
+    t_refused = true;
+    throw std::bad_alloc();
+  }
+  if (t_allocationsLeft > 0) --t_allocationsLeft;
+  for (;;) {
+    if (void *block = std::malloc(size ? size : 1)) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void operator delete(void *block) noexcept { std::free(block); }
+void operator delete(void *block, std::size_t) noexcept { std::free(block); }
+
+namespace {
 
 // A valid header claiming the program's largest picture count, then 2 GiB of zero bytes: a run of
 // zeros reads as one short, empty entry after another. The file is sparse and costs no disk.
@@ -812,6 +839,18 @@ QString writeAlbumOfZeroEntries(const testing_support::TempDir &dir) {
   EXPECT_TRUE(file.resize(head.size() + (2ll << 30)));
   return path;
 }
+
+// While it exists, the allocations made with new on its thread succeed n times more, then fail
+// as they do when the system has no memory left, each of them until it ends.
+class RefusedAllocations {
+ public:
+  explicit RefusedAllocations(long n) {
+    t_allocationsLeft = n;
+    t_refused = false;
+  }
+  ~RefusedAllocations() { t_allocationsLeft = -1; }
+  bool reached() const { return t_refused; }
+};
 
 class BudgetScope {
  public:
@@ -862,6 +901,46 @@ TEST(AlbumMemory, MemoryTheSystemRefusesEndsTheReadNotTheProgram) {
     std::_Exit(error.kind == ArchiveError::TooLarge && album.pFirstPicture == nullptr ? 0 : 1);
   };
   EXPECT_EXIT(readHeld(), testing::ExitedWithCode(0), "");
+}
+
+TEST(AlbumMemory, AnAllocationRefusedAnywhereInTheReadEndsTheRead) {
+  // Memory running out at each allocation of a read in turn, and staying out: whichever it is,
+  // the read ends with the album's error and leaves the album empty. The entries are enough for
+  // the album's lists and indexes to grow several times on the way.
+  auto source = MakeRichAlbum();
+  for (int i = 0; i < 200; ++i) {
+    auto *p = new MyPicture(source.get(), QString(), PictureKind::Jpeg);
+    p->sFileName = QStringLiteral("/p/%1.jpg").arg(i);
+    source->AppendPicture(p);
+  }
+  const int pictures = source->RecountPictures();
+  const QByteArray bytes = WriteAlbumBytes(*source);
+  testing_support::TempDir dir;
+  const QString path = dir.file(QStringLiteral("many.alb"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto failEachInTurn = [&] {
+    for (long n = 0;; ++n) {
+      CQuirvelDoc album;
+      ArchiveError error;
+      bool refused = false;
+      {
+        RefusedAllocations refusal(n);
+        error = album.ReadAlbumFile(path);
+        refused = refusal.reached();
+      }
+      if (!refused) std::_Exit(!error.isError() && album.RecountPictures() == pictures ? 0 : 2);
+      if (error.kind != ArchiveError::TooLarge || album.pFirstPicture != nullptr) {
+        std::fprintf(stderr, "allocation %ld refused: error %d, %d pictures left\n", n, int(error.kind),
+                     album.RecountPictures());
+        std::_Exit(1);
+      }
+    }
+  };
+  EXPECT_EXIT(failEachInTurn(), testing::ExitedWithCode(0), "");
 }
 
 TEST(AlbumMemory, StoredThumbnailsCountWhereTheyAreHeldInMemory) {

@@ -3,6 +3,7 @@
 // passing as paths, the error names, and the references of clients that release or leave.
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusObjectPath>
 
 #include "tests/automation/dbus/dbusbus.h"
@@ -224,6 +225,12 @@ TEST_F(BusTest, CallsOfANewClientRunInTheOrderItSentThem) {
   // A client that does not wait for its answers: the first call admits it, and none of the
   // others may overtake that one.
   QDBusConnection eager = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("eager"));
+  // One answer from the bus itself first: QtDBus sends the first calls of a connection it has only
+  // just made through the event loop, so that later calls can reach the bus before them. What the
+  // server must keep is the order the calls reach it in.
+  QDBusPendingCall warm = eager.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+  ASSERT_TRUE(waitFor([&] { return warm.isFinished(); }));
   QList<QDBusPendingCall> pending;
   for (int i = 1; i <= 20; ++i) {
     QDBusMessage m = QDBusMessage::createMethodCall(name, app(), props(), QStringLiteral("Set"));

@@ -6,7 +6,8 @@
 // other than by appending (CQuirvelDoc::ListGeneration), when the rules changed, or when the window
 // says so (a picture's hidden, find or keyword state changed); appended pictures are only walked
 // for themselves. The walks go over the album's own index of its order (CQuirvelDoc::Order), which
-// they build when no window did before. Asking costs the same in an album of fifty thousand pictures as in one of ten.
+// they build when no window did before. Asking costs the same in an album of fifty thousand
+// pictures as in one of ten.
 // The picture addresses it keeps outlive the turn they were taken in, yet never dangle in use:
 // every entry leaves an album's list through a step that advances ListGeneration (and empties the
 // member lists of the computed keywords), and every question checks the generation before it looks

@@ -3,6 +3,14 @@
 // scripts get them), against the same loop over plain JavaScript objects holding the same strings
 // in the same engine (limit: 3 times), and the same loop in VBScript against the JScript one
 // (limit: 3 times).
+// Each time is that of a run of ten walks in a row, per walk, the best of three runs; the runs of
+// the three loops take turns, so that a slower spell of the machine does not fall on one loop
+// alone. All three loops leave garbage to the engine's collector (the engine boxes each string
+// whose length the loop reads, and the picture objects give new strings and objects), and a run
+// that long pays for the collections its own garbage causes. A single walk would not: one walk
+// over the plain objects leaves less garbage than it takes to start a collection, so the best of
+// single walks is one that left its collection to the next walk, while every walk over the
+// picture objects starts at least one.
 // Usage: jscript_bench [pictures]   (default 50000). Exit status 1 when a figure is missed.
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -14,16 +22,16 @@
 
 namespace {
 
+constexpr int kRuns = 3;
+constexpr int kWalksPerRun = 10;
+
+// Seconds per walk of one run of kWalksPerRun walks, kept in *best when it is the best so far.
 template <class F>
-double best(int runs, F f) {
-  double b = 1e30;
-  for (int r = 0; r < runs; ++r) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    b = std::min(b, t.nsecsElapsed() / 1e9);
-  }
-  return b;
+void run(double *best, F walk) {
+  QElapsedTimer t;
+  t.start();
+  for (int w = 0; w < kWalksPerRun; ++w) walk();
+  *best = std::min(*best, t.nsecsElapsed() / 1e9 / kWalksPerRun);
 }
 
 long long callWalk(ScriptEngine &engine, const char *routine) {
@@ -91,9 +99,12 @@ End Function)"), 1);
   vb->run();
 
   long long objectsTotal = 0, plainTotal = 0, vbTotal = 0;
-  const double tObjects = best(5, [&] { objectsTotal = callWalk(*js, "WalkObjects"); });
-  const double tPlain = best(5, [&] { plainTotal = callWalk(*js, "WalkPlain"); });
-  const double tVb = best(5, [&] { vbTotal = callWalk(*vb, "Walk"); });
+  double tObjects = 1e30, tPlain = 1e30, tVb = 1e30;
+  for (int r = 0; r < kRuns; ++r) {
+    run(&tObjects, [&] { objectsTotal = callWalk(*js, "WalkObjects"); });
+    run(&tPlain, [&] { plainTotal = callWalk(*js, "WalkPlain"); });
+    run(&tVb, [&] { vbTotal = callWalk(*vb, "Walk"); });
+  }
 
   const bool agree = objectsTotal == plainTotal && plainTotal == vbTotal && objectsTotal > 0;
   if (!agree) std::printf("  the loops disagree: %lld, %lld, %lld\n", objectsTotal, plainTotal, vbTotal);

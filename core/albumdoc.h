@@ -171,6 +171,10 @@ class CQuirvelDoc : public CDocument {
   // The entry of this album with that id, or null when none of its entries has it (gone, never
   // here, or in another album). Constant time: an index by id is kept in step with the list.
   MyPicture *PictureById(PictureId id) const;
+  // Grows whenever an id leaves the index or comes to stand for another entry: an entry that
+  // PictureById gave is still the answer for its id while this number stands still, so a holder
+  // that asks often may keep it instead of asking again.
+  std::uint64_t IdIndexGeneration() const { return m_nIdIndexGeneration; }
   // Takes the entries out of the list, tells picturesRemoved once for all of them, then frees them.
   // Entries not in this album are left alone.
   void DeletePictures(const QList<MyPicture *> &pictures);
@@ -347,6 +351,7 @@ class CQuirvelDoc : public CDocument {
   // them as they were; a QHash or QSet of Qt 6.4 ends the program there (its insertion is
   // noexcept), which reading a large album must never do.
   std::unordered_map<PictureId, MyPicture *> m_idIndex;
+  std::uint64_t m_nIdIndexGeneration = 0;
   // Set once the album closed: handles let go of it even before it is destroyed.
   bool m_bClosed = false;
   // Changes held back by open batches, told when the outermost ends.

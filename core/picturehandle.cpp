@@ -6,7 +6,7 @@
 PictureHandle::PictureHandle(const MyPicture *picture) {
   if (!picture) return;
   m_id = picture->Id();
-  m_album = picture->pAlbum.data();
+  m_album = picture->pAlbum;
 }
 
 MyPicture *PictureHandle::get() const {

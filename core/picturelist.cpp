@@ -95,6 +95,7 @@ void CQuirvelDoc::DeleteAllPictures() {
     }
   }
   m_idIndex.clear();
+  ++m_nIdIndexGeneration;
   m_order = ListOrder();
   m_bOrderValid = false;
   MyPicture *p = pFirstPicture;
@@ -146,7 +147,7 @@ MyPicture *CQuirvelDoc::PictureById(PictureId id) const {
 }
 
 void CQuirvelDoc::JoinIdIndex(MyPicture *picture, bool moved) {
-  m_idIndex.insert_or_assign(picture->m_id, picture);
+  if (!m_idIndex.insert_or_assign(picture->m_id, picture).second) ++m_nIdIndexGeneration;
   if (moved)
     TellReordered();
   else
@@ -281,7 +282,10 @@ void CQuirvelDoc::ForgetPicture(MyPicture *p) {
   UnindexPicture(p);
   if (isLinked(*this, p)) UnlinkPicture(p);
   if (m_pTail == p) m_pTail = nullptr;
-  if (auto it = m_idIndex.find(p->m_id); it != m_idIndex.end() && it->second == p) m_idIndex.erase(it);
+  if (auto it = m_idIndex.find(p->m_id); it != m_idIndex.end() && it->second == p) {
+    m_idIndex.erase(it);
+    ++m_nIdIndexGeneration;
+  }
 }
 
 // Any entry leaving the album empties the member caches of the dynamic keywords: they never hold
@@ -334,6 +338,7 @@ void CQuirvelDoc::DetachPicture(MyPicture *picture) {
   --nbPicture;
   UnindexPicture(picture);
   m_idIndex.erase(picture->m_id);
+  ++m_nIdIndexGeneration;
   ForgetDynamicMembers();
   SetModifiedFlag(true);
 }

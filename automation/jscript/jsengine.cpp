@@ -141,6 +141,9 @@ DECLARE_HEAP_OBJECT(AutomationWrapper, Object) {
 struct AutomationWrapper : Object {
   V4_OBJECT2(AutomationWrapper, Object)
   V4_NEEDS_DESTROY
+  // Its members live on its prototype, so it keeps no room for properties of its own: a loop
+  // makes one wrapper per step, and each one then takes a single slot of the collector's heap.
+  enum { NInlineProperties = 0 };
 
   // Two wrappers of one object are equal.
   static bool virtualIsEqualTo(Managed *m, Managed *other) {

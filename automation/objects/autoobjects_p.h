@@ -89,11 +89,14 @@ class AutoPicture final : public TableDispatch {
  public:
   explicit AutoPicture(MyPicture *picture) : TableDispatch(PictureMemberTable()), m_handle(picture) {}
   QString typeName() const override { return QStringLiteral("Picture"); }
-  MyPicture *picture() const { return m_handle.get(); }
+  MyPicture *picture() const;
   // Its picture left the album (or the album closed): other programs are told it is gone.
-  bool isGone() const override { return !m_handle.get(); }
+  bool isGone() const override { return !picture(); }
   // After the album deleted the picture through this object.
-  void forget() { m_handle = PictureHandle(); }
+  void forget() {
+    m_handle = PictureHandle();
+    m_found = nullptr;
+  }
 
  protected:
   AutoVariant call(int id, unsigned kind, std::span<AutoVariant> args) override;
@@ -102,6 +105,10 @@ class AutoPicture final : public TableDispatch {
   AutoVariant property(MyPicture &p, int id, unsigned kind, std::span<AutoVariant> args);
   AutoVariant method(MyPicture &p, int id, std::span<AutoVariant> args);
   PictureHandle m_handle;
+  // The entry the handle last found and the album's id-index generation then: a script reads
+  // several members of one picture in a row, and each read would otherwise look it up again.
+  mutable MyPicture *m_found = nullptr;
+  mutable std::uint64_t m_foundGeneration = 0;
 };
 AutoPicture *pictureObjectOf(const AutoVariant &value);
 // What a picture object holds answers when it holds nothing.

@@ -119,10 +119,20 @@ AutoVariant emptyPictureResult(int id, unsigned kind) {
   return emptyResult(PictureMemberTable().member(id), kind, minusOne ? -1 : 0);
 }
 
+MyPicture *AutoPicture::picture() const {
+  const CQuirvelDoc *album = m_handle.album();
+  if (!album) return nullptr;
+  if (!m_found || m_foundGeneration != album->IdIndexGeneration()) {
+    m_found = m_handle.get();
+    m_foundGeneration = album->IdIndexGeneration();
+  }
+  return m_found;
+}
+
 AutoVariant AutoPicture::call(int id, unsigned kind, std::span<AutoVariant> args) {
-  MyPicture *p = m_handle.get();
+  MyPicture *p = picture();
   if (!p) return emptyPictureResult(id, kind);
-  if (PictureMemberTable().member(id).kind == AutoMemberKind::Method) return method(*p, id, args);
+  if (table().member(id).kind == AutoMemberKind::Method) return method(*p, id, args);
   return property(*p, id, kind, args);
 }
 

@@ -6,6 +6,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
+#include <functional>
 
 #include "automation/objects/autoclasses.h"
 #include "core/albumdoc.h"
@@ -260,6 +261,46 @@ TEST_F(Members, DeletedPicturesAndClosedAlbumsHoldNothing) {
   AutoVariant r;
   ASSERT_TRUE(run->engine->callRoutine(QStringLiteral("Main"), {}, &r));
   EXPECT_EQ(r.toString(), QStringLiteral("0Nothing[]Nothing"));
+}
+
+// A picture object keeps the entry it found until an entry leaves its album, so it must notice
+// every way of leaving after it has been read once: each case reads the comment, changes the
+// album, and reads it again.
+TEST_F(Members, PictureObjectsFindTheirPictureGoneHoweverItLeftAfterARead) {
+  struct Change {
+    const char *name;
+    std::function<void(CQuirvelDoc &album, CQuirvelDoc &other, MyPicture *const *pictures)> apply;
+    bool stays;
+  };
+  const std::vector<Change> changes = {
+      {"deleted through the album", [](CQuirvelDoc &a, CQuirvelDoc &, MyPicture *const *p) { a.DeletePictures({p[0]}); }, false},
+      {"taken out and freed as a script does", [](CQuirvelDoc &a, CQuirvelDoc &, MyPicture *const *p) { delete a.UnlinkPicture(p[0]); },
+       false},
+      {"album emptied", [](CQuirvelDoc &a, CQuirvelDoc &, MyPicture *const *) { a.DeleteAllPictures(); }, false},
+      {"moved to another album", [](CQuirvelDoc &, CQuirvelDoc &o, MyPicture *const *p) { o.AppendPicture(p[0]); }, false},
+      {"taken out and put back", [](CQuirvelDoc &a, CQuirvelDoc &, MyPicture *const *p) { a.AppendPicture(a.UnlinkPicture(p[0])); },
+       true},
+      {"moved away and back", [](CQuirvelDoc &a, CQuirvelDoc &o, MyPicture *const *p) { o.AppendPicture(p[0]), a.AppendPicture(p[0]); },
+       true},
+      {"another one deleted", [](CQuirvelDoc &a, CQuirvelDoc &, MyPicture *const *p) { a.DeletePictures({p[1]}); }, true},
+      {"another one moved away", [](CQuirvelDoc &, CQuirvelDoc &o, MyPicture *const *p) { o.AppendPicture(p[2]); }, true},
+  };
+  for (const Change &change : changes) {
+    CQuirvelDoc album, other;
+    MyPicture *pictures[3];
+    for (int i = 0; i < 3; ++i) {
+      pictures[i] = new MyPicture(&album, QStringLiteral("/p/%1.jpg").arg(i), 0, MyPicture::NoThumbnail{false});
+      pictures[i]->sComment = QStringLiteral("comment %1").arg(i);
+      album.AppendPicture(pictures[i]);
+    }
+    const AutoObject object = PictureObject(pictures[0]);
+    const int comment = object->memberId(u"sComment");
+    ASSERT_EQ(object->invoke(comment, autoinvoke::kPropertyGet, {}).toString(), QStringLiteral("comment 0")) << change.name;
+    change.apply(album, other, pictures);
+    EXPECT_EQ(object->isGone(), !change.stays) << change.name;
+    EXPECT_EQ(object->invoke(comment, autoinvoke::kPropertyGet, {}).toString(), change.stays ? QStringLiteral("comment 0") : QString())
+        << change.name;
+  }
 }
 
 TEST_F(Members, PictureProperties) {

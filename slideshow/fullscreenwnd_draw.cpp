@@ -305,8 +305,8 @@ CFullScreenWnd::DisplayEntry &CFullScreenWnd::EntryFor(MyPicture *picture) {
 }
 
 bool CFullScreenWnd::SetupColorSpace() {
-  if (!m_album || m_album->sICMInfo.isEmpty()) return false;
   m_dColorSpaceGamma = 0;
+  if (!m_album || m_album->sICMInfo.isEmpty()) return false;
   if (m_album->sICMInfo == QLatin1String("ICM") || m_album->dGamma == 0) return true;
   // Built once here to learn whether the space can be had at all (a gamma of 0 or less cannot).
   if (!ColorProfile::withEndPoints(theApp.m_icm.DisplayProfile(), m_album->dGamma).isValid()) return false;

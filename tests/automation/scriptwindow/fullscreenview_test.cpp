@@ -211,14 +211,16 @@ TEST_F(FullScreenView, TheAlbumsGammaWrittenByAScriptRedrawsTheShow) {
   auto centre = [this] { return window->BackBuffer().pixelColor(160, 120).green(); };
   EXPECT_EQ(centre(), 32);
 
-  // 32 of 255 encoded with gamma 2.2, then 1.0, on sRGB: 26 and 99 (worked out by hand); "ICM"
-  // leaves the pixels alone again, though the album keeps its gamma.
+  // 32 of 255 encoded with gamma 2.2, then 1.0, on sRGB: 26 and 99 (worked out by hand); no text
+  // and "ICM" leave the pixels alone again, though the album keeps its gamma.
   struct Case {
     int language;
     const char *body;
     double gamma;
     int grey;
   } cases[] = {
+      {2, "a.sICMInfo = \"G:2.2\" : Main = a.sICMInfo", 2.2, 26},
+      {3, "a.sICMInfo = ''; return a.sICMInfo;", 0, 32},
       {2, "a.sICMInfo = \"G:2.2\" : Main = a.sICMInfo", 2.2, 26},
       {3, "a.sICMInfo = 'G:1'; return a.sICMInfo;", 1.0, 99},
       {2, "a.sICMInfo = \"ICM\" : Main = a.sICMInfo", 0, 32},

@@ -11,8 +11,10 @@
 # precompiled header; the layering check (cmake/CheckLayering.cmake) keeps widgets out of the
 # folders below the windows.
 
-set(QUIRVEL_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch.h)
-set(QUIRVEL_PCH_WIDGETS_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch_widgets.h)
+# Named through the include path rather than by full path, so that the generated header is the
+# same in every clone and ccache can share its compiles between clones.
+set(QUIRVEL_PCH_HEADER "<cmake/pch.h>")
+set(QUIRVEL_PCH_WIDGETS_HEADER "<cmake/pch_widgets.h>")
 
 # The dependencies of a viewer variant: the viewer variants of the libraries that have one.
 function(quirvel_variant_deps out target)

@@ -23,7 +23,7 @@ using dbustest::GdbusResult;
 using dbustest::runTool;
 using testing_support::TempDir;
 
-const QString kProgram = QStringLiteral(QUIRVEL_BINARY_DIR "/bin/Quirvel");
+const QString kProgram = ::testing_support::binaryDir() + QStringLiteral("/bin/Quirvel");
 
 class ActivationBus : public ::testing::Test {
  protected:

@@ -18,7 +18,7 @@ namespace {
 
 using testing_support::TempDir;
 
-const QString kProgram = QStringLiteral(QUIRVEL_BINARY_DIR "/bin/Quirvel");
+const QString kProgram = ::testing_support::binaryDir() + QStringLiteral("/bin/Quirvel");
 constexpr int kStartTimeoutMs = 30000;
 
 // One run of the program in its own folders: root/config (profile), root/data (desktop data),
@@ -287,7 +287,7 @@ QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctio
 
 // The functions the program's dynamic list names.
 QStringList HostFunctionList() {
-  QFile list(QStringLiteral(QUIRVEL_SOURCE_DIR "/app/hostexports.list"));
+  QFile list(::testing_support::sourceDir() + QStringLiteral("/app/hostexports.list"));
   if (!list.open(QIODevice::ReadOnly)) return {};
   QStringList names;
   static const QRegularExpression entry(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*);\\s*$"));
@@ -303,11 +303,11 @@ TEST(Program, ExportsNothingButItsHostFunctions) {
       << "+: exported but no host function, -: a host function not exported";
   // The check itself finds what a program exports beyond its host functions: this one exports
   // every function it defines.
-  const QStringList planted = ExportsBeyond(QStringLiteral(QUIRVEL_BINARY_DIR "/bin/planted_exports"), {"GetContext"});
+  const QStringList planted = ExportsBeyond(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"), {"GetContext"});
   EXPECT_TRUE(planted.contains(QStringLiteral("+NotAHostFunction"))) << planted.join(' ').toStdString();
   EXPECT_FALSE(planted.contains(QStringLiteral("+GetContext")));
   EXPECT_FALSE(planted.contains(QStringLiteral("-GetContext")));
-  EXPECT_EQ(ExportsBeyond(QStringLiteral(QUIRVEL_BINARY_DIR "/bin/planted_exports"), {"GetContext", "Trace"})
+  EXPECT_EQ(ExportsBeyond(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"), {"GetContext", "Trace"})
                 .filter(QStringLiteral("-"))
                 .join(' ')
                 .toStdString(),

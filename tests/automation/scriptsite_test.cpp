@@ -9,6 +9,7 @@
 #include "automation/scriptsite.h"
 #include "platform/messageservice.h"
 #include "tests/automation/scripttesthelpers.h"
+#include "tests/support/testsupport.h"
 #include "tests/fuzz/vbscript_fuzz_driver.h"
 #include "tests/fuzz/vbscriptrun_fuzz_driver.h"
 
@@ -58,7 +59,7 @@ End Function)")));
 
 QList<QByteArray> seeds(const char *target) {
   QList<QByteArray> inputs;
-  const QDir dir(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/") + QString::fromLatin1(target));
+  const QDir dir(::testing_support::sourceDir() + QStringLiteral("/tests/fuzz/seeds/") + QString::fromLatin1(target));
   for (const QString &name : dir.entryList(QDir::Files)) {
     QFile f(dir.filePath(name));
     if (f.open(QIODevice::ReadOnly)) inputs << f.readAll();

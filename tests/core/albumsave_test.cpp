@@ -159,7 +159,7 @@ TEST(AlbumSave, KilledSaverLeavesOldOrNewAlbum) {
   QStringList seen;
   for (int round = 0; round < 8; ++round) {
     QProcess child;
-    child.start(QStringLiteral(QUIRVEL_BINARY_DIR "/bin/album_save_child"),
+    child.start(::testing_support::binaryDir() + QStringLiteral("/bin/album_save_child"),
                 {path, QString::number(kKillAlbumPictures), QString::number(kKillAlbumThumbnailSide)});
     ASSERT_TRUE(child.waitForStarted(10000));
     // Kill it after a random number of progress steps: anywhere in the first few saves.

@@ -360,7 +360,7 @@ TEST_F(ExpandTest, FuzzChecksHold) {
       QByteArray(3000, '%').append("|%"),
       QByteArray("%\xc4\x86N%\xff\xfe"),
   };
-  const QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/displaystring"));
+  const QDir seeds(::testing_support::sourceDir() + QStringLiteral("/tests/fuzz/seeds/displaystring"));
   for (const QString &name : seeds.entryList(QDir::Files)) {
     QFile f(seeds.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -166,7 +166,7 @@ TEST(LanguageTable, DamageIsContained) {
 // they hold in the ordinary run too.
 TEST(LanguageTable, FuzzChecksHoldOnTheSeedsAndPastFinds) {
   QList<QByteArray> inputs{"QuirvelLanguage 1\n[Strings]\n1=ends with \\\n2=a\\tb\\\\\n3=\n"};
-  QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/langfile"));
+  QDir seeds(::testing_support::sourceDir() + QStringLiteral("/tests/fuzz/seeds/langfile"));
   for (const QString &name : seeds.entryList(QDir::Files)) {
     QFile f(seeds.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -119,7 +119,7 @@ TEST(ProfileStore, FuzzChecksHoldOnTheSeedsAndPastFinds) {
       "[S]\nk=v\xec\r\r\nx=1\n",          // a character cut at the end of a line
       "[S]\nk=\xec\n[T]\nk=2\n",
   };
-  QDir seeds(QStringLiteral(QUIRVEL_SOURCE_DIR "/tests/fuzz/seeds/profile"));
+  QDir seeds(::testing_support::sourceDir() + QStringLiteral("/tests/fuzz/seeds/profile"));
   for (const QString &name : seeds.entryList(QDir::Files)) {
     QFile f(seeds.filePath(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();

@@ -75,7 +75,7 @@ MessageRecorder::MessageRecorder() {
 
 QString testOutputDir() {
   QString dir = qEnvironmentVariable("QUIRVEL_TEST_OUTPUT");
-  if (dir.isEmpty()) dir = QStringLiteral(QUIRVEL_TEST_BINARY_DIR "/test-output");
+  if (dir.isEmpty()) dir = binaryDir() + QStringLiteral("/test-output");
   QDir().mkpath(dir);
   return dir;
 }

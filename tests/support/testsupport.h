@@ -71,6 +71,11 @@ bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
 // Where a test may leave output worth keeping (screenshots): $QUIRVEL_TEST_OUTPUT or the build folder.
 QString testOutputDir();
 
+// The source and build folders of this checkout. Only testpaths.cpp is compiled with them, so that
+// every other test file compiles alike in any clone and ccache can share it between clones.
+QString sourceDir();
+QString binaryDir();
+
 // True in a full run (QUIRVEL_FULL_TEST_RUN, which scripts/test.sh sets, or CI set by a CI
 // service): every tool of deps/debian-packages.txt must then be there.
 bool FullRun();

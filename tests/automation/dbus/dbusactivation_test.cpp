@@ -61,15 +61,17 @@ TEST(DBusActivation, TheUsersCopyIsWrittenWhenMissingOrStale) {
 }
 
 TEST(DBusActivation, TheInstalledFileNamesTheInstalledProgram) {
-  QFile f(QStringLiteral(QUIRVEL_BINARY_DIR "/com.corvantis.Quirvel.service"));
+  QFile f(::testing_support::binaryDir() + QStringLiteral("/com.corvantis.Quirvel.service"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(text.startsWith(QLatin1String("[D-BUS Service]\nName=com.corvantis.Quirvel\nExec=/"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QLatin1String("/bin/Quirvel -automation\n"))) << text.toStdString();
   // The install rule puts it where the bus looks for session services.
-  QFile install(QStringLiteral(QUIRVEL_BINARY_DIR "/cmake_install.cmake"));
+  QFile install(::testing_support::binaryDir() + QStringLiteral("/cmake_install.cmake"));
   ASSERT_TRUE(install.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(install.readAll().contains("/dbus-1/services\" TYPE FILE FILES \"" QUIRVEL_BINARY_DIR "/com.corvantis.Quirvel.service\""));
+  EXPECT_TRUE(QString::fromUtf8(install.readAll())
+                  .contains(QStringLiteral("/dbus-1/services\" TYPE FILE FILES \"") + ::testing_support::binaryDir() +
+                            QStringLiteral("/com.corvantis.Quirvel.service\"")));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(PluginDispatch, PluginCallsMembersThroughGetAppDispatch) {
   EXPECT_EQ(exported, static_cast<void *>(own));
   own->release();
 
-  QLibrary plugin(QStringLiteral(QUIRVEL_BINARY_DIR "/test-plugins/dispatch_test_plugin.so"));
+  QLibrary plugin(::testing_support::binaryDir() + QStringLiteral("/test-plugins/dispatch_test_plugin.so"));
   ASSERT_TRUE(plugin.load()) << plugin.errorString().toStdString();
   using Checks = int (*)(char *, int);
   auto checks = reinterpret_cast<Checks>(plugin.resolve("DispatchChecks"));

@@ -186,7 +186,7 @@ TEST_F(CustomTools, AToolStartsAProgramWithAnArgumentList) {
   // Words that a shell would act on reach the program as they are.
   SetTools({Tool(QStringLiteral("Program"), 2,
                  QStringLiteral("App.Run \"%1 %2 \"\"two words\"\" ;touch $HOME/x |cat\", False, &H10000")
-                     .arg(QStringLiteral(ARGUMENT_WRITER), out))});
+                     .arg(::testing_support::binaryDir() + QStringLiteral("/bin/argument_writer"), out))});
   ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_CUSTOM_TOOL_FIRST));
   ASSERT_TRUE(WaitFor([&] { return QFile::exists(out); }));
   Flush();

@@ -146,7 +146,10 @@ bool QpxLibrary::Check(const QString &folder) {
     return false;
   }
   if (!m_library.open(m_strPath)) {
-    Refuse(theApp.LoadString(ids::IDS_QPX_CANNOT_LOAD).arg(m_library.errorString()));
+    // The loader's text begins with the path, which the reason is shown beside anyway.
+    QString error = m_library.errorString();
+    if (error.startsWith(m_strPath + QStringLiteral(": "))) error.remove(0, m_strPath.size() + 2);
+    Refuse(theApp.LoadString(ids::IDS_QPX_CANNOT_LOAD).arg(error));
     return false;
   }
   m_getString = m_library.resolve<QpxGetStringFn>("QPX_GetString");

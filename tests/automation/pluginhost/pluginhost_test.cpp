@@ -131,6 +131,7 @@ TEST_F(PluginHost, OnlyLibrariesOfThePluginFolderLoad) {
   EXPECT_FALSE(garbage.IsLoaded());
   EXPECT_TRUE(garbage.m_strLoadError.startsWith(QStringLiteral("It cannot be loaded as a library: ")))
       << garbage.m_strLoadError.toStdString();
+  EXPECT_FALSE(garbage.m_strLoadError.contains(folder.path())) << "the reason does not repeat the path";
   // The same library in the folder loads.
   EXPECT_TRUE(QpxLibrary(CopyInto(folder, QStringLiteral("QPX_Probe")), folder.path()).IsLoaded());
   EXPECT_FALSE(QpxLibrary(CopyInto(folder, QStringLiteral("QPX_Probe"), QStringLiteral("QPX_Other")), QString()).IsLoaded())

@@ -68,7 +68,7 @@ constexpr int kExecuteBufferSize = 2048;
 enum Message : std::uint32_t {
   kKeyDown = 0x0100,        // wParam the key (Qt::Key), lParam the modifiers (Qt::KeyboardModifiers)
   kKeyUp = 0x0101,
-  kMouseMove = 0x0200,      // wParam the buttons held (Qt::MouseButtons), lParam the modifiers
+  kMouseMove = 0x0200,      // (and the buttons) wParam the buttons held after it (Qt::MouseButtons), lParam the modifiers
   kLeftButtonDown = 0x0201,
   kLeftButtonUp = 0x0202,
   kLeftButtonDoubleClick = 0x0203,

@@ -4,7 +4,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
@@ -48,9 +47,10 @@ QpxMessage toMessage(QObject *receiver, QEvent *event) {
   m.receiver = receiver == QCoreApplication::instance() ? nullptr : receiver;
   m.eventType = std::int32_t(event->type());
   m.event = event;
-  const QPoint cursor = QCursor::pos();
-  m.x = cursor.x();
-  m.y = cursor.y();
+  // Where the mouse was last seen: asking the display for every message would cost a round trip.
+  static QPoint lastMouse;
+  m.x = lastMouse.x();
+  m.y = lastMouse.y();
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
@@ -65,13 +65,13 @@ QpxMessage toMessage(QObject *receiver, QEvent *event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       const auto *mouse = static_cast<QMouseEvent *>(event);
-      const QPoint at = mouse->globalPosition().toPoint();
-      m.x = at.x();
-      m.y = at.y();
+      lastMouse = mouse->globalPosition().toPoint();
+      m.x = lastMouse.x();
+      m.y = lastMouse.y();
+      m.wParam = std::uintptr_t(mouse->buttons().toInt());
       m.lParam = std::intptr_t(mouse->modifiers().toInt());
       if (event->type() == QEvent::MouseMove) {
         m.message = qpx::kMouseMove;
-        m.wParam = std::uintptr_t(mouse->buttons().toInt());
       } else if (mouse->button() == Qt::RightButton) {
         m.message = message(qpx::kRightButtonDown, qpx::kRightButtonUp, qpx::kRightButtonDoubleClick, event->type());
       } else if (mouse->button() == Qt::MiddleButton) {
@@ -83,6 +83,9 @@ QpxMessage toMessage(QObject *receiver, QEvent *event) {
     }
     case QEvent::Wheel: {
       const auto *wheel = static_cast<QWheelEvent *>(event);
+      lastMouse = wheel->globalPosition().toPoint();
+      m.x = lastMouse.x();
+      m.y = lastMouse.y();
       m.message = qpx::kMouseWheel;
       m.wParam = std::uintptr_t(std::intptr_t(wheel->angleDelta().y()));
       m.lParam = std::intptr_t(wheel->modifiers().toInt());

@@ -7,6 +7,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include "resources/ids/command_ids.h"
 #include "settings/setuppages.h"
 #include "settings/setupsheet.h"
+#include "windows/mainframe.h"
 #include "slideshow/stereodisplay.h"
 #include "tests/slideshow/fakestereodriver.h"
 #include "tests/slideshow/fullscreenshowfixture.h"
@@ -228,6 +231,31 @@ TEST_F(PluginProgram, TheLoopsMessagesAndIdleTimePassThePlugins) {
   EXPECT_EQ(Calls(probe), (QStringList{"filter 8400 1", "filter 8401 1", "filter 0 0"}));
   // The stereo double comes after the probe: it saw only what the probe let through.
   EXPECT_EQ(Calls(stereoPlugin), (QStringList{"filter 8401 1", "filter 0 0"}));
+
+  // Input from the system, as the window gets it: buttons and keys with their modifiers, and
+  // where the mouse is on the screen. The probe consumes the key presses, which never reach the
+  // window nor the plug-in after it.
+  QWindow *window = Frame()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = window->mapToGlobal(QPoint(300, 200));
+  Result(probe, QStringLiteral("input=on"));
+  Result(stereoPlugin, QStringLiteral("input=on"));
+  Result(probe, QStringLiteral("consume=100"));
+  Calls(probe);
+  Calls(stereoPlugin);
+  QTest::mouseClick(window, Qt::MiddleButton, Qt::ControlModifier, QPoint(300, 200));
+  QTest::keyClick(window, Qt::Key_Z, Qt::ShiftModifier);
+  const QString point = QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
+  EXPECT_EQ(Calls(probe).join(QLatin1Char('|')).toStdString(),
+            QStringList({"input 207 4 4000000" + point, "input 208 0 4000000" + point,
+                         "input 100 1000020 2000000" + point, "input 100 5a 2000000" + point,
+                         "input 101 5a 2000000" + point, "input 101 1000020 0" + point})
+                .join(QLatin1Char('|'))
+                .toStdString());
+  EXPECT_EQ(Calls(stereoPlugin).filter(QStringLiteral("input 10")).join(QLatin1Char('|')).toStdString(),
+            QStringList({"input 101 5a 2000000" + point, "input 101 1000020 0" + point}).join(QLatin1Char('|')).toStdString())
+      << "the key presses were consumed by the probe before it";
+  Result(probe, QStringLiteral("consume=0"));
 
   const int idles = Result(probe, QStringLiteral("idle?")).toInt();
   EXPECT_TRUE(WaitFor([&] { return Result(probe, QStringLiteral("idle?")).toInt() > idles; }));

@@ -5,8 +5,8 @@
 
 #include "app/automationhooks.h"
 #include "app/closesignals.h"
-#include "app/hostexports.h"
 #include "app/programhooks.h"
+#include "automation/pluginhost/hostexports.h"
 #include "core/app.h"
 #include "windows/toolbaricons.h"
 

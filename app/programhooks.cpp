@@ -6,6 +6,7 @@
 #include <QtNetwork/QNetworkProxyFactory>
 
 #include "automation/objects/autoobjects.h"
+#include "automation/pluginhost/pluginhost.h"
 #include "automation/scripthost.h"
 #include "automation/scriptwindow/scriptwindow.h"
 #include "core/app.h"
@@ -20,6 +21,7 @@
 #include "slideshow/joysticksetup.h"
 #include "slideshow/transitionservices.h"
 #include "slideshow/slideshowmedia.h"
+#include "slideshow/stereodisplay.h"
 #include "windows/colormatchdialog.h"
 #include "windows/buildstringdlg.h"
 #include "windows/folderwatcher.h"
@@ -62,6 +64,11 @@ void InstallProgramHooks() {
   };
   // Plug-ins reach the application's automation object through GetAppDispatch.
   InstallAutomationObjects();
+  // Start-up loads the plug-ins of the plug-in folder beside the program; the setup sheet adds
+  // more from there.
+  InstallPluginHost(PluginFolder());
+  // No stereo display driver exists here: the client never opens.
+  InstallStereoDisplay();
   // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
   InstallScriptHost();
   InstallScriptWindow();

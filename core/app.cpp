@@ -42,6 +42,7 @@ void CQuirvelApp::ReleaseAll() {
   RemoveLoopHooks();
   qDeleteAll(m_plugins);
   m_plugins.clear();
+  m_pluginFailures.clear();
   m_customTools.clear();
   qDeleteAll(m_listColumns);
   m_listColumns.clear();

@@ -58,6 +58,8 @@ class CQuirvelApp : public QObject {
   // true when the event was consumed; OnIdle is true when it wants another idle call.
   bool PreTranslateMessage(QObject *receiver, QEvent *event);
   bool OnIdle(long count);
+  // The first loaded plug-in of that name (exact, case-sensitive), or null.
+  QuirvelXtension *FindXtension(const QString &name) const;
 
   // Application commands.
   void OnFileNew();
@@ -186,6 +188,8 @@ class CQuirvelApp : public QObject {
   MyICMInfo m_icm;
   std::unique_ptr<TransitionEngine> m_pTransitions;
   QList<QuirvelXtension *> m_plugins;   // owned
+  // The plug-in libraries that start-up found but could not load, in the order met.
+  QList<XtensionFailure> m_pluginFailures;
   QList<CustomTool> m_customTools;      // the Tools menu's custom tools, in menu order
   QList<ListViewColumn *> m_listColumns;  // owned
   // The picture clipboard format "QuirvelClipBoardFormat", as a MIME type of the clipboard.

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The events that come through the queue the way window messages did: input from the system and
-// posted application messages. Input from the system reaches a window first and is then handed on
+// The events that come through the queue the way window messages did: input from the system,
+// posted application messages and events of the program's own kinds posted to the application. Input from the system reaches a window first and is then handed on
 // to the widget under it and up through the widget's parents; only that first delivery is the
 // message, so that a filter sees each key or click once. Input a widget is sent directly, painting,
 // layout and timers are the toolkit's own and pass untouched.
@@ -27,7 +27,10 @@ bool isQueuedMessage(const QObject *receiver, const QEvent *event) {
     case QEvent::Wheel:
       return receiver->isWindowType();
     default:
-      return event->type() == AppMessageEvent::eventType();
+      // Posted application messages, and the events a plug-in's thread posts to the application
+      // object to reach the loop (the thread messages of this program).
+      return event->type() == AppMessageEvent::eventType() ||
+             (event->type() >= QEvent::User && receiver == QCoreApplication::instance());
   }
 }
 

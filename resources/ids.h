@@ -7,6 +7,7 @@
 #include "resources/ids/command_ids.h"
 #include "resources/ids/displaystring_ids.h"
 #include "resources/ids/picture_ids.h"
+#include "resources/ids/pluginhost_ids.h"
 #include "resources/ids/windows_ids.h"
 #include "resources/ids/mainframe_ids.h"
 #include "resources/ids/view_ids.h"

@@ -1,4 +1,5 @@
 // The Transitions, Monitors and QPX pages of the setup sheet.
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QPolygonF>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "core/services.h"
 #include "core/stockbitmaps.h"
 #include "core/waitcursor.h"
+#include "core/xtensionextras.h"
+#include "core/xtensionlist.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "settings/albuminfopages.h"
@@ -50,13 +53,17 @@ QImage TestLandscape() {
   return image;
 }
 
-// The extension services the program installed, as the page asks for them.
-QString XtensionText(QuirvelXtension *x, int id) {
-  if (SetupHooks().xtensionText) return SetupHooks().xtensionText(x, id);
-  return id == 4 || id == 5 ? x->m_strName : QString();
+// What the page asks of an extension beyond the core's calls: its set-up entry.
+XtensionExtras *ExtrasOf(QuirvelXtension *x) { return dynamic_cast<XtensionExtras *>(x); }
+bool XtensionHasSetup(QuirvelXtension *x) {
+  XtensionExtras *extras = ExtrasOf(x);
+  return extras && x->IsLoaded() && extras->HasSetup();
 }
-QString XtensionPath(QuirvelXtension *x) { return SetupHooks().xtensionPath ? SetupHooks().xtensionPath(x) : QString(); }
-bool XtensionHasSetup(QuirvelXtension *x) { return SetupHooks().xtensionHasSetup && SetupHooks().xtensionHasSetup(x); }
+// The title the list shows: the extension's own, else its name.
+QString XtensionTitle(QuirvelXtension *x) {
+  const QString title = x->LoadText(5);
+  return title.isEmpty() ? x->m_strName : title;
+}
 QuirvelXtension *XtensionOf(QListWidgetItem *item) {
   return item ? static_cast<QuirvelXtension *>(item->data(Qt::UserRole).value<void *>()) : nullptr;
 }
@@ -233,11 +240,17 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   m_description = Control(new QLabel(this), 1214, "description");
   m_description->setWordWrap(true);
   m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_description->setTextFormat(Qt::PlainText);
   m_namePath = Control(new QLineEdit(this), 1294, "namePath");
   m_namePath->setReadOnly(true);
   m_add = Control(new QPushButton(QStringLiteral("&Add..."), this), 1212, "add");
   m_remove = Control(new QPushButton(QStringLiteral("&Remove"), this), 1213, "remove");
   m_setup = Control(new QPushButton(QStringLiteral("&Setup..."), this), 1217, "setup");
+  // The libraries start-up found and could not load, each with its reason.
+  m_failed = new QListWidget(this);
+  m_failed->setObjectName(QStringLiteral("notLoaded"));
+  m_failed->setWordWrap(true);
+  m_failed->setSelectionMode(QAbstractItemView::NoSelection);
   connect(m_list, &QListWidget::currentRowChanged, this, &CSetupQPXPage::OnSelChange);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &CSetupQPXPage::OnSetup);
   connect(m_add, &QPushButton::clicked, this, &CSetupQPXPage::OnAdd);
@@ -250,6 +263,8 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   title->setFont(bold);
   auto *label = new QLabel(QStringLiteral("&Loaded extensions:"), this);
   label->setBuddy(m_list);
+  m_failedLabel = new QLabel(theApp.LoadString(ids::IDS_QPX_FAILED_LIST), this);
+  m_failedLabel->setBuddy(m_failed);
   auto *note = new QLabel(QStringLiteral("Note: The actions in this page are applied immediately and cannot be undone."), this);
   note->setWordWrap(true);
   auto *grid = new QGridLayout(this);
@@ -261,17 +276,26 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   grid->addWidget(m_setup, 4, 1);
   grid->addWidget(m_description, 6, 0, 1, 2);
   grid->addWidget(m_namePath, 7, 0, 1, 2);
-  grid->addWidget(note, 8, 0, 1, 2);
-  grid->setRowStretch(5, 1);
+  grid->addWidget(m_failedLabel, 8, 0, 1, 2);
+  grid->addWidget(m_failed, 9, 0, 1, 2);
+  grid->addWidget(note, 10, 0, 1, 2);
+  grid->setRowStretch(5, 2);
+  grid->setRowStretch(9, 1);
   grid->setColumnStretch(0, 1);
 }
 
 bool CSetupQPXPage::OnInitDialog() {
   for (QuirvelXtension *x : theApp.m_plugins) {
     if (!x) continue;
-    auto *item = new QListWidgetItem(XtensionText(x, 5), m_list);
+    auto *item = new QListWidgetItem(XtensionTitle(x), m_list);
     item->setData(Qt::UserRole, QVariant::fromValue<void *>(x));
   }
+  for (const XtensionFailure &failure : theApp.m_pluginFailures) {
+    auto *item = new QListWidgetItem(QStringLiteral("%1: %2").arg(QFileInfo(failure.path).fileName(), failure.reason), m_failed);
+    item->setToolTip(failure.path);
+  }
+  m_failedLabel->setVisible(m_failed->count() > 0);
+  m_failed->setVisible(m_failed->count() > 0);
   if (!SetupHooks().loadXtension) {
     m_add->setEnabled(false);
     m_add->setToolTip(theApp.LoadString(ids::IDS_SETUP_NO_QPX_LOADER));
@@ -283,31 +307,37 @@ bool CSetupQPXPage::OnInitDialog() {
 
 void CSetupQPXPage::OnSelChange() {
   QuirvelXtension *x = XtensionOf(m_list->currentItem());
-  m_description->setText(x ? XtensionText(x, 6) : QString());
-  m_namePath->setText(x ? QStringLiteral("%1 (%2)").arg(x->m_strName, XtensionPath(x)) : QString());
+  m_description->setText(x ? x->LoadText(6) : QString());
+  m_namePath->setText(x ? QStringLiteral("%1 (%2)").arg(x->m_strName, x->m_strPath) : QString());
   m_setup->setEnabled(x && XtensionHasSetup(x));
   m_remove->setEnabled(x != nullptr);
 }
 
 void CSetupQPXPage::OnAdd() {
-  if (!SetupHooks().loadXtension || !Services().chooseFileToOpen) return;
-  const QString path = Services().chooseFileToOpen(this, theApp.LoadString(ids::IDS_QPX_CHOOSE),
-                                                   DialogFilters(theApp.LoadString(ids::IDS_QPX_FILTER)));
+  if (!SetupHooks().loadXtension) return;
+  const QString title = theApp.LoadString(ids::IDS_QPX_CHOOSE);
+  const QStringList filters = DialogFilters(theApp.LoadString(ids::IDS_QPX_FILTER));
+  const QString folder = SetupHooks().xtensionFolder ? SetupHooks().xtensionFolder() : QString();
+  QString path;
+  if (!folder.isEmpty() && Services().chooseFileToOpenIn)
+    path = Services().chooseFileToOpenIn(this, title, filters, folder);
+  else if (Services().chooseFileToOpen)
+    path = Services().chooseFileToOpen(this, title, filters);
   if (path.isEmpty()) return;
   std::unique_ptr<QuirvelXtension> x(SetupHooks().loadXtension(path));
   if (!x || !x->IsLoaded()) {
-    MessageService::show(theApp.LoadString(ids::IDS_QPX_INVALID), theApp.messages().strCaptionError,
+    // The reason follows the message, so that the user knows what to change.
+    QString text = theApp.LoadString(ids::IDS_QPX_INVALID);
+    if (x && !x->m_strLoadError.isEmpty()) text += QStringLiteral("\n\n") + x->m_strLoadError;
+    MessageService::show(text, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, this);
+    return;
+  }
+  if (theApp.FindXtension(x->m_strName)) {
+    MessageService::show(theApp.LoadString(ids::IDS_QPX_ALREADY_LOADED), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONWARNING, this);
     return;
   }
-  const QString name = XtensionText(x.get(), 4);
-  for (QuirvelXtension *loaded : theApp.m_plugins)
-    if (loaded && loaded->m_strName == name) {
-      MessageService::show(theApp.LoadString(ids::IDS_QPX_ALREADY_LOADED), theApp.messages().strCaptionError,
-                           mb::MB_OK | mb::MB_ICONWARNING, this);
-      return;
-    }
-  auto *item = new QListWidgetItem(XtensionText(x.get(), 5), m_list);
+  auto *item = new QListWidgetItem(XtensionTitle(x.get()), m_list);
   item->setData(Qt::UserRole, QVariant::fromValue<void *>(x.get()));
   theApp.m_plugins.append(x.release());
   m_list->setCurrentItem(item);
@@ -328,5 +358,5 @@ void CSetupQPXPage::OnRemove() {
 
 void CSetupQPXPage::OnSetup() {
   QuirvelXtension *x = XtensionOf(m_list->currentItem());
-  if (x && XtensionHasSetup(x) && SetupHooks().xtensionSetup) SetupHooks().xtensionSetup(x, this);
+  if (x && XtensionHasSetup(x)) ExtrasOf(x)->Setup(this);
 }

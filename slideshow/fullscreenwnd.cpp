@@ -21,6 +21,7 @@
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenjoystick.h"
 #include "slideshow/screensaverinhibitor.h"
+#include "slideshow/stereodisplay.h"
 #include "slideshow/trackrect.h"
 #include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
@@ -195,6 +196,8 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     connect(m_navBar, &CNavBar::command, this, [this](int id) { OnFullScreenCommand(id); });
   }
 
+  SetUpStereoDisplay();
+
   // An album that closes under the show ends it at once: nothing of it is kept.
   if (album) {
     connect(album, &CDocument::closing, this, [this] {
@@ -228,9 +231,51 @@ CFullScreenWnd::~CFullScreenWnd() {
   m_html.reset();
   backHistory.clear();
   if (m_view && MemoryLoadPercent() > theApp.settings().nMaxMemoryLevel) m_view->UnloadPictures();
+  ReleaseStereoDisplay();
   // The album asked to close the program with its show.
   if (m_album && (m_album->llAlbumFlags & 0x20000) && (m_album->llAlbumFlags & 0x8000000))
     CommandRouter::Instance().PostCommand(ids::ID_APP_EXIT);
+}
+
+void CFullScreenWnd::SetUpStereoDisplay() {
+  StereoState &state = theApp.stereo();
+  if (!state.bStereoDisplay) return;
+  try {
+    StereoAttachHandle handle = nullptr;
+    if (AttachStereoDisplay(this, 1, &handle) != stereo::kOk) {
+      state.hStereoAttach = nullptr;
+      return;
+    }
+    state.hStereoAttach = handle;
+    StereoDriverObject *object = nullptr;
+    if (GetStereoDriverObject(handle, stereo::kWindowObjectInterface, &object) != stereo::kOk) {
+      DetachStereoDisplay(handle);
+      state.hStereoAttach = nullptr;
+      state.pStereoObject = nullptr;
+      return;
+    }
+    state.pStereoObject = object;
+    // The stereo plug-in set to the stereo display's own form ("14") wants the display in 3-D.
+    if (QuirvelXtension *plugin = theApp.FindXtension(QStringLiteral("QPX_Duospec"))) {
+      plugin->Execute(QStringLiteral("mode=?"));
+      if (plugin->GetResultText() == QStringLiteral("14") && StereoDisplayOn(handle) == stereo::kOk) bStereoOn = true;
+    }
+  } catch (...) {
+    // A driver that throws is not asked again in this run.
+    state.bStereoDisplay = false;
+    MessageService::show(theApp.LoadString(ids::IDS_STEREO_DISPLAY_ERROR), QString(), mb::MB_OK, this);
+  }
+}
+
+void CFullScreenWnd::ReleaseStereoDisplay() {
+  StereoState &state = theApp.stereo();
+  if (!state.bStereoDisplay) return;
+  if (bStereoOn) StereoDisplayOff(state.hStereoAttach);
+  bStereoOn = false;
+  if (state.pStereoObject) static_cast<StereoDriverObject *>(state.pStereoObject)->Release();
+  state.pStereoObject = nullptr;
+  if (state.hStereoAttach) DetachStereoDisplay(state.hStereoAttach);
+  state.hStereoAttach = nullptr;
 }
 
 void CFullScreenWnd::StartJoystick() {
@@ -533,7 +578,14 @@ bool CFullScreenWnd::event(QEvent *event) {
           return (bSynchronized && !player.OwnedByPicture() && shown) ? shown->nSyncTime : 0;
         });
         return true;
-      default: break;
+      default:
+        // The stereo display driver asks its attached windows to repaint.
+        if (theApp.stereo().bStereoDisplay && message.message() == theApp.stereo().nStereoDisplayValue &&
+            message.message() != 0) {
+          if (message.wParam() == 0 && std::uintptr_t(message.lParam()) < 0x10000) repaint();
+          return true;
+        }
+        break;
     }
   }
   return QWidget::event(event);

@@ -146,6 +146,8 @@ class CFullScreenWnd : public QWidget,
   void SetStereoCursor(int mode);
   int StereoCursor() const { return nStereoCursor; }
   int StereoOffset() const { return nStereoOffset; }
+  // Whether this window switched the stereo display to 3-D (it switches it back when it closes).
+  bool StereoSwitchedOn() const { return bStereoOn; }
   // The crop tracker (null before a show placed one) and the joystick (null when off).
   CTrackRect *CropTracker() const { return m_tracker.get(); }
   FullScreenJoystick *Joystick() const { return m_joystick; }
@@ -313,6 +315,12 @@ class CFullScreenWnd : public QWidget,
   void RenderTracker(QPainter &painter);
   void PaintStereoCursor(QPainter &painter);
   void StartJoystick();
+  // The stereo display (when the application opened its client): attached at creation, switched
+  // to 3-D when the stereo plug-in is set to the stereo display, and back and detached at the end.
+  void SetUpStereoDisplay();
+  void ReleaseStereoDisplay();
+  // The plug-ins' BeforeShow calls for the shown picture.
+  void CallPluginsBeforeShow(MyPicture *picture);
 
  public:
   // --- members, in the window's order ---
@@ -329,6 +337,7 @@ class CFullScreenWnd : public QWidget,
   QSize sizeShown, sizeNatural;
   bool bShowComment = true;
   bool bStereoComment = false;
+  bool bStereoOn = false;
   int nSmartMode = 0;
   int nSmartModeDefault = 0;
   QRect rcComment;

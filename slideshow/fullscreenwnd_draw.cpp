@@ -219,12 +219,23 @@ int CFullScreenWnd::ApplyDisplayMode(int m, bool r, bool n) {
     ptStartOrg = QPoint(xOrg, yOrg);
     rcMedia = QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
     if (m_video && !Multiple()) m_video->SetRect(rcMedia);
+    CallPluginsBeforeShow(picture);
   }
   nDisplayMode = (nDisplayMode & 0xFFFF0000u) | std::uint32_t(m & 0xFFFF);
   if (m_html) m_html->Refresh();
   if (Multiple()) return 1;
   if (!n) Redraw();
   return 1;
+}
+
+void CFullScreenWnd::CallPluginsBeforeShow(MyPicture *picture) {
+  // The show's order, and whether the picture comes with a transition.
+  std::uint32_t flags = std::uint32_t(Order()) & 0xFF;
+  if ((picture->lStatus & PictureStatus::PlayTransition) && (nDisplayMode & 0x80000000u)) flags |= 0x80000000u;
+  const QList<QuirvelXtension *> plugins = theApp.m_plugins;
+  const QString path = picture->getResolvedPath();
+  for (QuirvelXtension *plugin : plugins)
+    if (plugin && (plugin->m_nFlags & QuirvelXtension::kBeforeShow)) plugin->BeforeShow(m_album, picture, path, flags);
 }
 
 int CFullScreenWnd::ScrollBy(int key, bool absolute, int amount) {

@@ -62,19 +62,6 @@ MyPicture *pictureArgument(const AutoVariant &value, const CQuirvelDoc &doc) {
   return p && p->pAlbum == &doc ? p : nullptr;
 }
 
-void redrawViews(CQuirvelDoc &doc) {
-  for (CView *v : doc.GetViews()) {
-    if (auto *view = dynamic_cast<CQuirvelView *>(v)) {
-      view->RebuildTabBar(true);
-      view->RecalcLayout(true);
-      view->Redraw();
-    } else {
-      v->OnUpdate(nullptr, UpdateHint::TabsChanged, nullptr);
-    }
-  }
-  if (QWidget *fs = fullScreenWindow()) fs->update();
-}
-
 }  // namespace
 
 AutoAlbum::~AutoAlbum() {
@@ -255,18 +242,7 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       }
       return AutoVariant(AutoObject());
     }
-    case 44: {
-      const QString path = text(0);
-      const QFileInfo info(path);
-      if (path.isEmpty() || !info.exists()) return AutoVariant(AutoObject());
-      if (info.isDir()) {
-        if (view) view->AddFolder(path, false, 0);
-        return AutoVariant(AutoObject());
-      }
-      MyPicture *p = doc.AddPictureFile(path, true, GetPictureTypeFromExtension(path));
-      if (p) doc.UpdateAllViews(nullptr, UpdateHint::ListChanged);
-      return AutoVariant(PictureObject(p));
-    }
+    case 44: return AutoVariant(PictureObject(AddPictureToAlbum(doc, text(0))));
     case 67: {
       HDIB dib = CreateFilledDIB(number(0), number(1), number(2), COLORREF(number(3)) & 0xFFFFFF);
       if (!dib) return AutoVariant(AutoObject());
@@ -366,7 +342,7 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       return boolResult(id == 64 ? doc.DeleteKeyword(keyId) : doc.DeleteCustomField(keyId));
     }
     case 46:
-      redrawViews(doc);
+      RedrawAlbum(doc);
       return AutoVariant();
     case 66:
       if (QWidget *fs = fullScreenWindow()) fs->repaint();
@@ -417,6 +393,31 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
 }
 
 }  // namespace autoobj
+
+MyPicture *AddPictureToAlbum(CQuirvelDoc &doc, const QString &path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.exists()) return nullptr;
+  if (info.isDir()) {
+    if (CQuirvelView *view = autoobj::thumbnailView(doc)) view->AddFolder(path, false, 0);
+    return nullptr;
+  }
+  MyPicture *p = doc.AddPictureFile(path, true, GetPictureTypeFromExtension(path));
+  if (p) doc.UpdateAllViews(nullptr, UpdateHint::ListChanged);
+  return p;
+}
+
+void RedrawAlbum(CQuirvelDoc &doc) {
+  for (CView *v : doc.GetViews()) {
+    if (auto *view = dynamic_cast<CQuirvelView *>(v)) {
+      view->RebuildTabBar(true);
+      view->RecalcLayout(true);
+      view->Redraw();
+    } else {
+      v->OnUpdate(nullptr, UpdateHint::TabsChanged, nullptr);
+    }
+  }
+  if (QWidget *fs = autoobj::fullScreenWindow()) fs->update();
+}
 
 using namespace autoobj;
 

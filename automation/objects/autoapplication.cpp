@@ -328,10 +328,10 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
       theApp.OnFileNew();
       theApp.opening().bFromAutomation = false;
       return AutoVariant(AlbumObject(activeAlbum()));
-    case 41:
-      for (QuirvelXtension *p : theApp.m_plugins)
-        if (p->m_strName == text(0)) return AutoVariant(AutoObject(new AutoPlugin(p)));
-      return AutoVariant(AutoObject());
+    case 41: {
+      QuirvelXtension *p = theApp.FindXtension(text(0));
+      return AutoVariant(p ? AutoObject(new AutoPlugin(p)) : AutoObject());
+    }
     case 42: {
       const int n = number(0);
       if (n < 0 || n >= theApp.m_plugins.size()) return AutoVariant(AutoObject());

@@ -298,7 +298,7 @@ QStringList HostFunctionList() {
 
 TEST(Program, ExportsNothingButItsHostFunctions) {
   const QStringList host = HostFunctionList();
-  ASSERT_EQ(host.size(), 23);
+  ASSERT_EQ(host.size(), 25);
   EXPECT_EQ(ExportsBeyond(kProgram, host).join(' ').toStdString(), "")
       << "+: exported but no host function, -: a host function not exported";
   // The check itself finds what a program exports beyond its host functions: this one exports
@@ -325,7 +325,7 @@ TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
                            "GlobalLock", "GlobalUnlock", "GlobalSize", "GlobalReAlloc", "ExpandDisplayString",
                            "Apply2DisplayString", "SetPictureComment", "SetPictureURL", "SetPicturePlayCmd",
                            "SetPictureCField", "GetPictureCField", "xmlEncodePicture", "xmlDecodePicture",
-                           "InitDlgBoxText"}) {
+                           "InitDlgBoxText", "qpxAddPicture", "ReDrawDoc"}) {
     const QRegularExpression exported(QStringLiteral(" T %1\\n").arg(QLatin1String(name)));
     EXPECT_TRUE(exported.match(symbols).hasMatch()) << name << " is not exported by its plain name";
   }

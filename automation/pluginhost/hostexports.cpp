@@ -1,6 +1,7 @@
 // The table of exported host functions.
-#include "app/hostexports.h"
+#include "automation/pluginhost/hostexports.h"
 
+#include "automation/pluginhost/albumexports.h"
 #include "core/displaystring.h"
 #include "core/exports.h"
 #include "core/pictureexports.h"
@@ -18,7 +19,8 @@ const HostExport kExports[] = {
     QUIRVEL_EXPORT(GlobalLock),         QUIRVEL_EXPORT(GlobalUnlock),   QUIRVEL_EXPORT(GlobalSize),
     QUIRVEL_EXPORT(GlobalFree),         QUIRVEL_EXPORT(SetPictureComment), QUIRVEL_EXPORT(SetPictureURL),
     QUIRVEL_EXPORT(SetPicturePlayCmd),  QUIRVEL_EXPORT(SetPictureCField),  QUIRVEL_EXPORT(GetPictureCField),
-    QUIRVEL_EXPORT(xmlEncodePicture),   QUIRVEL_EXPORT(xmlDecodePicture),
+    QUIRVEL_EXPORT(xmlEncodePicture),   QUIRVEL_EXPORT(xmlDecodePicture),  QUIRVEL_EXPORT(qpxAddPicture),
+    QUIRVEL_EXPORT(ReDrawDoc),
     // C++ overloads share these names: the table takes the exported C forms.
     {"ExpandDisplayString", reinterpret_cast<void *>(static_cast<ExpandDisplayStringExport>(&ExpandDisplayString))},
     {"Apply2DisplayString", reinterpret_cast<void *>(static_cast<Apply2DisplayStringExport>(&Apply2DisplayString))},

@@ -6,7 +6,6 @@
 // printer's margins), which live in layers the settings cannot reach.
 #pragma once
 
-#include <QtCore/QMarginsF>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,9 +37,6 @@ struct SetupSheetHooks {
   std::function<QString(QuirvelXtension *)> xtensionPath;
   std::function<bool(QuirvelXtension *)> xtensionHasSetup;
   std::function<void(QuirvelXtension *, QWidget *parent)> xtensionSetup;
-  // The unprintable margins of the application's printer in tenths of a millimetre (left, top,
-  // right, bottom), or nothing without a printer. Empty: the system's printers are asked.
-  std::function<std::optional<QMarginsF>()> printerMargins;
 };
 SetupSheetHooks &SetupHooks();
 

@@ -12,6 +12,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -288,10 +289,16 @@ TEST_F(SheetView, SaveAsLoadAndTheRecentLayouts) {
   view->Layout().BuildStandardLayout(2, 2, 10, 10, true, false, true, SheetPicture::AutoRotate);
   view->SetLayoutModified(true);
   // Saved under a typed name with another extension, into a folder that does not exist yet.
-  const QString typed = pictures.file(QStringLiteral("new folder/my.layout"));
   const QString saved = pictures.file(QStringLiteral("new folder/my.slt"));
   {
-    DialogAnswer answer([&](QDialog &d) { return view_test::ChooseFiles(d, {typed}); });
+    // The name typed into the dialog, relative to the folder it shows.
+    DialogAnswer answer([&](QDialog &d) {
+      auto *files = qobject_cast<QFileDialog *>(&d);
+      if (!files) return int(QDialog::Rejected);
+      files->setDirectory(pictures.path());
+      files->selectFile(QStringLiteral("new folder/my.layout"));
+      return int(QDialog::Accepted);
+    });
     ASSERT_TRUE(RunCommand(view, ids::ID_SAVE_LAYOUT_AS));
     EXPECT_EQ(answer.count, 1);
   }

@@ -33,7 +33,16 @@ void ReadNumber(CXmlDocument &doc, const QString &name, T &value) {
   if (doc.FindNextChild(name)) value = T(ReadSheetNumber(doc.GetChildText()));
 }
 void ReadFont(CXmlDocument &doc, const QString &name, LOGFONT &value) {
-  if (doc.FindNextChild(name)) value = StringToLogFont(doc.GetChildText());
+  if (!doc.FindNextChild(name)) return;
+  const QString text = doc.GetChildText();
+  // A font without a face name (a text area read without a Font is written so) starts with its
+  // comma: the font text reader, which skips empty fields, would take the height for the face.
+  if (text.startsWith(QLatin1Char(','))) {
+    value = StringToLogFont(QLatin1Char('-') + text);
+    value.lfFaceName.clear();
+  } else {
+    value = StringToLogFont(text);
+  }
 }
 
 // Reads the item that is the document's current child into the area (type and ID from its

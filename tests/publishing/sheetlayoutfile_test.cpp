@@ -198,9 +198,13 @@ TEST(SheetLayoutFile, RefusedFilesLeaveTheLayoutAsItWas) {
 }
 
 // Hostile files: numbers at the ends of 32 bits, a sheet of no size, a font of a billion points, a
-// pen wider than the sheet. They read, write back the same and draw without overflow or waiting.
-TEST(SheetLayoutFile, HostileNumbersReadWriteAndDraw) {
+// pen wider than the sheet; and what the fuzz target found: a text area without a Font, whose
+// font without a face name came back with its height for a face. They read, write back the same
+// and draw without overflow or waiting.
+TEST(SheetLayoutFile, HostileAndOddFilesReadWriteAndDraw) {
   const char *inputs[] = {
+      "<SheetLayout><Items><Item type=\"2\" ID=\"2\"><Size>1,2,3,4</Size><Text>no font</Text></Item></Items>"
+      "</SheetLayout>",
       "<SheetLayout><Width>0</Width><Height>-5</Height><Items><Item type=\"2\" ID=\"-3\"><Size>1,1,5,5</Size>"
       "<Text>x</Text><Font>Huge,1000000000,2147483647,400,0,0,0,900,900</Font></Item></Items></SheetLayout>",
       "<SheetLayout><Width>2147483647</Width><Height>2147483647</Height><Margins><Left>-2147483648</Left>"

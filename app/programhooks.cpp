@@ -15,6 +15,7 @@
 #include "imaging/icminfo.h"
 #include "imaging/picturefile.h"
 #include "imaging/surface.h"
+#include "publishing/sheetlayoutview.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setupsheet.h"
 #include "slideshow/fullscreenwnd.h"
@@ -47,6 +48,8 @@ void InstallProgramHooks() {
   InstallDisplayStringBuilder();
   // Albums that ask for it have their folder watched while they are open.
   InstallAlbumFolderWatcher();
+  // Albums print their selected pictures through sheet layouts, in windows of their own.
+  CSheetLayoutView::Install();
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
   InstallCodecReportSinks();

@@ -249,6 +249,9 @@ void CQuirvelDoc::DeleteContents() {
 }
 
 bool CQuirvelDoc::SaveModified() {
+  // The sheet layouts of the album's windows go with it: each is offered for saving first.
+  for (CView *view : QList<CView *>(m_viewList))
+    if (!view->SaveModifiedView()) return false;
   if (ExportDialogs *dialogs = Services().exportDialogs)
     if (!dialogs->SaveModifiedLayouts()) return false;
   return CDocument::SaveModified();

@@ -79,6 +79,8 @@ int MessageService::show(const QString &text, const QString &caption, unsigned t
     return defaultAnswer(type);
   }
   QMessageBox box(parent);
+  // Messages carry paths, titles and errors from files and albums: never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   box.setWindowTitle(caption);
   switch (type & 0xF0) {

@@ -20,3 +20,4 @@
 #include "resources/ids/listwindow_ids.h"
 #include "resources/ids/printing_ids.h"
 #include "resources/ids/find_ids.h"
+#include "resources/ids/sheetlayout_ids.h"

@@ -6,7 +6,6 @@
 // printer's margins), which live in layers the settings cannot reach.
 #pragma once
 
-#include <QtCore/QMarginsF>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,9 +34,6 @@ struct SetupSheetHooks {
   std::function<QuirvelXtension *(const QString &path)> loadXtension;
   // The folder extensions load from, where the QPX page's file chooser opens.
   std::function<QString()> xtensionFolder;
-  // The unprintable margins of the application's printer in tenths of a millimetre (left, top,
-  // right, bottom), or nothing without a printer. Empty: the system's printers are asked.
-  std::function<std::optional<QMarginsF>()> printerMargins;
 };
 SetupSheetHooks &SetupHooks();
 

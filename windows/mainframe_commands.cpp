@@ -8,6 +8,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
 #include "core/albumdoc.h"
@@ -128,6 +130,17 @@ void CMainFrame::MapCommands() {
   m_commands.On(
       ID_WINDOW_TILE_HORZ, [this] { m_mdi->tileSubWindows(); },
       [this](CmdUI &ui) { EnableIf(ui, !m_mdi->subWindowList().isEmpty()); });
+
+  // The tool bar and the status bar, shown or hidden; the check mark says which.
+  for (const auto &[id, bar] : {std::pair<int, QWidget *>{ID_VIEW_TOOLBAR, m_toolBar},
+                                std::pair<int, QWidget *>{ID_VIEW_STATUS_BAR, statusBar()}}) {
+    m_commands.On(
+        id, [bar = bar] { bar->setVisible(bar->isHidden()); },
+        [bar = bar](CmdUI &ui) {
+          ui.Enable(true);
+          ui.SetCheck(!bar->isHidden());
+        });
+  }
 }
 
 void CMainFrame::OnWindowNew() {

@@ -73,17 +73,16 @@ const std::initializer_list<E> kAlbumMenu{
     kHelpPopup,
 };
 
-// The sheet-layout menu keeps no custom tools.
+// The sheet-layout menu: its file commands work on the layout and print through it; its areas are
+// made and edited from the tool bar and the window's context menu.
 const std::initializer_list<E> kLayoutMenu{
     E{E::Popup, 0, "&File",
-      {QUIRVEL_FILE_OPENING, Cmd(ids::ID_FILE_CLOSE), Sep, Cmd(ids::ID_LOAD_LAYOUT), Cmd(ids::ID_SAVE_LAYOUT), Sep,
-       Cmd(ids::ID_FILE_PRINT), Cmd(ids::ID_FILE_PRINT_PREVIEW), Cmd(ids::ID_FILE_PRINT_SETUP), Sep,
+      {Cmd(ids::ID_LOAD_LAYOUT), Cmd(ids::ID_SAVE_LAYOUT), Cmd(ids::ID_SAVE_LAYOUT_AS), Cmd(ids::ID_LAYOUT_PROPERTIES),
+       Sep, Cmd(ids::ID_PRINT_ALBUM), Cmd(ids::ID_FILE_PRINT_PREVIEW), Cmd(ids::ID_FILE_PRINT_SETUP), Sep,
        E{E::RecentLayouts, ids::ID_RECENT_LAYOUTS}, Sep, Cmd(ids::ID_APP_EXIT)}},
-    E{E::Popup, 0, "&Layout",
-      {Cmd(ids::ID_LAYOUT_PROPERTIES), Sep, Cmd(ids::ID_TEXT_AREA), Cmd(ids::ID_PICTURE_AREA), Cmd(ids::ID_SHAPE_AREA),
-       Cmd(ids::ID_AREA_PROPERTIES), Sep, Cmd(ids::ID_MOVE_UP), Cmd(ids::ID_MOVE_DOWN), Cmd(ids::ID_DELETE_AREA), Sep,
-       Cmd(ids::ID_ZOOM), Cmd(ids::ID_UNZOOM)}},
-    E{E::Popup, 0, "&Tools", {Cmd(ids::ID_SETUP), Cmd(ids::ID_RUN_SCRIPT)}},
+    E{E::Popup, 0, "&View",
+      {Cmd(ids::ID_QUALITY_PREVIEW), Cmd(ids::ID_USE_PREPROCESSOR), Sep, Cmd(ids::ID_VIEW_TOOLBAR),
+       Cmd(ids::ID_VIEW_STATUS_BAR)}},
     kWindowPopup,
     kHelpPopup,
 };

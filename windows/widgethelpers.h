@@ -1,14 +1,18 @@
-// Small helpers on standard widgets that many dialogs share: the folder chooser, the lists of
-// picture kinds, and moving an entry of a list up or down.
+// Small helpers on standard widgets that many dialogs share: the folder chooser, the file dialog's
+// filters, the lists of picture kinds, and moving an entry of a list up or down.
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class QWidget;
 
 // The folder chooser; empty when the user cancelled. Without allowNewFolder the chooser cannot
 // create folders.
 QString BrowseForFolder(QWidget *owner, const QString &title, bool allowNewFolder, const QString &initialFolder);
+// The file dialog's name filters of a filter string of the string tables, "Text|*.a;*.b|Text|*.c||"
+// ("Text (*.a *.b)", ...).
+QStringList FileDialogNameFilters(const QString &filter);
 // Fills a QListWidget or a QComboBox with the picture kinds (strings 201 to 231) as the filter
 // flags ask: bit 0 only read-write kinds ("W"), bit 1 only writable kinds ("W" and "w"), bit 2
 // short names. Each item's data is its kind; the kind to select is selected.

@@ -26,6 +26,7 @@
 #include "core/valueforms.h"
 #include "platform/messageservice.h"
 #include "platform/profilestore.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setuppages.h"
@@ -37,6 +38,7 @@
 #include "tests/core/albumfixtures.h"
 #include "tests/settings/sheetcontrols.h"
 #include "tests/support/testsupport.h"
+#include "tests/windows/printing/fakeprinter.h"
 #include "windows/controls/colorbutton.h"
 #include "windows/ctrlid.h"
 #include "windows/fontchooser.h"
@@ -44,6 +46,7 @@
 
 namespace {
 
+using print_test::PrinterWithMargins;
 using testing_support::MessageRecorder;
 using testing_support::ScopedProfile;
 
@@ -230,7 +233,7 @@ TEST_F(SetupSheet, EveryControlOfEveryPageReachesTheProfileOnOk) {
     map[2].dwButtons = 0x5;
     return true;
   };
-  SetupHooks().printerMargins = [] { return std::optional<QMarginsF>(QMarginsF(42, 45, 49, 44)); };
+  ScopedHook fakePrinter(SetPrinterMetricsSource, PrinterWithMargins(42, 45, 49, 44));
   Services().chooseFileToOpen = [](QWidget *, const QString &, const QStringList &) {
     return QStringLiteral("/opt/photo editor/edit");
   };
@@ -660,14 +663,15 @@ TEST_F(SetupSheet, FavouritesKeepThePageOrderOnceEach) {
 }
 
 TEST_F(SetupSheet, MinMarginsRoundTheUnprintableMarginsOrBeepWithoutAPrinter) {
-  SetupHooks().printerMargins = [] { return std::optional<QMarginsF>(QMarginsF(42, 45, 49, 44)); };
+  std::optional<PrinterDeviceMetrics> installed = *PrinterWithMargins(42, 45, 49, 44)();
+  ScopedHook source(SetPrinterMetricsSource, [&] { return installed; });
   auto sheet = Open();
   auto *printer = Visit(*sheet, sheet->PrinterPage());
   Click(printer, 1444);
   QStringList margins;
   for (int id : {1047, 1044, 1049, 1102}) margins << Find<QLineEdit>(printer, id)->text();
   EXPECT_EQ(margins, (QStringList{"4", "5", "5", "4"}));
-  SetupHooks().printerMargins = [] { return std::optional<QMarginsF>(); };
+  installed.reset();
   Type(printer, 1047, QStringLiteral("9"));
   Click(printer, 1444);
   EXPECT_EQ(Find<QLineEdit>(printer, 1047)->text(), QStringLiteral("9"));

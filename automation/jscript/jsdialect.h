@@ -1,0 +1,319 @@
+// The JScript built-ins that the engine underneath has not, or has in another form, written in
+// JavaScript and run into every engine before the script: errors with JScript's number and
+// description (new Error(number, description), and the engine's own errors given JScript's
+// numbers), ScriptEngine and its versions, VBArray, CollectGarbage, getYear, Date.parse and new
+// Date of JScript's date texts, split by a regular expression, toFixed rounding the number as
+// written, the HTML methods of strings, and the source text of a script's functions.
+#pragma once
+
+namespace jscript {
+
+inline constexpr const char *kDialectSource = R"JS((function (native, g) {
+"use strict";
+function define(o, name, value) {
+  Object.defineProperty(o, name, { value: value, writable: true, configurable: true, enumerable: false });
+}
+function defineAll(o, values) { for (const name of Object.keys(values)) define(o, name, values[name]); }
+
+// ---- errors -------------------------------------------------------------------------------------
+// JScript's numbers are status codes of its facility: 5009 is 0x800A1391.
+function status(n) { return n > 0 && n < 65536 ? (0x800A0000 | n) : n; }
+const OrigError = g.Error, errorProto = OrigError.prototype;
+function raised(n, text, kind) {
+  const e = new (kind || OrigError)(text);
+  define(e, "number", status(n));
+  define(e, "description", text);
+  return e;
+}
+// What the engine's message of a syntax error expects, as JScript numbers it.
+const expected = { ";": [1004, "Expected ';'"], "(": [1005, "Expected '('"], ")": [1006, "Expected ')'"],
+                   "]": [1007, "Expected ']'"], "{": [1008, "Expected '{'"], "}": [1009, "Expected '}'"],
+                   "identifier": [1010, "Expected identifier"], "=": [1011, "Expected '='"],
+                   ":": [1003, "Expected ':'"] };
+// The JScript number and description of an error the engine raised, from its kind and message.
+function jscriptError(e) {
+  const m = String(e.message);
+  let r;
+  switch (e.name) {
+    case "ReferenceError":
+      r = /^(.*) is not defined$/.exec(m);
+      return r ? [5009, "'" + r[1] + "' is undefined"] : [5009, "Undefined identifier"];
+    case "TypeError":
+      if (/^Property '.*' of object \[null\] is not a function$/.test(m)) return [5002, "Function expected"];
+      if (/^Property '.*' of object .* is not a function$/.test(m))
+        return [438, "Object doesn't support this property or method"];
+      if (/of (undefined|null)$|could not be converted to an object/.test(m)) return [5007, "Object expected"];
+      if (/circular structure/i.test(m)) return [5034, "Circular reference in value argument not supported"];
+      if (/function/.test(m)) return [5002, "Function expected"];
+      return [5007, "Object expected"];
+    case "RangeError":
+      if (/call stack/i.test(m)) return [28, "Out of stack space"];
+      if (/precision/i.test(m)) return [5027, "The precision is out of range"];
+      return [5029, "Array length must be a finite positive integer"];
+    case "URIError":
+      return /encod/i.test(m) ? [5024, "The URI to be encoded contains an invalid character"]
+                              : [5025, "The URI to be decoded is not a valid encoding"];
+    case "SyntaxError":
+      if (/regular expression/i.test(m)) return [5017, "Syntax error in regular expression"];
+      r = /^Expected token `(.*)'$/.exec(m);
+      if (r && expected[r[1]]) return expected[r[1]];
+      return [1002, "Syntax error"];
+    case "EvalError":
+      return [5022, "Exception thrown and not caught"];
+    default:
+      return [0, m];
+  }
+}
+Object.defineProperty(errorProto, "number", {
+  get: function () { return status(jscriptError(this)[0]); },
+  set: function (v) { define(this, "number", v); }, configurable: true });
+Object.defineProperty(errorProto, "description", {
+  get: function () { return jscriptError(this)[1]; },
+  set: function (v) { define(this, "description", v); }, configurable: true });
+
+// new Error(), new Error(number), new Error(number, description); a text alone is the description.
+function Error(number, description) {
+  let n = 0, text = "";
+  if (arguments.length >= 2) {
+    n = Number(number);
+    text = description === undefined ? "" : String(description);
+  } else if (arguments.length === 1) {
+    if (typeof number === "number") n = number; else text = String(number);
+  }
+  const e = Reflect.construct(OrigError, [text], new.target || Error);
+  define(e, "number", n);
+  define(e, "description", text);
+  return e;
+}
+Error.prototype = errorProto;
+define(errorProto, "constructor", Error);
+define(g, "Error", Error);
+
+// ---- the engine and its memory --------------------------------------------------------------------
+defineAll(g, {
+  ScriptEngine: function ScriptEngine() { return "JScript"; },
+  ScriptEngineMajorVersion: function ScriptEngineMajorVersion() { return 5; },
+  ScriptEngineMinorVersion: function ScriptEngineMinorVersion() { return 8; },
+  ScriptEngineBuildVersion: function ScriptEngineBuildVersion() { return 16384; },
+  CollectGarbage: function CollectGarbage() { native.collect(); }
+});
+
+// ---- VBArray ----------------------------------------------------------------------------------
+// The arrays of the program's objects come as script arrays; one with several dimensions or
+// another lower bound carries its bounds ([lower, count] per dimension) under this key.
+const boundsKey = Symbol("bounds");
+function tagBounds(array, bounds) { Object.defineProperty(array, boundsKey, { value: bounds }); return array; }
+function VBArray(array) {
+  if (!(this instanceof VBArray)) return new VBArray(array);
+  if (!Array.isArray(array)) throw raised(5013, "VBArray expected", TypeError);
+  define(this, "_items", array.slice());
+  define(this, "_bounds", array[boundsKey] || [[0, array.length]]);
+}
+function boundOf(a, dimension) {
+  const d = dimension === undefined ? 1 : Number(dimension);
+  if (!(d >= 1 && d <= a._bounds.length)) throw raised(9, "Subscript out of range", RangeError);
+  return a._bounds[d - 1];
+}
+defineAll(VBArray.prototype, {
+  dimensions: function dimensions() { return this._bounds.length; },
+  lbound: function lbound(dimension) { return boundOf(this, dimension)[0]; },
+  ubound: function ubound(dimension) { const b = boundOf(this, dimension); return b[0] + b[1] - 1; },
+  // The first index varies fastest, as the elements lie in the array.
+  getItem: function getItem() {
+    if (arguments.length !== this._bounds.length) throw raised(9, "Subscript out of range", RangeError);
+    let offset = 0, stride = 1;
+    for (let d = 0; d < this._bounds.length; ++d) {
+      const i = Number(arguments[d]) - this._bounds[d][0];
+      if (!(i >= 0 && i < this._bounds[d][1])) throw raised(9, "Subscript out of range", RangeError);
+      offset += Math.floor(i) * stride;
+      stride *= this._bounds[d][1];
+    }
+    return this._items[offset];
+  },
+  toArray: function toArray() { return this._items.slice(); }
+});
+define(g, "VBArray", VBArray);
+
+// ---- dates ------------------------------------------------------------------------------------
+const OrigDate = g.Date, dateProto = OrigDate.prototype, origParse = OrigDate.parse;
+// From 2000 on, and before 1900, the full year.
+define(dateProto, "getYear", function getYear() {
+  const y = this.getFullYear();
+  return y >= 1900 && y < 2000 ? y - 1900 : y;
+});
+const months = ["january", "february", "march", "april", "may", "june", "july", "august", "september",
+                "october", "november", "december"];
+const weekdays = ["sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"];
+const zones = { est: -300, edt: -240, cst: -360, cdt: -300, mst: -420, mdt: -360, pst: -480, pdt: -420 };
+// The last name that a word of two letters or more begins ("Ju" is July).
+function named(list, word) {
+  let found = -1;
+  if (word.length >= 2) list.forEach(function (name, i) { if (name.startsWith(word)) found = i; });
+  return found;
+}
+// JScript's date texts: month/day/year, names of months and days in any order with the day and
+// the year, times with colons and AM or PM, UTC, GMT and the US zones with offsets such as
+// "UTC+0100", text in parentheses left out. NaN for anything else.
+function parseJScriptDate(text) {
+  const s = String(text).toLowerCase();
+  let year, month, day, hour, minute, second, pm, offset, i = 0, afterZone = false;
+  const n = s.length;
+  const digitsAt = function () { let j = i; while (j < n && s[j] >= "0" && s[j] <= "9") ++j; const v = s.slice(i, j); i = j; return v; };
+  const setYear = function (v, digits) { if (year !== undefined) return false; year = digits <= 2 ? 1900 + v : v; return true; };
+  while (i < n) {
+    const c = s[i];
+    if (c === " " || c === "," || c === "\t") { ++i; continue; }
+    if (c === "(") {
+      let depth = 0;
+      for (; i < n; ++i) { if (s[i] === "(") ++depth; else if (s[i] === ")" && --depth === 0) { ++i; break; } }
+      continue;
+    }
+    if (c >= "a" && c <= "z") {
+      let j = i; while (j < n && ((s[j] >= "a" && s[j] <= "z") || s[j] === ".")) ++j;
+      const word = s.slice(i, j).replace(/\./g, ""); i = j;
+      if (word === "am" || word === "a") { if (pm !== undefined) return NaN; pm = false; continue; }
+      if (word === "pm" || word === "p") { if (pm !== undefined) return NaN; pm = true; continue; }
+      if (word === "utc" || word === "gmt" || word === "ut" || word === "z") { offset = offset || 0; afterZone = true; continue; }
+      if (zones[word] !== undefined) { offset = zones[word]; afterZone = true; continue; }
+      const m = named(months, word);
+      if (m >= 0) { if (month !== undefined) return NaN; month = m; continue; }
+      if (named(weekdays, word) >= 0) continue;  // a wrong weekday is no error
+      return NaN;
+    }
+    if ((c === "+" || c === "-") && (afterZone || hour !== undefined) && i + 1 < n && s[i + 1] >= "0" && s[i + 1] <= "9") {
+      ++i;
+      const d = digitsAt();
+      let minutes;
+      if (s[i] === ":") { ++i; minutes = Number(d) * 60 + Number(digitsAt()); }
+      else minutes = d.length <= 2 ? Number(d) * 60 : Math.floor(Number(d) / 100) * 60 + Number(d) % 100;
+      offset = (offset || 0) + (c === "-" ? -minutes : minutes);
+      afterZone = false;
+      continue;
+    }
+    if (c >= "0" && c <= "9") {
+      const d = digitsAt(), v = Number(d);
+      if (s[i] === ":") {
+        if (hour !== undefined) return NaN;
+        hour = v; ++i; minute = Number(digitsAt() || 0);
+        if (s[i] === ":") { ++i; second = Number(digitsAt() || 0); }
+        if (s[i] === ".") { ++i; digitsAt(); }
+        continue;
+      }
+      if ((s[i] === "/" || s[i] === "-") && i + 1 < n && s[i + 1] >= "0" && s[i + 1] <= "9") {
+        if (month !== undefined || day !== undefined) return NaN;
+        const sep = s[i];
+        month = v - 1; ++i; day = Number(digitsAt());
+        if (s[i] === sep && i + 1 < n && s[i + 1] >= "0" && s[i + 1] <= "9") {
+          ++i; const y = digitsAt();
+          if (!setYear(Number(y), y.length)) return NaN;
+        }
+        continue;
+      }
+      if (d.length <= 2 && v <= 31 && day === undefined && (month !== undefined || year !== undefined || v < 70)) { day = v; continue; }
+      if (!setYear(v, d.length)) return NaN;
+      continue;
+    }
+    return NaN;
+  }
+  if (year === undefined || month === undefined || !(month >= 0 && month <= 11)) return NaN;
+  if (day === undefined) day = 1;
+  hour = hour || 0; minute = minute || 0; second = second || 0;
+  if (pm !== undefined) {
+    if (hour > 12) return NaN;
+    if (pm && hour < 12) hour += 12;
+    if (!pm && hour === 12) hour = 0;
+  }
+  if (day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return NaN;
+  if (offset !== undefined) return OrigDate.UTC(year, month, day, hour, minute, second) - offset * 60000;
+  const local = new OrigDate(2000, month, day, hour, minute, second);
+  local.setFullYear(year);
+  return local.getTime();
+}
+function parse(text) {
+  const t = parseJScriptDate(text);
+  return t === t ? t : origParse(text);
+}
+// new Date("...") reads the text as Date.parse does; every other form is the engine's own.
+function Date(a) {
+  if (!new.target) return OrigDate();
+  if (arguments.length === 1 && typeof a === "string") return Reflect.construct(OrigDate, [parse(a)], new.target);
+  return Reflect.construct(OrigDate, arguments, new.target);
+}
+Object.defineProperty(Date, "length", { value: 7 });
+Date.prototype = dateProto;
+define(dateProto, "constructor", Date);
+defineAll(Date, { parse: parse, UTC: OrigDate.UTC, now: OrigDate.now });
+define(g, "Date", Date);
+
+// ---- strings and numbers ----------------------------------------------------------------------
+// Split by a regular expression: the pieces between its matches, without the empty ones and
+// without the captured groups.
+const origSplit = String.prototype.split;
+define(String.prototype, "split", function split(separator, limit) {
+  if (!(separator instanceof RegExp)) return origSplit.call(this, separator, limit);
+  if (this === null || this === undefined) return origSplit.call(this, separator, limit);
+  const s = String(this), most = limit === undefined ? 0xFFFFFFFF : limit >>> 0, out = [];
+  const re = new RegExp(separator.source, "g" + (separator.ignoreCase ? "i" : "") + (separator.multiline ? "m" : ""));
+  let p = 0, m;
+  while (out.length < most && (m = re.exec(s)) !== null) {
+    const at = m.index, end = at + m[0].length;
+    if (at >= s.length) break;
+    if (end === at) {
+      re.lastIndex = at + 1;
+      if (at === p) continue;
+    }
+    if (at > p) out.push(s.slice(p, at));
+    p = end;
+  }
+  if (out.length < most && p < s.length) out.push(s.slice(p));
+  return out;
+});
+
+// toFixed rounds the number as it is written: 0.95 to one place is 1.0.
+const origToFixed = Number.prototype.toFixed, numberValue = Number.prototype.valueOf;
+define(Number.prototype, "toFixed", function toFixed(fractionDigits) {
+  const x = numberValue.call(this);
+  const f = fractionDigits === undefined ? 0 : Math.trunc(Number(fractionDigits)) || 0;
+  if (f < 0 || f > 20) throw raised(5026, "The number of fractional digits is out of range", RangeError);
+  if (!isFinite(x) || Math.abs(x) >= 1e21) return origToFixed.call(x, f);
+  const e = Math.abs(x).toExponential(), at = e.indexOf("e");
+  const digits = e.slice(0, at).replace(".", ""), keep = Number(e.slice(at + 1)) + 1 + f;
+  let whole = "";
+  if (keep >= 0) {
+    const padded = digits.padEnd(keep + 1, "0");
+    whole = padded.slice(0, keep);
+    if (padded.charCodeAt(keep) >= 53) {  // "5" and above round up
+      let k = whole.length - 1;
+      while (k >= 0 && whole[k] === "9") --k;
+      whole = (k < 0 ? "1" : whole.slice(0, k) + String.fromCharCode(whole.charCodeAt(k) + 1)) + "0".repeat(whole.length - 1 - k);
+    }
+  }
+  whole = whole.padStart(f + 1, "0");
+  const text = f > 0 ? whole.slice(0, whole.length - f) + "." + whole.slice(whole.length - f) : whole;
+  return (x < 0 ? "-" : "") + text;
+});
+
+// The HTML methods: "x".bold() is "<B>x</B>".
+[["anchor", "A", "NAME"], ["big", "BIG"], ["blink", "BLINK"], ["bold", "B"], ["fixed", "TT"],
+ ["fontcolor", "FONT", "COLOR"], ["fontsize", "FONT", "SIZE"], ["italics", "I"], ["link", "A", "HREF"],
+ ["small", "SMALL"], ["strike", "STRIKE"], ["sub", "SUB"], ["sup", "SUP"]].forEach(function (m) {
+  const tag = m[1], attribute = m[2];
+  define(String.prototype, m[0], attribute
+    ? function (value) {
+        return "<" + tag + " " + attribute + "=\"" + String(value).replace(/"/g, "&quot;") + "\">" + String(this) + "</" + tag + ">";
+      }
+    : function () { return "<" + tag + ">" + String(this) + "</" + tag + ">"; });
+});
+
+// ---- functions --------------------------------------------------------------------------------
+// A script's function gives its source text, as the script wrote it.
+const origToString = Function.prototype.toString;
+define(Function.prototype, "toString", function toString() {
+  const text = native.source(this);
+  return typeof text === "string" ? text : origToString.call(this);
+});
+
+return { tagBounds: tagBounds };
+}))JS";
+
+}  // namespace jscript

@@ -30,26 +30,30 @@ const expected = { ";": [1004, "Expected ';'"], "(": [1005, "Expected '('"], ")"
                    "]": [1007, "Expected ']'"], "{": [1008, "Expected '{'"], "}": [1009, "Expected '}'"],
                    "identifier": [1010, "Expected identifier"], "=": [1011, "Expected '='"],
                    ":": [1003, "Expected ':'"] };
-// The JScript number and description of an error the engine raised, from its kind and message.
+// The JScript number and description of an error, from its kind and message: the engine's own
+// messages get JScript's texts, any other message (a script's new TypeError("...")) stays.
 function jscriptError(e) {
   const m = String(e.message);
   let r;
   switch (e.name) {
     case "ReferenceError":
       r = /^(.*) is not defined$/.exec(m);
-      return r ? [5009, "'" + r[1] + "' is undefined"] : [5009, "Undefined identifier"];
+      return r ? [5009, "'" + r[1] + "' is undefined"] : [5009, m];
     case "TypeError":
+      // A variable that holds no function, then a member that is none, then any other value.
       if (/^Property '.*' of object \[null\] is not a function$/.test(m)) return [5002, "Function expected"];
       if (/^Property '.*' of object .* is not a function$/.test(m))
         return [438, "Object doesn't support this property or method"];
-      if (/of (undefined|null)$|could not be converted to an object/.test(m)) return [5007, "Object expected"];
+      if (/ is not a function$/.test(m)) return [5002, "Function expected"];
+      if (/^Cannot (call method|read property|set property) .* of (undefined|null)$|could not be converted to an object/.test(m))
+        return [5007, "Object expected"];
       if (/circular structure/i.test(m)) return [5034, "Circular reference in value argument not supported"];
-      if (/function/.test(m)) return [5002, "Function expected"];
-      return [5007, "Object expected"];
+      return [/function/.test(m) ? 5002 : 5007, m];
     case "RangeError":
       if (/call stack/i.test(m)) return [28, "Out of stack space"];
       if (/precision/i.test(m)) return [5027, "The precision is out of range"];
-      return [5029, "Array length must be a finite positive integer"];
+      if (/out of range/.test(m)) return [5029, "Array length must be a finite positive integer"];
+      return [5029, m];
     case "URIError":
       return /encod/i.test(m) ? [5024, "The URI to be encoded contains an invalid character"]
                               : [5025, "The URI to be decoded is not a valid encoding"];
@@ -57,9 +61,9 @@ function jscriptError(e) {
       if (/regular expression/i.test(m)) return [5017, "Syntax error in regular expression"];
       r = /^Expected token `(.*)'$/.exec(m);
       if (r && expected[r[1]]) return expected[r[1]];
-      return [1002, "Syntax error"];
+      return [1002, /^(Unexpected|Expected)/.test(m) ? "Syntax error" : m];
     case "EvalError":
-      return [5022, "Exception thrown and not caught"];
+      return [5022, m];
     default:
       return [0, m];
   }

@@ -215,6 +215,16 @@ function Main() {
   return r.join("|");
 }
 )S", "String:42|msg|msg|true|0|text only|5009|'undefinedX' is undefined|true|true|438|Object doesn't support this property or method|5007|7|seven"},
+    {"the engine's errors take JScript's numbers and texts", R"S(
+function Main() {
+  function code(f) { try { f(); return "none"; } catch (e) { return (e.number & 0xFFFF) + " " + e.description; } }
+  return [code(function () { var n = 5; n(); }), code(function () { null.f(); }), code(function () { new Array(-1); }),
+          code(function () { decodeURIComponent("%"); }), code(function () { new RegExp("("); }),
+          code(function () { (1).toFixed(50); }), code(function () { eval("var = 1"); })].join("|");
+}
+)S", "String:5002 Function expected|5007 Object expected|5029 Array length must be a finite positive integer|"
+     "5025 The URI to be decoded is not a valid encoding|5017 Syntax error in regular expression|"
+     "5026 The number of fractional digits is out of range|1010 Expected identifier"},
     {"a call of a member that does not exist is error 438", "function Main() {\n  var o = {};\n  o.missing();\n}\n",
      "error 438 line 3: Object doesn't support this property or method"},
     // The engine's own functions and objects.

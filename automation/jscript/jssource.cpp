@@ -185,7 +185,7 @@ class Lexer {
         value = m_s.mid(i, j - i);
         while (value.size() > 1 && value[0] == u'0' && isDigit(value[1])) value.remove(0, 1);
       }
-      value += QString(j - i - value.size(), u' ');
+      value += QString(std::max<qsizetype>(0, j - i - value.size()), u' ');
       edits.push_back({i, j, value});
       return j;
     }
@@ -217,7 +217,7 @@ class Lexer {
   }
 
   // A string literal from its quote; the end, or -1 when it is not closed on its line. Octal
-  // escapes ("\052", "\7") become \x escapes, "\8" and "\9" the digits they stand for.
+  // escapes ("\052", "\7") become \x escapes, and so do "\8" and "\9", which stand for their digits.
   qsizetype string(qsizetype i) {
     const QChar quote = m_s[i];
     QString rebuilt;
@@ -245,8 +245,9 @@ class Lexer {
         continue;
       }
       if (d == u'8' || d == u'9') {
+        // Written as an escape too: a bare digit after "\0" would make an octal escape again.
         rebuilt += QStringView(m_s).mid(copied, j - copied);
-        rebuilt += d;
+        rebuilt += QStringLiteral("\\x3%1").arg(d);
         copied = j = j + 2;
         continue;
       }

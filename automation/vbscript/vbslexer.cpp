@@ -3,6 +3,7 @@
 #include "automation/vbscript/vbslexer.h"
 
 #include <QtCore/QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -55,7 +56,7 @@ constexpr int kMaxIdentifier = 255;
 
 // The value of a decimal literal from its digits (with a point or not) and its exponent's text
 // (sign and digits, or empty). An exponent of any length is read: a value too small for a
-// Double is 0, one too large is nothing (Overflow).
+// Double is 0; one too large, or digits of another script, are nothing.
 std::optional<double> decimalValue(QStringView mantissa, QStringView exponent) {
   QByteArray digits;
   long long scale = 0;
@@ -65,6 +66,7 @@ std::optional<double> decimalValue(QStringView mantissa, QStringView exponent) {
       afterPoint = true;
       continue;
     }
+    if (c.unicode() < '0' || c.unicode() > '9') return std::nullopt;
     if (digits.isEmpty() && c == u'0') {
       if (afterPoint) --scale;
       continue;
@@ -80,7 +82,8 @@ std::optional<double> decimalValue(QStringView mantissa, QStringView exponent) {
   bool negative = false;
   for (QChar c : exponent) {
     if (c == u'-') negative = true;
-    else if (c.isDigit()) e = std::min(kFar, e * 10 + (c.unicode() - '0'));
+    else if (c.unicode() >= '0' && c.unicode() <= '9') e = std::min(kFar, e * 10 + (c.unicode() - '0'));
+    else if (c != u'+') return std::nullopt;
   }
   e = (negative ? -e : e) + scale;
   const long long leading = e + digits.size() - 1;  // the power of ten of the first digit
@@ -317,7 +320,10 @@ std::vector<Token> tokenize(const QString &text) {
       }
       const std::optional<double> parsed =
           decimalValue(QStringView(text).mid(i, mantissaEnd - i), QStringView(text).mid(exponentStart, j - exponentStart));
-      if (!parsed) throw LexError{6, line, column(i)};
+      if (!parsed) {
+        const bool ascii = std::all_of(text.begin() + i, text.begin() + j, [](QChar d) { return d.unicode() < 128; });
+        throw LexError{ascii ? 6 : 1031, line, column(i)};
+      }
       const double v = *parsed;
       Token &t = push(Tok::Number, i);
       if (!isFloat && v <= 32767) t.value = AutoVariant::fromInteger(std::int16_t(v));

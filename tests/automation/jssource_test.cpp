@@ -26,8 +26,8 @@ TEST(JScriptSource, RewritesWhatTheEngineReadsOtherwise) {
       {"octal and decimal numbers with a leading zero, padded to their length",
        "x = 010 + 08 + 09.5 + 0777 + 00 + 010.toString();", "x = 8   + 8  + 9.5  + 511  + 0  + 8  .toString();"},
       {"other numbers stay", "x = 0 + 0.5 + .5 + 10 + 0x1F + 1e-5 + 0.08;", "x = 0 + 0.5 + .5 + 10 + 0x1F + 1e-5 + 0.08;"},
-      {"octal escapes become hexadecimal ones, \\8 and \\9 their digits",
-       R"S(s = "\052\1\8\9\0" + '\101\0a' + "\377\400";)S", R"S(s = "\x2a\x0189\0" + '\x41\0a' + "\xff\x200";)S"},
+      {"octal escapes become hexadecimal ones, \\8 and \\9 too",
+       R"S(s = "\052\1\8\9\0" + '\101\0a' + "\377\400";)S", R"S(s = "\x2a\x01\x38\x39\0" + '\x41\0a' + "\xff\x200";)S"},
       {"escapes of other kinds and escaped quotes stay", R"S(s = "\x41\u0042\n\"010\"" + 'it\'s 010';)S",
        R"S(s = "\x41\u0042\n\"010\"" + 'it\'s 010';)S"},
       {"comments, regular expressions and templates stay",
@@ -92,6 +92,8 @@ TEST(JScriptSource, FuzzSeedsAndFindsPrepareSoundly) {
     if (f.open(QIODevice::ReadOnly)) inputs << f.readAll();
   }
   EXPECT_GE(inputs.size(), 2);
+  // Inputs that once failed.
+  inputs << QByteArray(R"S(s = "\052\0\8\0";)S");  // "\8" after "\0" became an octal escape when prepared again
   for (const QByteArray &in : inputs)
     EXPECT_EQ(jssource_fuzz::run(reinterpret_cast<const std::uint8_t *>(in.constData()), std::size_t(in.size())), QString())
         << in.toStdString();

@@ -35,6 +35,7 @@ TEST(VbScriptErrors, SyntaxErrorsReportNumberAndLine) {
       {"Next without For", "x = 1\n\nNext\n", 1055, 3},
       {"missing Then", "If x = 1\n  y = 2\nEnd If\n", 1017, 1},
       {"invalid character", "x = 1 ? 2\n", 1032, 1},
+      {"digits of another script in a number", "x = 0\ny = 1\u0663\n", 1031, 2},
       {"expected expression", "x = \n", 1023, 1},
       {"unsupported statement", "Declare Function F Lib \"k\"\n", 1023, 1},
       {"Sub inside a Sub", "Sub A()\n  Sub B()\n  End Sub\nEnd Sub\n", 1024, 2},

@@ -1,24 +1,88 @@
 // The JScript built-ins that the engine underneath has not, or has in another form, written in
-// JavaScript and run into every engine before the script: errors with JScript's number and
-// description (new Error(number, description), and the engine's own errors given JScript's
-// numbers), ScriptEngine and its versions, VBArray, CollectGarbage, getYear, Date.parse and new
-// Date of JScript's date texts, split by a regular expression, toFixed rounding the number as
-// written, the HTML methods of strings, and the source text of a script's functions.
+// JavaScript: errors with JScript's number and description (new Error(number, description), and
+// the engine's own errors given JScript's numbers), ScriptEngine and its versions, VBArray,
+// CollectGarbage, getYear, Date.parse and new Date of JScript's date texts, split by a regular
+// expression, toFixed rounding the number as written, the HTML methods of strings, and the source
+// text of a script's functions. Every engine runs the small first part before the script: it puts
+// each of these in place and keeps the engine's own forms; the larger second part, which does the
+// work, is made in the engine the first time one of them is used, as most scripts use none.
 #pragma once
 
 namespace jscript {
 
 inline constexpr const char *kDialectSource = R"JS((function (native, g) {
 "use strict";
+const OrigError = g.Error, errorProto = OrigError.prototype, OrigDate = g.Date, dateProto = OrigDate.prototype;
+const origSplit = String.prototype.split;
+const originals = { Error: OrigError, Date: OrigDate, toFixed: Number.prototype.toFixed,
+                    toString: Function.prototype.toString };
+let made = null;
+function impl() {
+  if (made === null) made = new Function("native", "originals", native.implementation)(native, originals);
+  return made;
+}
 function define(o, name, value) {
   Object.defineProperty(o, name, { value: value, writable: true, configurable: true, enumerable: false });
 }
-function defineAll(o, values) { for (const name of Object.keys(values)) define(o, name, values[name]); }
+// A member whose work the implementation does, with the same this and arguments.
+function forward(name) { return function () { return impl()[name].apply(this, arguments); }; }
+
+Object.defineProperty(errorProto, "number", {
+  get: forward("errorNumber"), set: function (v) { define(this, "number", v); }, configurable: true });
+Object.defineProperty(errorProto, "description", {
+  get: forward("errorDescription"), set: function (v) { define(this, "description", v); }, configurable: true });
+// new Error(), new Error(number), new Error(number, description); a text alone is the description.
+function Error(number, description) { return impl().newError(new.target || Error, arguments); }
+Error.prototype = errorProto;
+
+function VBArray(array) {
+  if (!new.target) return new VBArray(array);
+  impl().initVBArray(this, array);
+}
+
+// new Date("...") reads the text as Date.parse does; every other form is the engine's own.
+function Date(a) {
+  if (!new.target) return OrigDate();
+  return Reflect.construct(OrigDate, arguments.length === 1 && typeof a === "string" ? [impl().parse(a)] : arguments,
+                           new.target);
+}
+Object.defineProperty(Date, "length", { value: 7 });
+Date.prototype = dateProto;
+define(Date, "UTC", OrigDate.UTC);
+define(Date, "now", OrigDate.now);
+
+// Only a regular expression makes split the language's own.
+define(String.prototype, "split", function split(separator, limit) {
+  if (!(separator instanceof RegExp) || this === null || this === undefined) return origSplit.call(this, separator, limit);
+  return impl().split.call(this, separator, limit);
+});
+const members = [
+  [g, "ScriptEngine", "ScriptEngineMajorVersion", "ScriptEngineMinorVersion", "ScriptEngineBuildVersion", "CollectGarbage"],
+  [Date, "parse"], [dateProto, "getYear"], [Number.prototype, "toFixed"], [Function.prototype, "toString"],
+  [VBArray.prototype, "dimensions", "lbound", "ubound", "getItem", "toArray"],
+  [String.prototype, "anchor", "big", "blink", "bold", "fixed", "fontcolor", "fontsize", "italics", "link", "small",
+   "strike", "sub", "sup"]];
+for (let i = 0; i < members.length; ++i)
+  for (let k = 1; k < members[i].length; ++k) define(members[i][0], members[i][k], forward(members[i][k]));
+define(errorProto, "constructor", Error);
+define(dateProto, "constructor", Date);
+define(g, "Error", Error);
+define(g, "Date", Date);
+define(g, "VBArray", VBArray);
+
+return { tagBounds: forward("tagBounds") };
+}))JS";
+
+// The body of a function of (native, originals).
+inline constexpr const char *kDialectImplementation = R"JS("use strict";
+const OrigError = originals.Error, OrigDate = originals.Date;
+function define(o, name, value) {
+  Object.defineProperty(o, name, { value: value, writable: true, configurable: true, enumerable: false });
+}
 
 // ---- errors -------------------------------------------------------------------------------------
 // JScript's numbers are status codes of its facility: 5009 is 0x800A1391.
 function status(n) { return n > 0 && n < 65536 ? (0x800A0000 | n) : n; }
-const OrigError = g.Error, errorProto = OrigError.prototype;
 function raised(n, text, kind) {
   const e = new (kind || OrigError)(text);
   define(e, "number", status(n));
@@ -68,57 +132,36 @@ function jscriptError(e) {
       return [0, m];
   }
 }
-Object.defineProperty(errorProto, "number", {
-  get: function () { return status(jscriptError(this)[0]); },
-  set: function (v) { define(this, "number", v); }, configurable: true });
-Object.defineProperty(errorProto, "description", {
-  get: function () { return jscriptError(this)[1]; },
-  set: function (v) { define(this, "description", v); }, configurable: true });
-
-// new Error(), new Error(number), new Error(number, description); a text alone is the description.
-function Error(number, description) {
+function newError(kind, args) {
   let n = 0, text = "";
-  if (arguments.length >= 2) {
-    n = Number(number);
-    text = description === undefined ? "" : String(description);
-  } else if (arguments.length === 1) {
-    if (typeof number === "number") n = number; else text = String(number);
+  if (args.length >= 2) {
+    n = Number(args[0]);
+    text = args[1] === undefined ? "" : String(args[1]);
+  } else if (args.length === 1) {
+    if (typeof args[0] === "number") n = args[0]; else text = String(args[0]);
   }
-  const e = Reflect.construct(OrigError, [text], new.target || Error);
+  const e = Reflect.construct(OrigError, [text], kind);
   define(e, "number", n);
   define(e, "description", text);
   return e;
 }
-Error.prototype = errorProto;
-define(errorProto, "constructor", Error);
-define(g, "Error", Error);
-
-// ---- the engine and its memory --------------------------------------------------------------------
-defineAll(g, {
-  ScriptEngine: function ScriptEngine() { return "JScript"; },
-  ScriptEngineMajorVersion: function ScriptEngineMajorVersion() { return 5; },
-  ScriptEngineMinorVersion: function ScriptEngineMinorVersion() { return 8; },
-  ScriptEngineBuildVersion: function ScriptEngineBuildVersion() { return 16384; },
-  CollectGarbage: function CollectGarbage() { native.collect(); }
-});
 
 // ---- VBArray ----------------------------------------------------------------------------------
 // The arrays of the program's objects come as script arrays; one with several dimensions or
 // another lower bound carries its bounds ([lower, count] per dimension) under this key.
 const boundsKey = Symbol("bounds");
 function tagBounds(array, bounds) { Object.defineProperty(array, boundsKey, { value: bounds }); return array; }
-function VBArray(array) {
-  if (!(this instanceof VBArray)) return new VBArray(array);
+function initVBArray(target, array) {
   if (!Array.isArray(array)) throw raised(5013, "VBArray expected", TypeError);
-  define(this, "_items", array.slice());
-  define(this, "_bounds", array[boundsKey] || [[0, array.length]]);
+  define(target, "_items", array.slice());
+  define(target, "_bounds", array[boundsKey] || [[0, array.length]]);
 }
 function boundOf(a, dimension) {
   const d = dimension === undefined ? 1 : Number(dimension);
   if (!(d >= 1 && d <= a._bounds.length)) throw raised(9, "Subscript out of range", RangeError);
   return a._bounds[d - 1];
 }
-defineAll(VBArray.prototype, {
+const vbArray = {
   dimensions: function dimensions() { return this._bounds.length; },
   lbound: function lbound(dimension) { return boundOf(this, dimension)[0]; },
   ubound: function ubound(dimension) { const b = boundOf(this, dimension); return b[0] + b[1] - 1; },
@@ -135,16 +178,9 @@ defineAll(VBArray.prototype, {
     return this._items[offset];
   },
   toArray: function toArray() { return this._items.slice(); }
-});
-define(g, "VBArray", VBArray);
+};
 
 // ---- dates ------------------------------------------------------------------------------------
-const OrigDate = g.Date, dateProto = OrigDate.prototype, origParse = OrigDate.parse;
-// From 2000 on, and before 1900, the full year.
-define(dateProto, "getYear", function getYear() {
-  const y = this.getFullYear();
-  return y >= 1900 && y < 2000 ? y - 1900 : y;
-});
 const months = ["january", "february", "march", "april", "may", "june", "july", "august", "september",
                 "october", "november", "december"];
 const weekdays = ["sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"];
@@ -155,9 +191,6 @@ function named(list, word) {
   if (word.length >= 2) list.forEach(function (name, i) { if (name.startsWith(word)) found = i; });
   return found;
 }
-// JScript's date texts: month/day/year, names of months and days in any order with the day and
-// the year, times with colons and AM or PM, UTC, GMT and the US zones with offsets such as
-// "UTC+0100", text in parentheses left out. NaN for anything else.
 function parseJScriptDate(text) {
   const s = String(text).toLowerCase();
   let year, month, day, hour, minute, second, pm, offset, i = 0, afterZone = false;
@@ -233,29 +266,15 @@ function parseJScriptDate(text) {
   local.setFullYear(year);
   return local.getTime();
 }
-function parse(text) {
+function parseDate(text) {
   const t = parseJScriptDate(text);
-  return t === t ? t : origParse(text);
+  return t === t ? t : OrigDate.parse(text);
 }
-// new Date("...") reads the text as Date.parse does; every other form is the engine's own.
-function Date(a) {
-  if (!new.target) return OrigDate();
-  if (arguments.length === 1 && typeof a === "string") return Reflect.construct(OrigDate, [parse(a)], new.target);
-  return Reflect.construct(OrigDate, arguments, new.target);
-}
-Object.defineProperty(Date, "length", { value: 7 });
-Date.prototype = dateProto;
-define(dateProto, "constructor", Date);
-defineAll(Date, { parse: parse, UTC: OrigDate.UTC, now: OrigDate.now });
-define(g, "Date", Date);
 
 // ---- strings and numbers ----------------------------------------------------------------------
 // Split by a regular expression: the pieces between its matches, without the empty ones and
 // without the captured groups.
-const origSplit = String.prototype.split;
-define(String.prototype, "split", function split(separator, limit) {
-  if (!(separator instanceof RegExp)) return origSplit.call(this, separator, limit);
-  if (this === null || this === undefined) return origSplit.call(this, separator, limit);
+function split(separator, limit) {
   const s = String(this), most = limit === undefined ? 0xFFFFFFFF : limit >>> 0, out = [];
   const re = new RegExp(separator.source, "g" + (separator.ignoreCase ? "i" : "") + (separator.multiline ? "m" : ""));
   let p = 0, m;
@@ -271,15 +290,15 @@ define(String.prototype, "split", function split(separator, limit) {
   }
   if (out.length < most && p < s.length) out.push(s.slice(p));
   return out;
-});
+}
 
 // toFixed rounds the number as it is written: 0.95 to one place is 1.0.
-const origToFixed = Number.prototype.toFixed, numberValue = Number.prototype.valueOf;
-define(Number.prototype, "toFixed", function toFixed(fractionDigits) {
+const numberValue = Number.prototype.valueOf;
+function toFixed(fractionDigits) {
   const x = numberValue.call(this);
   const f = fractionDigits === undefined ? 0 : Math.trunc(Number(fractionDigits)) || 0;
   if (f < 0 || f > 20) throw raised(5026, "The number of fractional digits is out of range", RangeError);
-  if (!isFinite(x) || Math.abs(x) >= 1e21) return origToFixed.call(x, f);
+  if (!isFinite(x) || Math.abs(x) >= 1e21) return originals.toFixed.call(x, f);
   const e = Math.abs(x).toExponential(), at = e.indexOf("e");
   const digits = e.slice(0, at).replace(".", ""), keep = Number(e.slice(at + 1)) + 1 + f;
   let whole = "";
@@ -295,29 +314,41 @@ define(Number.prototype, "toFixed", function toFixed(fractionDigits) {
   whole = whole.padStart(f + 1, "0");
   const text = f > 0 ? whole.slice(0, whole.length - f) + "." + whole.slice(whole.length - f) : whole;
   return (x < 0 ? "-" : "") + text;
-});
+}
 
+const members = {
+  errorNumber: function () { return status(jscriptError(this)[0]); },
+  errorDescription: function () { return jscriptError(this)[1]; },
+  newError: newError, initVBArray: initVBArray, tagBounds: tagBounds, parse: parseDate, split: split, toFixed: toFixed,
+  getYear: function getYear() {
+    // From 2000 on, and before 1900, the full year.
+    const y = this.getFullYear();
+    return y >= 1900 && y < 2000 ? y - 1900 : y;
+  },
+  // A script's function gives its source text, as the script wrote it.
+  toString: function toString() {
+    const text = native.source(this);
+    return typeof text === "string" ? text : originals.toString.call(this);
+  },
+  ScriptEngine: function () { return "JScript"; },
+  ScriptEngineMajorVersion: function () { return 5; },
+  ScriptEngineMinorVersion: function () { return 8; },
+  ScriptEngineBuildVersion: function () { return 16384; },
+  CollectGarbage: function () { native.collect(); }
+};
+Object.assign(members, vbArray);
 // The HTML methods: "x".bold() is "<B>x</B>".
 [["anchor", "A", "NAME"], ["big", "BIG"], ["blink", "BLINK"], ["bold", "B"], ["fixed", "TT"],
  ["fontcolor", "FONT", "COLOR"], ["fontsize", "FONT", "SIZE"], ["italics", "I"], ["link", "A", "HREF"],
  ["small", "SMALL"], ["strike", "STRIKE"], ["sub", "SUB"], ["sup", "SUP"]].forEach(function (m) {
   const tag = m[1], attribute = m[2];
-  define(String.prototype, m[0], attribute
+  members[m[0]] = attribute
     ? function (value) {
         return "<" + tag + " " + attribute + "=\"" + String(value).replace(/"/g, "&quot;") + "\">" + String(this) + "</" + tag + ">";
       }
-    : function () { return "<" + tag + ">" + String(this) + "</" + tag + ">"; });
+    : function () { return "<" + tag + ">" + String(this) + "</" + tag + ">"; };
 });
-
-// ---- functions --------------------------------------------------------------------------------
-// A script's function gives its source text, as the script wrote it.
-const origToString = Function.prototype.toString;
-define(Function.prototype, "toString", function toString() {
-  const text = native.source(this);
-  return typeof text === "string" ? text : origToString.call(this);
-});
-
-return { tagBounds: tagBounds };
-}))JS";
+return members;
+)JS";
 
 }  // namespace jscript

@@ -500,6 +500,7 @@ Engine::Engine() : m_bridge(*this) {
   native.setProperty(QStringLiteral("call"), Native::function(*this, Native::byNumberCall, 0));
   native.setProperty(QStringLiteral("source"), Native::function(*this, Native::sourceOf, 0));
   native.setProperty(QStringLiteral("collect"), Native::function(*this, Native::collect, 0));
+  native.setProperty(QStringLiteral("implementation"), QString::fromUtf8(kDialectImplementation));
   m_runtime = factory.call({m_js.newQObject(&m_bridge), native, m_js.globalObject()});
   m_makeProto = m_runtime.property(QStringLiteral("makeProto"));
   m_globalMembers = m_runtime.property(QStringLiteral("globalMembers"));

@@ -237,6 +237,8 @@ function Main() {
           new Date(2023, 0, 1).getYear(), new Date(1995, 0, 1).getYear(), new Date(1850, 0, 1).getYear()].join(",");
 }
 )S", "String:JScript,5,8,16384,1,0,2,2,1-2-3,2023,95,1850"},
+    {"an error of the built-ins names the script's line", "function Main() {\n  var x = 1;\n  return new VBArray(x).toArray();\n}\n",
+     "error 5013 line 3: VBArray expected"},
     {"VBArray of something else is VBArray expected", R"S(
 function Main() {
   try { new VBArray(5); } catch (e) { return (e.number & 0xFFFF) + " " + e.description; }

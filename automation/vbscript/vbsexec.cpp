@@ -891,19 +891,21 @@ Flow Engine::execForEach(ForEachStmt *s, Frame &f) {
 }
 
 Flow Engine::execDo(DoStmt *s, Frame &f) {
+  // Whether the loop goes on. Errors resumed, a condition at the top that fails enters the body,
+  // and one at the bottom goes on after Loop.
+  auto goesOn = [&](bool atTop) {
+    if (!f.resumeNext) return condition(s->condition, f) != s->until;
+    bool holds = atTop;
+    headerRan(*this, f, [&] { holds = condition(s->condition, f) != s->until; });
+    return holds;
+  };
   for (;;) {
     checkInterrupt();
-    // A condition at the top that fails enters the body; one at the bottom goes on after Loop.
-    bool holds = true;
-    if (s->condition && s->atTop && headerRan(*this, f, [&] { holds = condition(s->condition, f) != s->until; }) &&
-        !holds)
-      break;
+    if (s->condition && s->atTop && !goesOn(true)) break;
     const Flow flow = execBlock(s->body, f);
     if (flow == Flow::ExitDo && !s->isWhileWend) break;
     if (flow != Flow::Normal) return flow;
-    if (s->condition && !s->atTop &&
-        (!headerRan(*this, f, [&] { holds = condition(s->condition, f) != s->until; }) || !holds))
-      break;
+    if (s->condition && !s->atTop && !goesOn(false)) break;
   }
   return Flow::Normal;
 }

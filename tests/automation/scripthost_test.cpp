@@ -104,8 +104,9 @@ const CallCase kCalls[] = {
      true, "80070057"},
     {"JScript: HostCreateObject makes the program's objects", 3, "function F() { return HostCreateObject('Quirvel.Probe').sName; }",
      true, "probe"},
-    {"VBScript: HostCreateObject refuses other names", 2,
-     "Function F(a, b, c)\nOn Error Resume Next\nHostCreateObject \"WScript.Shell\"\nF = Hex(Err.Number)\nEnd Function", true, "80070057"},
+    {"VBScript: HostCreateObject refuses other names, an invalid argument being error 5 in the language", 2,
+     "Function F(a, b, c)\nOn Error Resume Next\nHostCreateObject \"WScript.Shell\"\nF = Err.Number & \" \" & Err.Description\nEnd Function",
+     true, "5 Invalid procedure call or argument"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CallScriptFunctionCases, testing::ValuesIn(kCalls));

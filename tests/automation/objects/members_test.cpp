@@ -102,7 +102,8 @@ TEST_F(Members, ApplicationServices) {
       {"Main = App.CaptureScreen(0, 0, 0, 0)", "Boolean:False"},
       {"Main = App.HTTPGetString(\"not a web address\") & App.HTTPGet(\"ftp://x\", \"\")", "String:1"},
       {"Main = App.DecodeBase64ToFile(\"@@@\", \"\")", "Boolean:False"},
-      {"Main = App.CreateObject(\"Scripting.FileSystemObject\", \"\")", "error -2147024809: The parameter is incorrect."},
+      // The object's invalid-argument status is the language's error 5.
+      {"Main = App.CreateObject(\"Scripting.FileSystemObject\", \"\")", "error 5: Invalid procedure call or argument"},
       {"Set r = App.CreateObject(\"Quirvel.Rect\", \"\") : Main = TypeName(r) & r.x & r.y & r.w & r.h", "String:Rect0000"},
   });
   // The full-screen rectangle is stored as corners and read back as a new rectangle.

@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <future>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +72,15 @@ MessageRecorder::MessageRecorder() {
     if (!answers.isEmpty()) return answers.takeFirst();
     return MessageService::defaultAnswer(r.type);
   });
+}
+
+void AllowBrowserEngine() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 QString testOutputDir() {

@@ -148,10 +148,14 @@ TEST_F(PageShowFake, APageIsShownAndItsViewStaysWithTheWindowBetweenPages) {
   EXPECT_EQ(PageView(w), html);
   EXPECT_TRUE(html->isVisible());
   EXPECT_EQ(engine.created, 1);
-  // Display-mode keys refresh the page.
+  // The step's own refresh of the display mode leaves the coming page alone (a reload then took
+  // the view back to the empty page); once the page stands, display-mode keys refresh it.
+  EXPECT_TRUE(engine.Last()->reloads.isEmpty());
+  engine.Last()->host->LoadFinished(true);
+  EXPECT_TRUE(html->PageLoaded());
   QTest::keyClick(w, Qt::Key_F);
   Flush();
-  EXPECT_FALSE(engine.Last()->reloads.isEmpty());
+  EXPECT_EQ(engine.Last()->reloads.size(), 1);
 }
 
 TEST_F(PageShowFake, LinksOfTheShowsScheme) {
@@ -212,13 +216,13 @@ TEST_F(PageShow, APageWithItsStyleInARunningShowAndALinkThatStepsIt) {
   ASSERT_TRUE(html_test::ClickElement(html, QStringLiteral("first")));
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->ShownPicture() == album->GetPictureByIndex(0); }, 10000));
   EXPECT_FALSE(html->isVisible());
-  // Back on the page: the same view, its engine warm.
-  loaded.clear();
+  // Back on the page, drawn again: the same view, its engine warm.
   w->OnFullScreenCommand(ids::ID_NEXT_PICTURE);
   Flush();
   EXPECT_EQ(PageView(w), html);
-  ASSERT_TRUE(html->PageLoaded() || loaded.wait(10000));
   EXPECT_TRUE(html->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->grab().toImage().pixelColor(inPage) == QColor(0, 128, 255); }, 10000));
+  EXPECT_EQ(htmlengine::LocalPath(html->Url()), album->ResolvePicturePath(album->GetPictureByIndex(1)));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace html_test {
 inline QJsonObject Evaluate(CHtmlView *view, const QString &expression) {
   auto value = std::make_shared<std::optional<QVariant>>();
   view->RunScript(QStringLiteral("JSON.stringify(%1)").arg(expression), [value](const QVariant &v) { *value = v; });
-  QTest::qWaitFor([&] { return value->has_value(); }, 15000);
+  if (!QTest::qWaitFor([&] { return value->has_value(); }, 15000)) return QJsonObject();
   return value->has_value() ? QJsonDocument::fromJson((*value)->toString().toUtf8()).object() : QJsonObject();
 }
 

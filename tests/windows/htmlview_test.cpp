@@ -176,7 +176,12 @@ TEST_F(HtmlViewFake, TheEngineStartsWithTheFirstPageShown) {
   EXPECT_EQ(engine.created, 1);
   EXPECT_EQ(engine.Last()->loads.size(), 3);
   EXPECT_EQ(engine.Last()->loads.back(), QUrl(QStringLiteral("http://127.0.0.1:9/page.html")));
+  // A refresh waits for the page asked for: it would cancel it for the page before.
   view.Refresh(true);
+  EXPECT_TRUE(engine.Last()->reloads.isEmpty());
+  engine.Last()->host->LoadFinished(true);
+  view.Refresh(true);
+  view.Refresh(false);
   view.Blank();
   EXPECT_EQ(engine.Last()->reloads, QList<bool>{true});
   EXPECT_EQ(engine.Last()->loads.back(), QUrl(QStringLiteral("about:blank")));

@@ -31,9 +31,9 @@ constexpr char kLocalScheme[] = "quirvel-file";
 // The engine's address of a local file, and the file an address names ("file:" or the program's
 // own scheme; empty for any other address).
 inline QUrl LocalUrl(const QString &absolutePath) {
-  QUrl url = QUrl::fromLocalFile(absolutePath);
-  url.setScheme(QString::fromLatin1(kLocalScheme));
-  return url;
+  // With its empty authority ("scheme:///path"), as the engine writes its addresses.
+  return QUrl(QString::fromLatin1(kLocalScheme) + QStringLiteral("://") +
+              QUrl::fromLocalFile(absolutePath).path(QUrl::FullyEncoded));
 }
 inline QString LocalPath(const QUrl &url) {
   const QString scheme = url.scheme().toLower();

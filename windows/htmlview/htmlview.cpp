@@ -112,12 +112,17 @@ bool CHtmlView::Navigate(const QString &pathOrUrl) {
   }
   if (!EnsurePage()) return false;
   ShowPage();
+  m_pending = true;
   m_page->Load(path.isEmpty() ? url : htmlengine::LocalUrl(QFileInfo(path).absoluteFilePath()));
   return true;
 }
 
 void CHtmlView::Refresh(bool complete) {
-  if (m_page && m_failure.isEmpty()) m_page->Reload(complete);
+  // A page still coming is fresh already (and reloading it would take the view back to the page
+  // before, whose load it would cancel).
+  if (!m_page || !m_failure.isEmpty() || m_pending) return;
+  m_pending = true;
+  m_page->Reload(complete);
 }
 
 void CHtmlView::Blank() {
@@ -125,6 +130,8 @@ void CHtmlView::Blank() {
   m_title.clear();
   m_loaded = false;
   if (m_page) {
+    m_blanked = true;
+    m_pending = false;
     m_page->Load(QUrl(QStringLiteral("about:blank")));
     ShowPage();
   }
@@ -202,6 +209,13 @@ bool CHtmlView::AcceptNavigation(const QUrl &url, bool topFrame) {
 void CHtmlView::ProgramLink(const QString &href) { emit programLink(href); }
 
 void CHtmlView::LoadFinished(bool ok) {
+  // The empty page the view left a page for is no page of its own.
+  if (m_blanked && m_page && m_page->Url() == QUrl(QStringLiteral("about:blank"))) {
+    m_blanked = false;
+    return;
+  }
+  m_blanked = false;
+  m_pending = false;
   m_loaded = ok;
   emit loadFinished(ok);
 }

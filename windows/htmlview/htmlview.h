@@ -106,6 +106,8 @@ class CHtmlView : public QFrame, private HtmlPageHost {
   QString m_title;
   QString m_failure;
   bool m_loaded = false;
+  bool m_pending = false;  // a page asked for has not finished loading
+  bool m_blanked = false;  // the view left its page for an empty one
   QQueue<Waiting> m_waiting;
   bool m_asking = false;
 };

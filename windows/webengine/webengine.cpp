@@ -24,7 +24,6 @@
 #include <QtWebEngineCore/QWebEngineUrlSchemeHandler>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
-#include <set>
 
 #include "windows/htmlview/htmlengine.h"
 
@@ -116,12 +115,6 @@ class Page : public QWebEnginePage {
   HtmlPageHost *m_host;
 };
 
-class EnginePage;
-std::set<EnginePage *> &LivePages() {
-  static std::set<EnginePage *> pages;
-  return pages;
-}
-
 class EnginePage : public HtmlEnginePage {
  public:
   EnginePage(QWidget *parent, HtmlPageHost *host, const HtmlPageOptions &options) {
@@ -171,21 +164,14 @@ class EnginePage : public HtmlEnginePage {
                        page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
                      });
     m_view->setPage(m_page);
-    LivePages().insert(this);
   }
 
+  // The page goes before its profile, as the engine wants. A page still there when the program
+  // ends is left to the engine's own end: deleting its view then takes the program down.
   ~EnginePage() override {
-    LivePages().erase(this);
-    Release();
-  }
-
-  // The page goes before its profile, as the engine wants.
-  void Release() {
+    m_page->disconnect();  // nothing more reaches the view that is going
     delete m_view;
-    m_view = nullptr;
-    m_page = nullptr;
     delete m_profile;
-    m_profile = nullptr;
   }
 
   QWidget *Widget() override { return m_view; }
@@ -236,15 +222,7 @@ class Engine : public HtmlEngine {
   }
   std::unique_ptr<HtmlEnginePage> CreatePage(QWidget *parent, HtmlPageHost *host,
                                              const HtmlPageOptions &options) override {
-    auto page = std::make_unique<EnginePage>(parent, host, options);
-    // Pages that outlive the program's windows go before the engine ends at the application's
-    // end. The engine registered its own end with the first profile; what is registered later
-    // runs first.
-    static const bool registered = (qAddPostRoutine([] {
-      for (EnginePage *live : LivePages()) live->Release();
-    }), true);
-    Q_UNUSED(registered);
-    return page;
+    return std::make_unique<EnginePage>(parent, host, options);
   }
 };
 

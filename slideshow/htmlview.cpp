@@ -124,6 +124,8 @@ CMyHTMLView::CMyHTMLView(CFullScreenWnd *owner) : pOwner(owner) {
     view = new CHtmlView(owner);
     view->setObjectName(kShowPageView);
     view->setFrameShape(QFrame::Box);
+    // Escape ends the show also from inside a page the user clicked into.
+    view->SetParentKeys({Qt::Key_Escape});
   }
   m_view = view;
   connect(view, &CHtmlView::programLink, this, &CMyHTMLView::FollowLink);

@@ -110,6 +110,16 @@ class PageShow : public media_show::MediaShowFixture {
   static CHtmlView *PageView(CFullScreenWnd *w) { return w->findChild<CHtmlView *>(); }
 };
 
+// A page's widget that uses every key it gets.
+struct KeyEater : QWidget {
+  using QWidget::QWidget;
+  void keyPressEvent(QKeyEvent *event) override {
+    event->accept();
+    ++eaten;
+  }
+  int eaten = 0;
+};
+
 class PageShowFake : public PageShow {
  protected:
   fake_html::Engine engine;
@@ -156,6 +166,19 @@ TEST_F(PageShowFake, APageIsShownAndItsViewStaysWithTheWindowBetweenPages) {
   QTest::keyClick(w, Qt::Key_F);
   Flush();
   EXPECT_EQ(engine.Last()->reloads.size(), 1);
+
+  // Keys the page uses stay with it; Escape ends the show even from inside the page, and from
+  // what the engine puts inside its widget later.
+  auto *inside = new KeyEater(engine.Last()->widget);
+  QTest::keyClick(inside, Qt::Key_Space);
+  Flush();
+  ASSERT_EQ(CFullScreenWnd::Instance(), w);
+  EXPECT_EQ(w->ShownPicture(), page);
+  EXPECT_EQ(inside->eaten, 1);
+  QTest::keyClick(inside, Qt::Key_Escape);
+  EXPECT_EQ(inside->eaten, 1);
+  Flush();
+  EXPECT_EQ(CFullScreenWnd::Instance(), nullptr);
 }
 
 TEST_F(PageShowFake, LinksOfTheShowsScheme) {

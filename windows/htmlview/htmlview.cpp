@@ -5,7 +5,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
 #include <QtCore/QTimer>
+#include <QtCore/QCoreApplication>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedLayout>
 
@@ -75,7 +77,24 @@ bool CHtmlView::EnsurePage() {
   }
   if (!m_startScript.isEmpty()) m_page->SetStartScript(m_startScript);
   m_stack->addWidget(m_page->Widget());
+  // The keys of the page's widget, and of those the engine puts inside it later.
+  m_page->Widget()->installEventFilter(this);
+  for (QObject *child : m_page->Widget()->findChildren<QObject *>()) child->installEventFilter(this);
   return true;
+}
+
+bool CHtmlView::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::ChildAdded) {
+    static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+  } else if (event->type() == QEvent::KeyPress && parentWidget()) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (m_parentKeys.contains(key->key())) {
+      QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+      QCoreApplication::sendEvent(parentWidget(), &copy);
+      return true;
+    }
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void CHtmlView::ShowFailure(const QString &text) {

@@ -59,6 +59,10 @@ class CHtmlView : public QFrame, private HtmlPageHost {
   // The engine's widget (null before the first page).
   QWidget *PageWidget() const;
 
+  // Keys that go to the view's parent even while the page has the focus (the show's Escape):
+  // otherwise the page takes every key it uses and passes on only the others.
+  void SetParentKeys(const QList<int> &keys) { m_parentKeys = keys; }
+
   // Script in the page's own world at the start of every document, before the page's scripts.
   void SetStartScript(const QString &source);
   // Runs script in the page's world; done gets its value, invalid when the page is gone.
@@ -72,6 +76,9 @@ class CHtmlView : public QFrame, private HtmlPageHost {
   void closeRequested();
   // The engine's process that ran the page ended abnormally.
   void pageCrashed();
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   // --- HtmlPageHost ---
@@ -108,6 +115,7 @@ class CHtmlView : public QFrame, private HtmlPageHost {
   bool m_loaded = false;
   bool m_pending = false;  // a page asked for has not finished loading
   bool m_blanked = false;  // the view left its page for an empty one
+  QList<int> m_parentKeys;
   QQueue<Waiting> m_waiting;
   bool m_asking = false;
 };

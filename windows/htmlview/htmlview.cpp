@@ -1,11 +1,10 @@
 // The HTML view: the engine's page in a frame, with what the page may read decided here.
 #include "windows/htmlview/htmlview.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
-#include <QtCore/QTimer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
@@ -118,7 +117,7 @@ bool CHtmlView::Navigate(const QString &pathOrUrl) {
     // The page is read before the engine starts: a page that cannot be shown costs no engine.
     QString error;
     if (!HtmlFileAccess::Open(path, &error)) {
-      if (m_page) m_page->Load(QUrl(QStringLiteral("about:blank")));
+      Blank();
       ShowFailure(error);
       return false;
     }
@@ -126,6 +125,7 @@ bool CHtmlView::Navigate(const QString &pathOrUrl) {
     m_access.SetTrustedFolders(m_ownerFolders);
     m_access.AddTrustedFolder(QFileInfo(path).absolutePath());
   } else if (!IsWebScheme(url.scheme().toLower())) {
+    Blank();
     ShowFailure(theApp.LoadString(ids::IDS_HTML_CANNOT_SHOW).arg(pathOrUrl));
     return false;
   }

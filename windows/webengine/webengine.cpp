@@ -175,15 +175,12 @@ class EnginePage : public HtmlEnginePage {
   }
 
   QWidget *Widget() override { return m_view; }
-  void Load(const QUrl &url) override {
-    if (m_page) m_page->load(url);
-  }
+  void Load(const QUrl &url) override { m_page->load(url); }
   void Reload(bool bypassCache) override {
-    if (m_page) m_page->triggerAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    m_page->triggerAction(bypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
   }
-  QUrl Url() const override { return m_page ? m_page->url() : QUrl(); }
+  QUrl Url() const override { return m_page->url(); }
   void SetStartScript(const QString &source) override {
-    if (!m_page) return;
     QWebEngineScriptCollection &scripts = m_page->scripts();
     for (const QWebEngineScript &old : scripts.find(QStringLiteral("quirvelStart"))) scripts.remove(old);
     QWebEngineScript script;
@@ -195,10 +192,6 @@ class EnginePage : public HtmlEnginePage {
     scripts.insert(script);
   }
   void RunScript(const QString &source, std::function<void(const QVariant &)> done) override {
-    if (!m_page) {
-      if (done) done(QVariant());
-      return;
-    }
     m_page->runJavaScript(source, QWebEngineScript::MainWorld, [done](const QVariant &value) {
       if (done) done(value);
     });

@@ -5,10 +5,10 @@
 #include <QtCore/QFile>
 #include <chrono>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <future>
 #include <thread>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include "platform/profilestore.h"
 
@@ -50,6 +50,15 @@ ScopedDataFolders::~ScopedDataFolders() {
   qputenv("XDG_DATA_DIRS", m_oldDirs);
 }
 
+void AllowBrowserEngine() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {
   std::promise<void> done;
   std::future<void> finished = done.get_future();
@@ -72,15 +81,6 @@ MessageRecorder::MessageRecorder() {
     if (!answers.isEmpty()) return answers.takeFirst();
     return MessageService::defaultAnswer(r.type);
   });
-}
-
-void AllowBrowserEngine() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_AS, &limit);
-  }
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 QString testOutputDir() {

@@ -33,6 +33,7 @@
 #include "settings/httpget.h"
 #include "windows/commands/commandregistry.h"
 #include "windows/commands/commandrouter.h"
+#include "windows/htmlview/htmldialog.h"
 #include "windows/widgethelpers.h"
 
 namespace autoobj {
@@ -350,10 +351,11 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
       return AutoVariant::fromDate(t >= 0 && t < 86400 ? t / 86400.0 : serial);
     }
     case 45: return longResult(OleDateToTime(args[0].dateValue()));
-    case 46:
-      // Pages shown as dialogs need an HTML engine, which the program does not carry: the dialog
-      // answers as when it is cancelled.
-      return AutoVariant(QString());
+    case 46: {
+      QString result;
+      RunHtmlDialog(nullptr, text(0), text(1), text(2), &result);
+      return AutoVariant(result);
+    }
     case 47: {
       // The system's sounds are one sound here: the desktop's bell.
       if (number(2) & 0x110000) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include "platform/profilestore.h"
 
@@ -47,6 +48,15 @@ ScopedDataFolders::ScopedDataFolders() : m_oldData(qgetenv("XDG_DATA_HOME")), m_
 ScopedDataFolders::~ScopedDataFolders() {
   qputenv("XDG_DATA_HOME", m_oldData);
   qputenv("XDG_DATA_DIRS", m_oldDirs);
+}
+
+void AllowBrowserEngine() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {

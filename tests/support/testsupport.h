@@ -64,6 +64,13 @@ class MessageRecorder {
   std::unique_ptr<ScopedMessageHandler> m_scope;
 };
 
+// Lets this test program start the browser engine of the HTML view: the engine's page processes
+// reserve far more address space than the test programs' cap allows (and use little of it), and
+// the tests run as root, where the engine starts only with its sandbox switched off through its
+// environment. For the tests that show pages: call before the first page; the cap stays off for
+// the rest of the program.
+void AllowBrowserEngine();
+
 // Runs read, which may wait for ever on opening the pipe fifo: a read still waiting after a few
 // seconds is freed by opening the pipe's other end, and counts as having waited.
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);

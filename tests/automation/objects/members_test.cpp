@@ -97,7 +97,11 @@ TEST_F(Members, ApplicationServices) {
       {"Main = App.AddRef() - App.Release()", "Long:1"},
       // A client releases only what it added: the object stays.
       {"a = App.Release() : b = App.Release() : Main = (a = b) And a > 0", "Boolean:True"},
-      {"Main = App.HTMLDialog(\"page.html\", \"\", \"\")", "String:"},
+      // A dialog of no page (a name relative to nothing) shows nothing and gives nothing back.
+      // A page that cannot be shown shows no dialog and gives nothing back (htmldialog_test.cpp
+      // shows pages).
+      {"Main = App.HTMLDialog(\"/no/such/page.html\", \"x\", \"\") & App.HTMLDialog(\"page.html\", \"\", \"\")",
+       "String:"},
       {"Main = App.PlaySound(\"7\", 0, &H10000) & App.PlaySound(\"x.wav\", 0, 0)", "String:TrueFalse"},
       {"Main = App.CaptureScreen(0, 0, 0, 0)", "Boolean:False"},
       {"Main = App.HTTPGetString(\"not a web address\") & App.HTTPGet(\"ftp://x\", \"\")", "String:1"},

@@ -79,8 +79,9 @@ class CQuirvelView : public QAbstractScrollArea,
   void UpdateThumbnails(bool force) override;
 
   // --- life cycle ---
-  // Runs once, when the view has its frame: selects the first picture, lays out, builds the tab
-  // bar. Called by the first show or, for a window never shown, from the event loop.
+  // Runs once, when the view has its frame: makes the first picture current (and selected, when
+  // nothing of the album is), lays out, builds the tab bar. Called by the first show or, for a
+  // window never shown, from the event loop.
   virtual void OnInitialUpdate();
   void OnActivateView(bool activate);
 
@@ -168,6 +169,8 @@ class CQuirvelView : public QAbstractScrollArea,
   void SwitchTab(bool next);
 
  protected:
+  // Whether the opening selects the first picture of an album with nothing selected.
+  virtual bool SelectsFirstWhenOpening() const { return true; }
   bool viewportEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;

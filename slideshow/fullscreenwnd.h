@@ -261,7 +261,10 @@ class CFullScreenWnd : public QWidget,
   // Layout (fullscreenwnd_draw.cpp).
   QSize LayoutSize(MyPicture *picture) const;
   void FitAxis(int mode);
-  void StepZoom(int mode, bool relative);
+  // A zoom key: the next zoom step above (in) or below the factor shown, which need not be a step
+  // itself (a fitted picture, the wheel's zoom). Such a factor stays a stop of its own while the
+  // keys step around it, so that zooming in and out again comes back to it.
+  void StepZoomKey(bool in);
   // A display-mode key: the mode applied (zoom keys step from the factor shown) and kept as the
   // default of pictures without a mode of their own; the sizing rule goes unless kept.
   void ApplyModeKey(int mode, bool relative, bool keepSmart = false);
@@ -397,6 +400,8 @@ class CFullScreenWnd : public QWidget,
   bool m_bClosing = false;
   bool m_bInTransition = false;
   QRect m_savedGeometry;
+  // The factor between two zoom steps that the zoom keys started from (0/0: none).
+  int m_zoomStopMultiplier = 0, m_zoomStopDivisor = 0;
   std::unique_ptr<FullScreenInput> m_input;
   std::unique_ptr<CTrackRect> m_tracker;
   FullScreenJoystick *m_joystick = nullptr;  // a child; null when the joystick is off

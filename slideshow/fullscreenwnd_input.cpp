@@ -193,11 +193,10 @@ bool CFullScreenWnd::OnFullScreenCommand(int id) {
 void CFullScreenWnd::ApplyModeKey(int mode, bool relative, bool keepSmart) {
   if (!keepSmart) nSmartMode = nSmartModeDefault = 0;
   if (relative) {
-    // A zoom key always steps from the factor shown now, and the factor then stays.
-    nDisplayMode = (nDisplayMode & 0xFFFF0000u) | 2u;
-    ApplyDisplayMode(mode, false, false);
-    nDisplayMode = (nDisplayMode & 0xFFFF0000u) | 12u;
+    // A zoom key always steps from the factor shown now, and the factor then stays (mode 12).
+    StepZoomKey(mode == 2);
   } else {
+    m_zoomStopMultiplier = m_zoomStopDivisor = 0;
     ApplyDisplayMode(mode, true, false);
   }
   nDefaultMode = (nDefaultMode & ~std::uint64_t(0xFFFFFFFF)) | nDisplayMode;

@@ -77,7 +77,7 @@ TEST_F(FullScreenShow, KeysOfTheTableDriveTheWindow) {
       {"H fits the height", Qt::Key_H, Qt::NoModifier, [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 8; }},
       {"V fits the width", Qt::Key_V, Qt::NoModifier, [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 9; }},
       {"Z zooms in from the fitted size", Qt::Key_Z, Qt::NoModifier,
-       [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 12 && w->ShownSize() == QSize(1280, 960); }},
+       [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 12 && w->ShownSize() == QSize(640, 480); }},
       {"Shift+Ctrl+Z zooms out", Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier,
        [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 12 && w->ShownSize().width() <= 320; }},
       {"Ctrl+Z does nothing", Qt::Key_Z, Qt::ControlModifier,
@@ -395,6 +395,7 @@ TEST_F(FullScreenJoystickShow, JoystickDrivesAWholeShow) {
   EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(1));
   Feed(w, feed, {Button(0, false)});
   // Zoomed in on the large picture, the stick pushed right pans to the right.
+  Press(w, Qt::Key_Z);
   Press(w, Qt::Key_Z);
   ASSERT_EQ(w->ShownSize(), QSize(1280, 960));
   const int x = w->Origin().x();

@@ -67,12 +67,18 @@ TEST_F(FullScreenShow, WholeShowByKeysAndMouse) {
   EXPECT_EQ(w->ShownSize(), QSize(320, 240));
   EXPECT_TRUE(Near(At(w, 300, 200), Qt::green));
 
-  // Zoom in from the fitted picture: 2:1, which stays (mode 12), from the same corner.
+  // Zoom in from the fitted picture (1:2): the next step, 1:1, which stays (mode 12); out again
+  // gives the fitted size back, and in twice 2:1.
+  Press(w, Qt::Key_Z);
+  EXPECT_EQ(w->ZoomStep(), 1);
+  EXPECT_EQ(w->DisplayMode(), 12);
+  EXPECT_EQ(w->ShownSize(), QSize(640, 480));
+  Press(w, Qt::Key_Z, Qt::ShiftModifier);
+  EXPECT_EQ(w->ShownSize(), QSize(320, 240));
+  Press(w, Qt::Key_Z);
   Press(w, Qt::Key_Z);
   EXPECT_EQ(w->ZoomStep(), 2);
-  EXPECT_EQ(w->DisplayMode(), 12);
   EXPECT_EQ(w->ShownSize(), QSize(1280, 960));
-  EXPECT_EQ(w->Origin(), QPoint(0, 0));
   Press(w, Qt::Key_Z, Qt::ShiftModifier);
   EXPECT_EQ(w->ZoomStep(), 1);
   EXPECT_EQ(w->ShownSize(), QSize(640, 480));
@@ -164,6 +170,43 @@ TEST_F(FullScreenShow, DisplayModesLayOutThePicture) {
   // Z with Ctrl alone does nothing.
   Press(w, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w->ZoomStep(), 1);
+  // From a fitted factor between two steps (900:300 here, then 1200:500) the keys step to the
+  // steps around it, and zooming back across it stops at it again: Z and Shift+Z undo each other.
+  struct Zoom {
+    Qt::KeyboardModifiers modifiers;
+    QSize shown;
+  };
+  const struct {
+    const char *what;
+    MyPicture *picture;
+    std::vector<Zoom> zooms;
+  } fitted[] = {
+      {"3:1 fitted exactly", album->GetPictureByIndex(0),
+       {{Qt::NoModifier, {1600, 1200}}, {Qt::ShiftModifier, {1200, 900}}, {Qt::ShiftModifier, {800, 600}}}},
+      {"12:5 fitted", album->GetPictureByIndex(2),
+       {{Qt::NoModifier, {1500, 600}},
+        {Qt::ShiftModifier, {1200, 480}},
+        {Qt::ShiftModifier, {1000, 400}},
+        {Qt::NoModifier, {1200, 480}},
+        {Qt::NoModifier, {1500, 600}},
+        {Qt::NoModifier, {2000, 800}}}},
+      {"3:4 fitted", album->GetPictureByIndex(3),
+       {{Qt::ShiftModifier, {800, 250}}, {Qt::NoModifier, {1200, 375}}, {Qt::NoModifier, {1600, 500}},
+        {Qt::ShiftModifier, {1200, 375}}}},
+  };
+  for (const auto &f : fitted) {
+    SCOPED_TRACE(f.what);
+    w->ShowPicture(f.picture, false, false, false);
+    Press(w, Qt::Key_F);
+    ASSERT_EQ(w->DisplayMode(), 1);
+    for (const Zoom &z : f.zooms) {
+      Press(w, Qt::Key_Z, z.modifiers);
+      EXPECT_EQ(w->ShownSize(), z.shown);
+      EXPECT_EQ(w->DisplayMode(), 12);
+    }
+  }
+  w->ShowPicture(album->GetPictureByIndex(0), false, false, false);
+  w->ApplyDisplayMode(0, true, false);
   // Fit height and width keep the picture at the left and top edge.
   Press(w, Qt::Key_H);
   EXPECT_EQ(w->ShownSize(), QSize(1200, 900));

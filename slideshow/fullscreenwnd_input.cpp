@@ -250,6 +250,8 @@ void CFullScreenWnd::OpenInfoPopup(int state) {
   MyPicture *picture = m_current.get();
   if (!picture) return;
   if (pInfoPopup) pInfoPopup->close();
+  // A picture without a full comment has nothing to show: no empty box opens.
+  if (CFullCommentPopup::TextFor(picture).isEmpty()) return;
   auto *popup = new CFullCommentPopup(this, picture, state);
   pInfoPopup = popup;
   popup->show();

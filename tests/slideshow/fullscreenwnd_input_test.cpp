@@ -31,6 +31,7 @@
 #include "tests/slideshow/fullscreenshowfixture.h"
 #include "tests/slideshow/joystickfeed.h"
 #include "tests/support/testsupport.h"
+#include "windows/fullcommentpopup.h"
 #include "windows/menulocalize.h"
 #include "windows/quirvelview.h"
 
@@ -101,6 +102,7 @@ TEST_F(FullScreenShow, KeysOfTheTableDriveTheWindow) {
   };
   CQuirvelView *view = ThreePictures();
   CQuirvelDoc *album = view->GetAlbum();
+  album->GetPictureByIndex(1)->sComment = QStringLiteral("Green field");  // Shift+C has something to show
   for (const KeyCase &c : cases) {
     SCOPED_TRACE(c.name);
     theApp.slideshow().nSlideshowMode = 0;
@@ -120,6 +122,34 @@ TEST_F(FullScreenShow, KeysOfTheTableDriveTheWindow) {
     Flush();
   }
   theApp.slideshow().nSlideshowMode = 0;
+}
+
+// Shift+C and a click on the caption show the full comment; a picture without one opens no empty box.
+TEST_F(FullScreenShow, FullCommentOpensOnlyWhenThereIsOne) {
+  CQuirvelView *view = ThreePictures();
+  CQuirvelDoc *album = view->GetAlbum();
+  album->sDSFullComment = QStringLiteral("%FC");
+  album->GetPictureByIndex(1)->sComment = QStringLiteral("Green field\nat noon");
+  theApp.slideshow().nSlideshowMode = 0;
+  CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->ShownPicture(), album->GetPictureByIndex(0));
+  Press(w, Qt::Key_C, Qt::ShiftModifier);
+  EXPECT_EQ(w->InfoPopup(), nullptr);
+  EXPECT_EQ(theApp.slideshow().pInfoPopup, nullptr);
+  EXPECT_TRUE(w->OnFullScreenCommand(ids::ID_FS_INFO_POPUP_STRIP));
+  EXPECT_EQ(w->InfoPopup(), nullptr);
+  Press(w, Qt::Key_Space);
+  ASSERT_EQ(w->ShownPicture(), album->GetPictureByIndex(1));
+  Press(w, Qt::Key_C, Qt::ShiftModifier);
+  auto *popup = qobject_cast<CFullCommentPopup *>(w->InfoPopup());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->Text(), QStringLiteral("Green field\nat noon"));
+  popup->close();
+  Flush();
+  w->OnQuitSlideshow();
+  Flush();
 }
 
 TEST_F(FullScreenShow, EveryCommandOfTheKeyTableHasAHandler) {
@@ -248,6 +278,7 @@ TEST_F(FullScreenShow, CaptionStripMenuAndLinkByMouse) {
   CQuirvelDoc *album = view->GetAlbum();
   MyPicture *picture = album->GetPictureByIndex(0);
   picture->sURL = QStringLiteral("https://pictures.invalid/a");
+  picture->sComment = QStringLiteral("Red");
   QList<QUrl> opened;
   UrlOpener previous = SetUrlOpener([&](const QUrl &url) {
     opened << url;

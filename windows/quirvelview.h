@@ -33,6 +33,7 @@
 #include "windows/folderchange.h"
 
 class CKeywordTabBar;
+class QMenu;
 class CQuirvelDoc;
 class LongLoop;
 struct PictureFileAddHooks;
@@ -168,6 +169,13 @@ class CQuirvelView : public QAbstractScrollArea,
   // The next (or previous) keyword tab.
   void SwitchTab(bool next);
 
+  // --- the picture menu (quirvelview_menu.cpp) ---
+  // Opens the picture menu for a picture at a place on the screen; the picture is then the only
+  // selected and the current one, and the menu's commands run in this view.
+  void OpenPictureMenu(MyPicture *picture, const QPoint &globalPos);
+  // The picture menu while it is open (it closes by itself), for the tests to choose from.
+  QMenu *PictureMenu() const;
+
  protected:
   // Whether the opening selects the first picture of an album with nothing selected.
   virtual bool SelectsFirstWhenOpening() const { return true; }
@@ -283,6 +291,7 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnEditPicture();
   void OnOpenAssociated();
   void OnOpenContainingFolder();
+  void OnFileProperties();
 
   // Searching (quirvelview_find.cpp).
   void MapFindCommands();
@@ -358,6 +367,9 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nSlideSize = 0;
   int m_nMarginSize = 0;
   bool m_bMultiDrag = false;
+  // The right button went down in the view: its release opens the picture menu.
+  bool m_bRightDown = false;
+  QPointer<QMenu> m_pictureMenu;
   QPointer<CKeywordTabBar> m_pTabBar;
   std::int16_t m_nActiveTab = 0;
   PictureHandle m_pToolTipPicture;

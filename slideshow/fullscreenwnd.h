@@ -41,6 +41,8 @@ class MyPicture;
 class ScreenSaverInhibitor;
 class QMenu;
 class QPainter;
+class QWindow;
+class PrintScreenGuard;
 class CTrackRect;
 class FullScreenJoystick;
 struct FullScreenMenuState;
@@ -215,6 +217,20 @@ class CFullScreenWnd : public QWidget,
   // "x,y,0" in client coordinates: mode 0 where the cursor is, mode 1 where the user clicks next
   // (empty when the wait is cancelled); empty for other modes.
   QString MousePosition(int mode);
+
+  // The application's nState: 2, plus 4 while the shown video plays, plus 8 while the shown
+  // picture's play command holds the show on it or a pan runs (clients wait while either is set).
+  int AutomationState() const;
+  // Whether the shown picture's play command keeps the show on the picture now: it asks to be
+  // waited for (option W) and plays, or its player is still busy.
+  bool WaitsForPlayCommand() const;
+  // The comment strip shown or not, as a script sets the album's bDisplayComment.
+  void SetCommentShown(bool shown);
+  // Makes the window owned by a window that a script named by its id (X11 only); false, and a line
+  // in the log, where the window system does not allow it or no such window exists.
+  bool TakeExternalOwner(std::uint32_t window);
+  // Whether the PrintScreen key is held for this window's protected album (X11 only).
+  bool HoldsPrintScreen() const;
 
   // Tests: the clock (null: the real one) and the last message the window reported.
   void SetClock(FullScreenClock *clock);
@@ -400,6 +416,11 @@ class CFullScreenWnd : public QWidget,
   bool m_bClosing = false;
   bool m_bInTransition = false;
   QRect m_savedGeometry;
+  // The window of another program that owns this one, and the PrintScreen key held for a
+  // protected album.
+  std::unique_ptr<QWindow> m_externalOwner;
+  std::unique_ptr<PrintScreenGuard> m_printScreen;
+  void GuardPrintScreen();
   // The factor between two zoom steps that the zoom keys started from (0/0: none).
   int m_zoomStopMultiplier = 0, m_zoomStopDivisor = 0;
   std::unique_ptr<FullScreenInput> m_input;

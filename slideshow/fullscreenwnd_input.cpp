@@ -29,6 +29,7 @@
 #include "windows/fullcommentpopup.h"
 #include "windows/commands/commandtexts.h"
 #include "windows/quirvelview.h"
+#include "slideshow/x11keygrab.h"
 #include "windows/virtualkeys.h"
 
 namespace {
@@ -40,6 +41,15 @@ bool ProtectedAlbum(const CQuirvelDoc *album) {
 }
 
 }  // namespace
+
+void CFullScreenWnd::GuardPrintScreen() {
+  // A protected album's pictures are not to be captured by the screenshot keys while it is shown.
+  if (!ProtectedAlbum(m_album)) return;
+  m_printScreen = std::make_unique<PrintScreenGuard>();
+  if (!m_printScreen->Reason().isEmpty()) theApp.WriteLog(m_printScreen->Reason(), QStringLiteral("FSW"));
+}
+
+bool CFullScreenWnd::HoldsPrintScreen() const { return m_printScreen && m_printScreen->Active(); }
 
 void CFullScreenWnd::MapCommands() {
   using namespace ids;

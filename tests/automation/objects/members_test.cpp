@@ -2,6 +2,9 @@
 // members give, their argument conversions and errors, and a sweep that calls each member of every
 // table once with plain arguments.
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QDialog>
@@ -14,6 +17,7 @@
 #include "core/services.h"
 #include "core/wallpaper.h"
 #include "core/xtensionextras.h"
+#include "slideshow/mediabackend.h"
 #include "tests/automation/objects/objectstest.h"
 #include "windows/quirvelview.h"
 
@@ -53,7 +57,7 @@ TEST_F(Members, ApplicationSettingsAndValues) {
       {"App.sDateTimeFormat = \"%Y\" : Main = App.sDateTimeFormat", "String:%Y"},
       {"App.sInfo = \"note\" : Main = App.sInfo", "String:note"},
       {"App.lLastKeyPressed = 65 : Main = App.lLastKeyPressed", "Long:65"},
-      {"App.hwndExternalFullView = 12 : Main = App.hwndExternalFullView", "Long:12"},
+      {"App.hwndExternalFullView = 12 : a = App.hwndExternalFullView : App.hwndExternalFullView = 0 : Main = a", "Long:12"},
       {"App.bJPEGNoChromaSubsampling = True : Main = App.bJPEGNoChromaSubsampling", "Boolean:True"},
       {"App.bMultiMode = True : a = App.nSlideshowMode : App.bMultiMode = False : Main = Hex(a) & \",\" & App.nSlideshowMode",
        "String:20000,0"},
@@ -98,7 +102,6 @@ TEST_F(Members, ApplicationServices) {
       // A client releases only what it added: the object stays.
       {"a = App.Release() : b = App.Release() : Main = (a = b) And a > 0", "Boolean:True"},
       {"Main = App.HTMLDialog(\"page.html\", \"\", \"\")", "String:"},
-      {"Main = App.PlaySound(\"7\", 0, &H10000) & App.PlaySound(\"x.wav\", 0, 0)", "String:TrueFalse"},
       {"Main = App.CaptureScreen(0, 0, 0, 0)", "Boolean:False"},
       {"Main = App.HTTPGetString(\"not a web address\") & App.HTTPGet(\"ftp://x\", \"\")", "String:1"},
       {"Main = App.DecodeBase64ToFile(\"@@@\", \"\")", "Boolean:False"},
@@ -113,6 +116,95 @@ TEST_F(Members, ApplicationServices) {
   const RECT &stored = theApp.settings().rcFullScreen;
   EXPECT_EQ(QList<int>({stored.left, stored.top, stored.right, stored.bottom}), QList<int>({10, 20, 310, 220}));
   Check({{"Set App.FullScreenRect = Nothing : Main = App.FullScreenRect.w", "Long:300"}});
+}
+
+// A media back end that records what it opens and plays; a sound ends when the event loop next runs,
+// or fails to open when its file has "broken" in its name.
+class RecordingMedia : public MediaBackend {
+ public:
+  class Stream : public MediaStream {
+   public:
+    explicit Stream(RecordingMedia *media) : m_media(media) {}
+    bool openFile(const QString &path) override {
+      if (path.contains(QLatin1String("broken"))) return fail(MediaError::Unsupported, QStringLiteral("no decoder"));
+      m_path = path;
+      return true;
+    }
+    bool openData(const QByteArray &, const QString &) override { return false; }
+    bool openCdTrack(int) override { return false; }
+    void play() override {
+      m_media->played << QFileInfo(m_path).fileName();
+      QTimer::singleShot(0, this, [this] { emit finished(); });
+    }
+    void pause() override {}
+    void resume() override {}
+    void stop() override { m_media->stopped << QFileInfo(m_path).fileName(); }
+    void seek(std::int64_t) override {}
+    void setEndPosition(std::int64_t) override {}
+    void setVolume(int) override {}
+    int volume() const override { return 0; }
+    std::int64_t duration() const override { return 10; }
+    std::int64_t position() const override { return 0; }
+
+   private:
+    RecordingMedia *m_media;
+    QString m_path;
+  };
+  std::unique_ptr<MediaStream> createStream() override { return std::make_unique<Stream>(this); }
+  std::int64_t probeDuration(const QString &) override { return 10; }
+  QStringList played, stopped;
+};
+
+// PlaySound plays a file or a system sound through the media back end of the play commands; a
+// sound that cannot be played gives the default sound unless the call forbids it.
+TEST_F(Members, PlaySoundPlaysFilesAndTheDesktopsSystemSounds) {
+  RecordingMedia media;
+  MediaBackend *previous = SetMediaBackend(&media);
+  const auto restore = qScopeGuard([previous] { SetMediaBackend(previous); });
+  // The desktop's sound theme, as the data folders hold it.
+  testing_support::TempDir share;
+  ASSERT_TRUE(share.write("sounds/freedesktop/stereo/dialog-warning.oga", "sound"));
+  ASSERT_TRUE(share.write("sounds/freedesktop/stereo/bell.oga", "sound"));
+  ASSERT_TRUE(share.write("sounds/freedesktop/stereo/service-login.oga", "sound"));
+  const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+  qputenv("XDG_DATA_DIRS", share.path().toUtf8());
+  const auto dirs = qScopeGuard([oldDirs] { qputenv("XDG_DATA_DIRS", oldDirs); });
+  const QString wave = WriteJpeg(QStringLiteral("chime.wav"));  // any bytes: the back end decides
+  const QString broken = WriteJpeg(QStringLiteral("broken.wav"));
+  const struct {
+    QString script;
+    const char *expected;
+    QStringList played;
+  } cases[] = {
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, 0)").arg(wave), "Boolean:True", {"chime.wav"}},
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, &H20001)").arg(wave), "Boolean:True", {"chime.wav"}},
+      // The alias bits: the first character picks the system sound, whatever follows.
+      {QStringLiteral("Main = App.PlaySound(\"7 and more\", 0, &H10000)"), "Boolean:True", {"dialog-warning.oga"}},
+      {QStringLiteral("Main = App.PlaySound(\"5\", 0, &H110000)"), "Boolean:True", {"service-login.oga"}},
+      // The system's alias names, without the alias bits.
+      {QStringLiteral("Main = App.PlaySound(\"SystemExclamation\", 0, 0)"), "Boolean:True", {"dialog-warning.oga"}},
+      // A missing or undecodable file: the default sound, or nothing with the no-default flag.
+      {QStringLiteral("Main = App.PlaySound(\"/no/such/x.wav\", 0, 0)"), "Boolean:True", {"bell.oga"}},
+      {QStringLiteral("Main = App.PlaySound(\"/no/such/x.wav\", 0, 2)"), "Boolean:False", {}},
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, 2)").arg(broken), "Boolean:False", {}},
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, 4)").arg(wave), "Boolean:False", {}},  // memory: not from a script
+      {QStringLiteral("Main = App.PlaySound(\"\", 0, 0)"), "Boolean:True", {}},
+  };
+  for (const auto &c : cases) {
+    media.played.clear();
+    EXPECT_EQ(Run(c.script).toStdString(), c.expected) << c.script.toStdString();
+    EXPECT_EQ(media.played, c.played) << c.script.toStdString();
+  }
+  // An asynchronous sound plays on until the next call stops it.
+  media.played.clear();
+  media.stopped.clear();
+  ASSERT_EQ(Run(QStringLiteral("Main = App.PlaySound(\"%1\", 0, 9)").arg(wave)), QStringLiteral("Boolean:True"));
+  Flush();
+  Flush();
+  EXPECT_GE(media.played.size(), 2);  // looped
+  ASSERT_EQ(Run(QStringLiteral("Main = App.PlaySound(\"%1\", 0, &H11)").arg(wave)), QStringLiteral("Boolean:False"));  // no stop
+  ASSERT_EQ(Run(QStringLiteral("Main = App.PlaySound(\"\", 0, 0)")), QStringLiteral("Boolean:True"));
+  EXPECT_EQ(media.stopped, (QStringList{"chime.wav"}));
 }
 
 TEST_F(Members, ApplicationCustomTools) {

@@ -18,6 +18,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/docview.h"
 #include "platform/appevents.h"
@@ -395,11 +396,22 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent *event) {
-  // Each file opens as the File menu would open it: albums in their windows, scripts in the
-  // script window; pictures and folders are for the album windows, which take them themselves.
+  // The file manager's items: albums and scripts open as the File menu opens them; every other
+  // file is added to the album of the active window, as a dropped picture of a file manager is,
+  // whatever its type. Folders, links and plain text add nothing.
   activateWindow();
-  for (const QUrl &url : event->mimeData()->urls())
-    if (url.isLocalFile()) theApp.OpenDocumentFile(url.toLocalFile());
+  const QList<QUrl> urls = event->mimeData()->urls();
+  for (const QUrl &url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (theApp.TakesDocumentFile(path)) {
+      theApp.OpenDocumentFile(path);
+      continue;
+    }
+    CView *view = GetActiveView();
+    CQuirvelDoc *album = view && view->GetDocument() ? view->GetDocument()->AsAlbum() : nullptr;
+    if (album && QFileInfo(path).isFile()) album->AddPictureFile(path, true);
+  }
   event->acceptProposedAction();
 }
 

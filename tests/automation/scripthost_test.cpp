@@ -110,7 +110,7 @@ const CallCase kCalls[] = {
      "Function F(a, b, c)\nOn Error Resume Next\nHostCreateObject \"WScript.Shell\"\nF = Hex(Err.Number)\nEnd Function", true, "80070057"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CallScriptFunctionCases, testing::ValuesIn(kCalls));
+INSTANTIATE_TEST_SUITE_P(Table, CallScriptFunctionCases, testing::ValuesIn(kCalls), testing_support::NameFromWhat());
 
 TEST_F(ScriptHostTest, EmptyScriptOrRoutineRunsNothing) {
   EXPECT_FALSE(call(QString(), 3).ok);

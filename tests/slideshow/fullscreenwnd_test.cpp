@@ -452,6 +452,72 @@ TEST_F(FullScreenShow, MissingPictureIsToldAndTheShowGoesOn) {
   }
 }
 
+// Bit 0x10 of UseNavigation keeps the load error to itself during a slideshow only: a picture
+// viewed alone (View picture) still says why it is not shown; bit 0x80 keeps it quiet everywhere.
+TEST_F(FullScreenShow, TheQuietBitSilencesLoadErrorsOnlyInASlideshow) {
+  CQuirvelView *view = ThreePictures();
+  CQuirvelDoc *album = view->GetAlbum();
+  MyPicture *missing = album->GetPictureByIndex(1);
+  ASSERT_TRUE(QFile::remove(album->ResolvePicturePath(missing)));
+  const struct {
+    const char *what;
+    int navigation;
+    int command;
+    bool told;
+  } cases[] = {
+      {"slideshow, quiet in shows", 0x13, ids::ID_SLIDESHOW, false},
+      {"one picture, quiet in shows", 0x13, ids::ID_VIEW_PICTURE, true},
+      {"one picture", 0x03, ids::ID_VIEW_PICTURE, true},
+      {"slideshow", 0x03, ids::ID_SLIDESHOW, true},
+      {"one picture, quiet everywhere", 0x83, ids::ID_VIEW_PICTURE, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    theApp.settings().nUseNavigation = c.navigation;
+    theApp.slideshow().nSlideshowMode = 0;
+    view->SetCurrentPicture(missing);
+    QStringList messages;
+    ScopedMessageHandler answer([&](const MessageRequest &r) {
+      messages << r.text;
+      return int(mb::IDOK);
+    });
+    CFullScreenWnd *w = Start(view, c.command);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ShownPicture(), missing);
+    EXPECT_EQ(messages.size(), c.told ? 1 : 0);
+    if (c.told && !messages.isEmpty()) EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot load '")));
+    Press(w, Qt::Key_Escape);
+  }
+}
+
+// The scrolling keys move the picture by even amounts: an odd LineScroll or PageScroll is raised to
+// the next even number when the window opens, and the keys move by that.
+TEST_F(FullScreenShow, OddScrollStepsAreRaisedToEven) {
+  CQuirvelView *view = ThreePictures();
+  CQuirvelDoc *album = view->GetAlbum();
+  const struct {
+    int line, page;
+    int lineAfter, pageAfter;
+  } cases[] = {{1, 10, 2, 10}, {3, 7, 4, 8}, {4, 9, 4, 10}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    theApp.settings().nLineScroll = c.line;
+    theApp.settings().nPageScroll = c.page;
+    theApp.slideshow().nSlideshowMode = 0;
+    view->SetCurrentPicture(album->GetPictureByIndex(1));  // 640 x 480, larger than the window
+    CFullScreenWnd *w = Start(view, ids::ID_VIEW_PICTURE);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(theApp.settings().nLineScroll, c.lineAfter);
+    EXPECT_EQ(theApp.settings().nPageScroll, c.pageAfter);
+    Press(w, Qt::Key_I);  // 1:1
+    const QPoint start = w->Origin();
+    Press(w, Qt::Key_Right);
+    EXPECT_EQ(w->Origin(), start + QPoint(c.lineAfter, 0));
+    Press(w, Qt::Key_Escape);
+  }
+  theApp.settings().nLineScroll = 2;
+}
+
 TEST_F(FullScreenShow, ShownPictureDeletedAndAlbumClosedUnderTheShow) {
   CQuirvelView *view = ThreePictures();
   CQuirvelDoc *album = view->GetAlbum();

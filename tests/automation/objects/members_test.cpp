@@ -328,6 +328,37 @@ TEST_F(Members, AlbumPicturesAndKeywords) {
   EXPECT_EQ(Run(QStringLiteral("Main = Alb.AddPicture(\"%1\").num & Alb.nbPicture").arg(extra)), QStringLiteral("String:56"));
 }
 
+// GetPictureByFileName by the path the album resolves (mode 2) finds a picture whose stored path
+// names a place it no longer lies at (a path written on Windows, found beside the album): the
+// stored path finds it by mode 1 only, the resolved one by mode 2 only, either without case.
+TEST_F(Members, GetPictureByFileNameByTheResolvedPath) {
+  const QString moved = WriteJpeg(QStringLiteral("moved.jpg"));
+  album->SetPathName(Folder() + QStringLiteral("/trip.alb"), false);
+  auto *picture = new MyPicture(album, QStringLiteral("D:\\Photos\\moved.jpg"), PictureKind::Jpeg);
+  album->AppendPicture(picture);
+  ASSERT_EQ(album->ResolvePicturePath(picture), moved);
+  const struct {
+    QString name;
+    int mode;
+    const char *expected;
+  } cases[] = {
+      {moved, 2, "String:moved.jpg"},
+      {moved.toUpper(), 2, "String:moved.jpg"},
+      {moved, 1, "String:Nothing"},
+      {QStringLiteral("D:\\Photos\\moved.jpg"), 1, "String:moved.jpg"},
+      {QStringLiteral("d:\\photos\\MOVED.JPG"), 1, "String:moved.jpg"},
+      {QStringLiteral("D:\\Photos\\moved.jpg"), 2, "String:Nothing"},
+      {QStringLiteral("moved.jpg"), 0, "String:moved.jpg"},
+  };
+  for (const auto &c : cases) {
+    const QString script = QStringLiteral("Set p = Alb.GetPictureByFileName(\"%1\", %2)\n"
+                                          "If p Is Nothing Then Main = \"Nothing\" Else Main = p.sShortFileName")
+                               .arg(c.name)
+                               .arg(c.mode);
+    EXPECT_EQ(Run(script).toStdString(), c.expected) << c.name.toStdString() << " mode " << c.mode;
+  }
+}
+
 TEST_F(Members, DeletedPicturesAndClosedAlbumsHoldNothing) {
   Check({
       {"Set p = Alb.GetPicture(0) : Main = Alb.DeletePicture(p) & \",\" & Alb.nbPicture & \",\" & p.sFileName & \",\" & "
@@ -496,6 +527,10 @@ TEST_F(Members, KeywordsAndRectangles) {
        "Main = Replace(f.sListValues, vbCrLf, \"|\")",
        "String:A|B"},
       {"Set k = Alb.AddKeyword(\"plain\") : k.sListValues = \"A\" : Main = \"[\" & k.sListValues & \"]\"", "String:[]"},
+      // The choices are numbered from 1 in their order, whatever numbers the list had before.
+      {"Set f = Alb.AddCustomField(\"N\", 6) : f.sListValues = \"x\" & vbLf & \"y\" & vbLf & \"z\" : "
+       "f.sListValues = \"B\" & vbCr & \"C\" : Main = Replace(f.sListValues, vbCrLf, \"|\")",
+       "String:B|C"},
       {"Set a = Alb.AddKeyword(\"A\") : Set b = Alb.AddKeyword(\"B\") : x = TypeName(b.kwParent) : Set b.kwParent = a : "
        "y = b.kwParent.sName : Set b.kwParent = Nothing : Main = x & y & TypeName(b.kwParent)",
        "String:NothingANothing"},
@@ -514,6 +549,14 @@ TEST_F(Members, KeywordsAndRectangles) {
        "String:0000,-1234"},
       {"Set r = CreateObject(\"Quirvel.Rect\") : Main = r", "error 438: Object doesn't support this property or method"},
   });
+  // The choices written through sListValues carry the ids 1, 2, ... in their order.
+  for (const char *name : {"L", "N"}) {
+    const FieldDef *field = album->FindCustomFieldByName(QString::fromLatin1(name));
+    ASSERT_NE(field, nullptr) << name;
+    QList<int> ids;
+    for (const FieldChoice &choice : field->choices) ids << choice.nID;
+    EXPECT_EQ(ids, (QList<int>{1, 2})) << name;
+  }
 }
 
 // A plug-in record with every entry a script can reach.

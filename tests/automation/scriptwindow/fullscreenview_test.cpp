@@ -34,6 +34,7 @@
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/mediabackend.h"
 #include "slideshow/transitionservices.h"
 #include "tests/automation/scriptwindow/scriptwindowtest.h"
 #include "tests/support/testsupport.h"
@@ -275,6 +276,29 @@ class FakeVideo : public FullScreenVideoPlayer {
   bool *m_playing;
 };
 
+// A media back end whose sounds play until they are stopped.
+class EndlessMedia : public MediaBackend {
+ public:
+  class Stream : public MediaStream {
+   public:
+    bool openFile(const QString &) override { return true; }
+    bool openData(const QByteArray &, const QString &) override { return true; }
+    bool openCdTrack(int) override { return false; }
+    void play() override {}
+    void pause() override {}
+    void resume() override {}
+    void stop() override {}
+    void seek(std::int64_t) override {}
+    void setEndPosition(std::int64_t) override {}
+    void setVolume(int) override {}
+    int volume() const override { return 0; }
+    std::int64_t duration() const override { return 60000; }
+    std::int64_t position() const override { return 0; }
+  };
+  std::unique_ptr<MediaStream> createStream() override { return std::make_unique<Stream>(); }
+  std::int64_t probeDuration(const QString &) override { return 60000; }
+};
+
 // The application's and the album's members while a show runs: the busy bits of nState, the
 // display mode, the next picture or the view's current one, the comment strip, and Copy of a video.
 TEST_F(FullScreenView, AlbumAndApplicationMembersDriveTheRunningShow) {
@@ -316,6 +340,21 @@ TEST_F(FullScreenView, AlbumAndApplicationMembersDriveTheRunningShow) {
   EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("10"));
   window->StopPanning();
   EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("2"));
+
+  // A play command that asks to be waited for (W) makes it busy while it plays; one without W not.
+  EndlessMedia media;
+  MediaBackend *previousMedia = SetMediaBackend(&media);
+  const QString tone = WriteJpeg(QStringLiteral("tone.wav"));  // any bytes: the back end decides
+  MyPicture *sounding = album->GetPictureByIndex(0);
+  for (const bool wait : {true, false}) {
+    sounding->sPlayCmd = (wait ? QStringLiteral("*W\nwav|") : QStringLiteral("wav|")) + tone;
+    window->ShowNextPicture(false, sounding);
+    Flush();
+    EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), wait ? QStringLiteral("10") : QStringLiteral("2")) << wait;
+  }
+  sounding->sPlayCmd.clear();
+  window->StopAllSounds(true);
+  SetMediaBackend(previousMedia);
 
   // A video that plays makes it busy (4); Copy of a video copies what the show shows.
   bool playing = false;

@@ -10,10 +10,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
-#include <QtCore/QProcess>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -645,8 +644,6 @@ TEST_F(PictureInfo, EveryModeKeepsItsControlsInsideTheDialog) {
   }
 }
 
-}  // namespace
-
 // A double-click on a date line: the first click opens the picker under the pointer, and the
 // second lands on the picker; on its frame, it once stepped the date a day on (the calendar
 // date edit took its frame for a spin box's up arrow). The date shown is the stored one however
@@ -689,3 +686,5 @@ TEST_F(PictureInfo, ClicksOnThePickerLeaveTheDateAsStored) {
     EXPECT_EQ(clock->time(), QTime(14, 0));
   });
 }
+
+}  // namespace

@@ -114,7 +114,11 @@ void CFullScreenWnd::StepZoomKey(bool in) {
     nZoomStep = step;
     SetZoomFromStep();
   }
-  ApplyDisplayMode(12, false, false);
+  // A picture that now fits the client on an axis is centred again, as it was before it grew;
+  // one that still covers it keeps the place shown.
+  const QSize s0 = LayoutSize(m_current.get());
+  const bool fits = Zoomed(s0.width(), zoomMultiplier, zoomDivisor) <= w || Zoomed(s0.height(), zoomMultiplier, zoomDivisor) <= h;
+  ApplyDisplayMode(12, fits, false);
 }
 
 int CFullScreenWnd::ResolveModeFor(MyPicture *picture) {

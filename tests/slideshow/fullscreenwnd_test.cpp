@@ -204,6 +204,16 @@ TEST_F(FullScreenShow, DisplayModesLayOutThePicture) {
       EXPECT_EQ(w->ShownSize(), z.shown);
       EXPECT_EQ(w->DisplayMode(), 12);
     }
+    // In and out again: the fitted picture where it was, centred.
+    Press(w, Qt::Key_F);
+    const QPoint fitted = w->Origin();
+    const QSize fittedSize = w->ShownSize();
+    Press(w, Qt::Key_Z);
+    Press(w, Qt::Key_Z);
+    Press(w, Qt::Key_Z, Qt::ShiftModifier);
+    Press(w, Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(w->ShownSize(), fittedSize);
+    EXPECT_EQ(w->Origin(), fitted);
   }
   w->ShowPicture(album->GetPictureByIndex(0), false, false, false);
   w->ApplyDisplayMode(0, true, false);

@@ -7,7 +7,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
-#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
 #include <ctime>
@@ -85,9 +84,9 @@ void InstallFullScreenWindow() {
     view.setEnabled(false);
     window->SetCropTracker(first->rcCrop);
     window->bSynchronized = synchronized;
-    if (const std::int32_t owner = theApp.slideshow().nExternalFullView) window->TakeExternalOwner(std::uint32_t(owner));
     window->ShowPicture(first, true, true, false);
     window->show();
+    if (const std::int32_t owner = theApp.slideshow().nExternalFullView) window->TakeExternalOwner(std::uint32_t(owner));
     window->activateWindow();
     window->setFocus();
     window->repaint();

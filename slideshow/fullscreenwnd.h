@@ -41,7 +41,6 @@ class MyPicture;
 class ScreenSaverInhibitor;
 class QMenu;
 class QPainter;
-class QWindow;
 class PrintScreenGuard;
 class CTrackRect;
 class FullScreenJoystick;
@@ -226,8 +225,8 @@ class CFullScreenWnd : public QWidget,
   bool WaitsForPlayCommand() const;
   // The comment strip shown or not, as a script sets the album's bDisplayComment.
   void SetCommentShown(bool shown);
-  // Makes the window owned by a window that a script named by its id (X11 only); false, and a line
-  // in the log, where the window system does not allow it or no such window exists.
+  // Makes the shown window owned by a window that a script named by its id (X11 only); false, and
+  // a line in the log, where the window system does not allow it or no such window exists.
   bool TakeExternalOwner(std::uint32_t window);
   // Whether the PrintScreen key is held for this window's protected album (X11 only).
   bool HoldsPrintScreen() const;
@@ -416,9 +415,7 @@ class CFullScreenWnd : public QWidget,
   bool m_bClosing = false;
   bool m_bInTransition = false;
   QRect m_savedGeometry;
-  // The window of another program that owns this one, and the PrintScreen key held for a
-  // protected album.
-  std::unique_ptr<QWindow> m_externalOwner;
+  // The PrintScreen key held for a protected album.
   std::unique_ptr<PrintScreenGuard> m_printScreen;
   void GuardPrintScreen();
   // The factor between two zoom steps that the zoom keys started from (0/0: none).

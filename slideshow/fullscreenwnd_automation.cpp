@@ -4,7 +4,6 @@
 #include <QtCore/QPointer>
 #include <QtGui/QCursor>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
 #include "core/albumdoc.h"
@@ -179,19 +178,20 @@ bool CFullScreenWnd::TakeExternalOwner(std::uint32_t window) {
   // lets a program name another program's window as the owner.
   QString refused;
   if (!OnX11())
-    refused = QStringLiteral("The window system (\"%1\") lets no program own its window by another program's window")
+    refused = QStringLiteral("the window system (\"%1\") lets no program own its window by another program's window")
                   .arg(QGuiApplication::platformName());
   else if (!X11WindowExists(window))
-    refused = QStringLiteral("No window has that id");
+    refused = QStringLiteral("no window has that id");
   if (!refused.isEmpty()) {
     theApp.WriteLog(QStringLiteral("The full-screen window stays without the owner window %1: %2.").arg(window).arg(refused),
                     QStringLiteral("FSW"));
     return false;
   }
-  m_externalOwner.reset(QWindow::fromWinId(WId(window)));
-  if (!m_externalOwner) return false;
-  winId();  // the window's own native window, which the owner is given to
-  windowHandle()->setTransientParent(m_externalOwner.get());
-  return true;
+  // The window's native window takes the owner once it is shown: Qt writes an owner only for
+  // dialogs and tool windows, and takes it away from others as it shows them.
+  if (X11SetOwner(std::uint32_t(winId()), window)) return true;
+  theApp.WriteLog(QStringLiteral("The full-screen window stays without the owner window %1: the X server refused it.").arg(window),
+                  QStringLiteral("FSW"));
+  return false;
 }
 

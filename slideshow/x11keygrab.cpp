@@ -51,6 +51,28 @@ bool X11WindowExists(std::uint32_t window) {
   return exists;
 }
 
+bool X11SetOwner(std::uint32_t window, std::uint32_t owner) {
+  xcb_connection_t *connection = ProgramConnection();
+  if (!connection || window == 0 || owner == 0) return false;
+  const xcb_void_cookie_t cookie = xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, window,
+                                                               XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+  xcb_generic_error_t *error = xcb_request_check(connection, cookie);
+  std::free(error);
+  return error == nullptr;
+}
+
+std::uint32_t X11OwnerOf(std::uint32_t window) {
+  xcb_connection_t *connection = ProgramConnection();
+  if (!connection || window == 0) return 0;
+  xcb_get_property_reply_t *reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  std::uint32_t owner = 0;
+  if (reply && xcb_get_property_value_length(reply) >= 4)
+    owner = *static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
+  std::free(reply);
+  return owner;
+}
+
 PrintScreenGuard::PrintScreenGuard() {
   if (xcb_connection_t *connection = ProgramConnection()) {
     Grab(connection);

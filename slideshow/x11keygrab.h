@@ -1,6 +1,6 @@
 // What the full-screen window asks of an X11 session: the PrintScreen key held by this program
-// while a protected album is shown, so that the desktop's screenshot tools do not get it, and
-// whether a window id that a script named exists.
+// while a protected album is shown, so that the desktop's screenshot tools do not get it, and the
+// window of another program that a script named as the owner of the show's window.
 //
 // The key is grabbed on the root window for every combination of Shift, Ctrl, Alt and Super (and
 // with Caps Lock and Num Lock on or off, since X11 matches modifiers exactly); its presses then come
@@ -42,5 +42,10 @@ class PrintScreenGuard {
 
 // Whether a window of that id exists on the program's X11 display; false off X11.
 bool X11WindowExists(std::uint32_t window);
+// Makes a window owned by another (WM_TRANSIENT_FOR, which X11 window managers keep above the
+// owner and take along with it); false off X11.
+bool X11SetOwner(std::uint32_t window, std::uint32_t owner);
+// The owner of a window, 0 for none.
+std::uint32_t X11OwnerOf(std::uint32_t window);
 // Whether the program runs on X11 (the xcb platform).
 bool OnX11();

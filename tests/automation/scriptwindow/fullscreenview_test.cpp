@@ -19,7 +19,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QWindow>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -36,6 +35,7 @@
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/mediabackend.h"
 #include "slideshow/transitionservices.h"
+#include "slideshow/x11keygrab.h"
 #include "tests/automation/scriptwindow/scriptwindowtest.h"
 #include "tests/support/testsupport.h"
 #include "windows/commands/commandrouter.h"
@@ -400,7 +400,7 @@ TEST_F(FullScreenView, ExternalOwnerOfTheNextShow) {
   Flush();
   window = CFullScreenWnd::Instance();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->windowHandle() ? window->windowHandle()->transientParent() : nullptr, nullptr);
+  EXPECT_EQ(X11OwnerOf(std::uint32_t(window->winId())), 0u);
   QFile log(QDir(logFolder).filePath(QStringLiteral("Quirvel.log")));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("without the owner window 4242")));

@@ -44,10 +44,49 @@ int languageOfFile(const QString &path) {
   }
   if (kind == kKindVBScript) return scriptlang::kVBScript;
   if (kind == kKindJScript) return scriptlang::kJScript;
+  // The engines of the profile by their extension: the text from the last "." of the file name.
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return 0;
+  const QString extension = name.mid(dot);
+  for (const ScriptEngineInfo &engine : ProfileScriptEngines())
+    if (engine.sExtension.compare(extension, Qt::CaseInsensitive) == 0) return engine.nId;
   return 0;
 }
 
 }  // namespace
+
+bool ScriptEngineInfo::Parse(const QString &value, int id) {
+  nId = id;
+  const QStringList parts = value.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  sProgId = parts.value(0).trimmed();
+  sName = parts.value(1).trimmed();
+  sExtension = parts.value(2).trimmed();
+  bValid = parts.size() >= 3 && !sProgId.isEmpty() && !sName.isEmpty() && !sExtension.isEmpty();
+  return bValid;
+}
+
+QList<ScriptEngineInfo> &ProfileScriptEngines() {
+  static QList<ScriptEngineInfo> engines;
+  return engines;
+}
+
+QList<ScriptEngineInfo> ReadScriptEngines() {
+  QList<ScriptEngineInfo> engines;
+  for (int n = 1;; ++n) {
+    const QString value = theApp.GetProfileString(QStringLiteral("Settings"), QStringLiteral("ScriptEngine%1").arg(n));
+    ScriptEngineInfo engine;
+    if (value.isEmpty() || !engine.Parse(value, scriptlang::kProfileEngineBase + n)) break;
+    engines.append(engine);
+  }
+  return engines;
+}
+
+const ScriptEngineInfo *ProfileScriptEngine(int language) {
+  for (const ScriptEngineInfo &engine : ProfileScriptEngines())
+    if (engine.nId == language) return &engine;
+  return nullptr;
+}
 
 ScriptObjects &ScriptHostObjects() {
   static ScriptObjects objects;
@@ -200,7 +239,7 @@ bool ScriptRunner::startEngine() {
   std::unique_ptr<ScriptEngine> engine;
   if (m_language == scriptlang::kVBScript) engine = createVbScriptEngine();
   else if (m_language == scriptlang::kJScript) engine = createJScriptEngine();
-  // Engines of the profile (100 + n) name components of a platform this program does not have.
+  // Engines of the profile (100 + n) name components that this system does not have: none is made.
   if (!engine) return false;
   engine->setSite(this);
   engine->addNamedItem(QStringLiteral("myWScript"), m_hostRef,
@@ -440,4 +479,5 @@ void InstallScriptHost() {
   static QuirvelScriptHost *host = nullptr;
   if (!host) host = new QuirvelScriptHost;
   Services().scriptHost = host;
+  Services().loadScriptEngines = [] { ProfileScriptEngines() = ReadScriptEngines(); };
 }

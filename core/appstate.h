@@ -78,6 +78,9 @@ struct StereoState {
 struct SlideshowState {
   int nSlideshowMode = 0;
   QPointer<QObject> pFullScreenWnd;  // a widget, of a layer above the core
+  // The window that owns every full-screen window made from now on (a window id that a script
+  // named); 0: the album view owns it.
+  std::int32_t nExternalFullView = 0;
   void *pInfoPopup = nullptr;
 };
 

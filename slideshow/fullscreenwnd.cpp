@@ -26,6 +26,7 @@
 #include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionservices.h"
+#include "slideshow/x11keygrab.h"
 #include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
 
@@ -86,6 +87,7 @@ void InstallFullScreenWindow() {
     window->bSynchronized = synchronized;
     window->ShowPicture(first, true, true, false);
     window->show();
+    if (const std::int32_t owner = theApp.slideshow().nExternalFullView) window->TakeExternalOwner(std::uint32_t(owner));
     window->activateWindow();
     window->setFocus();
     window->repaint();
@@ -186,6 +188,7 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     PostCommandMessage(this, ids::ID_PLAY_COMMAND_ALBUM);
   if (navigation & 0x8) m_inhibitor = std::make_unique<ScreenSaverInhibitor>();
   SetupColorSpace();
+  GuardPrintScreen();
   MapCommands();
   // The navigation bar, when the album's viewer settings ask for it; its buttons run the window's
   // commands.
@@ -315,9 +318,8 @@ void CFullScreenWnd::OnTimer(int id) {
       MyPicture *picture = m_current.get();
       if (!picture) return;
       CPlayCommand *player = GetPlayCommand(m_album, picture);
-      const bool waitForSound = player && ((player->HasOption(QLatin1Char('W')) && player->IsPlaying()) || player->IsBusy());
       const bool waitForVideo = m_video && m_video->IsPlaying() && !(theApp.settings().nUseNavigation & 0x20);
-      if (bPanRun || waitForSound || waitForVideo) {
+      if (bPanRun || WaitsForPlayCommand() || waitForVideo) {
         StartTimer(kDelayTimer, 250);
         if (player) player->SetNoRepeat(true);
         return;

@@ -41,6 +41,7 @@ class MyPicture;
 class ScreenSaverInhibitor;
 class QMenu;
 class QPainter;
+class PrintScreenGuard;
 class CTrackRect;
 class FullScreenJoystick;
 struct FullScreenMenuState;
@@ -218,6 +219,20 @@ class CFullScreenWnd : public QWidget,
   // (empty when the wait is cancelled); empty for other modes.
   QString MousePosition(int mode);
 
+  // The application's nState: 2, plus 4 while the shown video plays, plus 8 while the shown
+  // picture's play command holds the show on it or a pan runs (clients wait while either is set).
+  int AutomationState() const;
+  // Whether the shown picture's play command keeps the show on the picture now: it asks to be
+  // waited for (option W) and plays, or its player is still busy.
+  bool WaitsForPlayCommand() const;
+  // The comment strip shown or not, as a script sets the album's bDisplayComment.
+  void SetCommentShown(bool shown);
+  // Makes the shown window owned by a window that a script named by its id (X11 only); false, and
+  // a line in the log, where the window system does not allow it or no such window exists.
+  bool TakeExternalOwner(std::uint32_t window);
+  // Whether the PrintScreen key is held for this window's protected album (X11 only).
+  bool HoldsPrintScreen() const;
+
   // Tests: the clock (null: the real one) and the last message the window reported.
   void SetClock(FullScreenClock *clock);
   static void SetDefaultClock(FullScreenClock *clock);
@@ -263,7 +278,10 @@ class CFullScreenWnd : public QWidget,
   // Layout (fullscreenwnd_draw.cpp).
   QSize LayoutSize(MyPicture *picture) const;
   void FitAxis(int mode);
-  void StepZoom(int mode, bool relative);
+  // A zoom key: the next zoom step above (in) or below the factor shown, which need not be a step
+  // itself (a fitted picture, the wheel's zoom). Such a factor stays a stop of its own while the
+  // keys step around it, so that zooming in and out again comes back to it.
+  void StepZoomKey(bool in);
   // A display-mode key: the mode applied (zoom keys step from the factor shown) and kept as the
   // default of pictures without a mode of their own; the sizing rule goes unless kept.
   void ApplyModeKey(int mode, bool relative, bool keepSmart = false);
@@ -406,6 +424,11 @@ class CFullScreenWnd : public QWidget,
   bool m_bClosing = false;
   bool m_bInTransition = false;
   QRect m_savedGeometry;
+  // The PrintScreen key held for a protected album.
+  std::unique_ptr<PrintScreenGuard> m_printScreen;
+  void GuardPrintScreen();
+  // The factor between two zoom steps that the zoom keys started from (0/0: none).
+  int m_zoomStopMultiplier = 0, m_zoomStopDivisor = 0;
   std::unique_ptr<FullScreenInput> m_input;
   std::unique_ptr<CTrackRect> m_tracker;
   FullScreenJoystick *m_joystick = nullptr;  // a child; null when the joystick is off

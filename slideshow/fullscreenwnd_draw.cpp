@@ -63,6 +63,64 @@ void CFullScreenWnd::SetZoomFromStep() {
   }
 }
 
+namespace {
+
+// The zoom steps as fractions: step s > 0 is s:1, s <= -2 is 1:-s; 1 is 1:1.
+struct Factor {
+  qint64 m = 1, d = 1;
+};
+Factor StepFactor(int step) { return step > 0 ? Factor{step, 1} : Factor{1, -step}; }
+int Compare(Factor a, Factor b) {
+  const qint64 left = a.m * b.d, right = b.m * a.d;
+  return left < right ? -1 : left > right ? 1 : 0;
+}
+// The nearest step above or below the factor (never the factor itself).
+int StepBeyond(Factor f, bool in) {
+  if (in) {
+    if (f.m >= f.d) return int(f.m / f.d + 1);
+    // The largest k with 1:k above the factor; below 2 that is 1:1.
+    const qint64 k = (f.d + f.m - 1) / f.m - 1;
+    return k >= 2 ? -int(k) : 1;
+  }
+  if (f.m > f.d) {
+    const qint64 s = (f.m + f.d - 1) / f.d - 1;
+    return int(std::max<qint64>(s, 1));
+  }
+  return -int(f.d / f.m + 1);
+}
+
+}  // namespace
+
+void CFullScreenWnd::StepZoomKey(bool in) {
+  const Factor now{std::max(1, zoomMultiplier), std::max(1, zoomDivisor)};
+  bool onStep = false;
+  for (int step : {int(now.m / now.d), -int(now.d / now.m)})
+    onStep = onStep || (step != 0 && step != -1 && Compare(StepFactor(step), now) == 0);
+  if (!onStep) {
+    m_zoomStopMultiplier = int(now.m);
+    m_zoomStopDivisor = int(now.d);
+  }
+  const int step = StepBeyond(now, in);
+  const Factor target = StepFactor(step);
+  const Factor stop{m_zoomStopMultiplier, m_zoomStopDivisor};
+  // The factor the keys started from lies between the one shown and the next step: it comes first.
+  const bool toStop = m_zoomStopDivisor > 0 && (in ? Compare(stop, now) > 0 && Compare(stop, target) < 0
+                                                    : Compare(stop, now) < 0 && Compare(stop, target) > 0);
+  if (toStop) {
+    zoomMultiplier = m_zoomStopMultiplier;
+    zoomDivisor = m_zoomStopDivisor;
+    nZoomStep = std::max(1, zoomMultiplier / zoomDivisor);
+  } else {
+    nZoomStep = step;
+    SetZoomFromStep();
+  }
+  // A picture that now fits the client on an axis is centred again, as it was before it grew;
+  // one that still covers it keeps the place shown.
+  const QSize s0 = LayoutSize(m_current.get());
+  const bool fits = Zoomed(s0.width(), zoomMultiplier, zoomDivisor) <= w || Zoomed(s0.height(), zoomMultiplier, zoomDivisor) <= h;
+  ApplyDisplayMode(12, fits, false);
+}
+
 int CFullScreenWnd::ResolveModeFor(MyPicture *picture) {
   if (!picture || picture->lDisplayMode == -1) {
     nDisplayMode = std::uint32_t(nDefaultMode);

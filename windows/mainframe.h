@@ -136,6 +136,8 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   void PlaceProgressBar();
   void OnActiveChildChanged();
   void UpdateTitle();
+  void SavePlacement() const;
+  void RestorePlacement();
   int HelpTopicOf(QWidget *widget) const;
 
   // Menus and buttons (mainframe_menus.cpp).
@@ -183,6 +185,7 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   ContextHelpMode *m_contextHelp = nullptr;
   QList<QAction *> m_accelerators;
   StatusProgressSink *m_previousSink = nullptr;
+  QMetaObject::Connection m_modifiedConnection;
 };
 
 // Installs the main window and the album windows as the program's services, and the application

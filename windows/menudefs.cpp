@@ -90,6 +90,27 @@ const std::initializer_list<E> kLayoutMenu{
 const std::initializer_list<E> kSlideshowDropDown{Cmd(ids::ID_SLIDESHOW), Cmd(ids::ID_SLIDESHOW_SELECTED),
                                                    Cmd(ids::ID_RANDOM_SLIDESHOW), Cmd(ids::ID_SHUFFLE_SLIDESHOW)};
 
+constexpr E Text(int id, const char *text) { return E{E::Command, id, text}; }
+
+const std::initializer_list<E> kPictureMenu{
+    Text(ids::ID_FILE_PROPERTIES, "<fle>"),
+    Text(ids::ID_PICTURE_SIZE_INFO, "<size>"),
+    Sep,
+    Text(ids::ID_VIEW_PICTURE, "&View\tEnter"),
+    Text(ids::ID_PICTURE_INFORMATION, "&Information...\tF7"),
+    Text(ids::ID_RENAME, "&Rename\tF2"),
+    Text(ids::ID_HIDE_TOGGLE, "&Hide\tF5"),
+    Text(ids::ID_UPDATE_THUMBNAIL, "&Update thumbnail"),
+    Sep,
+    Text(ids::ID_DELETE, "&Delete\tDel"),
+    Text(ids::ID_DELETE_FILE, "Delete &file\tSh+Ctrl+Del"),
+    Sep,
+    Text(ids::ID_EDIT_PICTURE, "&Edit\tCtrl+Enter"),
+    Text(ids::ID_OPEN_CONTAINING_FOLDER, "Open co&ntaining folder"),
+    Text(ids::ID_PRINT_POSTER, "&Print...\tSh+Ctrl+P"),
+    Text(ids::ID_FIND_SIMILAR, "Find &similar...\tSh+Ctrl+F"),
+};
+
 }  // namespace
 
 std::initializer_list<MenuEntry> MenuDefinition(int resourceId) {
@@ -102,3 +123,5 @@ std::initializer_list<MenuEntry> MenuDefinition(int resourceId) {
 }
 
 std::initializer_list<MenuEntry> SlideshowDropDownDefinition() { return kSlideshowDropDown; }
+
+std::initializer_list<MenuEntry> PictureMenuDefinition() { return kPictureMenu; }

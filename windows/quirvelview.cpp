@@ -111,8 +111,12 @@ void CQuirvelView::OnInitialUpdate() {
   m_nActiveTab = 0;
   m_visible.SetActiveTab(0);
   m_nCurrent = 0;
-  // The first picture is selected and current; other selections of the album stay as they are.
-  if (MyPicture *first = m_walk.GetFirstPicture()) first->nViewFlags |= 1;
+  // The first picture is current. It is selected only when nothing of the album is: a window opened
+  // beside another of the album keeps the selection that one shows, since a picture added to it
+  // unseen would go with the next Delete. The list window selects nothing as it opens.
+  if (MyPicture *first = m_walk.GetFirstPicture();
+      first && SelectsFirstWhenOpening() && !m_pAlbum->GetFirstSelectedPicture())
+    first->nViewFlags |= 1;
   RecalcLayout(true);
   if (!m_bFindResult) RebuildTabBar(false);
   else if (CChildFrame *frame = CChildFrame::FrameOf(this)) frame->SetTitleFormat(ids::IDS_FIND_RESULT_TITLE);

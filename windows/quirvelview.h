@@ -33,6 +33,7 @@
 #include "windows/folderchange.h"
 
 class CKeywordTabBar;
+class QMenu;
 class CQuirvelDoc;
 class LongLoop;
 struct PictureFileAddHooks;
@@ -79,8 +80,9 @@ class CQuirvelView : public QAbstractScrollArea,
   void UpdateThumbnails(bool force) override;
 
   // --- life cycle ---
-  // Runs once, when the view has its frame: selects the first picture, lays out, builds the tab
-  // bar. Called by the first show or, for a window never shown, from the event loop.
+  // Runs once, when the view has its frame: makes the first picture current (and selected, when
+  // nothing of the album is), lays out, builds the tab bar. Called by the first show or, for a
+  // window never shown, from the event loop.
   virtual void OnInitialUpdate();
   void OnActivateView(bool activate);
 
@@ -167,7 +169,16 @@ class CQuirvelView : public QAbstractScrollArea,
   // The next (or previous) keyword tab.
   void SwitchTab(bool next);
 
+  // --- the picture menu (quirvelview_menu.cpp) ---
+  // Opens the picture menu for a picture at a place on the screen; the picture is then the only
+  // selected and the current one, and the menu's commands run in this view.
+  void OpenPictureMenu(MyPicture *picture, const QPoint &globalPos);
+  // The picture menu while it is open (it closes by itself), for the tests to choose from.
+  QMenu *PictureMenu() const;
+
  protected:
+  // Whether the opening selects the first picture of an album with nothing selected.
+  virtual bool SelectsFirstWhenOpening() const { return true; }
   bool viewportEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
@@ -280,6 +291,7 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnEditPicture();
   void OnOpenAssociated();
   void OnOpenContainingFolder();
+  void OnFileProperties();
 
   // Searching (quirvelview_find.cpp).
   void MapFindCommands();
@@ -355,6 +367,9 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nSlideSize = 0;
   int m_nMarginSize = 0;
   bool m_bMultiDrag = false;
+  // The right button went down in the view: its release opens the picture menu.
+  bool m_bRightDown = false;
+  QPointer<QMenu> m_pictureMenu;
   QPointer<CKeywordTabBar> m_pTabBar;
   std::int16_t m_nActiveTab = 0;
   PictureHandle m_pToolTipPicture;

@@ -91,9 +91,8 @@ AutoVariant AutoAlbum::property(CQuirvelDoc &doc, int id, unsigned kind, std::sp
     case 2: return boolMember(doc.bRandomMode, kind, args);
     case 3: {
       AutoVariant r = boolMember(doc.bDisplayComment, kind, args);
-      if (put) {
-        if (QWidget *fs = fullScreenWindow()) fs->update();
-      }
+      if (put)
+        if (CFullScreenWnd *show = CFullScreenWnd::Instance()) show->SetCommentShown(doc.bDisplayComment);
       return r;
     }
     case 4: return textMember(doc.sDSThumbnail, kind, args);
@@ -216,10 +215,21 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       if (mode == 1) slideshow &= ~0x10000;
       if (mode == 2) slideshow |= 0x10000;
       if (!view) return boolResult(false);
-      // A running show takes its next picture through its own window's commands.
-      if (fullScreenWindow()) return boolResult(false);
-      if (mode != 0) return boolResult(view->OnCommand(doc.bRandomMode ? ids::ID_RANDOM_SLIDESHOW : ids::ID_SLIDESHOW));
-      return boolResult(view->OnCommand(ids::ID_VIEW_PICTURE));
+      // A running show steps on, or shows the view's current picture.
+      if (CFullScreenWnd *show = CFullScreenWnd::Instance()) {
+        if (mode != 0)
+          show->ShowNextPicture(false, nullptr);
+        else if (MyPicture *current = view->GetCurrentPicture())
+          show->ShowNextPicture(false, current);
+        return boolResult(true);
+      }
+      if (mode != 0) {
+        view->OnCommand(doc.bRandomMode ? ids::ID_RANDOM_SLIDESHOW : ids::ID_SLIDESHOW);
+        if (CFullScreenWnd *show = CFullScreenWnd::Instance()) show->SetCommentShown(doc.bDisplayComment);
+        return boolResult(true);
+      }
+      view->OnCommand(ids::ID_VIEW_PICTURE);
+      return boolResult(true);
     }
     case 42:
       if (QWidget *fs = fullScreenWindow()) fs->close();
@@ -347,9 +357,12 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
     case 66:
       if (QWidget *fs = fullScreenWindow()) fs->repaint();
       return AutoVariant();
-    case 62:
-      // Display modes are applied by the full-screen window of a running show.
-      return boolResult(false);
+    case 62: {
+      CFullScreenWnd *show = CFullScreenWnd::Instance();
+      if (!show) return boolResult(false);
+      show->ApplyDisplayMode(number(0), flag(1), false);
+      return boolResult(true);
+    }
     case 63: {
       if (!access) return longResult(-1);
       const int n = number(0);

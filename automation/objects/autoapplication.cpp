@@ -31,6 +31,7 @@
 #include "core/valueforms.h"
 #include "platform/messageservice.h"
 #include "settings/httpget.h"
+#include "slideshow/fullscreenwnd.h"
 #include "windows/commands/commandregistry.h"
 #include "windows/commands/commandrouter.h"
 #include "windows/htmlview/htmldialog.h"
@@ -207,7 +208,6 @@ class AutoApplication final : public TableDispatch {
   AutoVariant property(int id, unsigned kind, std::span<AutoVariant> args);
   AutoVariant method(int id, std::span<AutoVariant> args);
   bool m_visible = false;
-  std::int32_t m_externalFullView = 0;
   ClientReferences m_clientRefs;
 };
 
@@ -255,7 +255,10 @@ AutoVariant AutoApplication::property(int id, unsigned kind, std::span<AutoVaria
     case 18: return longResult(theApp.m_plugins.size());
     case 19: return intMember(s.nUseNavigation, kind, args);
     case 20: return fontSetting(s.lfFontPrtFooter);
-    case 21: return longResult(theApp.slideshow().pFullScreenWnd ? 2 : 1);
+    case 21: {
+      const CFullScreenWnd *show = CFullScreenWnd::Instance();
+      return longResult(show ? show->AutomationState() : 1);
+    }
     case 22: {
       QWidget *w = mainWindow();
       if (put) {
@@ -272,7 +275,7 @@ AutoVariant AutoApplication::property(int id, unsigned kind, std::span<AutoVaria
       return AutoVariant();
     }
     case 24: return intMember(s.nMultiSubMode, kind, args);
-    case 25: return intMember(m_externalFullView, kind, args);
+    case 25: return intMember(theApp.slideshow().nExternalFullView, kind, args);
     case 26: return longResult(theApp.slideshow().nSlideshowMode);
     case 27: return textMember(theApp.displayString().strInfo, kind, args);
     case 28: {
@@ -356,14 +359,7 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
       RunHtmlDialog(nullptr, text(0), text(1), text(2), &result);
       return AutoVariant(result);
     }
-    case 47: {
-      // The system's sounds are one sound here: the desktop's bell.
-      if (number(2) & 0x110000) {
-        QApplication::beep();
-        return boolResult(true);
-      }
-      return boolResult(false);
-    }
+    case 47: return boolResult(PlaySoundForScript(text(0), std::uint32_t(number(2))));
     case 48: return longResult(sendMessage(flag(0), number(1), number(2), number(3)));
     case 49: return longResult(m_clientRefs.add(*this));
     case 50: return longResult(m_clientRefs.release(*this));

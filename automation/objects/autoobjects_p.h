@@ -17,6 +17,10 @@ namespace autoobj {
 // The object of the open full-screen window; Nothing while no show runs.
 AutoObject FullScreenViewObject();
 
+// The application's PlaySound: a sound file or a system sound by its alias, with the flags of the
+// system's call (autosound.cpp).
+bool PlaySoundForScript(const QString &sound, std::uint32_t flags);
+
 inline bool isPut(unsigned kind) { return kind & (autoinvoke::kPropertyPut | autoinvoke::kPropertyPutRef); }
 inline AutoVariant boolResult(bool value) { return AutoVariant(value); }
 inline AutoVariant longResult(std::int64_t value) { return AutoVariant::fromLong(std::int32_t(value)); }

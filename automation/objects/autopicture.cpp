@@ -22,6 +22,7 @@
 #include "imaging/dibeffects.h"
 #include "imaging/dibgeometry.h"
 #include "platform/globalmem.h"
+#include "slideshow/fullscreenwnd.h"
 #include "windows/quirvelview.h"
 
 namespace autoobj {
@@ -271,7 +272,10 @@ AutoVariant AutoPicture::method(MyPicture &p, int id, std::span<AutoVariant> arg
       const int index = number(0);
       if (p.Kind() != PictureKind::Video || index == -1) return boolResult(p.copyToClipboard(index));
       // A video's picture is what the full-screen window shows: its own Copy command copies it.
-      return boolResult(false);
+      CFullScreenWnd *show = CFullScreenWnd::Instance();
+      if (!show) return boolResult(false);
+      show->OnCopy();
+      return boolResult(true);
     }
     case 40: {
       if (p.w <= 0 || p.h <= 0) return boolResult(false);

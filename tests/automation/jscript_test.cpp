@@ -164,7 +164,7 @@ const Case kCases[] = {
     {"a whole number result is a Long", "return 6 * 7;", "Long:42"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases), testing_support::NameFromWhat());
 
 class JScriptDialect : public testing::TestWithParam<dialect::Case> {};
 

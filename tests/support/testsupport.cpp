@@ -1,6 +1,8 @@
 // Test helpers.
 #include "tests/support/testsupport.h"
 
+#include <cctype>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <chrono>
@@ -96,6 +98,21 @@ bool FullRun() {
     if (!value.isEmpty() && value != QLatin1String("0") && value != QLatin1String("false")) return true;
   }
   return false;
+}
+
+std::string CaseName(const char *description) {
+  std::string name;
+  bool wordStart = true;
+  for (const char *c = description; c && *c; ++c) {
+    const unsigned char ch = static_cast<unsigned char>(*c);
+    if (!std::isalnum(ch)) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? char(std::toupper(ch)) : char(ch);
+    wordStart = false;
+  }
+  return name.empty() ? std::string("Unnamed") : name;
 }
 
 }  // namespace testing_support

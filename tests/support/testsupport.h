@@ -5,8 +5,11 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/messageservice.h"
 
@@ -86,6 +89,17 @@ QString binaryDir();
 // True in a full run (QUIRVEL_FULL_TEST_RUN, which scripts/test.sh sets, or CI set by a CI
 // service): every tool of deps/debian-packages.txt must then be there.
 bool FullRun();
+
+// A case's name in a table of cases, from the sentence that describes it ("a refusing member
+// raises 383" gives "ARefusingMemberRaises383"): the same in every build, so that ctest -R picks it.
+std::string CaseName(const char *description);
+// The name generator of a table whose rows describe themselves in `what`.
+struct NameFromWhat {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param> &info) const {
+    return CaseName(info.param.what);
+  }
+};
 
 }  // namespace testing_support
 

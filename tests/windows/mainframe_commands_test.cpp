@@ -89,9 +89,9 @@ TEST_F(MainFrame, NewWindowKinds) {
   QStringList titles;
   for (CChildFrame *f : CChildFrame::FramesOf(album)) titles << f->windowTitle();
   EXPECT_EQ(titles, (QStringList{QStringLiteral("Album1:1"), QStringLiteral("Album1:2"), QStringLiteral("Album1:3")}));
-  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1:3]"));  // maximised
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1:3][*]"));  // maximised
   ActiveChild()->showNormal();
-  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1:3"));
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1:3[*]"));
   ActiveChild()->showMaximized();
 
   // The Window menu lists the open windows, the active one checked; choosing one activates it.

@@ -14,6 +14,7 @@
 #include "imaging/icminfo.h"
 #include "imaging/picturefile.h"
 #include "imaging/surface.h"
+#include "publishing/exportcommands.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setupsheet.h"
 #include "slideshow/fullscreenwnd.h"
@@ -47,6 +48,8 @@ void InstallProgramHooks() {
   InstallAlbumFolderWatcher();
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
+  // Export album and Convert and resize.
+  InstallExportDialogs();
   InstallCodecReportSinks();
   // The drawing surfaces log where the codecs do.
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });

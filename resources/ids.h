@@ -19,3 +19,4 @@
 #include "resources/ids/listwindow_ids.h"
 #include "resources/ids/printing_ids.h"
 #include "resources/ids/find_ids.h"
+#include "resources/ids/export_ids.h"

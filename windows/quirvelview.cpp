@@ -287,6 +287,7 @@ void CQuirvelView::MapCommands() {
   MapShowCommands();
   MapPrintCommands();
   MapFindCommands();
+  MapExportCommands();
 }
 
 // --- installation ---

@@ -29,26 +29,6 @@
 #include "windows/quirvelview.h"
 #include "windows/widgethelpers.h"
 
-namespace {
-
-// "Text|*.a;*.b|Text|*.c||" as the file dialog's name filters ("Text (*.a *.b)").
-QStringList NameFilters(const QString &filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    // The text often names the patterns already: "JPEG file (*.jpg)".
-    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed()
-                                                    : parts[i]) +
-                   QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return filters;
-}
-
-}  // namespace
-
 void CQuirvelView::ClearAddedMarks() {
   if (m_pAlbum) m_pAlbum->SetPictureFlags(PictureStatus::Added, false);
 }

@@ -1,6 +1,7 @@
 // Convert and resize: the settings, and the conversion on worker threads.
 #include "publishing/convert.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <memory>
@@ -109,6 +110,7 @@ struct PictureConverter::Job {
   PictureId id = 0;
   QString name;     // the file name, for the status
   QString target;   // empty: its name leads out of the folder
+  QString staged;   // where a worker writes it, put in place in its turn
   bool inTurn = false;
   bool skip = false;
   // What a worker reads: a snapshot of the picture and of the settings.
@@ -292,6 +294,7 @@ bool PictureConverter::Run() {
         }
         job.sharedStamp = pictureStamp.get();
         job.icm = icm.get();
+        job.staged = StagingPath(job.target);
         return [&job] { convertFile(job); };
       },
       [&](int i) {
@@ -304,6 +307,11 @@ bool PictureConverter::Run() {
         } else if (job.inTurn && job.error.isEmpty()) {
           FinishInTurn(job);
         }
+        if (job.ok && !job.staged.isEmpty() && !CommitStaged(job.staged, job.target)) {
+          job.ok = false;
+          job.error = Text(ids::IDS_EXP_OPEN_ERROR);
+        }
+        job.staged.clear();
         ScopedCodecReportCapture::replay(job.reports);
         job.reports.clear();
         if (job.skip) {
@@ -320,6 +328,9 @@ bool PictureConverter::Run() {
         return !stopped;
       });
   m_reporter.EndProgress();
+  // What the workers wrote for turns that did not come goes.
+  for (const auto &job : jobs)
+    if (job && !job->staged.isEmpty()) QFile::remove(job->staged);
   if (m_failed) return false;
   m_reporter.Status(Text(ids::IDS_CONV_DONE));
   return !stopped;
@@ -396,8 +407,8 @@ void convertFile(PictureConverter::Job &job) {
   const StampInfo *stamp = job.stamp ? job.stamp.get() : job.sharedStamp;
   if (stamp && stamp->kind != StampInfo::None)
     if (HDIB stamped = stamp->apply(dib.get())) dib.reset(stamped);
-  QString target = job.target;
-  finish(SaveDIBToFile(dib.get(), job.type, target, true, job.comment));
+  QString target = job.staged;
+  finish(SaveDIBToFile(dib.get(), job.type, target, false, job.comment));
 }
 
 }  // namespace

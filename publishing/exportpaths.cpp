@@ -1,7 +1,10 @@
 // Output names of the exports and the guard that keeps them below the output folder.
 #include "publishing/exportpaths.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QStringList>
+#include <cstdio>
 
 #include "core/helpers.h"
 #include "core/picture.h"
@@ -73,6 +76,20 @@ QString ThumbnailRelativeName(const ExportSettings &settings, const MyPicture &p
     name = folder + QLatin1Char('/') + name;
   }
   return name;
+}
+
+QString StagingPath(const QString &target) {
+  const qsizetype cut = lastSeparator(target) + 1;
+  // The target's own extension last: the writers are given the format, but a reader of the folder
+  // meanwhile sees what kind of file it is.
+  return target.left(cut) + QStringLiteral(".quirvel-%1-").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
+         target.mid(cut);
+}
+
+bool CommitStaged(const QString &staged, const QString &target) {
+  if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0) return true;
+  QFile::remove(staged);
+  return false;
 }
 
 bool FolderMaker::MakeFor(const QString &filePath) {

@@ -28,6 +28,13 @@ QString ThumbnailRelativeName(const ExportSettings &settings, const MyPicture &p
 // none), or in front of the last part.
 QString AffixedName(const QString &name, const QString &affix, bool prepend);
 
+// A file written on a worker goes under a name of its own beside its target and is put in place in
+// its turn, so that a run that stops or fails leaves no file of a picture whose turn did not come.
+QString StagingPath(const QString &target);
+// Puts the staged file in place of the target (replacing it); false when that failed (the staged
+// file is then removed).
+bool CommitStaged(const QString &staged, const QString &target);
+
 // Makes the missing folders of the files an export writes, asking the file system once per folder.
 class FolderMaker {
  public:

@@ -51,6 +51,11 @@ CConvertDlg::CConvertDlg(QWidget *parent, CQuirvelDoc &album, CView *view)
     c->setObjectName(QLatin1String(name));
     return c;
   };
+  auto label = [this](const QString &text, QWidget *buddy) {
+    auto *l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    return l;
+  };
   auto button = [this](const QString &text, int id, const char *name) {
     auto *b = WithCtrlId(new QPushButton(text, this), id);
     b->setObjectName(QLatin1String(name));
@@ -104,10 +109,10 @@ CConvertDlg::CConvertDlg(QWidget *parent, CQuirvelDoc &album, CView *view)
   m_skip = check(tr("S&kip existing files"), ids::IDC_CONV_SKIP_EXISTING, "skipExisting");
   auto *whereBox = new QGroupBox(tr("New files"), this);
   auto *whereGrid = new QGridLayout(whereBox);
-  whereGrid->addWidget(new QLabel(tr("&Target folder:"), this), 0, 0);
+  whereGrid->addWidget(label(tr("&Target folder:"), m_folder), 0, 0);
   whereGrid->addWidget(m_folder, 0, 1);
   whereGrid->addWidget(m_browse, 0, 2);
-  whereGrid->addWidget(new QLabel(tr("Sub fol&der level:"), this), 1, 0);
+  whereGrid->addWidget(label(tr("Sub fol&der level:"), m_level), 1, 0);
   whereGrid->addWidget(m_level, 1, 1, Qt::AlignLeft);
   whereGrid->addWidget(m_skip, 2, 1);
   whereGrid->setColumnStretch(1, 1);
@@ -149,7 +154,7 @@ CConvertDlg::CConvertDlg(QWidget *parent, CQuirvelDoc &album, CView *view)
   stampGrid->addWidget(stampText, 0, 1);
   stampGrid->addWidget(stampPicture, 0, 2);
   auto *positionRow = new QHBoxLayout;
-  positionRow->addWidget(new QLabel(tr("&Position:"), this));
+  positionRow->addWidget(label(tr("&Position:"), m_stampX));
   positionRow->addWidget(m_stampX);
   positionRow->addWidget(m_stampY);
   positionRow->addStretch(1);
@@ -214,6 +219,7 @@ bool CConvertDlg::OnInitDialog() {
   CMyDialog::OnInitDialog();
   m_settings.Load(m_album);
   FillFileTypeList(m_type, m_settings.targetType, 1);
+  m_type->setMinimumWidth(m_type->sizeHintForColumn(0) + 2 * m_type->frameWidth() + 8);
   FillControls();
   RestorePlacement(QStringLiteral("ConvertPictures"));
   return true;

@@ -47,6 +47,11 @@ CHtmlSettingsDlg::CHtmlSettingsDlg(QWidget *parent, CView *view, CQuirvelDoc *al
     b->setAutoDefault(false);
     return b;
   };
+  auto label = [this](const QString &text, QWidget *buddy) {
+    auto *l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    return l;
+  };
   auto check = [this](const QString &text, int id, const char *name) {
     auto *c = WithCtrlId(new QCheckBox(text, this), id);
     c->setObjectName(QLatin1String(name));
@@ -64,14 +69,14 @@ CHtmlSettingsDlg::CHtmlSettingsDlg(QWidget *parent, CView *view, CQuirvelDoc *al
   m_filmBackDefault = check(tr("Use built-in &default"), ids::IDC_HTML_FILM_BACK_DEFAULT, "filmBackDefault");
   auto *files = new QGroupBox(tr("Pictures"), this);
   auto *fileGrid = new QGridLayout(files);
-  fileGrid->addWidget(new QLabel(tr("&Bullet file (HTML):"), this), 0, 0);
+  fileGrid->addWidget(label(tr("&Bullet file (HTML):"), m_bullet), 0, 0);
   fileGrid->addWidget(m_bullet, 0, 1);
   fileGrid->addWidget(m_bulletSelect, 0, 2);
   fileGrid->addWidget(m_bulletDefault, 1, 1);
-  fileGrid->addWidget(new QLabel(tr("Background image:"), this), 2, 0);
+  fileGrid->addWidget(label(tr("Background image:"), m_back), 2, 0);
   fileGrid->addWidget(m_back, 2, 1);
   fileGrid->addWidget(m_backSelect, 2, 2);
-  fileGrid->addWidget(new QLabel(tr("Left frame (film strip) bac&kground image (HTML):"), this), 3, 0, 1, 3);
+  fileGrid->addWidget(label(tr("Left frame (film strip) bac&kground image (HTML):"), m_filmBack), 3, 0, 1, 3);
   fileGrid->addWidget(m_filmBack, 4, 1);
   fileGrid->addWidget(m_filmBackSelect, 4, 2);
   fileGrid->addWidget(m_filmBackDefault, 5, 1);
@@ -105,16 +110,16 @@ CHtmlSettingsDlg::CHtmlSettingsDlg(QWidget *parent, CView *view, CQuirvelDoc *al
   m_startBrowser = check(tr("Display the page with the current &Web browser"), ids::IDC_HTML_START_BROWSER, "startBrowser");
   auto *other = new QGridLayout;
   auto *limitRow = new QHBoxLayout;
-  limitRow->addWidget(new QLabel(tr("L&imit HTML film strip to"), this));
+  limitRow->addWidget(label(tr("L&imit HTML film strip to"), m_limit));
   limitRow->addWidget(m_limit);
   limitRow->addWidget(new QLabel(tr("thumbnails (0 for unlimited)"), this));
   limitRow->addStretch(1);
   other->addLayout(limitRow, 0, 0, 1, 4);
-  other->addWidget(new QLabel(tr("S&cale pictures:"), this), 1, 0);
+  other->addWidget(label(tr("S&cale pictures:"), m_scale), 1, 0);
   other->addWidget(m_scale, 1, 1);
-  other->addWidget(new QLabel(tr("HTML extension:"), this), 1, 2);
+  other->addWidget(label(tr("HTML extension:"), m_extension), 1, 2);
   other->addWidget(m_extension, 1, 3);
-  other->addWidget(new QLabel(tr("&File encoding:"), this), 2, 0);
+  other->addWidget(label(tr("&File encoding:"), m_encoding), 2, 0);
   other->addWidget(m_encoding, 2, 1, 1, 3);
   other->addWidget(m_useScript, 3, 0, 1, 4);
   other->addWidget(m_startBrowser, 4, 0, 1, 4);

@@ -19,6 +19,7 @@
 #include "imaging/codecreport.h"
 #include "imaging/pictureread.h"
 #include "platform/profilestore.h"
+#include "platform/replacefile.h"
 #include "publishing/exportpaths.h"
 #include "publishing/orderedwork.h"
 #include "resources/ids.h"
@@ -342,6 +343,7 @@ namespace {
 
 void convertFile(PictureConverter::Job &job) {
   ScopedCodecReportCapture capture;
+  ReplaceFileWriter::ScopedExportWrites exportWrites;
   auto finish = [&](bool ok, const QString &error = QString()) {
     job.ok = ok;
     job.reports = capture.take();

@@ -1,10 +1,10 @@
 // Exported pages in the charset they declare.
 #include "publishing/htmlpage.h"
 
-#include <QtCore/QSaveFile>
 
 #include "core/encodedtextfile.h"
 #include "core/helpers.h"
+#include "platform/replacefile.h"
 
 namespace {
 
@@ -53,19 +53,20 @@ bool HtmlPageWriter::Open(const QString &path) {
   m_file.reset();
   m_path = path;
   if (path.isEmpty() || !CreateDirectoryPath(path, true)) return false;
-  auto file = std::make_unique<QSaveFile>(path);
-  if (!file->open(QIODevice::WriteOnly)) return false;
+  auto file = std::make_unique<ReplaceFileWriter>(path);
+  ReplaceFileWriter::ScopedExportWrites exportWrites;
+  if (!file->open()) return false;
   m_file = std::move(file);
   return true;
 }
 
 bool HtmlPageWriter::Close(QString *error) {
   if (!m_file) return false;
-  std::unique_ptr<QSaveFile> file = std::move(m_file);
+  std::unique_ptr<ReplaceFileWriter> file = std::move(m_file);
   const QByteArray bytes = Encode(m_text, m_encoding);
   m_text.clear();
-  if (file->write(bytes) != bytes.size() || !file->commit()) {
-    if (error) *error = QStringLiteral("%1: %2").arg(m_path, file->errorString());
+  if (!file->write(bytes.constData(), std::size_t(bytes.size())) || !file->commit()) {
+    if (error) *error = file->errorString();
     return false;
   }
   return true;

@@ -11,7 +11,7 @@
 
 #include "platform/dibtypes.h"
 
-class QSaveFile;
+class ReplaceFileWriter;
 
 class HtmlPageWriter {
  public:
@@ -38,8 +38,8 @@ class HtmlPageWriter {
     m_text += QString::number(number);
     return *this;
   }
-  // Writes the page in its encoding, replacing any file at the path only once it is complete;
-  // false (with the reason) when it could not be written.
+  // Writes the page in its encoding, replacing any file at the path only once it is complete (as
+  // an export's file: not synced on its own); false (with the reason) when it could not be written.
   bool Close(QString *error = nullptr);
 
   // The bytes a page text becomes in an export encoding.
@@ -49,7 +49,7 @@ class HtmlPageWriter {
   int m_encoding;
   QString m_path;
   QString m_text;
-  std::unique_ptr<QSaveFile> m_file;
+  std::unique_ptr<ReplaceFileWriter> m_file;
 };
 
 // A colour as HTML writes it: "#rrggbb", lower-case hex.

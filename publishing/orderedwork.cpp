@@ -1,67 +1,119 @@
-// Worker threads with results in order.
+// Worker threads with results in order. The workers take the prepared items in order from a shared
+// counter and mark each done; the calling thread prepares items in batches well ahead of its turns
+// and sleeps only when the item of its turn is not done, so that neither side waits on the other
+// item by item.
 #include "publishing/orderedwork.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtCore/QThread>
-#include <QtCore/QThreadPool>
-#include <QtCore/QWaitCondition>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 OrderedWork::OrderedWork(int threads) : m_threads(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())) {}
 
+namespace {
+
+struct Shared {
+  explicit Shared(int count)
+      : work(std::size_t(count)), doneFlags(std::make_unique<std::atomic<bool>[]>(std::size_t(count))) {
+    for (int i = 0; i < count; ++i) doneFlags[std::size_t(i)] = false;
+  }
+  std::vector<OrderedWork::Work> work;
+  std::unique_ptr<std::atomic<bool>[]> doneFlags;
+  std::mutex lock;
+  std::condition_variable moreWork;  // workers wait for prepared items
+  std::condition_variable turnDone;  // the caller waits for the item of its turn
+  std::atomic<int> prepared{0};      // items 0 .. prepared-1 may run
+  std::atomic<int> next{0};          // the next item a worker takes
+  std::atomic<int> waitingFor{-1};   // the item the caller sleeps on, -1 none
+  std::atomic<bool> stop{false};
+};
+
+}  // namespace
+
 int OrderedWork::Run(int count, const std::function<Work(int)> &prepare, const std::function<bool(int)> &finish,
                      const std::function<void()> &pump) {
   if (count <= 0) return 0;
-  struct Shared {
-    QMutex lock;
-    QWaitCondition done;
-    std::vector<char> finished;
-    std::atomic_bool cancelled{false};
+  Shared shared(count);
+
+  auto markDone = [&shared](int i) {
+    shared.doneFlags[std::size_t(i)].store(true, std::memory_order_release);
+    if (shared.waitingFor.load(std::memory_order_acquire) == i) {
+      std::lock_guard hold(shared.lock);
+      shared.turnDone.notify_one();
+    }
   };
-  auto shared = std::make_shared<Shared>();
-  shared->finished.assign(std::size_t(count), 0);
-  QThreadPool pool;
-  pool.setMaxThreadCount(m_threads);
-  // Enough ahead that no worker waits for the turns, few enough that what the items hold stays small.
-  const int ahead = std::max(4, 3 * m_threads);
-  std::vector<char> hasWork(std::size_t(count), 0);
-  int prepared = 0, finishedCount = 0;
-  for (int turn = 0; turn < count; ++turn) {
-    while (prepared < count && prepared < turn + ahead) {
-      const int i = prepared++;
-      Work work = prepare(i);
-      if (!work) continue;
-      hasWork[std::size_t(i)] = 1;
-      pool.start([shared, i, work = std::move(work)] {
-        if (!shared->cancelled) work();
-        QMutexLocker hold(&shared->lock);
-        shared->finished[std::size_t(i)] = 1;
-        shared->done.wakeAll();
-      });
-    }
-    if (hasWork[std::size_t(turn)]) {
-      for (;;) {
-        {
-          QMutexLocker hold(&shared->lock);
-          if (!shared->finished[std::size_t(turn)]) shared->done.wait(&shared->lock, 20);
-          if (shared->finished[std::size_t(turn)]) break;
-        }
-        // The windows keep painting while the workers work.
-        if (pump) pump();
-        else QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  auto worker = [&shared, &markDone] {
+    for (;;) {
+      int i = shared.next.load(std::memory_order_acquire);
+      if (shared.stop.load(std::memory_order_acquire)) return;
+      if (i >= shared.prepared.load(std::memory_order_acquire)) {
+        std::unique_lock hold(shared.lock);
+        shared.moreWork.wait(hold, [&] {
+          return shared.stop.load() || shared.next.load() < shared.prepared.load();
+        });
+        continue;
       }
+      if (!shared.next.compare_exchange_weak(i, i + 1, std::memory_order_acq_rel)) continue;
+      if (OrderedWork::Work &work = shared.work[std::size_t(i)]; work && !shared.stop.load(std::memory_order_acquire))
+        work();
+      shared.work[std::size_t(i)] = nullptr;
+      markDone(i);
     }
-    if (!finish(turn)) {
-      shared->cancelled = true;
-      break;
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(std::size_t(m_threads));
+  for (int t = 0; t < m_threads; ++t) workers.emplace_back(worker);
+
+  // Enough ahead that no worker runs dry between two batches, few enough that what the prepared
+  // items hold (pixels, pictures) stays small.
+  const int ahead = std::max(16, 8 * m_threads);
+  int preparedCount = 0, finishedCount = 0;
+  for (int turn = 0; turn < count; ++turn) {
+    if (preparedCount < count && preparedCount < turn + ahead / 2 + 1) {
+      const int upTo = std::min(count, turn + ahead);
+      for (int i = preparedCount; i < upTo; ++i) {
+        // Work is published before its item may be taken: the counter's release covers it.
+        shared.work[std::size_t(i)] = prepare(i);
+      }
+      preparedCount = upTo;
+      {
+        std::lock_guard hold(shared.lock);
+        shared.prepared.store(preparedCount, std::memory_order_release);
+      }
+      shared.moreWork.notify_all();
     }
+    while (!shared.doneFlags[std::size_t(turn)].load(std::memory_order_acquire)) {
+      // Woken once for a run of items rather than for each: the caller sleeps until a few more
+      // than its turn are done (or a moment passed).
+      const int target = std::min(preparedCount - 1, turn + std::max(8, 2 * m_threads));
+      {
+        std::unique_lock hold(shared.lock);
+        shared.waitingFor.store(target, std::memory_order_release);
+        shared.turnDone.wait_for(hold, std::chrono::milliseconds(20), [&] {
+          return shared.doneFlags[std::size_t(target)].load(std::memory_order_acquire);
+        });
+        shared.waitingFor.store(-1, std::memory_order_release);
+      }
+      if (shared.doneFlags[std::size_t(turn)].load(std::memory_order_acquire)) break;
+      // The windows keep painting while the workers work.
+      if (pump) pump();
+      else QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!finish(turn)) break;
     ++finishedCount;
   }
-  shared->cancelled = true;
-  pool.waitForDone();
+  {
+    std::lock_guard hold(shared.lock);
+    shared.stop.store(true, std::memory_order_release);
+  }
+  shared.moreWork.notify_all();
+  for (std::thread &t : workers) t.join();
   return finishedCount;
 }

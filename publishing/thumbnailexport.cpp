@@ -1,7 +1,6 @@
 // Thumbnail files of an export.
 #include "publishing/thumbnailexport.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "core/helpers.h"
 #include "core/render.h"
 #include "imaging/codecreport.h"
+#include "platform/replacefile.h"
 #include "publishing/exportpaths.h"
 #include "publishing/exportsettings.h"
 #include "publishing/orderedwork.h"
@@ -24,7 +24,6 @@ constexpr int kPrepareChunk = 64;
 struct Item {
   PictureId id = 0;
   QString path;       // empty: no file for it (gone, or its name leads out of the folder)
-  QString staged;     // where a worker writes it, put in place in its turn
   int type = 0;
   bool inTurn = false;  // another picture writes the same file: written in the album's order
   bool noFolder = false;  // its folder could not be made: the run stops there
@@ -35,7 +34,8 @@ struct Item {
 
 bool save(Item &item) {
   ScopedCodecReportCapture capture;
-  QString path = item.staged.isEmpty() ? item.path : item.staged;
+  ReplaceFileWriter::ScopedExportWrites exportWrites;
+  QString path = item.path;
   item.ok = item.pixels && SaveDIBToFile(item.pixels.get(), item.type, path, false);
   item.pixels = ThumbnailRef();
   item.reports = capture.take();
@@ -86,7 +86,6 @@ bool ThumbnailExporter::Run(const QString &folder) {
         }
         item.pixels = p->thumbnail();
         if (!item.pixels) return {};
-        item.staged = StagingPath(item.path);
         return [&item] { save(item); };
       },
       [&](int i) {
@@ -101,8 +100,6 @@ bool ThumbnailExporter::Run(const QString &folder) {
           item.pixels = p->thumbnail();
           save(item);
         }
-        if (!item.staged.isEmpty() && item.ok) item.ok = CommitStaged(item.staged, item.path);
-        item.staged.clear();
         ScopedCodecReportCapture::replay(item.reports);
         item.reports.clear();
         if (p) ++(item.ok ? m_written : m_errors);
@@ -110,9 +107,6 @@ bool ThumbnailExporter::Run(const QString &folder) {
         return !stopped;
       });
   m_reporter.EndProgress();
-  // What the workers wrote for turns that did not come goes.
-  for (const Item &item : items)
-    if (!item.staged.isEmpty()) QFile::remove(item.staged);
   if (folderFailed) {
     m_reporter.Status(Text(ids::IDS_EXP_OPEN_ERROR));
     return false;

@@ -1,6 +1,8 @@
 // "Save thumbnails": every picture's thumbnail of the scope as a file of its own below a folder,
 // named as the HTML pages link to them (exportpaths.h). The files are encoded and written on
-// worker threads; counts, status and a stop by the user follow the album's order.
+// worker threads, a few ahead of the album's order, which the counts, the status and a stop by the
+// user follow (a stop lets the files being written finish). Two pictures that name one file write
+// it in the album's order.
 #pragma once
 
 #include "publishing/exportjob.h"

@@ -23,6 +23,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/photobench.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "imaging/codecsettings.h"
@@ -104,26 +105,6 @@ bool plainWrite(HDIB dib, const std::string &path, int quality, std::vector<unsi
   return ok;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
-
-// One untimed run, then `runs` timed ones, each after `reset`; the median in seconds, -1 on failure.
-double measure(int runs, const std::function<void()> &reset, const std::function<bool()> &once) {
-  reset();
-  if (!once()) return -1;
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    reset();
-    QElapsedTimer timer;
-    timer.start();
-    if (!once()) return -1;
-    times.push_back(double(timer.nsecsElapsed()) / 1e9);
-  }
-  return median(times);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -175,19 +156,19 @@ int main(int argc, char **argv) {
     QDir().mkpath(path);
   };
   ExportReporter quiet;
-  const double ours = measure(runs, [&] { clear(oursFolder); }, [&] {
+  const double ours = bench::measure(runs, [&] { clear(oursFolder); }, [&] {
     ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
     thumbnails.SetThreads(threads);
     HtmlExporter pages(settings, album, nullptr, quiet);
     return thumbnails.Run() && thumbnails.Written() == count && pages.Run();
   });
   // Its two parts apart, for the record.
-  const double thumbsOnly = measure(runs, [&] { clear(oursFolder); }, [&] {
+  const double thumbsOnly = bench::measure(runs, [&] { clear(oursFolder); }, [&] {
     ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
     thumbnails.SetThreads(threads);
     return thumbnails.Run();
   });
-  const double pagesOnly = measure(runs, [&] { clear(oursFolder); }, [&] {
+  const double pagesOnly = bench::measure(runs, [&] { clear(oursFolder); }, [&] {
     HtmlExporter pages(settings, album, nullptr, quiet);
     return pages.Run();
   });
@@ -195,7 +176,7 @@ int main(int argc, char **argv) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i)
     names.push_back(QDir(floorFolder).filePath(QStringLiteral("img%1_th.jpg").arg(i, 5, 10, QLatin1Char('0'))).toStdString());
-  const double floor = measure(runs, [&] { clear(floorFolder); }, [&] {
+  const double floor = bench::measure(runs, [&] { clear(floorFolder); }, [&] {
     std::vector<std::thread> workers;
     std::atomic_bool ok{true};
     for (int t = 0; t < threads; ++t)

@@ -313,7 +313,7 @@ bool ReplaceFileWriter::commit() {
     return false;
   }
   m_committed = true;
-  ::close(m_lockFd);
+  if (m_lockFd >= 0) ::close(m_lockFd);
   m_lockFd = -1;
   if (m_relaxed) return true;
   // Make the rename itself durable; a failure here leaves the new file in place.

@@ -177,6 +177,10 @@ CConvertDlg::CConvertDlg(QWidget *parent, CQuirvelDoc &album, CView *view)
   m_progress = WithCtrlId(new QProgressBar(this), ids::IDC_EXP_PROGRESS);
   m_progress->setObjectName(QStringLiteral("progress"));
   m_progress->setFormat(QStringLiteral("%v / %m"));
+  // Shown only while an export runs; its place stays, so that the dialog keeps its size.
+  QSizePolicy keepPlace = m_progress->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  m_progress->setSizePolicy(keepPlace);
   m_progress->hide();
   m_start = WithCtrlId(new QPushButton(tr("&Start"), this), ids::IDC_EXP_START);
   m_start->setObjectName(QStringLiteral("start"));

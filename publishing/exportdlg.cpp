@@ -232,6 +232,10 @@ CExportAlbumDlg::CExportAlbumDlg(QWidget *parent, CQuirvelDoc &album, CView *vie
   m_status->setMinimumWidth(300);
   m_progress = WithCtrlId(new QProgressBar(this), ids::IDC_EXP_PROGRESS);
   m_progress->setObjectName(QStringLiteral("progress"));
+  // Shown only while an export runs; its place stays, so that the dialog keeps its size.
+  QSizePolicy keepPlace = m_progress->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  m_progress->setSizePolicy(keepPlace);
   m_progress->hide();
   m_start = WithCtrlId(new QPushButton(tr("Start"), this), ids::IDC_EXP_START);
   m_start->setObjectName(QStringLiteral("start"));

@@ -176,18 +176,23 @@ int main(int argc, char **argv) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i)
     names.push_back(QDir(floorFolder).filePath(QStringLiteral("img%1_th.jpg").arg(i, 5, 10, QLatin1Char('0'))).toStdString());
-  const double floor = bench::measure(runs, [&] { clear(floorFolder); }, [&] {
-    std::vector<std::thread> workers;
-    std::atomic_bool ok{true};
-    for (int t = 0; t < threads; ++t)
-      workers.emplace_back([&, t] {
-        std::vector<unsigned char> row;
-        for (int i = t; i < count; i += threads)
-          if (!plainWrite(pixels[std::size_t(i)], names[std::size_t(i)], quality, row)) ok = false;
-      });
-    for (std::thread &w : workers) w.join();
-    return ok.load();
-  });
+  auto plainFloor = [&](int floorThreads) {
+    return bench::measure(runs, [&] { clear(floorFolder); }, [&] {
+      std::vector<std::thread> workers;
+      std::atomic_bool ok{true};
+      for (int t = 0; t < floorThreads; ++t)
+        workers.emplace_back([&, t] {
+          std::vector<unsigned char> row;
+          for (int i = t; i < count; i += floorThreads)
+            if (!plainWrite(pixels[std::size_t(i)], names[std::size_t(i)], quality, row)) ok = false;
+        });
+      for (std::thread &w : workers) w.join();
+      return ok.load();
+    });
+  };
+  const double floor = plainFloor(threads);
+  // A plain writer is most often a loop on one thread: the program set against that as well.
+  const double floorOne = threads > 1 ? plainFloor(1) : floor;
 
   const int pages = (count + 11) / 12;
   std::printf("\nHTML export with thumbnails of %d pictures (%dx%d thumbnails, %d pages of 4 x 3), %d threads, "
@@ -197,7 +202,9 @@ int main(int argc, char **argv) {
   std::printf("  %-52s %7.3f s\n", "  of which the thumbnails alone", thumbsOnly);
   std::printf("  %-52s %7.3f s\n", "  and the pages alone", pagesOnly);
   std::printf("  %-52s %7.3f s\n", "floor: the thumbnails through libjpeg, fwrite", floor);
+  if (threads > 1) std::printf("  %-52s %7.3f s\n", "  the same floor on one thread", floorOne);
   if (ours > 0 && floor > 0) std::printf("  Quirvel / floor: %.2f  (goal: at most 1.20)\n", ours / floor);
+  if (ours > 0 && threads > 1 && floorOne > 0) std::printf("  Quirvel / floor on one thread: %.2f\n", ours / floorOne);
   QDir(folder).removeRecursively();
   return ours > 0 && floor > 0 && ours <= 1.2 * floor ? 0 : 1;
 }

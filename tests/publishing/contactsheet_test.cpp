@@ -20,6 +20,7 @@ class ContactSheetTest : public ExportFixture {
  protected:
   void SetUp() override {
     ExportFixture::SetUp();
+    tidyPages = true;
     settings.saveType = SaveType::Png;  // sheets checked pixel for pixel
     settings.showFlags = 0;
     settings.sheetWidth = 400;
@@ -135,10 +136,6 @@ TEST_F(ContactSheetTest, ThePicturesTheirShadowsAndTheMapAreasLandInTheirCells) 
     }
     // The status text of the map is a JavaScript string inside an attribute.
     EXPECT_EQ(areas[2].status, QStringLiteral("it\\'s \\x22here\\x22 \\x26 \\x3cthere\\x3e"));
-  }
-  if (HaveTidy()) {
-    const QString errors = TidyErrors(maps[0]);
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
   }
 }
 

@@ -65,6 +65,11 @@ class ExportDialogTest : public view_test::ViewFixture {
     output = pictures.file(QStringLiteral("out"));
   }
   void TearDown() override {
+    // Every page the dialogs wrote goes through tidy.
+    if (export_test::HaveTidy() && !export_test::FilesBelow(output).filter(QStringLiteral(".html")).isEmpty()) {
+      const QString errors = export_test::TidyErrorsBelow(output);
+      EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    }
     CQuirvelView::SetExportAlbumDialog({});
     CQuirvelView::SetConvertDialog({});
     ViewFixture::TearDown();

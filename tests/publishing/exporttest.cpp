@@ -34,6 +34,15 @@ void ExportFixture::SetUp() {
 }
 
 void ExportFixture::TearDown() {
+  const bool pages = !FilesBelow(out.path()).filter(QRegularExpression(QStringLiteral("\\.html$"))).isEmpty();
+  if (tidyPages && pages) {
+    if (HaveTidy()) {
+      const QString errors = TidyErrorsBelow(out.path());
+      EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    } else if (testing_support::FullRun()) {
+      ADD_FAILURE() << "tidy is missing; deps/debian-packages.txt lists it";
+    }
+  }
   album.reset();
   m_profile.reset();
 }

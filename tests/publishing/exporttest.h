@@ -52,6 +52,9 @@ class ExportFixture : public ::testing::Test {
   // The colour of the n-th picture AddPictures makes.
   static QColor ColourOf(int n);
 
+  // Every page left in the output folder at the end of the test goes through tidy.
+  bool tidyPages = false;
+
   ExportSettings settings;
   std::unique_ptr<CQuirvelDoc> album;
   RecordingReporter reporter;

@@ -21,6 +21,7 @@ class FilmStripTest : public ExportFixture {
  protected:
   void SetUp() override {
     ExportFixture::SetUp();
+    tidyPages = true;
     settings.htmlType = HtmlForm::FilmStrip;
   }
   bool Run() {

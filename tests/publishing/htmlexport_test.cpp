@@ -21,6 +21,10 @@ namespace {
 
 class HtmlPagesTest : public ExportFixture {
  protected:
+  void SetUp() override {
+    ExportFixture::SetUp();
+    tidyPages = true;
+  }
   bool Run(int form) {
     settings.htmlType = form;
     HtmlExporter writer(settings, *album, nullptr, reporter);

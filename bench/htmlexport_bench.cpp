@@ -7,8 +7,8 @@
 //   htmlexport_bench [--pictures 10000] [--threads N] [--runs 3] [--dir folder]
 //
 // The album holds 100 x 75 photo-like thumbnails in memory, as an album keeps them once shown.
-// Every run starts from an empty output folder; each figure is the median of the runs, after one
-// untimed run of each contender.
+// Every run starts from an empty output folder; the contenders take turns, and each figure is the
+// best of its runs (the median beside it), after one untimed run of each.
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -156,28 +156,12 @@ int main(int argc, char **argv) {
     QDir().mkpath(path);
   };
   ExportReporter quiet;
-  const double ours = bench::measure(runs, [&] { clear(oursFolder); }, [&] {
-    ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
-    thumbnails.SetThreads(threads);
-    HtmlExporter pages(settings, album, nullptr, quiet);
-    return thumbnails.Run() && thumbnails.Written() == count && pages.Run();
-  });
-  // Its two parts apart, for the record.
-  const double thumbsOnly = bench::measure(runs, [&] { clear(oursFolder); }, [&] {
-    ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
-    thumbnails.SetThreads(threads);
-    return thumbnails.Run();
-  });
-  const double pagesOnly = bench::measure(runs, [&] { clear(oursFolder); }, [&] {
-    HtmlExporter pages(settings, album, nullptr, quiet);
-    return pages.Run();
-  });
   // The same names, the same pixels, the same quality.
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i)
     names.push_back(QDir(floorFolder).filePath(QStringLiteral("img%1_th.jpg").arg(i, 5, 10, QLatin1Char('0'))).toStdString());
-  auto plainFloor = [&](int floorThreads) {
-    return bench::measure(runs, [&] { clear(floorFolder); }, [&] {
+  auto plainWriter = [&](int floorThreads) {
+    return [&, floorThreads] {
       std::vector<std::thread> workers;
       std::atomic_bool ok{true};
       for (int t = 0; t < floorThreads; ++t)
@@ -188,23 +172,59 @@ int main(int argc, char **argv) {
         });
       for (std::thread &w : workers) w.join();
       return ok.load();
-    });
+    };
   };
-  const double floor = plainFloor(threads);
+  struct Contender {
+    const char *name;
+    QString folder;
+    std::function<bool()> once;
+    std::vector<double> times;
+  };
+  std::vector<Contender> contenders{
+      {"Quirvel: save thumbnails + thumbnail pages", oursFolder,
+       [&] {
+         ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
+         thumbnails.SetThreads(threads);
+         HtmlExporter pages(settings, album, nullptr, quiet);
+         return thumbnails.Run() && thumbnails.Written() == count && pages.Run();
+       }, {}},
+      {"  of which the thumbnails alone", oursFolder,
+       [&] {
+         ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
+         thumbnails.SetThreads(threads);
+         return thumbnails.Run();
+       }, {}},
+      {"  and the pages alone", oursFolder,
+       [&] {
+         HtmlExporter pages(settings, album, nullptr, quiet);
+         return pages.Run();
+       }, {}},
+      {"floor: the thumbnails through libjpeg, fwrite", floorFolder, plainWriter(threads), {}},
+  };
   // A plain writer is most often a loop on one thread: the program set against that as well.
-  const double floorOne = threads > 1 ? plainFloor(1) : floor;
+  if (threads > 1) contenders.push_back({"  the same floor on one thread", floorFolder, plainWriter(1), {}});
+  // Taking turns, run after run, so that a busy moment of the machine falls on all of them alike;
+  // the first run of each is not timed.
+  bool ok = true;
+  for (int run = 0; run <= runs && ok; ++run)
+    for (Contender &c : contenders) {
+      clear(c.folder);
+      QElapsedTimer timer;
+      timer.start();
+      ok = ok && c.once();
+      if (run > 0) c.times.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+  auto best = [](const Contender &c) { return c.times.empty() ? -1 : *std::min_element(c.times.begin(), c.times.end()); };
 
   const int pages = (count + 11) / 12;
   std::printf("\nHTML export with thumbnails of %d pictures (%dx%d thumbnails, %d pages of 4 x 3), %d threads, "
-              "median of %d runs\n",
+              "best and median of %d runs\n",
               count, kThumbWidth, kThumbHeight, pages, threads, runs);
-  std::printf("  %-52s %7.3f s\n", "Quirvel: save thumbnails + thumbnail pages", ours);
-  std::printf("  %-52s %7.3f s\n", "  of which the thumbnails alone", thumbsOnly);
-  std::printf("  %-52s %7.3f s\n", "  and the pages alone", pagesOnly);
-  std::printf("  %-52s %7.3f s\n", "floor: the thumbnails through libjpeg, fwrite", floor);
-  if (threads > 1) std::printf("  %-52s %7.3f s\n", "  the same floor on one thread", floorOne);
+  for (const Contender &c : contenders)
+    std::printf("  %-52s %7.3f s  (median %.3f s)\n", c.name, best(c), bench::median(c.times));
+  const double ours = ok ? best(contenders[0]) : -1, floor = best(contenders[3]);
   if (ours > 0 && floor > 0) std::printf("  Quirvel / floor: %.2f  (goal: at most 1.20)\n", ours / floor);
-  if (ours > 0 && threads > 1 && floorOne > 0) std::printf("  Quirvel / floor on one thread: %.2f\n", ours / floorOne);
+  if (ours > 0 && threads > 1) std::printf("  Quirvel / floor on one thread: %.2f\n", ours / best(contenders[4]));
   QDir(folder).removeRecursively();
   return ours > 0 && floor > 0 && ours <= 1.2 * floor ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Worker threads with results in order. The workers take the prepared items in order from a shared
-// counter and mark each done; the calling thread prepares items in batches well ahead of its turns
-// and sleeps only when the item of its turn is not done, so that neither side waits on the other
-// item by item.
+// counter and mark each done; the calling thread prepares items in batches well ahead of its turns,
+// does items itself rather than wait for its turn, and sleeps only when none is left to do, so that
+// neither side waits on the other item by item. With one thread everything runs on the caller.
 #include "publishing/orderedwork.h"
 
 #include <QtCore/QCoreApplication>
@@ -40,6 +40,14 @@ struct Shared {
 int OrderedWork::Run(int count, const std::function<Work(int)> &prepare, const std::function<bool(int)> &finish,
                      const std::function<void()> &pump) {
   if (count <= 0) return 0;
+  if (m_threads == 1) {
+    // One thread: the calling one, item after item, with nothing to hand over.
+    for (int i = 0; i < count; ++i) {
+      if (Work work = prepare(i)) work();
+      if (!finish(i)) return i;
+    }
+    return count;
+  }
   Shared shared(count);
 
   auto markDone = [&shared](int i) {
@@ -48,6 +56,20 @@ int OrderedWork::Run(int count, const std::function<Work(int)> &prepare, const s
       std::lock_guard hold(shared.lock);
       shared.turnDone.notify_one();
     }
+  };
+  // Takes the next prepared item and does its work; false when none is waiting.
+  auto takeOne = [&shared, &markDone] {
+    int i = shared.next.load(std::memory_order_acquire);
+    while (i < shared.prepared.load(std::memory_order_acquire)) {
+      if (shared.next.compare_exchange_weak(i, i + 1, std::memory_order_acq_rel)) {
+        if (OrderedWork::Work &work = shared.work[std::size_t(i)]; work && !shared.stop.load(std::memory_order_acquire))
+          work();
+        shared.work[std::size_t(i)] = nullptr;
+        markDone(i);
+        return true;
+      }
+    }
+    return false;
   };
   auto worker = [&shared, &markDone] {
     for (;;) {
@@ -67,29 +89,38 @@ int OrderedWork::Run(int count, const std::function<Work(int)> &prepare, const s
       markDone(i);
     }
   };
+  // The calling thread is one of the threads: it works too while its turn is not done.
   std::vector<std::thread> workers;
-  workers.reserve(std::size_t(m_threads));
-  for (int t = 0; t < m_threads; ++t) workers.emplace_back(worker);
+  workers.reserve(std::size_t(m_threads - 1));
+  for (int t = 0; t < m_threads - 1; ++t) workers.emplace_back(worker);
 
   // Enough ahead that no worker runs dry between two batches, few enough that what the prepared
   // items hold (pixels, pictures) stays small.
   const int ahead = std::max(16, 8 * m_threads);
   int preparedCount = 0, finishedCount = 0;
-  for (int turn = 0; turn < count; ++turn) {
-    if (preparedCount < count && preparedCount < turn + ahead / 2 + 1) {
-      const int upTo = std::min(count, turn + ahead);
-      for (int i = preparedCount; i < upTo; ++i) {
-        // Work is published before its item may be taken: the counter's release covers it.
-        shared.work[std::size_t(i)] = prepare(i);
-      }
-      preparedCount = upTo;
-      {
-        std::lock_guard hold(shared.lock);
-        shared.prepared.store(preparedCount, std::memory_order_release);
-      }
-      shared.moreWork.notify_all();
+  // Keeps the prepared items well ahead of the turn.
+  auto topUp = [&](int turn) {
+    if (preparedCount >= count || preparedCount >= turn + ahead / 2 + 1) return;
+    const int upTo = std::min(count, turn + ahead);
+    for (int i = preparedCount; i < upTo; ++i) {
+      // Work is published before its item may be taken: the counter's release covers it.
+      shared.work[std::size_t(i)] = prepare(i);
     }
+    preparedCount = upTo;
+    {
+      std::lock_guard hold(shared.lock);
+      shared.prepared.store(preparedCount, std::memory_order_release);
+    }
+    shared.moreWork.notify_all();
+  };
+  for (int turn = 0; turn < count; ++turn) {
+    topUp(turn);
     while (!shared.doneFlags[std::size_t(turn)].load(std::memory_order_acquire)) {
+      // Rather than wait, the caller does an item itself, once the workers have enough ahead.
+      if (takeOne()) {
+        topUp(turn);
+        continue;
+      }
       // Woken once for a run of items rather than for each: the caller sleeps until a few more
       // than its turn are done (or a moment passed).
       const int target = std::min(preparedCount - 1, turn + std::max(8, 2 * m_threads));

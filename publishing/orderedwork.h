@@ -9,13 +9,14 @@
 
 class OrderedWork {
  public:
-  // threads 0: as many as the machine has cores.
+  // threads 0: as many as the machine has cores; 1: all on the calling thread.
   explicit OrderedWork(int threads = 0);
 
   // The work of one item, run on a worker; empty for an item done in its turn.
   using Work = std::function<void()>;
   // Runs items 0 .. count-1: prepare(i) on the calling thread, in order, a few items ahead of the
-  // turns; the work on a worker; finish(i) on the calling thread in order once its work is done.
+  // turns; the work on a worker (or on the calling thread, which is one of the threads and works
+  // while its turn is not done); finish(i) on the calling thread in order once its work is done.
   // While it waits for a worker the calling thread keeps handling events (pump; without one,
   // every event but the user's input, which the long loop of the caller takes between items). A finish that
   // returns false stops the run: the work of the items after it is dropped or waited for, and

@@ -16,6 +16,7 @@
 #include "imaging/picturefile.h"
 #include "imaging/surface.h"
 #include "publishing/sheetlayoutview.h"
+#include "publishing/exportcommands.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setupsheet.h"
 #include "slideshow/fullscreenwnd.h"
@@ -52,6 +53,8 @@ void InstallProgramHooks() {
   CSheetLayoutView::Install();
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
+  // Export album and Convert and resize.
+  InstallExportDialogs();
   InstallCodecReportSinks();
   // The drawing surfaces log where the codecs do.
   SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });

@@ -291,6 +291,7 @@ void CQuirvelView::MapCommands() {
   MapShowCommands();
   MapPrintCommands();
   MapFindCommands();
+  MapExportCommands();
 }
 
 // --- installation ---

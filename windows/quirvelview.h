@@ -144,6 +144,13 @@ class CQuirvelView : public QAbstractScrollArea,
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
+  // --- exports (quirvelview_export.cpp) ---
+  // The Export album and Convert and resize dialogs (the publishing layer's, installed by the
+  // program): each runs modally for the view and its album.
+  using AlbumDialog = std::function<void(CQuirvelView &view, CQuirvelDoc &album)>;
+  static AlbumDialog SetExportAlbumDialog(AlbumDialog dialog);
+  static AlbumDialog SetConvertDialog(AlbumDialog dialog);
+
   // --- printing (quirvelview_print.cpp) ---
   // Prints album pages first..last (from 1; last 0: to the end) without the print dialog, as the
   // Print album command does; true when pages went to the printer.
@@ -272,6 +279,9 @@ class CQuirvelView : public QAbstractScrollArea,
   void ShowAddedPictures();
   // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
+
+  // Exports (quirvelview_export.cpp).
+  void MapExportCommands();
 
   // Printing (quirvelview_print.cpp): the job in the program's print mode (album pages or the
   // current picture as a poster), the preview of it, and the poster's set-up.

@@ -29,7 +29,6 @@
 #include "windows/quirvelview.h"
 #include "windows/widgethelpers.h"
 
-
 void CQuirvelView::ClearAddedMarks() {
   if (m_pAlbum) m_pAlbum->SetPictureFlags(PictureStatus::Added, false);
 }

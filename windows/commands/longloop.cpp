@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -48,11 +49,13 @@ class LoopGate : public QObject {
         // An accepted override ends the key's search for a shortcut: no menu command runs.
         event->accept();
         return true;
-      case QEvent::KeyRelease:
-      case QEvent::Shortcut:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
+        if (letThrough(receiver, event)) return false;
+        return !inLoopsOwnDialog(receiver);
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
       case QEvent::ContextMenu:
       case QEvent::DragEnter:
       case QEvent::DragMove:
@@ -77,7 +80,19 @@ class LoopGate : public QObject {
     return false;
   }
 
+ void letThrough(QWidget *control) { m_letThrough.push_back(control); }
+
  private:
+  // A click on a control let through: at the control itself, or at the window under it.
+  bool letThrough(QObject *receiver, const QEvent *event) const {
+    QWidget *target = qobject_cast<QWidget *>(receiver);
+    if (!target && qobject_cast<QWindow *>(receiver))
+      target = QApplication::widgetAt(static_cast<const QMouseEvent *>(event)->globalPosition().toPoint());
+    for (const QPointer<QWidget> &control : m_letThrough)
+      if (control && target && (control == target || control->isAncestorOf(target))) return true;
+    return false;
+  }
+
   bool inLoopsOwnDialog(QObject *receiver) const {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || modal == m_modalAtStart) return false;
@@ -87,6 +102,7 @@ class LoopGate : public QObject {
   }
 
   QPointer<QWidget> m_modalAtStart;
+  std::vector<QPointer<QWidget>> m_letThrough;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<AppMessageEvent>>> m_held;
 };
 
@@ -144,3 +160,7 @@ void LongLoop::processEventsNow() {
 bool LongLoop::aborted() const { return m_aborted || theApp.busy().bAbort; }
 
 bool LongLoop::IsRunning() { return g_depth > 0; }
+
+void LongLoop::LetThrough(QWidget *control) {
+  if (g_gate && control) g_gate->letThrough(control);
+}

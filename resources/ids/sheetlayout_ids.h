@@ -62,7 +62,6 @@ constexpr int IDC_AREA_FLIP = 1468;
 constexpr int IDS_ALIGN_TOP = 523;
 constexpr int IDS_ALIGN_BOTTOM = 524;
 constexpr int IDS_SHAPE_LINE = 560;  // 560 + shape kind: "Line", "Rectangle", "Round rectangle", "Ellipse"
-constexpr int IDS_SELECT_PICTURE_FILE = 40171;
 constexpr int IDS_SHEET_LAYOUT_TITLE = 40208;    // ":%d (Sheet layout template [%s])"
 constexpr int IDS_SHEET_LAYOUT_FILTER = 40209;   // "Sheet layout (*.slt)|*.slt|All (*.*)|*.*|"
 constexpr int IDS_SHEET_BUILD_ERASES = 40210;    // the question before Build replaces the areas

@@ -23,6 +23,10 @@ struct PictureReadRequest {
   int boxWidth = 0;
   int boxHeight = 0;
   void (*fitInBox)(int width, int height, int boxWidth, int boxHeight, int *fittedWidth, int *fittedHeight) = nullptr;
+  // PNG pictures, which have no reduced decoding of their own, are reduced while their rows are
+  // decoded (averaging squares of a whole factor) only when asked: a very large picture shown on
+  // a screen then never stands whole in memory.
+  bool averageRows = false;
 };
 
 struct PictureReadResult {

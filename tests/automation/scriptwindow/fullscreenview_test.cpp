@@ -29,6 +29,7 @@
 #include "imaging/icminfo.h"
 #include "resources/ids.h"
 #include "slideshow/fullscreenwnd.h"
+#include "tests/slideshow/showreads.h"
 #include "slideshow/transitionservices.h"
 #include "tests/automation/scriptwindow/scriptwindowtest.h"
 #include "tests/support/testsupport.h"
@@ -46,6 +47,9 @@ class TestClock : public FullScreenClock {
 
 class FullScreenView : public ScriptWindowFixture {
  protected:
+  // Events processed and the window's reads waited for.
+  static void Flush() { fs_test::FlushWithReads([] { ScriptWindowFixture::Flush(); }); }
+
   void SetUp() override {
     InstallTransitionServices();
     ScriptWindowFixture::SetUp();

@@ -17,6 +17,7 @@
 #include "core/pictureload.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
+#include "platform/timingmarks.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenjoystick.h"
@@ -543,6 +544,12 @@ void CFullScreenWnd::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   for (const QRect &r : event->region()) painter.drawImage(r, m_back, r);
   PaintStereoCursor(painter);
+  // The first picture of the program's first show on the screen, for the benchmark of show starts.
+  static bool firstPictureMarked = false;
+  if (!firstPictureMarked && m_current.get() && !NeedsRead(m_current.get()) && !m_step.picture.get()) {
+    firstPictureMarked = true;
+    MarkTiming("show-picture");
+  }
   // The next picture of a show is read once this one stands on the screen.
   if (Order() >= 2 && !bPreloaded && m_current.get() && !m_bInTransition) PostCommandMessage(this, ids::ID_PRELOAD_NEXT);
   // A panning mode starts its pan once the picture has been painted.

@@ -236,6 +236,8 @@ class CFullScreenWnd : public QWidget,
   void transitionFrame(double progress);
   // A frame of the shown video was drawn into the back buffer.
   void videoFrame();
+  // A picture read on a worker came back (before the window uses it).
+  void pictureRead();
 
  protected:
   void paintEvent(QPaintEvent *event) override;

@@ -58,6 +58,8 @@ int CFullScreenWnd::ShowNextPicture(bool previous, MyPicture *picture) {
     if (automaticNow) ToggleAutomatic();
     return 1;
   }
+  // A random order, or the end of what has been read, needs the album's whole list.
+  if (m_album && m_album->ReadingRest() && (order >= 4 || previous)) m_album->FinishReadingRest();
   MyPicture *current = m_step.picture.get() ? m_step.picture.get() : m_current.get();
   MyPicture *p = nullptr;
   if (picture) {
@@ -84,6 +86,10 @@ int CFullScreenWnd::ShowNextPicture(bool previous, MyPicture *picture) {
       if (MyPicture *ahead = walk.GetNextSelected(current); ahead && ahead != p && ahead != m_current.get())
         ahead->freeBits(false, true);
     }
+  }
+  if (!p && !previous && !picture && m_view && m_album && m_album->ReadingRest()) {
+    m_album->FinishReadingRest();
+    p = PickForward(current);
   }
   if (Multiple()) NextMultiCell(false);
   if (!p && m_view) {
@@ -251,6 +257,7 @@ void CFullScreenWnd::ReadSharperWhenZoomed() {
 }
 
 void CFullScreenWnd::OnPictureRead(ShowPictureDecoder::Result &result) {
+  emit pictureRead();
   MyPicture *picture = result.picture.get();
   const PictureId id = result.picture.id();
   if (!picture) {
@@ -419,6 +426,7 @@ void CFullScreenWnd::PreloadNext() {
   if (!current || !m_view || bPreloaded) return;
   const AlbumWalk &walk = m_view->Walk();
   MyPicture *next = nullptr;
+  if (m_album && m_album->ReadingRest() && (Order() >= 4 || !walk.GetNextPicture(current))) m_album->FinishReadingRest();
   // At the end of the album the show wraps (unless it plays once): the first picture comes next.
   const std::uint64_t flags = m_album ? m_album->llAlbumFlags : 0;
   const bool wraps = !((flags & 0x20000) && (flags & 0x10000000));

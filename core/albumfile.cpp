@@ -658,6 +658,8 @@ void CQuirvelDoc::FinishReadingRest() {
     }
     error = ReadTrailer(*rest->reader, rest->start.version);
     SetModifiedFlag(modified);
+    // The windows lay the whole list out again.
+    if (!error.isError()) UpdateAllViews(nullptr, UpdateHint::ListChanged);
   }
   if (!error.isError()) return;
   // As with any read that fails, no half-read album stays open: its show ends and it closes.

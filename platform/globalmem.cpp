@@ -315,3 +315,30 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 }  // extern "C"
+
+void GlobalReleaseKept() {
+  void *maps[kKeptMappings] = {};
+  std::size_t sizes[kKeptMappings] = {};
+  {
+    KeptMappings &k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    for (int i = 0; i < kKeptMappings; ++i) {
+      maps[i] = k.base[i];
+      sizes[i] = k.bytes[i];
+      k.base[i] = nullptr;
+      k.bytes[i] = 0;
+    }
+  }
+  for (int i = 0; i < kKeptMappings; ++i)
+    if (maps[i]) ::munmap(maps[i], sizes[i]);
+  void *blocks[kSharedCount] = {};
+  int count = 0;
+  {
+    SharedKept &k = sharedKept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    count = k.count;
+    for (int i = 0; i < count; ++i) blocks[i] = k.block[i];
+    k.count = 0;
+  }
+  for (int i = 0; i < count; ++i) std::free(blocks[i]);
+}

@@ -58,7 +58,7 @@ int TimerSlot(int id) {
 }
 
 // Bits above this size are worth handing back to the system at once when freed.
-constexpr std::size_t kLargeBits = 8u << 20;
+constexpr std::size_t kLargeBits = 32u << 20;
 
 // The share of the machine's memory in use, in percent (0 when it cannot be read).
 int MemoryLoadPercent() {

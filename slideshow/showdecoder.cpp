@@ -15,6 +15,7 @@
 #include "imaging/icminfo.h"
 #include "imaging/qimagebridge.h"
 #include "imaging/readcancel.h"
+#include "platform/globalmem.h"
 
 namespace {
 
@@ -152,7 +153,12 @@ bool ShowPictureDecoder::WaitIdle(int timeoutMs) {
 }
 
 void ShowPictureDecoder::GiveBackMemory() {
-  // Large blocks go back to the system when freed; the trim returns what freed smaller ones left
-  // in the heaps of the threads that allocated them.
-  pool().start([] { malloc_trim(0); }, -1);
+  // Large blocks kept for the next picture go back to the system, and the trim returns what freed
+  // smaller ones left in the heaps of the threads that allocated them.
+  pool().start(
+      [] {
+        GlobalReleaseKept();
+        malloc_trim(0);
+      },
+      -1);
 }

@@ -19,6 +19,13 @@ namespace {
 
 constexpr int kPictures = 300;
 
+// A window of the album that notes the hints it is told.
+class HintView : public CView {
+ public:
+  void OnUpdate(CView *, std::intptr_t hint, void *) override { hints << int(hint); }
+  QList<int> hints;
+};
+
 class AlbumRest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +82,8 @@ TEST_F(AlbumRest, TheRestJoinsInFileOrderToldAsOneAddition) {
   QList<int> added;
   QObject::connect(&album, &CQuirvelDoc::picturesAdded, &album, [&](const QList<PictureId> &ids) { added << ids.size(); });
   ASSERT_FALSE(ReadWithRestLater(album, path).isError());
+  HintView window;
+  album.AddView(&window);
   // The first pictures stand at once; the album reads as unchanged.
   ASSERT_TRUE(album.ReadingRest());
   EXPECT_EQ(album.RecountPictures(), 64);
@@ -87,6 +96,9 @@ TEST_F(AlbumRest, TheRestJoinsInFileOrderToldAsOneAddition) {
   EXPECT_EQ(album.listColumns.size(), columns);
   EXPECT_FALSE(album.IsModified());
   EXPECT_EQ(added, (QList<int>{64, int(names.size()) - 64}));
+  // Its windows lay the whole list out again.
+  EXPECT_EQ(window.hints, QList<int>{int(UpdateHint::ListChanged)});
+  album.RemoveView(&window);
   // Every entry is found by its id and shows what the file holds.
   for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) ASSERT_EQ(album.PictureById(p->Id()), p);
   const MyPicture *last = album.GetLastPicture();

@@ -190,11 +190,12 @@ bool ReadResultSize(const PictureReadResult &result, bool allFrames, int *width,
     }
   }
   if (!result.metafile && (w == 0 || h == 0)) return false;
-  // A reduced read keeps the whole picture's size.
+  // A reduced read keeps the whole picture's size and depth.
   if (result.width > 0 && result.height > 0) {
     w = result.width;
     h = result.height;
   }
+  if (result.bitCount > 0) bits = result.bitCount;
   if (allFrames) FramesCanvasSize(result.frames.data(), result.frames.size(), &w, &h);
   *width = w;
   *height = h;
@@ -269,7 +270,7 @@ bool FinishPictureLoad(MyPicture &p, PictureReadResult &result, bool allFrames, 
       // A plug-in that returns another block has disposed of the one it was given; the picture's
       // size is now that of what it returned.
       result.replaceBits(processed, true);
-      result.width = result.height = 0;
+      result.width = result.height = result.bitCount = 0;
       break;
     }
   }

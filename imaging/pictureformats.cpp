@@ -162,6 +162,7 @@ bool readPng(const PictureReadRequest &request, PictureReadResult &result) {
   result.bits = ReadPngFile(request.path, options, &extras);
   if (!result.bits) return false;
   keepWholeSize(result, width, height);
+  if (result.width > 0) result.bitCount = options.wholeBitCount;
   result.transparentIndex = extras.transparentIndex;
   result.iccProfile = extras.iccProfile;
   return true;

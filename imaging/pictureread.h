@@ -41,6 +41,8 @@ struct PictureReadResult {
   // 0 when the bits' own size is the picture's.
   int width = 0;
   int height = 0;
+  // The whole picture's bit count when the bits are a reduced copy of another depth; 0 otherwise.
+  int bitCount = 0;
   std::vector<PictureFrame> frames;  // in file order; the first frame shares `bits`
   int animated = 0;                  // 1 after a GIF was read with all its frames
   bool framesRead = false;           // a multi-image reader ran with all frames

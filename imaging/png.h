@@ -31,10 +31,12 @@ struct PngReadOptions {
   // picture without interlacing come back reduced to 24 bits per pixel by the largest whole factor
   // that still keeps at least that size.
   std::function<void(int width, int height, int *minWidth, int *minHeight)> sizeWanted;
+  // Set to the bit count a whole read gives (1, 4, 8 or 24), whatever the read gave.
+  int wholeBitCount = 0;
 };
 
 HDIB ReadPngFile(const QString &path, qint64 offset = 0, PictureExtras *extras = nullptr);
-HDIB ReadPngFile(const QString &path, const PngReadOptions &options, PictureExtras *extras);
+HDIB ReadPngFile(const QString &path, PngReadOptions &options, PictureExtras *extras);
 // The same from bytes in memory; maxPixelBytes 0 means the limit of packed bitmaps.
 HDIB ReadPngMemory(const unsigned char *data, std::size_t size, PictureExtras *extras = nullptr,
                    std::uint64_t maxPixelBytes = 0);

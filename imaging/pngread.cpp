@@ -67,7 +67,7 @@ struct PngReadContext {
   png_uint_32 rowsComposited;
   png_uint_32 rowsRead;  // rows the library finished, one pass only
   bool progressShown;
-  const PngReadOptions *options;  // null: the whole picture
+  PngReadOptions *options;  // null: the whole picture
   RowReducer *reducer;            // owned by the caller of the read
   int factor;                     // above 1 once the picture is read reduced
 };
@@ -252,6 +252,7 @@ bool decode(PngReadContext *ctx) {
   ctx->interlaced = interlace != PNG_INTERLACE_NONE;
   ctx->factor = ctx->reducer ? reductionFactor(ctx) : 1;
   const bool reduced = ctx->factor > 1;
+  if (ctx->options) ctx->options->wholeBitCount = bitCountFor(ctx->colorType, ctx->depth);
   const int bitCount = reduced ? 24 : bitCountFor(ctx->colorType, ctx->depth);
   std::uint64_t rowBytes = 0, pixelBytes = 0;
   const std::uint64_t limit = ctx->maxPixelBytes ? ctx->maxPixelBytes : kMaxDibPixelBytes;
@@ -434,7 +435,7 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
 // size: of the data, or what the file holds from the reading position on; path names the file in
 // the reports (empty for bytes in memory).
 HDIB runRead(std::FILE *file, const unsigned char *data, std::size_t size, std::uint64_t maxPixelBytes,
-             PictureExtras *extras, const QString &path, const PngReadOptions *options = nullptr) {
+             PictureExtras *extras, const QString &path, PngReadOptions *options = nullptr) {
   if (extras) extras->clear();
   auto ctx = std::make_unique<PngReadContext>();
   std::memset(static_cast<void *>(ctx.get()), 0, sizeof(PngReadContext));
@@ -452,7 +453,7 @@ HDIB runRead(std::FILE *file, const unsigned char *data, std::size_t size, std::
   return dib;
 }
 
-HDIB readPngFile(const QString &path, qint64 offset, const PngReadOptions *options, PictureExtras *extras) {
+HDIB readPngFile(const QString &path, qint64 offset, PngReadOptions *options, PictureExtras *extras) {
   QString error;
   std::FILE *file = OpenPictureStream(path, &error);
   if (file && offset != 0 && ::fseeko(file, off_t(offset), SEEK_SET) != 0) {
@@ -487,7 +488,7 @@ HDIB ReadPngFile(const QString &path, qint64 offset, PictureExtras *extras) {
   return readPngFile(path, offset, nullptr, extras);
 }
 
-HDIB ReadPngFile(const QString &path, const PngReadOptions &options, PictureExtras *extras) {
+HDIB ReadPngFile(const QString &path, PngReadOptions &options, PictureExtras *extras) {
   return readPngFile(path, 0, &options, extras);
 }
 

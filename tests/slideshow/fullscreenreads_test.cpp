@@ -105,7 +105,9 @@ TEST_F(FullScreenReads, ALargePictureIsReadOffTheWindowThreadAtTheSizeShown) {
   // Fitted into 320 x 240 it is drawn 320 x 213: read reduced 18 times, never whole.
   ASSERT_NE(large->hDIB, nullptr);
   EXPECT_EQ(BitsSize(large), QSize(334, 223));
+  // The record keeps the whole picture's size and depth (an 8-bit grey picture).
   EXPECT_EQ(QSize(large->w, large->h), QSize(6000, 4000));
+  EXPECT_EQ(large->bpp, 8);
   EXPECT_TRUE(Near(Centre(w), QColor(128, 128, 128)));
   Save(w, QStringLiteral("fullscreen_large_reduced.png"));
 

@@ -13,6 +13,7 @@
 #include "automation/autodate.h"
 #include "automation/autoerror.h"
 #include "automation/automembertable.h"
+#include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/strftime.h"
 #include "platform/appevents.h"
@@ -418,6 +419,8 @@ ScriptHost::CallResult QuirvelScriptHost::CallScriptFunction(const QString &scri
                                                              int language) {
   CallResult result;
   if (script.isEmpty() || function.isEmpty()) return result;
+  // Scripts see whole albums, never one whose rest is still being read.
+  CQuirvelDoc::FinishAllReadingRest();
   auto *runner = new ScriptRunner(true);
   if (runner->setScript(script, language)) {
     const ScriptObjects &objects = ScriptHostObjects();
@@ -434,6 +437,7 @@ ScriptHost::CallResult QuirvelScriptHost::CallScriptFunction(const QString &scri
 }
 
 bool QuirvelScriptHost::RunScript(const QString &scriptOrPath, int language, bool show, bool post, bool editOnly) {
+  CQuirvelDoc::FinishAllReadingRest();
   ScriptRequest request;
   request.script = scriptOrPath;
   request.show = show;

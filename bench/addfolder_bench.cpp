@@ -1,5 +1,5 @@
-// Adding a folder figure: a folder of 1,000 camera JPEGs (1600 x 1200 unless asked otherwise, with
-// an Exif block) added to an album in the thumbnail view, against the floor of the work: the same
+// Adding a folder figure: a folder of 1,000 distinct camera JPEGs (1600 x 1200 unless asked
+// otherwise, with an Exif block) added to an album in the thumbnail view, against the floor of the work: the same
 // files decoded in this process by libjpeg at the reduction the thumbnails use, on as many threads
 // as the add uses, each thread into a row buffer it reuses. Both are timed side by side with 1, 4
 // and 8 cores (each count in a child process pinned to that many cores before it starts a thread),
@@ -53,20 +53,22 @@ namespace {
 // Longest stretch the window may go without painting or the progress bar without moving.
 constexpr qint64 kMaxGapMs = 250;
 
-// A photograph-like picture: smooth gradients with fine detail, as a camera's JPEG compresses.
-QByteArray CameraJpeg(const QString &folder, QSize size) {
+// A photograph-like picture, each seed another one: smooth gradients with fine detail, as a
+// camera's JPEG compresses, so that no two files of the folder are alike (a file read once is not
+// read again from the same cached bytes, nor decoded to the same rows).
+QByteArray CameraJpeg(const QString &folder, QSize size, int seed) {
   const int w = size.width(), h = size.height();
   QImage image(w, h, QImage::Format_RGB32);
   QPainter painter(&image);
   QLinearGradient sky(0, 0, 0, h);
-  sky.setColorAt(0, QColor(90, 140, 220));
-  sky.setColorAt(1, QColor(230, 200, 150));
+  sky.setColorAt(0, QColor::fromHsv((200 + seed * 7) % 360, 150, 220));
+  sky.setColorAt(1, QColor::fromHsv((30 + seed * 11) % 360, 90, 230));
   painter.fillRect(image.rect(), sky);
   // As much detail for each part of the picture at every size.
   const int shapes = int(400 * (qint64(w) * h) / (1600 * 1200));
   for (int i = 0; i < shapes; ++i)
-    painter.fillRect((i * 97) % w, h / 2 + (i * 53) % (h / 2), std::max(1, w / 40), std::max(1, h / 150),
-                     QColor::fromHsv((i * 13) % 360, 120, 160));
+    painter.fillRect((i * 97 + seed * 31) % w, h / 2 + (i * 53 + seed * 17) % (h / 2), std::max(1, w / 40),
+                     std::max(1, h / 150), QColor::fromHsv((i * 13 + seed * 5) % 360, 120, 160));
   painter.end();
   HDIB dib = QImageToDIB(image, 24);
   // An Exif block as cameras write it (identifier, then a little-endian TIFF header).
@@ -306,14 +308,17 @@ int main(int argc, char **argv) {
   // The files go to a temporary folder, or to the one given (made again there each time).
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  const QByteArray jpeg = CameraJpeg(folder, size);
+  qint64 bytes = 0;
   for (int i = 0; i < files; ++i) {
+    const QByteArray jpeg = CameraJpeg(folder, size, i);
+    bytes += jpeg.size();
     QFile out(folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')));
     out.open(QIODevice::WriteOnly);
     out.write(jpeg);
   }
-  std::printf("Adding a folder of %d camera JPEGs of %dx%d (%lld bytes each); %d cores here\n", files, size.width(),
-              size.height(), static_cast<long long>(jpeg.size()), QThread::idealThreadCount());
+  std::printf("Adding a folder of %d distinct camera JPEGs of %dx%d (%lld bytes on average); %d cores here\n", files,
+              size.width(), size.height(), static_cast<long long>(bytes / std::max(1, files)),
+              QThread::idealThreadCount());
 
   // The floor and the add side by side for each number of cores.
   bool ok = true;

@@ -90,6 +90,9 @@ struct AlbumOpening {
   bool bWizardMode = false;
   bool bFromAutomation = false;
   bool bOpeningFavorite = false;
+  // The album opened now reads its first pictures at once and the others on a worker thread (a
+  // show started from the command line shows the first picture without waiting for them).
+  bool bReadRestInBackground = false;
 };
 
 // What display strings keep between pictures: the value a script function reads through the

@@ -6,6 +6,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 
+#include "core/albumdoc.h"
 #include "core/app.h"
 #include "platform/appevents.h"
 
@@ -63,6 +64,8 @@ bool CQuirvelApp::OnIdle(long count) {
     return true;
   }
   const QList<QuirvelXtension *> plugins = m_plugins;
+  // Plug-ins see whole albums, never one whose rest is still being read.
+  if (!plugins.isEmpty()) CQuirvelDoc::FinishAllReadingRest();
   for (QuirvelXtension *x : plugins)
     if (x) x->ProcessIdle();
   return false;

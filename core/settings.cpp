@@ -1,6 +1,7 @@
 // The Settings section read at start-up through the settings table and reached by key as text,
 // the monitor table, the full-screen area and the joystick command map.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -26,10 +27,18 @@ void CQuirvelApp::LoadSettings() {
   // of the chosen monitors.
   SettingsTable::Load(m_settings, m_monitors.nMonitors);
   // The first start is told to the plug-in loader through the member; the profile forgets it at
-  // once, so the next start is not a first start even when this one ends abnormally.
+  // once, so the next start is not a first start even when this one ends abnormally. Written only
+  // while it still says so: a write puts the profile on the disk, which would cost every start a
+  // wait for the disk; later starts only make sure that it could be written.
   const SettingRow &firstStarted = SettingsTable::Row(SettingId::FirstStarted);
-  if (!WriteProfileInt(firstStarted.Section(), firstStarted.Key(), 0))
-    m_startupNotes << LoadString(ids::IDS_PROFILE_UNWRITABLE).arg(ProfileStore::instance().lastError());
+  if (m_settings.nFirstStarted != 0) {
+    if (!WriteProfileInt(firstStarted.Section(), firstStarted.Key(), 0))
+      m_startupNotes << LoadString(ids::IDS_PROFILE_UNWRITABLE).arg(ProfileStore::instance().lastError());
+  } else {
+    const QFileInfo profile(ProfileStore::instance().filePath());
+    if (!(profile.exists() ? profile.isWritable() : QFileInfo(profile.absolutePath()).isWritable()))
+      m_startupNotes << LoadString(ids::IDS_PROFILE_UNWRITABLE).arg(QStringLiteral("%1: permission denied").arg(profile.filePath()));
+  }
 
   LoadJoystickCommandMap(m_settings.nJoystick);
   if (Services().loadScriptEngines) Services().loadScriptEngines();

@@ -47,16 +47,15 @@ void runJob(Job &job) {
   if (!job.infoPath.isEmpty()) ReadFileSizeAndTime(job.infoPath, &job.fileSize, &job.fileTime);
   ScopedCodecReportCapture capture;
   PictureReadResult read;
-  PictureReadRequest request;
-  request.path = job.path;
-  request.kind = job.kind;
-  request.allFrames = true;
-  request.boxWidth = request.boxHeight = job.box;
-  const bool readOk = ReadPictureFile(request, read);
+  PictureLoadJob load;
+  load.path = job.path;
+  load.kind = job.kind;
+  load.rotation = job.rotation;
+  load.boxWidth = load.boxHeight = job.box;
+  load.icm = job.icm;
+  const bool readOk = ReadPictureForLoad(load, read);
   ReplayReadReports(read);
-  if (readOk) {
-    RotateReadBits(read, job.rotation);
-    if (job.icm) ApplyEmbeddedProfile(read, *job.icm);
+  if (readOk && !read.metafile) {
     if (ReadResultSize(read, true, &job.width, &job.height, &job.bitCount)) {
       job.loaded = true;
       ThumbnailRequest scale;

@@ -80,6 +80,16 @@ void orientResult(PictureReadResult &result, int orientation) {
   if (OrientationSwapsSides(orientation)) std::swap(result.width, result.height);
 }
 
+// A reduced read keeps the whole picture's size beside the smaller bits (width 0: not reduced).
+void keepWholeSize(PictureReadResult &result, int width, int height) {
+  if (width <= 0) return;
+  LockedDIB d(result.bits);
+  if (d.valid() && (d.width() != width || d.height() != height)) {
+    result.width = width;
+    result.height = height;
+  }
+}
+
 bool readBmp(const PictureReadRequest &request, PictureReadResult &result) {
   result.bits = ReadBmpFile(request.path);
   return result.bits != nullptr;
@@ -130,13 +140,7 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   }
   result.bits = ReadJpegFile(request.path, options, &extras);
   if (!result.bits) return false;
-  if (width > 0) {
-    LockedDIB d(result.bits);
-    if (d.valid() && (d.width() != width || d.height() != height)) {
-      result.width = width;
-      result.height = height;
-    }
-  }
+  keepWholeSize(result, width, height);
   orientResult(result, extras.orientation);
   result.iccProfile = extras.iccProfile;
   result.sound = extras.sound;
@@ -145,8 +149,20 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
 
 bool readPng(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
-  result.bits = ReadPngFile(request.path, 0, &extras);
+  PngReadOptions options;
+  int width = 0, height = 0;
+  if (request.averageRows && request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {
+    // As with JPEG: only a copy that covers the box is wanted, and the record keeps the whole size.
+    options.sizeWanted = [&](int w, int h, int *minWidth, int *minHeight) {
+      width = w;
+      height = h;
+      request.fitInBox(w, h, request.boxWidth, request.boxHeight, minWidth, minHeight);
+    };
+  }
+  result.bits = ReadPngFile(request.path, options, &extras);
   if (!result.bits) return false;
+  keepWholeSize(result, width, height);
+  if (result.width > 0) result.bitCount = options.wholeBitCount;
   result.transparentIndex = extras.transparentIndex;
   result.iccProfile = extras.iccProfile;
   return true;

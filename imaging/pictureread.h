@@ -23,6 +23,10 @@ struct PictureReadRequest {
   int boxWidth = 0;
   int boxHeight = 0;
   void (*fitInBox)(int width, int height, int boxWidth, int boxHeight, int *fittedWidth, int *fittedHeight) = nullptr;
+  // PNG pictures, which have no reduced decoding of their own, are reduced while their rows are
+  // decoded (averaging squares of a whole factor) only when asked: a very large picture shown on
+  // a screen then never stands whole in memory.
+  bool averageRows = false;
 };
 
 struct PictureReadResult {
@@ -37,6 +41,8 @@ struct PictureReadResult {
   // 0 when the bits' own size is the picture's.
   int width = 0;
   int height = 0;
+  // The whole picture's bit count when the bits are a reduced copy of another depth; 0 otherwise.
+  int bitCount = 0;
   std::vector<PictureFrame> frames;  // in file order; the first frame shares `bits`
   int animated = 0;                  // 1 after a GIF was read with all its frames
   bool framesRead = false;           // a multi-image reader ran with all frames

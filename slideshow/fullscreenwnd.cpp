@@ -17,6 +17,7 @@
 #include "core/pictureload.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
+#include "platform/timingmarks.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenjoystick.h"
@@ -57,6 +58,9 @@ int TimerSlot(int id) {
     default: return 3;
   }
 }
+
+// Bits above this size are worth handing back to the system at once when freed.
+constexpr std::size_t kLargeBits = 32u << 20;
 
 // The share of the machine's memory in use, in percent (0 when it cannot be read).
 int MemoryLoadPercent() {
@@ -179,6 +183,7 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     const int id = ids[i];
     connect(&m_timers[i], &QTimer::timeout, this, [this, id] { OnTimer(id); });
   }
+  m_decoder = std::make_unique<ShowPictureDecoder>([this](ShowPictureDecoder::Result &result) { OnPictureRead(result); });
   m_panTimer.setInterval(10);
   connect(&m_panTimer, &QTimer::timeout, this, [this] { StepPanning(); });
   if (settings.nAutoHideMouse > 0) StartTimer(kHideMouseTimer, settings.nAutoHideMouse * 1000);
@@ -366,7 +371,11 @@ void CFullScreenWnd::ShowCursorAgain() {
 
 void CFullScreenWnd::LeavePicture(MyPicture *picture) {
   StopPanning();
+  // What was drawn of it goes with its bits, so that a large picture's memory is given back.
+  ForgetDisplayImageOf(picture);
+  const bool large = picture->hDIB && !(picture->lStatus & PictureStatus::Metafile) && GlobalSize(picture->hDIB) > kLargeBits;
   picture->freeBits(false, true);
+  if (large) ShowPictureDecoder::GiveBackMemory();
   if (CPlayCommand *player = GetPlayCommand(m_album, picture); player && !player->HasContinueOption())
     StopPlayCommand(m_album, picture);
   if (m_video) {
@@ -394,9 +403,13 @@ bool CFullScreenWnd::LoadBitsForScreen(MyPicture *picture) {
 }
 
 int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armTimer, bool afterTransition) {
+  // Showing another picture than the one a step waits for gives that step up.
+  if (m_step.picture.id() && m_step.picture.id() != PictureHandle(picture).id()) DropWaitingStep();
   MyPicture *previous = m_current.get();
   if (previous && previous != picture) LeavePicture(previous);
   m_current = PictureHandle(picture);
+  // Reads of pictures that are neither shown, waited for nor read ahead stop.
+  if (m_decoder) m_decoder->KeepOnly({m_current.id(), m_step.picture.id(), m_readAhead.id()});
   if (m_tracker && picture && picture != previous) SetCropTracker(picture->rcCrop);
   if (armTimer && (theApp.slideshow().nSlideshowMode & 0x10000)) {
     if (bSynchronized && picture) {
@@ -419,6 +432,7 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
   }
   const bool video = picture->lStatus & PictureStatus::VideoStock;
   const int kind = picture->Kind();
+  bool reading = false;
   FullScreenMediaFactories &media = TheFullScreenMediaFactories();
   if (video) {
   } else if (kind == PictureKind::Html && media.createHtmlView) {
@@ -428,15 +442,22 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
                                                       : QRect(0, 1, w, h - nCaptionHeight - 3);
     if (m_html && m_album) m_html->Navigate(m_album->ResolvePicturePath(picture), (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
   } else if (kind != PictureKind::Html && kind != PictureKind::Album) {
-    if (!LoadBitsForScreen(picture)) ReportLoadFailure(picture, picture->getFilePath());
-    if (picture->bAnimated && picture->frames.size() > 1) {
-      picture->startAnimation();
-      const PictureFrame *frame = picture->getFrame(picture->nCurrentFrame);
-      const int d = frame ? frame->delay : 0;
-      if (d) StartTimer(kAnimationTimer, d >= 10 ? d : d * 10);
+    if (!picture->hDIB) {
+      if (m_readErrors.contains(picture->Id())) {
+        // Its read failed on the way here.
+        theApp.messages().strLastError = m_readErrors.take(picture->Id());
+        ReportLoadFailure(picture, picture->getFilePath());
+      } else if (NeedsRead(picture)) {
+        reading = true;  // once the layout says how large it is drawn
+      } else if (!LoadBitsForScreen(picture)) {
+        ReportLoadFailure(picture, picture->getFilePath());
+      }
     }
+    StartAnimation(picture);
   }
   ApplyDisplayMode(ResolveModeFor(picture), true, afterTransition);
+  // Until its bits come the picture stands as its thumbnail in an outline of its size.
+  if (reading) RequestBits(picture, true);
   if (m_album && !m_album->bSilent) PostCommandMessage(this, ids::ID_PLAY_COMMAND);
   if (video) {
     if (media.createVideoPlayer && !m_video)
@@ -475,8 +496,16 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
       ReportLoadFailure(picture, path);
     }
   }
-  if (!afterTransition) emit pictureShown();
+  if (!afterTransition && !reading) emit pictureShown();
   return 1;
+}
+
+void CFullScreenWnd::StartAnimation(MyPicture *picture) {
+  if (!picture->hDIB || !picture->bAnimated || picture->frames.size() <= 1) return;
+  picture->startAnimation();
+  const PictureFrame *frame = picture->getFrame(picture->nCurrentFrame);
+  const int d = frame ? frame->delay : 0;
+  if (d) StartTimer(kAnimationTimer, d >= 10 ? d : d * 10);
 }
 
 void CFullScreenWnd::OnShownPictureRemoved() {
@@ -499,6 +528,17 @@ void CFullScreenWnd::OnQuitSlideshow() {
   m_bClosing = true;
   if (CTransitionEngine *engine = TheTransitionEngine(); engine && engine->IsRunning()) engine->Stop();
   StopPanning();
+  // Reads under way stop, and what the show read goes: the pictures are no longer shown.
+  if (m_decoder) m_decoder->CancelAll();
+  m_step = WaitingStep();
+  bool freed = false;
+  for (MyPicture *p : {m_current.get(), m_readAhead.get()}) {
+    if (!p || !p->hDIB || (p->lStatus & PictureStatus::VideoStock) || !LoadsFromPictureFile(*p)) continue;
+    p->freeBits(false, true);
+    freed = true;
+  }
+  ForgetDisplayImage();
+  if (freed) ShowPictureDecoder::GiveBackMemory();
   for (QTimer &t : m_timers) t.stop();
   if (m_view) m_view->setEnabled(true);
   if (g_instance == this) g_instance = nullptr;
@@ -551,6 +591,12 @@ void CFullScreenWnd::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   for (const QRect &r : event->region()) painter.drawImage(r, m_back, r);
   PaintStereoCursor(painter);
+  // The first picture of the program's first show on the screen, for the benchmark of show starts.
+  static bool firstPictureMarked = false;
+  if (!firstPictureMarked && m_current.get() && !NeedsRead(m_current.get()) && !m_step.picture.get()) {
+    firstPictureMarked = true;
+    MarkTiming("show-picture");
+  }
   // The next picture of a show is read once this one stands on the screen.
   if (Order() >= 2 && !bPreloaded && m_current.get() && !m_bInTransition) PostCommandMessage(this, ids::ID_PRELOAD_NEXT);
   // A panning mode starts its pan once the picture has been painted.

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -33,6 +34,7 @@
 #include "imaging/dib.h"
 #include "slideshow/fullscreeninput.h"
 #include "slideshow/playcommand.h"
+#include "slideshow/showdecoder.h"
 #include "windows/commands/cmdui.h"
 
 class CQuirvelDoc;
@@ -233,6 +235,13 @@ class CFullScreenWnd : public QWidget,
   // Whether the PrintScreen key is held for this window's protected album (X11 only).
   bool HoldsPrintScreen() const;
 
+  // Whether a picture of the show is being read on a worker thread; waiting for the reads (events
+  // processed meanwhile) is for tests and benchmarks, which look at the window between steps.
+  bool Reading() const { return m_decoder && !m_decoder->Idle(); }
+  bool WaitForReads(int timeoutMs = 30000) { return !m_decoder || m_decoder->WaitIdle(timeoutMs); }
+  // The picture a step waits for while it is read (null when no step waits).
+  MyPicture *WaitingForPicture() const { return m_step.picture.get(); }
+
   // Tests: the clock (null: the real one) and the last message the window reported.
   void SetClock(FullScreenClock *clock);
   static void SetDefaultClock(FullScreenClock *clock);
@@ -244,6 +253,8 @@ class CFullScreenWnd : public QWidget,
   void transitionFrame(double progress);
   // A frame of the shown video was drawn into the back buffer.
   void videoFrame();
+  // A picture read on a worker came back (before the window uses it).
+  void pictureRead();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -309,6 +320,15 @@ class CFullScreenWnd : public QWidget,
   HDIB ConvertForDisplay(HDIB dib, const QString &matching) const;
   const QImage &ScaledImage(MyPicture *picture, const QSize &size);
   void ForgetDisplayImage();
+  void ForgetDisplayImageOf(MyPicture *picture);
+  // A display image made by the read (without colour matching), and its copy at the drawn size.
+  void InstallDisplayImage(MyPicture *picture, QImage image, QImage scaled);
+  // Where the picture is drawn in the client for the layout in force, before even alignment.
+  QRect DrawnRect(MyPicture *picture) const;
+  // Whether a picture drawn at that size is drawn from a scaled copy kept between paints.
+  bool ScaledCopyFits(const QSize &shown) const;
+  // The size its bits must have to be drawn that large (empty: the whole picture).
+  QSize BitsWanted(MyPicture *picture, const QSize &drawn) const;
   void Redraw();
   void RepaintAfterTransition();
   void StartPanning();
@@ -319,6 +339,22 @@ class CFullScreenWnd : public QWidget,
   // Sequence (fullscreenwnd_show.cpp).
   MyPicture *PickForward(MyPicture *from);
   bool LoadBitsForScreen(MyPicture *picture);
+  // The rest of a step once its picture can be shown: transition, showing, automatic advance.
+  void TakeStep(MyPicture *picture);
+  // A step that waited for its picture is given up (the user went elsewhere).
+  void DropWaitingStep();
+  // Whether showing the picture needs its file read first.
+  bool NeedsRead(MyPicture *picture) const;
+  // Reads the picture's bits on a worker thread at the size it will be drawn; urgent for the
+  // picture the user waits for, sharper to replace a reduced copy after a zoom.
+  void RequestBits(MyPicture *picture, bool urgent, bool sharper = false);
+  void OnPictureRead(ShowPictureDecoder::Result &result);
+  void ReadSharperWhenZoomed();
+  void StartAnimation(MyPicture *picture);
+  // The next picture drawn ahead as its transition will end, when a transition leads to it.
+  void DrawAhead(MyPicture *next);
+  // Runs work with the layout computed for another picture, everything put back afterwards.
+  void WithLayoutFor(MyPicture *picture, const std::function<void()> &work);
 
   // Input (fullscreenwnd_input.cpp).
   void ShowContextMenu(const QPoint &globalPos);
@@ -405,6 +441,15 @@ class CFullScreenWnd : public QWidget,
   QRect m_preDestination;
   QList<qint64> m_preKey;
   QList<qint64> LayoutKey() const;
+  // The reads of the show's pictures, the step waiting for its picture, the picture read ahead,
+  // and why a read failed (reported when the picture is shown).
+  std::unique_ptr<ShowPictureDecoder> m_decoder;
+  struct WaitingStep {
+    PictureHandle picture;
+    bool wasAutomatic = false;
+  } m_step;
+  PictureHandle m_readAhead;
+  QHash<PictureId, QString> m_readErrors;
   // The pan under way: its start, length, distance, direction and the last position drawn.
   qint64 m_panStart = 0;
   double m_panSeconds = 0;

@@ -106,9 +106,13 @@ bool CFullScreenWnd::ReloadShownPicture(bool unloadAll) {
   }
   picture->freeBits(false, true);
   ForgetDisplayImage();
-  LoadBitsForScreen(picture);
+  m_readErrors.remove(picture->Id());
+  // A picture file is read again on a worker; it is drawn once it is there.
+  const bool read = NeedsRead(picture);
+  if (!read) LoadBitsForScreen(picture);
   if (nSmartMode == 5) SmartAdjust(false);
   ApplyDisplayMode(DisplayMode(), true, true);
+  if (read) RequestBits(picture, true);
   RedrawNow();
   return true;
 }

@@ -360,6 +360,24 @@ void CFullScreenWnd::ForgetDisplayImage() {
   m_preRendered = QImage();
 }
 
+void CFullScreenWnd::ForgetDisplayImageOf(MyPicture *picture) {
+  for (DisplayEntry &e : m_images)
+    if (e.picture.get() == picture) e = DisplayEntry();
+  if (m_prePicture.get() == picture) {
+    m_prePicture = PictureHandle();
+    m_preRendered = QImage();
+  }
+}
+
+void CFullScreenWnd::InstallDisplayImage(MyPicture *picture, QImage image, QImage scaled) {
+  DisplayEntry &e = EntryFor(picture);
+  e.bits = picture->hDIB;
+  e.frame = picture->nCurrentFrame;
+  e.matching.clear();  // read without colour matching
+  e.image = std::move(image);
+  e.scaled = std::move(scaled);
+}
+
 CFullScreenWnd::DisplayEntry &CFullScreenWnd::EntryFor(MyPicture *picture) {
   DisplayEntry *found = nullptr;
   for (DisplayEntry &e : m_images)
@@ -478,15 +496,16 @@ void CFullScreenWnd::Redraw() {
   if (m_bInTransition) return;
   Render();
   update();
+  // A zoom past what was read of the picture reads it again, sharper; this copy stands meanwhile.
+  ReadSharperWhenZoomed();
 }
 
-void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
-  const bool multiple = Multiple();
+QRect CFullScreenWnd::DrawnRect(MyPicture *picture) const {
   const QSize s0 = LayoutSize(picture);
   QSize shown(Zoomed(s0.width(), zoomMultiplier, zoomDivisor), Zoomed(s0.height(), zoomMultiplier, zoomDivisor));
   if (DisplayMode() == 8 || DisplayMode() == 9 || DisplayMode() == 1) shown = sizeShown;
   QPoint at(-xOrg, -yOrg);
-  if (multiple) {
+  if (Multiple()) {
     const QRect cell = CellRect();
     const int pct = std::max(1, theApp.settings().nMultiPercentage);
     int x = 0, y = 0, fw = 0, fh = 0;
@@ -496,6 +515,32 @@ void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
     at = cell.topLeft() + QPoint(x, y);
     shown = QSize(fw, fh);
   }
+  return QRect(at, shown);
+}
+
+bool CFullScreenWnd::ScaledCopyFits(const QSize &shown) const {
+  return qint64(shown.width()) * shown.height() <= kScaledCacheAreas * w * h;
+}
+
+QSize CFullScreenWnd::BitsWanted(MyPicture *picture, const QSize &drawn) const {
+  if (!picture || picture->w <= 0 || picture->h <= 0 || drawn.isEmpty()) return {};
+  QSize need = drawn;
+  // Only the crop rectangle is drawn at that size: the whole picture is that much larger.
+  if (nCropMode == 2 && picture->hasCropRect()) {
+    const qint64 cw = std::max<qint64>(1, picture->rcCrop.right - picture->rcCrop.left);
+    const qint64 ch = std::max<qint64>(1, picture->rcCrop.bottom - picture->rcCrop.top);
+    need = QSize(int(std::min<qint64>(picture->w, drawn.width() * qint64(picture->w) / cw + 1)),
+                 int(std::min<qint64>(picture->h, drawn.height() * qint64(picture->h) / ch + 1)));
+  }
+  if (need.width() >= picture->w || need.height() >= picture->h) return {};
+  return need;
+}
+
+void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
+  const bool multiple = Multiple();
+  const QRect drawn = DrawnRect(picture);
+  const QSize shown = drawn.size();
+  QPoint at = drawn.topLeft();
   if (bEvenAlign) at = QPoint(Even(at.x()), Even(at.y()));
   ptDrawn = at;
   if (shown.isEmpty()) return;
@@ -524,7 +569,7 @@ void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
   }
   const QRect target(at, shown);
   const bool whole = source == QRectF(QPointF(0, 0), QSizeF(image.size()));
-  if (whole && qint64(shown.width()) * shown.height() <= kScaledCacheAreas * w * h) {
+  if (whole && ScaledCopyFits(shown)) {
     painter.drawImage(at, ScaledImage(picture, shown));
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_album ? m_album->nStretchMode >= 4 : true);

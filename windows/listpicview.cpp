@@ -466,7 +466,11 @@ void CListPicView::MapListCommands() {
   }, [this](CmdUI &ui) { ui.Enable(Walk().GetFirstSelected() != nullptr); });
 }
 
-bool CListPicView::OnCommand(int id) { return m_listCommands.Dispatch(id) || CQuirvelView::OnCommand(id); }
+bool CListPicView::OnCommand(int id) {
+  // The list's rows are the whole album.
+  if (CQuirvelDoc *album = GetAlbum(); album && album->ReadingRest() && m_listCommands.Handles(id)) album->FinishReadingRest();
+  return m_listCommands.Dispatch(id) || CQuirvelView::OnCommand(id);
+}
 
 bool CListPicView::OnUpdateCommandUI(CmdUI &ui) {
   return m_listCommands.Update(ui) || CQuirvelView::OnUpdateCommandUI(ui);

@@ -333,3 +333,12 @@ void InstallAlbumWindows() {
     return true;
   });
 }
+
+bool CQuirvelView::OnCommand(int id) {
+  // A command works on the whole album, except a show in order, which begins with the album's
+  // first pictures while the others are still read.
+  CQuirvelDoc *album = GetAlbum();
+  if (album && album->ReadingRest() && m_commands.Handles(id) && id != ids::ID_SLIDESHOW && id != ids::ID_VIEW_PICTURE)
+    album->FinishReadingRest();
+  return m_commands.Dispatch(id);
+}

@@ -66,7 +66,7 @@ class CQuirvelView : public QAbstractScrollArea,
   QWidget *GetWidget() override { return this; }
   void OnDocumentClosing() override;
   MyPicture *GetCurrentPicture() override { return GetPictureAt(m_nCurrent); }
-  bool OnCommand(int id) override { return m_commands.Dispatch(id); }
+  bool OnCommand(int id) override;
 
   // --- AlbumViewAccess, DisplayStringViewInfo ---
   int GetVisiblePictureCount() const override { return GetPictureCount(); }

@@ -16,6 +16,7 @@
 #include "automation/dbus/dbusactivation.h"
 #include "automation/dbus/dbusintrospection.h"
 #include "automation/dbus/dbusnames.h"
+#include "core/albumdoc.h"
 #include "automation/dbus/dbusvalues.h"
 
 namespace {
@@ -221,6 +222,8 @@ void DBusAutomationServer::releaseOne(Entry *entry, const QString &client) {
 
 bool DBusAutomationServer::handleMessage(const QDBusMessage &message, const QDBusConnection &connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  // Another program sees whole albums, never one whose rest is still being read.
+  CQuirvelDoc::FinishAllReadingRest();
   const QDBusMessage reply = answer(message, connection);
   if (!message.isReplyRequired()) return true;
   connection.send(reply);

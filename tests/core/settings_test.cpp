@@ -2,6 +2,10 @@
 // and the default list columns.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <sys/stat.h>
+#include <tuple>
+
 #include "core/app.h"
 #include "core/listviewcolumn.h"
 #include "core/thumbnailcache.h"
@@ -131,9 +135,17 @@ TEST(Settings, FirstStartIsWrittenBackAtOnce) {
   first.LoadSettings();
   EXPECT_EQ(first.settings().nFirstStarted, 1);  // the plug-in loader still sees the first start
   EXPECT_EQ(ProfileStore::instance().readString("settings", "firststarted"), QStringLiteral("0"));
+  // Later starts find it written and leave the profile untouched: a write waits for the disk.
+  auto fileState = [] {
+    struct stat st {};
+    ::stat(QFile::encodeName(ProfileStore::instance().filePath()).constData(), &st);
+    return std::make_tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  };
+  const auto before = fileState();
   CQuirvelApp second;
   second.LoadSettings();
   EXPECT_EQ(second.settings().nFirstStarted, 0);
+  EXPECT_EQ(fileState(), before);
 }
 
 TEST(Settings, MonitorTableFromScreens) {

@@ -380,7 +380,11 @@ TEST_F(FullScreenShow, HistoryKeepsTheLast250) {
   CQuirvelView *view = Album({{"0.jpg", {40, 30}, Qt::red}, {"1.jpg", {40, 30}, Qt::green}});
   CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
   ASSERT_NE(w, nullptr);
-  for (int i = 0; i < 260; ++i) w->ShowNextPicture(false, nullptr);
+  // Each step waits for its picture to be read before it is taken.
+  for (int i = 0; i < 260; ++i) {
+    w->ShowNextPicture(false, nullptr);
+    ASSERT_TRUE(w->WaitForReads());
+  }
   EXPECT_EQ(w->HistorySize(), CFullScreenWnd::kHistoryLimit);
   w->OnFullScreenCommand(ids::ID_GO_BACK);
   EXPECT_EQ(w->HistorySize(), CFullScreenWnd::kHistoryLimit - 1);

@@ -34,6 +34,7 @@
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/mediabackend.h"
+#include "tests/slideshow/showreads.h"
 #include "slideshow/transitionservices.h"
 #include "slideshow/x11keygrab.h"
 #include "tests/automation/scriptwindow/scriptwindowtest.h"
@@ -52,6 +53,9 @@ class TestClock : public FullScreenClock {
 
 class FullScreenView : public ScriptWindowFixture {
  protected:
+  // Events processed and the window's reads waited for.
+  static void Flush() { fs_test::FlushWithReads([] { ScriptWindowFixture::Flush(); }); }
+
   void SetUp() override {
     InstallTransitionServices();
     ScriptWindowFixture::SetUp();

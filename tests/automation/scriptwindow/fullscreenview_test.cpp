@@ -338,6 +338,7 @@ TEST_F(FullScreenView, AlbumAndApplicationMembersDriveTheRunningShow) {
   MyPicture *panned = album->AddPictureFile(wide, true);
   ASSERT_NE(panned, nullptr);
   window->ShowNextPicture(false, panned);
+  ASSERT_TRUE(window->WaitForReads());
   EXPECT_EQ(Vbs(QStringLiteral("Main = a.SetFSDisplayMode(13, True)")), QStringLiteral("1"));
   ASSERT_TRUE(window->OnFullScreenCommand(ids::ID_START_PANNING) || window->Panning());
   ASSERT_TRUE(window->Panning());
@@ -353,6 +354,7 @@ TEST_F(FullScreenView, AlbumAndApplicationMembersDriveTheRunningShow) {
   for (const bool wait : {true, false}) {
     sounding->sPlayCmd = (wait ? QStringLiteral("*W\nwav|") : QStringLiteral("wav|")) + tone;
     window->ShowNextPicture(false, sounding);
+    ASSERT_TRUE(window->WaitForReads());
     Flush();
     EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), wait ? QStringLiteral("10") : QStringLiteral("2")) << wait;
   }

@@ -18,8 +18,10 @@
 namespace {
 
 // Connecting to the session bus and reading the system's fonts wait on another process and on
-// files: they run on a worker beside the building of the main window, which finds both ready.
+// files, and the toolbar's images and the program's icon take a while to draw and to read: they
+// are made on workers beside the building of the main window, which finds them ready.
 void PrepareInBackground() {
+  PrepareIconsInBackground();
   // The fonts only where the platform reads them on any thread.
   const QString platform = QGuiApplication::platformName();
   const bool threadedFonts = platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||

@@ -49,13 +49,18 @@ int main(int argc, char **argv) {
   std::printf("  bare QMainWindow        %8.1f ms   (fastest %.1f, slowest %.1f)\n", floorMs,
               *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
   std::printf("  ratio                   %8.2fx  (limit %.1fx)  %s\n", ratio, kLimit, ratio <= kLimit ? "met" : "MISSED");
-  std::printf("Where Quirvel's start goes (median moment of each step, ms from exec):\n");
-  double previous = 0;
+  std::printf("Where Quirvel's start goes (median moment of each step, ms from exec), beside the bare program's:\n");
+  double previous = 0, floorPrevious = 0;
   for (const std::string &name : order) {
     const double at = launch::Median(steps[name]);
-    std::printf("  %-22s %8.1f ms  (+%.1f)\n", name.c_str(), at, at - previous);
+    std::printf("  %-22s %8.1f ms  (+%4.1f)", name.c_str(), at, at - previous);
+    if (floorSteps.count(name)) {
+      const double floorAt = launch::Median(floorSteps[name]);
+      std::printf("   bare %8.1f ms  (+%4.1f)", floorAt, floorAt - floorPrevious);
+      floorPrevious = floorAt;
+    }
+    std::printf("\n");
     previous = at;
   }
-  std::printf("The bare program reaches main at %.1f ms.\n", launch::Median(floorSteps["main"]));
   return ratio <= kLimit ? 0 : 1;
 }

@@ -24,6 +24,7 @@ void mark(const char *name) {
 class Window : public QMainWindow {
  protected:
   void paintEvent(QPaintEvent *event) override {
+    if (!m_painted) mark("first-paint");
     QMainWindow::paintEvent(event);
     if (m_painted) return;
     m_painted = true;
@@ -40,8 +41,10 @@ class Window : public QMainWindow {
 int main(int argc, char **argv) {
   mark("main");
   QApplication app(argc, argv);
+  mark("toolkit");
   Window window;
   window.resize(1000, 700);
   window.show();
+  mark("shown");
   return app.exec();
 }

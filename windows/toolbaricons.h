@@ -19,3 +19,7 @@ QImage ToolbarImage(int image, int scale);
 QIcon ComputedKeywordIcon();
 // The program's icon (the desktop entry's), for its windows.
 QIcon ApplicationIcon();
+// Starts drawing the toolbar images and reading the program's icon on a worker thread, so that the
+// start-up, which needs them for its main window, finds them ready instead of making them in turn
+// (the icons above wait for that work when it was started and is not finished yet).
+void PrepareIconsInBackground();

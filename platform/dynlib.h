@@ -30,3 +30,8 @@ class DynamicLibrary {
   QString m_path;
   QString m_error;
 };
+
+// A module of the program's own (the browser engine, the media code): the file beside the program
+// (the build tree) or in the installed library folder, or empty with *error naming where it was
+// looked for.
+QString ProgramModulePath(const QString &fileName, QString *error);

@@ -1,11 +1,7 @@
 // Base64 encoding with a closing "=" and line breaks, and decoding that succeeds only on "=".
 #include "core/base64.h"
 
-#include <QtCore/QSaveFile>
-#include <cerrno>
 #include <cstring>
-
-#include "core/app.h"
 
 namespace {
 
@@ -93,92 +89,83 @@ int CBase64Codec::DecodeText(const QString &text, QByteArray &out) {
 }
 
 int CBase64Codec::DecodeBuffer(const char16_t *text, qsizetype length, QByteArray &out) {
+  out.clear();
+  Base64DecodeState state;
+  switch (DecodePart(text, length, state, out)) {
+    case Base64DecodeState::kEnded: return 1;
+    case Base64DecodeState::kFailed: out.clear(); return 0;
+    case Base64DecodeState::kMore:
+      // A group cut short leaves nothing (a blank after the last group counts as its start); a
+      // text that stops right after a group keeps its bytes.
+      if (state.pending || state.past) out.clear();
+      return 0;
+  }
+  return 0;
+}
+
+Base64DecodeState::Status CBase64Codec::DecodePart(const char16_t *text, qsizetype length, Base64DecodeState &state,
+                                                   QByteArray &out) {
+  if (state.status != Base64DecodeState::kMore) return state.status;
   if (m_decode[0] == 0) InitDecodeTable();
-  if (!text || length < 0) length = 0;
-  // Every three bytes take four symbols, so the output never outgrows three quarters of the text.
-  const qsizetype capacity = length / 4 * 3 + (length % 4) * 3 / 4 + 1;
-  out.resize(capacity);
-  unsigned char *o = reinterpret_cast<unsigned char *>(out.data());
-  qsizetype produced = 0;
+  if (!text || length <= 0) return state.status;
+  // Every three bytes take four symbols, so a part never adds more than three quarters of its
+  // length, plus the bytes of a group begun in an earlier part.
+  const qsizetype start = out.size();
+  out.resize(start + length / 4 * 3 + 3 + 3);
+  unsigned char *o = reinterpret_cast<unsigned char *>(out.data()) + start;
+  const unsigned char *const begin = o;
+  const std::uint8_t *const table = m_decode;
   qsizetype pos = 0;
-
-  enum Kind { kSymbol, kEnd, kMissing, kBad };
-  // The next symbol of the group: skips blanks and line breaks; "=" ends the text. A character
-  // beyond 8 bits is no Base64 symbol, whatever its low byte.
-  auto next = [&](unsigned &value) -> Kind {
-    for (;;) {
-      if (pos >= length) return kMissing;
-      const char16_t c = text[pos++];
-      if (c == u'=') return kEnd;
-      if (c > 0xFF) return kBad;
-      const std::uint8_t v = m_decode[c];
-      if (v == kSkip) continue;
-      if (v == kInvalid) return kBad;
-      value = v;
-      return kSymbol;
-    }
-  };
-  auto fail = [&]() {
-    out.clear();
-    return 0;
-  };
-  auto finish = [&](int result) {
-    out.resize(produced);
-    return result;
+  auto finish = [&](Base64DecodeState::Status status) {
+    out.resize(start + (o - begin));
+    state.status = status;
+    return status;
   };
 
-  for (;;) {
-    if (pos >= length) return finish(0);
-    unsigned s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    Kind k = next(s0);
-    if (k == kEnd) return finish(1);
-    if (k != kSymbol) return fail();
-    k = next(s1);
-    if (k == kEnd) return finish(1);
-    if (k != kSymbol) return fail();
-    k = next(s2);
-    if (k == kEnd) {
-      if (produced + 1 > capacity) return fail();
-      o[produced++] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
-      return finish(1);
+  while (pos < length) {
+    if (state.pending == 0) {
+      // Whole groups of four symbols, the bulk of any text, without a look at each one alone.
+      while (pos + 4 <= length) {
+        const char16_t c0 = text[pos], c1 = text[pos + 1], c2 = text[pos + 2], c3 = text[pos + 3];
+        if ((c0 | c1 | c2 | c3) > 0xFF) break;
+        const unsigned v0 = table[c0], v1 = table[c1], v2 = table[c2], v3 = table[c3];
+        if ((v0 | v1 | v2 | v3) >= 64) break;
+        o[0] = static_cast<unsigned char>((v0 << 2) | (v1 >> 4));
+        o[1] = static_cast<unsigned char>((v1 << 4) | (v2 >> 2));
+        o[2] = static_cast<unsigned char>((v2 << 6) | v3);
+        o += 3;
+        pos += 4;
+        state.past = false;
+      }
+      if (pos >= length) break;
     }
-    if (k != kSymbol) return fail();
-    k = next(s3);
-    if (k == kEnd) {
-      if (produced + 2 > capacity) return fail();
-      o[produced++] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
-      o[produced++] = static_cast<unsigned char>((s1 << 4) | (s2 >> 2));
-      return finish(1);
+    // One character at a time: blanks and line breaks are skipped, "=" ends the text, and a
+    // character beyond 8 bits is no Base64 symbol, whatever its low byte.
+    const char16_t c = text[pos++];
+    state.past = true;
+    if (c == u'=') {
+      const unsigned *s = state.symbols;
+      if (state.pending >= 2) *o++ = static_cast<unsigned char>((s[0] << 2) | (s[1] >> 4));
+      if (state.pending == 3) *o++ = static_cast<unsigned char>((s[1] << 4) | (s[2] >> 2));
+      state.pending = 0;
+      return finish(Base64DecodeState::kEnded);
     }
-    if (k != kSymbol) return fail();
-    if (produced + 3 > capacity) return fail();
-    o[produced++] = static_cast<unsigned char>((s0 << 2) | (s1 >> 4));
-    o[produced++] = static_cast<unsigned char>((s1 << 4) | (s2 >> 2));
-    o[produced++] = static_cast<unsigned char>((s2 << 6) | s3);
+    if (c > 0xFF) return finish(Base64DecodeState::kFailed);
+    const std::uint8_t v = table[c];
+    if (v == kSkip) continue;
+    if (v == kInvalid) return finish(Base64DecodeState::kFailed);
+    if (state.pending < 3) {
+      state.symbols[state.pending++] = v;
+      continue;
+    }
+    const unsigned *s = state.symbols;
+    o[0] = static_cast<unsigned char>((s[0] << 2) | (s[1] >> 4));
+    o[1] = static_cast<unsigned char>((s[1] << 4) | (s[2] >> 2));
+    o[2] = static_cast<unsigned char>((s[2] << 6) | v);
+    o += 3;
+    state.pending = 0;
+    state.past = false;
   }
+  return finish(Base64DecodeState::kMore);
 }
 
-bool CBase64Codec::DecodeToFile(const QString &text, const QString &path) {
-  QByteArray bytes;
-  if (!DecodeText(text, bytes)) return false;
-  // Written beside the target and renamed into place, so a failed write never leaves a cut file
-  // where a whole one stood.
-  QSaveFile file(path);
-  errno = 0;
-  bool ok = file.open(QIODevice::WriteOnly);
-  int cause = errno;
-  if (ok) {
-    ok = file.write(bytes) == bytes.size();
-    if (!ok) cause = errno;
-    if (ok) {
-      ok = file.commit();
-      if (!ok) cause = errno;
-    }
-  }
-  if (!ok) {
-    file.cancelWriting();
-    theApp.WriteLog(QStringLiteral("File could not be opened"), QStringLiteral("B64"),
-                    std::uint32_t(cause != 0 ? cause : EIO));
-  }
-  return ok;
-}

@@ -126,6 +126,27 @@ TEST(Base64Codec, RoundTripsAndAgreesWithQt) {
   }
 }
 
+TEST(Base64Codec, DecodingInPartsGivesWhatTheWholeTextGives) {
+  CBase64Codec codec;
+  QString own;
+  codec.EncodeByteArray(bytesOf(200, 3), own);
+  const QString texts[] = {own, QStringLiteral("YWJjY="), QStringLiteral(" Y\tW J\r\nj\n="), QStringLiteral("YWJjYW*j="),
+                           QStringLiteral("YQ====="), QStringLiteral("YWJj")};
+  for (const QString &text : texts) {
+    QByteArray whole;
+    const int result = codec.DecodeText(text, whole);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+      Base64DecodeState state;
+      QByteArray parts;
+      const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+      codec.DecodePart(chars, cut, state, parts);
+      const Base64DecodeState::Status status = codec.DecodePart(chars + cut, text.size() - cut, state, parts);
+      ASSERT_EQ(status == Base64DecodeState::kEnded, result == 1) << qPrintable(text) << " cut at " << cut;
+      if (status != Base64DecodeState::kFailed) ASSERT_EQ(parts, whole) << qPrintable(text) << " cut at " << cut;
+    }
+  }
+}
+
 TEST(Base64Codec, TextCutAnywhereNeverDecodesWithSuccess) {
   CBase64Codec codec;
   const QByteArray in = bytesOf(100, 7);

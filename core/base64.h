@@ -41,8 +41,10 @@ class CBase64Codec {
   // Decodes the next part of a text that arrives in parts, appending its bytes to out; a group may
   // run across parts. Returns the state's status: kEnded once "=" was met (the rest of the part is
   // not read), kFailed at a bad character (the bytes appended so far stay in out), kMore otherwise.
-  // Parts given after the end or a failure are not read.
-  Base64DecodeState::Status DecodePart(const char16_t *text, qsizetype length, Base64DecodeState &state, QByteArray &out);
+  // Parts given after the end or a failure are not read. `read`, when given, receives the number
+  // of characters read: through the "=", up to the bad character, or all.
+  Base64DecodeState::Status DecodePart(const char16_t *text, qsizetype length, Base64DecodeState &state, QByteArray &out,
+                                       qsizetype *read = nullptr);
   // Base64 text with CR LF after every 72 characters; always 1.
   virtual int Encode(const void *bytes, qsizetype length, QString &out);
   virtual int EncodeByteArray(const QByteArray &bytes, QString &out);

@@ -43,6 +43,7 @@ void CasReader::Reset(Role role) {
   m_expected = -1;
   m_checked = 0;
   m_searched = 0;
+  m_afterText = 0;
 }
 
 bool CasReader::fail(const QString &why) {
@@ -57,8 +58,15 @@ bool CasReader::feed(const char *bytes, qsizetype count, std::vector<CasMessage>
   if (failed()) return false;
   if (!bytes || count <= 0) return true;
   // The text is UTF-16 in the order of this machine's own characters (little-endian, which packed
-  // bitmaps already require): whole characters are copied as they are.
-  if (!m_oddByte.isEmpty()) {
+  // bitmaps already require): whole characters are taken as they are. The bulk of a picture is
+  // read straight from the bytes given, without a copy.
+  if (m_inPicture && m_text.isEmpty() && m_oddByte.isEmpty() && reinterpret_cast<std::uintptr_t>(bytes) % 2 == 0) {
+    const qsizetype taken = takeBody(reinterpret_cast<const char16_t *>(bytes), count / 2, out);
+    if (taken < 0) return false;
+    bytes += taken * 2;
+    count -= taken * 2;
+  }
+  if (!m_oddByte.isEmpty() && count > 0) {
     const char pair[2] = {m_oddByte[0], bytes[0]};
     char16_t c;
     std::memcpy(&c, pair, 2);
@@ -78,13 +86,19 @@ bool CasReader::feed(const char *bytes, qsizetype count, std::vector<CasMessage>
   for (;;) {
     const qsizetype before = m_text.size();
     const bool inPicture = m_inPicture;
-    if (!(m_inPicture ? takeBody(out) : takeLines(out))) return false;
+    if (m_inPicture) {
+      const qsizetype taken = takeBody(reinterpret_cast<const char16_t *>(m_text.constData()), m_text.size(), out);
+      if (taken < 0) return false;
+      m_text.remove(0, taken);
+    } else if (!takeLines(out)) {
+      return false;
+    }
     if (m_text.isEmpty() || (m_text.size() == before && m_inPicture == inPicture)) return true;
   }
 }
 
-bool CasReader::checkText(qsizetype from) {
-  for (qsizetype i = std::max(from, m_checked); i < m_text.size(); ++i) {
+bool CasReader::checkText(qsizetype limit) {
+  for (qsizetype i = m_checked; i < limit; ++i) {
     const char16_t c = m_text[i].unicode();
     if (c == u'\r' && i + 1 < m_text.size() && m_text[i + 1] == QLatin1Char('\n')) {
       ++i;
@@ -110,7 +124,8 @@ bool CasReader::takeLines(std::vector<CasMessage> &out) {
     const qsizetype end = m_text.indexOf(QStringLiteral("\r\n"), std::max<qsizetype>(0, m_searched - 1));
     m_searched = end < 0 ? m_text.size() : 0;
     const qsizetype lineLength = end < 0 ? m_text.size() : end;
-    if (!checkText(0)) return false;
+    // Only the line is checked: what follows it may be a picture's text.
+    if (!checkText(end < 0 ? m_text.size() : end + 2)) return false;
     if (lineLength > kMaxLine) return fail(QStringLiteral("it sent a line longer than %1 characters").arg(kMaxLine));
     if (end < 0) return true;
     CasMessage message;
@@ -134,6 +149,7 @@ bool CasReader::takeLines(std::vector<CasMessage> &out) {
         m_inPicture = true;
         m_decode = Base64DecodeState();
         m_expected = -1;
+        m_afterText = 0;
         m_last[0] = u'\r';
         m_last[1] = u'\n';
         return true;
@@ -147,13 +163,13 @@ bool CasReader::takeLines(std::vector<CasMessage> &out) {
   return true;
 }
 
-bool CasReader::decode(const char16_t *text, qsizetype length) {
-  if (length <= 0) return true;
-  if (m_decode.status == Base64DecodeState::kMore &&
-      m_codec.DecodePart(text, length, m_decode, m_picture.bytes) == Base64DecodeState::kFailed)
-    return fail(QStringLiteral("it sent a picture whose text is no Base64"));
+void CasReader::remember(const char16_t *text, qsizetype length) {
+  if (length <= 0) return;
   m_last[0] = length >= 2 ? text[length - 2] : m_last[1];
   m_last[1] = text[length - 1];
+}
+
+bool CasReader::checkPictureSize() {
   const qsizetype size = m_picture.bytes.size();
   // The header says how large the picture is: what is sent beyond that is too much.
   if (m_expected < 0 && size >= qsizetype(sizeof(BITMAPINFOHEADER))) {
@@ -163,39 +179,50 @@ bool CasReader::decode(const char16_t *text, qsizetype length) {
     if (expected == 0 || expected > std::uint64_t(kMaxPicture))
       return fail(QStringLiteral("it sent a picture this program cannot hold"));
     m_expected = qsizetype(expected) + kPictureSlack;
+    m_picture.bytes.reserve(m_expected);
   }
   if (size > (m_expected < 0 ? kMaxPicture : m_expected))
     return fail(QStringLiteral("it sent a picture larger than its header says"));
   return true;
 }
 
-bool CasReader::takeBody(std::vector<CasMessage> &out) {
-  const qsizetype dot = m_text.indexOf(QLatin1Char('.'));
-  const char16_t *text = reinterpret_cast<const char16_t *>(m_text.constData());
-  if (dot < 0) {
-    // No end yet: all of it is picture text.
-    if (!decode(text, m_text.size())) return false;
-    m_text.clear();
-    return true;
+qsizetype CasReader::takeBody(const char16_t *text, qsizetype length, std::vector<CasMessage> &out) {
+  const auto noBase64 = [&] { return fail(QStringLiteral("it sent a picture whose text is no Base64")), qsizetype(-1); };
+  qsizetype at = 0;
+  if (m_decode.status == Base64DecodeState::kMore) {
+    qsizetype read = 0;
+    const Base64DecodeState::Status status = m_codec.DecodePart(text, length, m_decode, m_picture.bytes, &read);
+    remember(text, read);
+    if (!checkPictureSize()) return -1;
+    if (status == Base64DecodeState::kMore) return length;
+    at = read;
+    // The text may stop at the end's "." without its "=" (a picture cut short): anything else is
+    // no Base64.
+    if (status == Base64DecodeState::kFailed && text[at] != u'.') return noBase64();
   }
-  // The end is "\r\n.\r\n": a "." anywhere else is no Base64.
-  const auto before = [&](qsizetype back) { return dot - back >= 0 ? text[dot - back] : m_last[2 - (back - dot)]; };
-  if (before(2) != u'\r' || before(1) != u'\n')
-    return fail(QStringLiteral("it sent a picture whose text is no Base64"));
-  if (!decode(text, dot)) return false;
-  if (m_text.size() < dot + 3) {
-    m_text.remove(0, dot);  // the rest of the end comes with the next read
-    return true;
+  // After the picture's text comes its end "\r\n.\r\n"; what lies between is not read, but it
+  // is bounded.
+  const qsizetype found = QStringView(text + at, length - at).indexOf(QLatin1Char('.'));
+  if (found < 0) {
+    m_afterText += length - at;
+    if (m_afterText > kMaxLine) return noBase64();
+    remember(text + at, length - at);
+    return length;
   }
-  if (text[dot + 1] != u'\r' || text[dot + 2] != u'\n') return fail(QStringLiteral("it sent a picture whose text is no Base64"));
-  m_text.remove(0, dot + 3);
+  const qsizetype dot = at + found;
+  m_afterText += found;
+  remember(text + at, found);
+  if (m_last[0] != u'\r' || m_last[1] != u'\n' || m_afterText > kMaxLine) return noBase64();
+  if (length < dot + 3) return dot;  // the rest of the end comes with the next read
+  if (text[dot + 1] != u'\r' || text[dot + 2] != u'\n') return noBase64();
   m_checked = 0;
   m_searched = 0;
+  m_afterText = 0;
   m_picture.complete = m_decode.status == Base64DecodeState::kEnded;
   out.push_back(std::move(m_picture));
   m_picture = CasMessage();
   m_inPicture = false;
-  return true;
+  return dot + 3;
 }
 
 }  // namespace duospec

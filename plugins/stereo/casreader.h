@@ -58,10 +58,14 @@ class CasReader {
  private:
   bool fail(const QString &why);
   bool takeLines(std::vector<CasMessage> &out);
-  bool takeBody(std::vector<CasMessage> &out);
-  bool decode(const char16_t *text, qsizetype length);
+  // Takes picture text; the characters taken, -1 when the reader failed.
+  qsizetype takeBody(const char16_t *text, qsizetype length, std::vector<CasMessage> &out);
+  // The last two characters of the picture's text, for its end "\r\n.\r\n".
+  void remember(const char16_t *text, qsizetype length);
+  bool checkPictureSize();
 
-  bool checkText(qsizetype from);
+  // Checks the characters before `limit` that are not checked yet.
+  bool checkText(qsizetype limit);
 
   Role m_role;
   QString m_error;
@@ -74,6 +78,7 @@ class CasReader {
   qsizetype m_expected = -1; // the picture's size by its header, once known
   qsizetype m_checked = 0;   // characters of m_text already checked for what is no text
   qsizetype m_searched = 0;  // characters of m_text already searched for a line's end
+  qsizetype m_afterText = 0; // characters after the picture's "=" (before its end)
   char16_t m_last[2] = {};   // the last two characters taken into the picture's text
 };
 

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 
 #include <cstring>
+#include <future>
 #include <optional>
 
 #include "core/base64.h"
@@ -186,6 +187,7 @@ void CutAndSendLink::Stop() {
   for (SendItem &item : m_queue)
     if (item.bitmap) GlobalFree(item.bitmap);
   m_queue.clear();
+  m_spareText = QString();
   m_inFlight = 0;
   m_senderRunning = false;
   m_stopSender = false;
@@ -222,17 +224,20 @@ int CutAndSendLink::Unacknowledged() const {
   return m_inFlight;
 }
 
-QString CutAndSendLink::pictureText(HDIB bitmap) {
-  QString text;
+QString CutAndSendLink::pictureText(HDIB bitmap, QString text) {
   GlobalLocker<unsigned char> bytes(bitmap);
-  if (bytes) CBase64Codec().Encode(bytes.get(), qsizetype(bytes.size()), text);
+  const qsizetype n = bytes ? qsizetype(bytes.size()) : 0;
+  // Room for the Base64, its line breaks and the end, so that the text is made in place.
+  text.reserve(n / 3 * 4 + n / 54 * 2 + 16);
+  if (bytes) CBase64Codec().Encode(bytes.get(), n, text);
+  else text.clear();
   text += QStringLiteral("\r\n.\r\n");
   return text;
 }
 
 void CutAndSendLink::Queue(const QString &text, HDIB bitmap) {
   std::lock_guard lock(m_queueLock);
-  m_queue.push_back(SendItem{text, bitmap, QString()});
+  m_queue.push_back(SendItem{text, bitmap});
   ++m_inFlight;
   if (!m_senderRunning) {
     // A sender that found the queue empty has ended or is ending: it is collected first.
@@ -249,44 +254,45 @@ bool CutAndSendLink::waitForAcknowledgement() {
 }
 
 void CutAndSendLink::senderLoop() {
+  // The next message is taken from the queue as soon as this one is on its way, and its picture's
+  // text made on a thread of its own while this one goes out and waits for its answer.
   std::optional<SendItem> next;
+  std::future<QString> nextBody;
+  auto takeNext = [&] {
+    std::lock_guard lock(m_queueLock);
+    if (m_stopSender || m_queue.empty()) return;
+    next = std::move(m_queue.front());
+    m_queue.pop_front();
+    // The last picture's text lends its memory: pictures come in like sizes.
+    if (next->bitmap) nextBody = std::async(std::launch::async, &CutAndSendLink::pictureText, next->bitmap, std::move(m_spareText));
+  };
   for (;;) {
     SendItem item;
+    std::future<QString> body;
+    if (!next) takeNext();
     {
       std::lock_guard lock(m_queueLock);
-      if (m_stopSender || (!next && m_queue.empty())) {
+      if (m_stopSender || !next) {
         m_senderRunning = false;
+        if (nextBody.valid()) nextBody.wait();
         if (next && next->bitmap) GlobalFree(next->bitmap);
         return;
       }
-      if (next) {
-        item = std::move(*next);
-        next.reset();
-      } else {
-        item = std::move(m_queue.front());
-        m_queue.pop_front();
-      }
+      item = std::move(*next);
+      body = std::move(nextBody);
+      next.reset();
       // An answer that came before this message (to a greeting) is not its answer.
       m_ackArrived = false;
     }
+    takeNext();
     bool sent = item.text.isEmpty() || Send(item.text) > 0;
     if (item.bitmap) {
-      if (sent) {
-        if (item.body.isEmpty()) item.body = pictureText(item.bitmap);
-        sent = Send(item.body) > 0;
-      }
+      QString text = body.valid() ? body.get() : pictureText(item.bitmap, QString());
+      if (sent) sent = Send(text) > 0;
       GlobalFree(item.bitmap);
-      item.bitmap = nullptr;
-    }
-    {
       std::lock_guard lock(m_queueLock);
-      if (!m_stopSender && !m_queue.empty()) {
-        next = std::move(m_queue.front());
-        m_queue.pop_front();
-      }
+      m_spareText = std::move(text);
     }
-    // The next picture's text is made while this message waits for its answer.
-    if (next && next->bitmap) next->body = pictureText(next->bitmap);
     if (sent) waitForAcknowledgement();
     std::lock_guard lock(m_queueLock);
     if (m_inFlight > 0) --m_inFlight;

@@ -108,14 +108,14 @@ class CutAndSendLink {
   struct SendItem {
     QString text;
     HDIB bitmap = nullptr;
-    QString body;  // the picture's text, made ahead while the previous message waits
   };
   void notice(int code, const QString &text);
   void senderLoop();
   bool waitForAcknowledgement();
   void setStatus(const QString &text);
   CutAndSendChannel *activeChannel() const;
-  static QString pictureText(HDIB bitmap);
+  // The picture message's text after its line, made in `text`'s memory.
+  static QString pictureText(HDIB bitmap, QString text);
 
   std::array<std::unique_ptr<CutAndSendChannel>, kChannels> m_channels;
   std::atomic<CutAndSendChannel *> m_displayChannel{nullptr};
@@ -131,6 +131,7 @@ class CutAndSendLink {
   mutable std::mutex m_queueLock;  // the queue and the sender's state
   std::condition_variable m_acknowledged;
   std::deque<SendItem> m_queue;
+  QString m_spareText;
   std::thread m_sender;
   bool m_senderRunning = false;
   bool m_stopSender = false;

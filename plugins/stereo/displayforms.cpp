@@ -45,8 +45,10 @@ class Output {
   std::size_t m_rowBytes = 0;
 };
 
-std::unique_ptr<LayerTables> &layerTables() {
-  static std::unique_ptr<LayerTables> tables;
+// A plain pointer, so that no destructor of the library's statics frees the tables before the
+// application object does.
+LayerTables *&layerTables() {
+  static LayerTables *tables = nullptr;
   return tables;
 }
 
@@ -183,6 +185,7 @@ HDIB Super3DStationLayout(HDIB dib, const DuospecSettings &settings, ProcessingC
 }
 
 const LayerTables &BuildLayerTables() {
+  FreeLayerTables();
   auto tables = std::make_unique<LayerTables>();
   const auto g = [](int v) { return std::pow(v / 256.0, 2.2); };
   for (int i = 0; i < 256; ++i)
@@ -193,11 +196,14 @@ const LayerTables &BuildLayerTables() {
       const double b = sum > 0 ? j * std::pow(sum, -1.0 / 2.2) : 0.0;
       tables->share[i][j] = std::uint8_t(std::min(b, 255.0));
     }
-  layerTables() = std::move(tables);
+  layerTables() = tables.release();
   return *layerTables();
 }
 
-void FreeLayerTables() { layerTables().reset(); }
+void FreeLayerTables() {
+  delete layerTables();
+  layerTables() = nullptr;
+}
 
 HDIB DoubleLayerLayout(HDIB dib, const DuospecSettings &settings) {
   const LockedDIB in(dib);

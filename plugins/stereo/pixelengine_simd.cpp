@@ -13,8 +13,8 @@ namespace duospec {
 
 namespace {
 
-// Single-precision sums err by at most 7 x 2^-24 x (the largest sum of magnitudes x 255) (the
-// weights' rounding and six fused steps); twice that, and a margin, decides a boundary case.
+// Single-precision sums err by at most 8 x 2^-24 x (the largest sum of magnitudes x 255, plus the
+// 0.5 added) (the weights' rounding and seven rounded steps); twice that decides a boundary case.
 float roundingMargin(const DuboisMatrix &m) {
   double largest = 0;
   for (int row = 0; row < 3; ++row) {
@@ -22,7 +22,7 @@ float roundingMargin(const DuboisMatrix &m) {
     for (int i = 0; i < 6; ++i) sum += std::fabs(m[std::size_t(row * 6 + i)]);
     largest = std::max(largest, sum);
   }
-  return float(16.0 * std::ldexp(1.0, -24) * 255.0 * largest + 1e-6);
+  return float(16.0 * std::ldexp(1.0, -24) * (255.0 * largest + 1.0));
 }
 
 void exactPixel(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *o, const DuboisMatrix &m) {
@@ -31,77 +31,66 @@ void exactPixel(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *o, c
   o[0] = DuboisChannel(&m[12], a[2], a[1], a[0], b[2], b[1], b[0]);
 }
 
-__attribute__((target("avx2,fma"))) inline void planes(const std::uint8_t *p, __m256 &b, __m256 &g, __m256 &r) {
-  // Pixels 0-3 from the first load, 4-7 from the second (12 bytes further), each gathered into
-  // four blue, four green and four red bytes.
-  const __m128i gather = _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
-  const __m128i s0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), gather);
-  const __m128i s1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 12)), gather);
-  const __m128i blueGreen = _mm_unpacklo_epi32(s0, s1);  // b0-3 b4-7 g0-3 g4-7
-  const __m128i red = _mm_unpackhi_epi32(s0, s1);        // r0-3 r4-7
-  b = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(blueGreen));
-  g = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(blueGreen, 8)));
-  r = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(red));
-}
+#define Z -1
+// The helpers below (lambdas too) are made for these instructions; the caller checks for them.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
 
-__attribute__((target("avx2,fma"))) inline __m256 channel(const __m256 *w, __m256 r1, __m256 g1, __m256 b1, __m256 r2,
-                                                           __m256 g2, __m256 b2) {
-  __m256 v = _mm256_mul_ps(w[0], r1);
-  v = _mm256_fmadd_ps(w[1], g1, v);
-  v = _mm256_fmadd_ps(w[2], b1, v);
-  v = _mm256_fmadd_ps(w[3], r2, v);
-  v = _mm256_fmadd_ps(w[4], g2, v);
-  return _mm256_fmadd_ps(w[5], b2, v);
-}
-
-// Clamps and adds 0.5; `near` gathers the lanes that lie within the margin of a boundary.
-__attribute__((target("avx2,fma"))) inline __m256i rounded(__m256 v, __m256 margin, __m256 &near) {
-  const __m256 t = _mm256_add_ps(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)),
-                                 _mm256_set1_ps(0.5f));
-  const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f),
-                                           _mm256_sub_ps(t, _mm256_round_ps(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
-  near = _mm256_or_ps(near, _mm256_cmp_ps(distance, margin, _CMP_LT_OQ));
-  return _mm256_cvttps_epi32(t);
-}
-
-__attribute__((target("avx2,fma"))) __m128i bytes8(__m256i v) {
-  const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  return _mm_packus_epi16(words, words);
-}
-
-__attribute__((target("avx2,fma"))) bool duboisRowAvx2(const std::uint8_t *first, const std::uint8_t *second,
+bool duboisRowAvx2(const std::uint8_t *first, const std::uint8_t *second,
                                                         std::uint8_t *out, int n, const DuboisMatrix &m) {
-  const float margin = roundingMargin(m);
+  const float marginValue = roundingMargin(m);
   // Weights so large that single precision cannot decide most pixels: pixel by pixel instead.
-  if (!(margin < 0.01f)) return false;
-  __m256 w[18];
-  for (int i = 0; i < 18; ++i) w[i] = _mm256_set1_ps(float(m[std::size_t(i)]));
-  const __m256 marginV = _mm256_set1_ps(margin);
-  // Interleaving: bytes 0-15 of the output take blue and green from `bg` (b0-7 g0-7) and red
-  // from `rr` (r0-7), bytes 16-23 the rest.
-  const __m128i fromBG0 = _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5);
-  const __m128i fromR0 = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
-  const __m128i fromBG1 = _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i fromR1 = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  if (!(marginValue < 0.01f)) return false;
+  alignas(32) float w[18][8];
+  for (int i = 0; i < 18; ++i)
+    for (float &v : w[i]) v = float(m[std::size_t(i)]);
+  const __m256 half = _mm256_set1_ps(0.5f), margin = _mm256_set1_ps(marginValue);
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  // Each 128-bit lane holds four pixels (12 bytes); a channel goes into the low bytes of the
+  // lane's four 32-bit values.
+  const __m256i blue = _mm256_setr_epi8(0, Z, Z, Z, 3, Z, Z, Z, 6, Z, Z, Z, 9, Z, Z, Z, 0, Z, Z, Z, 3, Z, Z, Z, 6, Z, Z, Z, 9, Z, Z, Z);
+  const __m256i green = _mm256_setr_epi8(1, Z, Z, Z, 4, Z, Z, Z, 7, Z, Z, Z, 10, Z, Z, Z, 1, Z, Z, Z, 4, Z, Z, Z, 7, Z, Z, Z, 10, Z, Z, Z);
+  const __m256i red = _mm256_setr_epi8(2, Z, Z, Z, 5, Z, Z, Z, 8, Z, Z, Z, 11, Z, Z, Z, 2, Z, Z, Z, 5, Z, Z, Z, 8, Z, Z, Z, 11, Z, Z, Z);
+  // Packed, each lane holds b0-3 g0-3 r0-3 r0-3: back to blue, green, red per pixel.
+  const __m256i interleave =
+      _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, Z, Z, Z, Z, 0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, Z, Z, Z, Z);
+  auto channel = [&](const __m256i &pixels, const __m256i &select) {
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, select));
+  };
+  // The sum plus 0.5 of one output channel, in two chains so that they overlap.
+  auto sum = [&](const float (*wc)[8], __m256 r1, __m256 g1, __m256 b1, __m256 r2, __m256 g2, __m256 b2) {
+    __m256 s1 = _mm256_fmadd_ps(_mm256_load_ps(wc[0]), r1, half);
+    __m256 s2 = _mm256_mul_ps(_mm256_load_ps(wc[3]), r2);
+    s1 = _mm256_fmadd_ps(_mm256_load_ps(wc[1]), g1, s1);
+    s2 = _mm256_fmadd_ps(_mm256_load_ps(wc[4]), g2, s2);
+    s1 = _mm256_fmadd_ps(_mm256_load_ps(wc[2]), b1, s1);
+    s2 = _mm256_fmadd_ps(_mm256_load_ps(wc[5]), b2, s2);
+    return _mm256_add_ps(s1, s2);
+  };
+  // How far a sum lies from the nearest whole number (a rounding boundary of the value).
+  auto distance = [&](__m256 t) {
+    return _mm256_and_ps(magnitude, _mm256_sub_ps(t, _mm256_round_ps(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
+  };
   int x = 0;
-  // Each step reads 28 bytes from its pixel: it stays inside the n pixels while 10 are left.
+  // Each step reads and writes 28 bytes from its pixel: it stays inside the n pixels while 10 are
+  // left (the 4 bytes written past its 8 pixels are the next step's).
   for (; x + 10 <= n; x += 8) {
     const std::uint8_t *a = first + std::size_t(x) * 3, *b = second + std::size_t(x) * 3;
-    __m256 b1, g1, r1, b2, g2, r2;
-    planes(a, b1, g1, r1);
-    planes(b, b2, g2, r2);
-    __m256 near = _mm256_setzero_ps();
-    const __m256i red = rounded(channel(w, r1, g1, b1, r2, g2, b2), marginV, near);
-    const __m256i green = rounded(channel(w + 6, r1, g1, b1, r2, g2, b2), marginV, near);
-    const __m256i blue = rounded(channel(w + 12, r1, g1, b1, r2, g2, b2), marginV, near);
-    const __m128i bg = _mm_unpacklo_epi64(bytes8(blue), bytes8(green));
-    const __m128i rr = bytes8(red);
+    const __m256i pa = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(a + 12), reinterpret_cast<const __m128i *>(a));
+    const __m256i pb = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(b + 12), reinterpret_cast<const __m128i *>(b));
+    const __m256 r1 = channel(pa, red), g1 = channel(pa, green), b1 = channel(pa, blue);
+    const __m256 r2 = channel(pb, red), g2 = channel(pb, green), b2 = channel(pb, blue);
+    const __m256 tr = sum(w, r1, g1, b1, r2, g2, b2), tg = sum(w + 6, r1, g1, b1, r2, g2, b2),
+                 tb = sum(w + 12, r1, g1, b1, r2, g2, b2);
+    // Truncation of the sum plus 0.5 rounds; the packing saturates, which clamps to 0..255.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(_mm256_cvttps_epi32(tb), _mm256_cvttps_epi32(tg)),
+                                              _mm256_packs_epi32(_mm256_cvttps_epi32(tr), _mm256_cvttps_epi32(tr)));
+    const __m256i pixels = _mm256_shuffle_epi8(bytes, interleave);
     std::uint8_t *o = out + std::size_t(x) * 3;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
-                     _mm_or_si128(_mm_shuffle_epi8(bg, fromBG0), _mm_shuffle_epi8(rr, fromR0)));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(o + 16),
-                     _mm_or_si128(_mm_shuffle_epi8(bg, fromBG1), _mm_shuffle_epi8(rr, fromR1)));
-    if (int lanes = _mm256_movemask_ps(near)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm256_castsi256_si128(pixels));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 12), _mm256_extracti128_si256(pixels, 1));
+    const __m256 nearest = _mm256_min_ps(_mm256_min_ps(distance(tr), distance(tg)), distance(tb));
+    if (int lanes = _mm256_movemask_ps(_mm256_cmp_ps(nearest, margin, _CMP_LT_OQ))) {
       for (; lanes; lanes &= lanes - 1) {
         const int i = __builtin_ctz(unsigned(lanes));
         exactPixel(a + 3 * i, b + 3 * i, o + 3 * i, m);
@@ -111,6 +100,9 @@ __attribute__((target("avx2,fma"))) bool duboisRowAvx2(const std::uint8_t *first
   for (; x < n; ++x) exactPixel(first + std::size_t(x) * 3, second + std::size_t(x) * 3, out + std::size_t(x) * 3, m);
   return true;
 }
+
+#pragma GCC pop_options
+#undef Z
 
 bool hasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");

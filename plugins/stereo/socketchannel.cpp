@@ -219,17 +219,28 @@ void SocketChannel::CloseSocket() {
 void SocketChannel::Stop() {
   m_stopping = true;
   wake();
+  {
+    std::lock_guard lock(m_deliveryLock);
+  }
+  m_deliverySpace.notify_all();
   // The wake ends every wait (a writer's too, so that the lock comes free); the shutdown ends the
   // connection at once. The socket itself is closed once the watch thread no longer reads it.
   {
     std::lock_guard writing(m_writeLock);
     if (const int fd = m_fd.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
   }
-  if (m_thread.joinable() && std::this_thread::get_id() == m_thread.get_id()) {
+  if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
+  if (m_handler.joinable() && std::this_thread::get_id() == m_handler.get_id()) {
+    // From a handler: the handler thread ends by itself once its handler returned.
     CloseSocket();
     return;
   }
-  if (m_thread.joinable()) m_thread.join();
+  closeDeliveries();
+  if (m_handler.joinable()) m_handler.join();
+  {
+    std::lock_guard lock(m_deliveryLock);
+    m_deliveries.clear();
+  }
   CloseSocket();
   clearWake();
   m_stopping = false;
@@ -238,10 +249,78 @@ void SocketChannel::Stop() {
 }
 
 bool SocketChannel::StartWatch() {
-  if (m_thread.joinable() || !IsOpen()) return false;
+  if (m_thread.joinable() || m_handler.joinable() || !IsOpen()) return false;
   m_stopping = false;
-  m_thread = std::thread([this] { WatchLoop(); });
+  {
+    std::lock_guard lock(m_deliveryLock);
+    m_deliveriesClosed = false;
+    m_deliveries.clear();
+  }
+  m_handler = std::thread([this] { handlerLoop(); });
+  m_thread = std::thread([this] {
+    WatchLoop();
+    closeDeliveries();
+  });
   return true;
+}
+
+void SocketChannel::deliver(Delivery delivery) {
+  std::unique_lock lock(m_deliveryLock);
+  // Reading ahead stops at a few reads: a handler that falls behind slows the peer down.
+  m_deliverySpace.wait(lock, [this] {
+    return m_deliveries.size() < kMaxDeliveries || m_deliveriesClosed || m_stopping.load();
+  });
+  if (m_deliveriesClosed || m_stopping.load()) return;
+  m_deliveries.push_back(std::move(delivery));
+  lock.unlock();
+  m_deliveryReady.notify_one();
+}
+
+void SocketChannel::deliverData(std::vector<char> &buffer, int count) {
+  Delivery d;
+  d.bytes.swap(buffer);
+  d.count = count;
+  {
+    std::lock_guard lock(m_deliveryLock);
+    if (!m_spareBuffers.empty()) {
+      buffer.swap(m_spareBuffers.back());
+      m_spareBuffers.pop_back();
+    }
+  }
+  if (buffer.size() < kReadSize) buffer.resize(kReadSize);
+  deliver(std::move(d));
+}
+
+void SocketChannel::closeDeliveries() {
+  {
+    std::lock_guard lock(m_deliveryLock);
+    m_deliveriesClosed = true;
+  }
+  m_deliveryReady.notify_all();
+  m_deliverySpace.notify_all();
+}
+
+void SocketChannel::handlerLoop() {
+  for (;;) {
+    Delivery d;
+    {
+      std::unique_lock lock(m_deliveryLock);
+      m_deliveryReady.wait(lock, [this] { return !m_deliveries.empty() || m_deliveriesClosed; });
+      if (m_deliveries.empty()) return;
+      d = std::move(m_deliveries.front());
+      m_deliveries.pop_front();
+    }
+    m_deliverySpace.notify_one();
+    // Once stopped, nothing more reaches the handlers.
+    if (!m_stopping.load()) {
+      if (d.event >= 0) OnEvent(d.event, d.peer);
+      else OnDataReceived(d.bytes.data(), d.count);
+    }
+    if (!d.bytes.empty()) {
+      std::lock_guard lock(m_deliveryLock);
+      if (m_spareBuffers.size() < kMaxDeliveries) m_spareBuffers.push_back(std::move(d.bytes));
+    }
+  }
 }
 
 int SocketChannel::LocalPort() const {
@@ -260,13 +339,18 @@ QString SocketChannel::PeerAddress() const {
 
 int SocketChannel::Read(char *buffer, int size, int timeoutMs) {
   const int fd = m_fd.load();
-  if (!buffer || size <= 0 || fd < 0) return 0;
-  if (!waitFor(fd, POLLIN, timeoutMs)) return 0;
-  ssize_t n;
-  do n = ::recv(fd, buffer, std::size_t(size), 0);
-  while (n < 0 && errno == EINTR);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-  return n <= 0 ? -1 : int(n);
+  if (!buffer || size <= 0 || fd < 0 || m_stopping.load()) return 0;
+  // What has come is taken at once; the wait is only for what has not.
+  for (bool waited = false;; waited = true) {
+    ssize_t n;
+    do n = ::recv(fd, buffer, std::size_t(size), 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (waited || !waitFor(fd, POLLIN, timeoutMs)) return 0;
+      continue;
+    }
+    return n <= 0 ? -1 : int(n);
+  }
 }
 
 qint64 SocketChannel::Write(const char *data, qint64 count, int timeoutMs) {
@@ -293,7 +377,14 @@ qint64 SocketChannel::Write(const char *data, qint64 count, int timeoutMs) {
 }
 
 void SocketChannel::WatchLoop() {
-  std::vector<char> buffer(65536);
+  // Reads of up to 1 MB: a picture of a few megabytes comes in a few reads.
+  std::vector<char> buffer(kReadSize);
+  auto event = [this](int code, const QString &peer) {
+    Delivery d;
+    d.event = code;
+    d.peer = peer;
+    deliver(std::move(d));
+  };
   QString peer;
   if (m_server) {
     for (;;) {
@@ -308,13 +399,13 @@ void SocketChannel::WatchLoop() {
       const int accepted = ::accept4(listener, reinterpret_cast<sockaddr *>(&sa), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (accepted < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
-        if (IsOpen() && !m_stopping.load()) OnEvent(kConnectionFailed, QString());
+        if (IsOpen() && !m_stopping.load()) event(kConnectionFailed, QString());
         return;
       }
       peer = FormatAddress(ntohl(sa.sin_addr.s_addr));
       if (!AcceptPeer(peer)) {
         ::close(accepted);
-        OnEvent(kPeerRefused, peer);
+        event(kPeerRefused, peer);
         continue;
       }
       {
@@ -328,7 +419,7 @@ void SocketChannel::WatchLoop() {
         m_peer = peer;
       }
       m_connected = true;
-      OnEvent(kConnectionEstablished, peer);
+      event(kConnectionEstablished, peer);
       break;
     }
   } else {
@@ -338,10 +429,10 @@ void SocketChannel::WatchLoop() {
     const int n = Read(buffer.data(), int(buffer.size()), 100);
     if (n < 0) {
       m_connected = false;
-      if (IsOpen() && !m_stopping.load()) OnEvent(kConnectionAbandoned, peer);
+      if (IsOpen() && !m_stopping.load()) event(kConnectionAbandoned, peer);
       break;
     }
-    if (n > 0) OnDataReceived(buffer.data(), n);
+    if (n > 0) deliverData(buffer, n);
   }
   m_connected = false;
 }

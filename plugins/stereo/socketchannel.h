@@ -1,15 +1,19 @@
 // One TCP stream socket with a watch thread: a listening channel accepts one connection and then
 // reads it, a connecting channel reads at once; what arrives and what happens to the connection
-// reach the virtual handlers on the watch thread. Writes come from any thread, one at a time.
-// Plain POSIX sockets, non-blocking, each wait also woken by Stop, so that no thread is ever left
-// hanging on a peer.
+// reach the virtual handlers, in order, on a handler thread of the channel, so that the watch
+// thread reads on while the handlers work on what came before. Writes come from any thread, one
+// at a time. Plain POSIX sockets, non-blocking, each wait also woken by Stop, so that no thread
+// is ever left hanging on a peer.
 #pragma once
 
 #include <QtCore/QString>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace duospec {
 
@@ -30,7 +34,8 @@ class SocketChannel {
   // A connection to the host; waits at most `timeoutMs` for it to stand.
   bool ConnectTo(const QString &host, const QString &portText, int timeoutMs = 10000);
   void CloseSocket();
-  // Closes the socket and ends the watch thread (only the socket, when called on that thread).
+  // Closes the socket and ends the watch and handler threads (when called from a handler, the
+  // handler thread ends once the handler returned).
   void Stop();
   bool StartWatch();
 
@@ -42,7 +47,7 @@ class SocketChannel {
   qint64 Write(const char *data, qint64 count, int timeoutMs);
 
   bool IsOpen() const { return m_fd.load() >= 0; }
-  bool IsWatching() const { return m_thread.joinable(); }
+  bool IsWatching() const { return m_thread.joinable() || m_handler.joinable(); }
   bool IsServer() const { return m_server; }
   void SetServer(bool server) { m_server = server; }
   bool IsConnected() const { return m_connected.load(); }
@@ -74,6 +79,19 @@ class SocketChannel {
   virtual void WatchLoop();
 
  private:
+  // What the watch thread hands to the handler thread: bytes read, or a connection event.
+  struct Delivery {
+    std::vector<char> bytes;
+    int count = 0;
+    int event = -1;
+    QString peer;
+  };
+  static constexpr std::size_t kReadSize = std::size_t(1) << 20;
+  static constexpr std::size_t kMaxDeliveries = 4;  // read ahead at most this many reads
+  void deliver(Delivery delivery);
+  void deliverData(std::vector<char> &buffer, int count);
+  void handlerLoop();
+  void closeDeliveries();
   bool waitFor(int fd, short events, int timeoutMs);
   void wake();
   void clearWake();
@@ -86,7 +104,12 @@ class SocketChannel {
   bool m_server = false;
   int m_lastError = 0;
   std::thread m_thread;
-  std::thread::id m_watchId;
+  std::thread m_handler;
+  std::mutex m_deliveryLock;
+  std::condition_variable m_deliveryReady, m_deliverySpace;
+  std::deque<Delivery> m_deliveries;
+  std::vector<std::vector<char>> m_spareBuffers;
+  bool m_deliveriesClosed = false;
   std::mutex m_writeLock;  // one writer at a time, so that messages never interleave
   mutable std::mutex m_peerLock;
   QString m_peer;

@@ -121,6 +121,7 @@ TEST(Base64Codec, RoundTripsAndAgreesWithQt) {
     QByteArray bytes;
     codec.EncodeToBytes(in, bytes);
     ASSERT_EQ(bytes, in.toBase64() + (n % 3 == 0 ? "=" : "")) << n;
+    ASSERT_EQ(QString(text).remove(QStringLiteral("\r\n")), QString::fromLatin1(bytes)) << n << ": the wide form says the same";
     ASSERT_EQ(codec.DecodeText(QString::fromLatin1(bytes), back), 1) << n;
     ASSERT_EQ(back, in) << n;
   }
@@ -143,6 +144,26 @@ TEST(Base64Codec, DecodingInPartsGivesWhatTheWholeTextGives) {
       const Base64DecodeState::Status status = codec.DecodePart(chars + cut, text.size() - cut, state, parts);
       ASSERT_EQ(status == Base64DecodeState::kEnded, result == 1) << qPrintable(text) << " cut at " << cut;
       if (status != Base64DecodeState::kFailed) ASSERT_EQ(parts, whole) << qPrintable(text) << " cut at " << cut;
+    }
+  }
+}
+
+// Long texts go through the decoder 32 characters at a time: a character that is no symbol fails
+// the text wherever it stands in such a run.
+TEST(Base64Codec, ABadCharacterAnywhereInALongRunFails) {
+  CBase64Codec codec;
+  QByteArray bytes;
+  codec.EncodeToBytes(bytesOf(120, 9), bytes);
+  const QString text = QString::fromLatin1(bytes);
+  QByteArray whole;
+  ASSERT_EQ(codec.DecodeText(text, whole), 1);
+  for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+    for (char16_t bad : {u'*', u'\u014a', u'\u8041', u'\0', u'.'}) {
+      QString damaged = text;
+      damaged[at] = QChar(bad);
+      QByteArray out("stale");
+      ASSERT_EQ(codec.DecodeText(damaged, out), 0) << "at " << at << " " << int(bad);
+      ASSERT_TRUE(out.isEmpty()) << "at " << at;
     }
   }
 }

@@ -207,6 +207,7 @@ int CDuospecApp::Setup(QWidget *parent) {
 bool CDuospecApp::StartSource(const QString &computer, bool greet) {
   const bool ok = link.StartSource(computer);
   if (ok && greet) link.Send(QStringLiteral("VER\r\n"), 10000);
+  HostTrace(QStringLiteral("Cut and Send: ") + link.StatusText());
   return ok;
 }
 
@@ -215,10 +216,13 @@ bool CDuospecApp::StartDisplay() {
   // listens.
   if (cas.receiveFolder.isEmpty() || !QFileInfo(cas.receiveFolder).isDir()) {
     link.SetStatusText(QStringLiteral("Choose the folder for received pictures first (Cut and Send parameters)."));
+    HostTrace(QStringLiteral("Cut and Send: ") + link.StatusText());
     return false;
   }
   link.SetOnlyFrom(cas.onlyFrom);
-  return link.StartDisplay();
+  const bool ok = link.StartDisplay();
+  HostTrace(QStringLiteral("Cut and Send: ") + link.StatusText());
+  return ok;
 }
 
 void CDuospecApp::PostToUi(std::function<void()> task) {
@@ -319,37 +323,43 @@ void CDuospecApp::receivePicture(const CasMessage &message) {
 
 void CDuospecApp::receiveSelection(const CasMessage &message) {
   using namespace hostauto;
-  if (message.name.isEmpty()) return;
+  auto drop = [&](const QString &why) {
+    HostTrace(QStringLiteral("Cut and Send: the selection of \"%1\" was not shown: %2").arg(message.name, why));
+  };
+  if (message.name.isEmpty()) return drop(QStringLiteral("it came without a name"));
   const QStringList fields = message.line.mid(4).split(QLatin1Char('|'));
   const QString transition = fields.value(1).trimmed();
   const long number = LeadingInt(fields.value(2));
   const AutoObject album = host.currentAlbum();
-  if (!album) return;
+  if (!album) return drop(QStringLiteral("no album is open"));
   AutoObject picture;
   if (const QString file = m_receivedFiles.value(message.name); !file.isEmpty() && !cas.receiveFolder.isEmpty())
     picture = CallForObject(album.get(), album::kGetPictureByFileName,
                             {AutoVariant(QDir(cas.receiveFolder).filePath(file)), AutoVariant(1)});
   if (!picture) picture = CallForObject(album.get(), album::kGetPictureByFileName, {AutoVariant(message.name), AutoVariant(0)});
-  if (!picture) return;
+  if (!picture) return drop(QStringLiteral("the album has no such picture"));
   const int num = int(GetLong(picture.get(), picture::kNumber, -1));
+  HostTrace(QStringLiteral("Cut and Send: showing \"%1\"").arg(message.name));
+  const AutoObject view = host.fullScreenView();
   if (!transition.isEmpty() && transition != QLatin1String("-")) {
     Put(picture.get(), picture::kTransitionId, AutoVariant(transition));
     // The number is the transition's time, the upper half of the word: the picture keeps its delay.
     const std::uint32_t word = std::uint32_t(GetLong(picture.get(), picture::kTransitionWord));
     Put(picture.get(), picture::kTransitionWord, AutoVariant(int((std::uint32_t(number) << 16) | (word & 0xFFFFu))));
-    const AutoObject view = host.fullScreenView();
     AutoVariant played;
-    if (view && Call(view.get(), view::kPlayTransition, autoinvoke::kMethod,
-                     {AutoVariant(picture), AutoVariant(transition), AutoVariant(int(number)), AutoVariant(false),
-                      AutoVariant(QString())},
-                     &played) &&
-        played.isObject() == false && played.type() == VarType::Boolean && played.boolValue()) {
+    if (view &&
+        Call(view.get(), view::kPlayTransition, autoinvoke::kMethod,
+             {AutoVariant(picture), AutoVariant(transition), AutoVariant(int(number)), AutoVariant(false), AutoVariant(QString())},
+             &played) &&
+        played.type() == VarType::Boolean && played.boolValue()) {
       Put(album.get(), album::kCurrentPicture, AutoVariant(num));
       Put(view.get(), view::kPicture, AutoVariant(picture));
       return;
     }
   }
   Put(album.get(), album::kCurrentPicture, AutoVariant(num));
-  Call(album.get(), album::kDisplayPicture, autoinvoke::kMethod, {AutoVariant(0)});
+  // A running show takes its next picture through its own window; otherwise the show opens on it.
+  if (view) Call(view.get(), view::kGotoPicture, autoinvoke::kMethod, {AutoVariant(num)});
+  else Call(album.get(), album::kDisplayPicture, autoinvoke::kMethod, {AutoVariant(0)});
   Call(album.get(), album::kReDrawFullScreen, autoinvoke::kMethod, {});
 }

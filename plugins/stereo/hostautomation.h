@@ -42,6 +42,7 @@ constexpr int kLoad = 53;
 namespace view {
 constexpr int kPicture = 10;           // pic
 constexpr int kPlayTransition = 17;
+constexpr int kGotoPicture = 19;
 }  // namespace view
 
 // Calls a member; false when the object is missing or the call failed.

@@ -27,9 +27,7 @@ bool hasAvx2() {
 // Encodes 24 bytes into 32 characters at once (reading 28 bytes), where the processor has the
 // instructions: each group's three bytes spread into four 6-bit indices, turned into the
 // alphabet by their range.
-#pragma GCC push_options
-#pragma GCC target("avx2")
-void encode24(const unsigned char *in, char16_t *out) {
+__attribute__((target("avx2"))) void encode24(const unsigned char *in, char16_t *out) {
   __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(in + 12), reinterpret_cast<const __m128i *>(in));
   v = _mm256_shuffle_epi8(v, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5, 4, 7, 6,
                                               8, 7, 10, 9, 11, 10));
@@ -47,7 +45,6 @@ void encode24(const unsigned char *in, char16_t *out) {
   _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(ascii)));
   _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(ascii, 1)));
 }
-#pragma GCC pop_options
 
 // Writes the encoding of n bytes into out, which holds exactly encodedLength(n, lineBreaks)
 // characters. Shared by the wide-text and the 8-bit form.
@@ -110,16 +107,16 @@ void encodeInto(const unsigned char *in, qsizetype n, Char *out, bool lineBreaks
 // Decodes 32 characters of the standard alphabet at once into 24 bytes; false (nothing written)
 // when any of them is not a symbol (a blank, a line break, "=", anything else), which the caller
 // then takes one group at a time. Used only where the processor has the instructions.
-#pragma GCC push_options
-#pragma GCC target("avx2")
-bool decode32(const char16_t *text, unsigned char *out) {
+// The bytes whose offset from a range's start lies within its width.
+__attribute__((target("avx2"))) inline __m256i inRange(__m256i offset, char width) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(width)), offset);
+}
+
+__attribute__((target("avx2"))) bool decode32(const char16_t *text, unsigned char *out) {
   // Characters beyond 8 bits become 0 or 255 when packed, neither of them a symbol.
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 16));
   const __m256i c = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-  auto inRange = [&](__m256i offset, char width) {
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(width)), offset);
-  };
   const __m256i upper = _mm256_sub_epi8(c, _mm256_set1_epi8('A'));
   const __m256i lower = _mm256_sub_epi8(c, _mm256_set1_epi8('a'));
   const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
@@ -144,7 +141,6 @@ bool decode32(const char16_t *text, unsigned char *out) {
   _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 16), _mm256_extracti128_si256(packed, 1));
   return true;
 }
-#pragma GCC pop_options
 
 }  // namespace
 

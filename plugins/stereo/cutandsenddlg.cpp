@@ -28,18 +28,24 @@ CCutAndSendDlg::CCutAndSendDlg(int mode, QWidget *parent) : QDialog(parent), m_m
   m_port = WithId(new QLineEdit(QString::number(app.cas.port)), ids::kPort);
   m_port->setValidator(new QIntValidator(0, 65535, m_port));
   m_port->setMaximumWidth(80);
-  form->addRow(WithId(new QLabel(QStringLiteral("&Remote client computer:")), -1), m_remote);
-  form->addRow(WithId(new QLabel(QStringLiteral("&Port:")), -1), m_port);
+  // A label's underlined letter moves to the field it names.
+  auto labelFor = [](const QString &text, QWidget *field) {
+    auto *label = WithId(new QLabel(text), -1);
+    label->setBuddy(field);
+    return label;
+  };
+  form->addRow(labelFor(QStringLiteral("&Remote client computer:"), m_remote), m_remote);
+  form->addRow(labelFor(QStringLiteral("&Port:"), m_port), m_port);
   if (IsClientMode()) {
     auto *folderRow = new QHBoxLayout;
     m_folder = WithId(new QLineEdit(app.cas.receiveFolder), ids::kReceiveFolder);
     auto *choose = WithId(new QPushButton(QStringLiteral("&Browse...")), ids::kChooseFolder);
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(choose);
-    form->addRow(WithId(new QLabel(QStringLiteral("Received pictures go to &folder:")), -1), folderRow);
+    form->addRow(labelFor(QStringLiteral("Received pictures go to &folder:"), m_folder), folderRow);
     m_onlyFrom = WithId(new QLineEdit(app.cas.onlyFrom), ids::kOnlyFrom);
     m_onlyFrom->setPlaceholderText(QStringLiteral("any computer"));
-    form->addRow(WithId(new QLabel(QStringLiteral("Accept pictures &only from:")), -1), m_onlyFrom);
+    form->addRow(labelFor(QStringLiteral("Accept pictures &only from:"), m_onlyFrom), m_onlyFrom);
     connect(choose, &QPushButton::clicked, this, &CCutAndSendDlg::OnChooseFolder);
   }
   layout->addLayout(form);

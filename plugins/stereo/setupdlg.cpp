@@ -81,7 +81,12 @@ QLineEdit *edit(int id, int width = 60) {
   e->setMaximumWidth(width);
   return e;
 }
-QLabel *label(const char *text) { return WithId(new QLabel(QString::fromUtf8(text)), -1); }
+QLabel *label(const char *text, QWidget *buddy = nullptr) {
+  auto *l = WithId(new QLabel(QString::fromUtf8(text)), -1);
+  // The underlined letter moves to the field the label names.
+  if (buddy) l->setBuddy(buddy);
+  return l;
+}
 
 }  // namespace
 
@@ -124,8 +129,8 @@ void CDuospecSetupDlg::build() {
   layout->addWidget(files);
 
   auto *typeRow = new QHBoxLayout;
-  typeRow->addWidget(label("Processing type:"));
   m_types = WithId(new QComboBox, ids::kProcessType);
+  typeRow->addWidget(label("Processing type:", m_types));
   m_types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   typeRow->addWidget(m_types, 1);
   layout->addLayout(typeRow);
@@ -165,14 +170,14 @@ void CDuospecSetupDlg::build() {
   sizeRow->addStretch();
   grid->addLayout(sizeRow, 3, 0);
   grid->addWidget(m_center, 3, 1, 1, 3);
-  grid->addWidget(label("&Desaturation factor (0 - 1):"), 4, 0);
+  grid->addWidget(label("&Desaturation factor (0 - 1):", m_desat), 4, 0);
   grid->addWidget(m_desat, 4, 1);
-  grid->addWidget(label("&Custom field:"), 4, 2);
+  grid->addWidget(label("&Custom field:", m_desatField), 4, 2);
   grid->addWidget(m_desatField, 4, 3);
-  grid->addWidget(label("&Anaglyph horizontal offset:"), 5, 0);
+  grid->addWidget(label("&Anaglyph horizontal offset:", m_offset), 5, 0);
   grid->addWidget(m_offset, 5, 1);
   grid->addWidget(m_crop, 5, 2, 1, 2);
-  grid->addWidget(label("ImreDub left red adjustment (%):"), 6, 0);
+  grid->addWidget(label("ImreDub left red adjustment (%):", m_imreDub), 6, 0);
   grid->addWidget(m_imreDub, 6, 1);
   layout->addWidget(options);
 

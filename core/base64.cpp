@@ -107,29 +107,30 @@ void encodeInto(const unsigned char *in, qsizetype n, Char *out, bool lineBreaks
 // Decodes 32 characters of the standard alphabet at once into 24 bytes; false (nothing written)
 // when any of them is not a symbol (a blank, a line break, "=", anything else), which the caller
 // then takes one group at a time. Used only where the processor has the instructions.
-// The bytes whose offset from a range's start lies within its width.
-__attribute__((target("avx2"))) inline __m256i inRange(__m256i offset, char width) {
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(width)), offset);
-}
-
 __attribute__((target("avx2"))) bool decode32(const char16_t *text, unsigned char *out) {
   // Characters beyond 8 bits become 0 or 255 when packed, neither of them a symbol.
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 16));
   const __m256i c = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-  const __m256i upper = _mm256_sub_epi8(c, _mm256_set1_epi8('A'));
-  const __m256i lower = _mm256_sub_epi8(c, _mm256_set1_epi8('a'));
-  const __m256i digit = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
-  const __m256i isUpper = inRange(upper, 25), isLower = inRange(lower, 25), isDigit = inRange(digit, 9);
-  const __m256i isPlus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
-  const __m256i isSlash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
-  const __m256i valid = _mm256_or_si256(_mm256_or_si256(isUpper, isLower), _mm256_or_si256(isDigit, _mm256_or_si256(isPlus, isSlash)));
-  if (_mm256_movemask_epi8(valid) != -1) return false;
-  __m256i v = _mm256_and_si256(isUpper, upper);
-  v = _mm256_or_si256(v, _mm256_and_si256(isLower, _mm256_add_epi8(lower, _mm256_set1_epi8(26))));
-  v = _mm256_or_si256(v, _mm256_and_si256(isDigit, _mm256_add_epi8(digit, _mm256_set1_epi8(52))));
-  v = _mm256_or_si256(v, _mm256_and_si256(isPlus, _mm256_set1_epi8(62)));
-  v = _mm256_or_si256(v, _mm256_and_si256(isSlash, _mm256_set1_epi8(63)));
+  // A character is a symbol when the classes of its high and of its low half-byte share no bit:
+  // high 2 '+' '/', 3 digits, 4 and 6 letters from 1, 5 and 7 letters up to A; any other high
+  // half-byte has a class (0x10) that every low half-byte refuses.
+  const __m256i lowClasses = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                                              0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                              0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i highClasses = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                               0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i highHalf = _mm256_and_si256(_mm256_srli_epi32(c, 4), nibble);
+  const __m256i lowHalf = _mm256_and_si256(c, nibble);
+  if (!_mm256_testz_si256(_mm256_shuffle_epi8(lowClasses, lowHalf), _mm256_shuffle_epi8(highClasses, highHalf)))
+    return false;
+  // The value is the character plus an offset by its high half-byte ("/" takes the one before "+").
+  const __m256i offsets = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65, -65,
+                                           -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+  const __m256i v = _mm256_add_epi8(c, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(highHalf, slash)));
   // Four 6-bit values make three bytes: a x 64 + b and c x 64 + d, then those x 4096 + each other.
   const __m256i pairs = _mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140));
   const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));

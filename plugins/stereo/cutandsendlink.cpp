@@ -130,6 +130,9 @@ bool CutAndSendLink::StartSource(const QString &host) {
   if (!channel.IsOpen() && channel.IsWatching()) channel.Stop();
   if (!channel.IsOpen()) {
     channel.SetServer(false);
+    // The display's answers are a few bytes each: read and handled on one thread, so that an
+    // answer reaches the sender without a second hand-over.
+    channel.SetHandlerThread(false);
     channel.ResetReader(CasReader::Role::kSource);
   }
   const QString port = PortText();
@@ -153,6 +156,7 @@ bool CutAndSendLink::StartDisplay() {
   if (!channel) return false;
   if (channel->IsWatching()) channel->Stop();
   channel->SetServer(true);
+  channel->SetHandlerThread(true);
   channel->ResetReader(CasReader::Role::kDisplay);
   QString onlyFrom;
   {

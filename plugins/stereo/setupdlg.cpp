@@ -224,6 +224,9 @@ void CDuospecSetupDlg::build() {
   for (QCheckBox *c : {m_mirrorFirst, m_mirrorSecond, m_flipFirst, m_flipSecond, m_swap, m_crop, m_resize, m_center, m_swapOutput})
     connect(c, &QCheckBox::clicked, this, update);
   for (QLineEdit *e : {m_desat, m_offset, m_imreDub}) connect(e, &QLineEdit::textChanged, this, update);
+  // A refused value's message goes once the value is edited.
+  for (QLineEdit *e : {m_ratio, m_resizeWidth, m_resizeHeight})
+    connect(e, &QLineEdit::textEdited, this, [this] { showError(QString()); });
   connect(dubois, &QPushButton::clicked, this, &CDuospecSetupDlg::OnEditDubois);
   connect(m_cutAndSend, &QPushButton::clicked, this, &CDuospecSetupDlg::OnCutAndSend);
   connect(background, &QPushButton::clicked, this, &CDuospecSetupDlg::OnBackground);

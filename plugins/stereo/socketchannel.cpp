@@ -229,7 +229,12 @@ void SocketChannel::Stop() {
     std::lock_guard writing(m_writeLock);
     if (const int fd = m_fd.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
   }
-  if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id()) m_thread.join();
+  if (m_thread.joinable() && std::this_thread::get_id() == m_thread.get_id()) {
+    // From a handler on the watch thread: the thread ends by itself once its handler returned.
+    CloseSocket();
+    return;
+  }
+  if (m_thread.joinable()) m_thread.join();
   if (m_handler.joinable() && std::this_thread::get_id() == m_handler.get_id()) {
     // From a handler: the handler thread ends by itself once its handler returned.
     CloseSocket();
@@ -256,7 +261,7 @@ bool SocketChannel::StartWatch() {
     m_deliveriesClosed = false;
     m_deliveries.clear();
   }
-  m_handler = std::thread([this] { handlerLoop(); });
+  if (m_handOver) m_handler = std::thread([this] { handlerLoop(); });
   m_thread = std::thread([this] {
     WatchLoop();
     closeDeliveries();
@@ -265,6 +270,12 @@ bool SocketChannel::StartWatch() {
 }
 
 void SocketChannel::deliver(Delivery delivery) {
+  if (!m_handOver) {
+    if (m_stopping.load()) return;
+    if (delivery.event >= 0) OnEvent(delivery.event, delivery.peer);
+    else OnDataReceived(delivery.bytes.data(), delivery.count);
+    return;
+  }
   std::unique_lock lock(m_deliveryLock);
   // Reading ahead stops at a few reads: a handler that falls behind slows the peer down.
   m_deliverySpace.wait(lock, [this] {
@@ -277,6 +288,10 @@ void SocketChannel::deliver(Delivery delivery) {
 }
 
 void SocketChannel::deliverData(std::vector<char> &buffer, int count) {
+  if (!m_handOver) {
+    if (!m_stopping.load()) OnDataReceived(buffer.data(), count);
+    return;
+  }
   Delivery d;
   d.bytes.swap(buffer);
   d.count = count;

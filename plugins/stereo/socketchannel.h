@@ -50,6 +50,9 @@ class SocketChannel {
   bool IsWatching() const { return m_thread.joinable() || m_handler.joinable(); }
   bool IsServer() const { return m_server; }
   void SetServer(bool server) { m_server = server; }
+  // Whether the handlers run on a thread of their own (the default) or on the watch thread itself,
+  // which serves a connection that only ever gets a few short lines best; set before StartWatch.
+  void SetHandlerThread(bool own) { m_handOver = own; }
   bool IsConnected() const { return m_connected.load(); }
   int LastError() const { return m_lastError; }
   // The port the socket is bound to, 0 without one.
@@ -86,8 +89,8 @@ class SocketChannel {
     int event = -1;
     QString peer;
   };
-  static constexpr std::size_t kReadSize = std::size_t(1) << 20;
-  static constexpr std::size_t kMaxDeliveries = 4;  // read ahead at most this many reads
+  static constexpr std::size_t kReadSize = std::size_t(256) << 10;
+  static constexpr std::size_t kMaxDeliveries = 16;  // read ahead at most this many reads
   void deliver(Delivery delivery);
   void deliverData(std::vector<char> &buffer, int count);
   void handlerLoop();
@@ -102,6 +105,7 @@ class SocketChannel {
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_connected{false};
   bool m_server = false;
+  bool m_handOver = true;
   int m_lastError = 0;
   std::thread m_thread;
   std::thread m_handler;

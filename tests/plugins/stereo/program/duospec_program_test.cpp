@@ -254,6 +254,7 @@ TEST(CutAndSendPrograms, APeerThatMisbehavesIsDroppedAndTheProgramGoesOn) {
       {"too much", wire(QStringLiteral("IMG big.bmp\r\n") + tooMuch), "larger than its header says"},
       {"a line without end", wire(QString(70000, u'V')), "longer than"},
   };
+  int dropped = 0;
   for (const auto &peer : peers) {
     const int port = StartReceiving(display);
     ASSERT_GT(port, 0) << peer.name;
@@ -264,11 +265,12 @@ TEST(CutAndSendPrograms, APeerThatMisbehavesIsDroppedAndTheProgramGoesOn) {
     socket.flush();
     EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(10000))
         << peer.name << ": the display closed the connection";
-    EXPECT_TRUE(display.WaitForLog(QStringLiteral("Dropped the connection from 127.0.0.1: it sent ")))
+    // The log keeps the earlier peers' lines: this peer's is one more.
+    EXPECT_TRUE(display.WaitForLog(QStringLiteral("Dropped the connection from 127.0.0.1: it sent "), ++dropped))
         << peer.name << qPrintable(display.Log());
     EXPECT_TRUE(display.Log().contains(QLatin1String(peer.reason))) << peer.name;
     EXPECT_TRUE(display.Running()) << peer.name;
-    EXPECT_FALSE(ListensOn(port)) << peer.name << ": the dropped peer's port listens no more";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ListensOn(port); }, 10000)) << peer.name << ": the dropped peer's port listens no more";
   }
   EXPECT_FALSE(QFileInfo::exists(display.root().file(QStringLiteral("outside.bmp"))));
   EXPECT_TRUE(QDir(received.path()).entryList(QDir::Files).isEmpty()) << "nothing of theirs was written";

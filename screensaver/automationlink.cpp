@@ -2,10 +2,13 @@
 #include "screensaver/automationlink.h"
 
 #include <QtDBus/QDBusArgument>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
+#include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusVariant>
 #include <atomic>
+#include <unistd.h>
 
 #include "automation/autodispatch.h"
 #include "automation/dbus/dbusnames.h"
@@ -91,6 +94,10 @@ RemoteObject AutomationLink::CreateApplication() {
   const QVariant path = reply.arguments().value(0);
   if (path.metaType() != QMetaType::fromType<QDBusObjectPath>())
     throw AutomationFailure(QStringLiteral("Quirvel answered the creation of its application with no object"));
+  // The album and the settings go only to a program of the user's own.
+  const QDBusReply<uint> owner = m_connection.interface()->serviceUid(m_service);
+  if (!owner.isValid() || owner.value() != uint(::getuid()))
+    throw AutomationFailure(QStringLiteral("The program answering as Quirvel is not the user's own"));
   return RemoteObject(this, path.value<QDBusObjectPath>().path());
 }
 

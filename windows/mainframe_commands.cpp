@@ -167,9 +167,10 @@ void CMainFrame::OnPlay(int slideshowCommand) {
 }
 
 void CMainFrame::OnScreenSaver(bool setup) {
-  // Without an argument the screen saver opens its settings; installing it means choosing the
-  // album it shows, which its settings do ("/c").
-  RunProgram(GetScreenSaverPath(true) + (setup ? QString() : QStringLiteral(" /c")));
+  // Without an argument the screen saver opens its settings. Installing it makes it the user's
+  // screen saver (it then starts with every session and follows the desktop's idle state) and
+  // opens its settings too.
+  RunProgram(GetScreenSaverPath(true) + (setup ? QString() : QStringLiteral(" --install")));
 }
 
 bool CMainFrame::RunCustomTool(int index) {

@@ -230,13 +230,15 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
       return p.hDIB != nullptr;
     }
   }
-  const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
+  QString path;
+  const std::int64_t offset = GetPictureOpenPath(p.pAlbum.data(), &p, path, p.getFilePath(), useResolvedPath);
 
   PictureReadResult result;
   const int kind = p.Kind();
   if (PictureFormatForKind(kind)) {
     PictureReadRequest request;
     request.path = path;
+    request.offset = offset;
     request.kind = kind;
     request.allFrames = allFrames;
     // A turned picture covers the turned size.

@@ -24,6 +24,7 @@ namespace {
 struct Job {
   // What the worker reads.
   QString path;
+  std::int64_t offset = 0;  // where the picture begins in the file (a picture inside a package)
   QString infoPath;  // the file whose size and time are wanted; empty: none
   int kind = 0;
   int rotation = 0;
@@ -49,6 +50,7 @@ void runJob(Job &job) {
   PictureReadResult read;
   PictureReadRequest request;
   request.path = job.path;
+  request.offset = job.offset;
   request.kind = job.kind;
   request.allFrames = true;
   request.boxWidth = request.boxHeight = job.box;
@@ -155,7 +157,7 @@ void ThumbnailBatch::State::submit() {
     MyPicture *p = item.picture;
     if (!p || !workerCanMake(*p, options.replacing)) continue;
     auto job = std::make_unique<Job>();
-    job->path = options.useResolvedPath ? p->getResolvedPath() : p->getFilePath();
+    job->offset = GetPictureOpenPath(p->pAlbum.data(), p, job->path, p->getFilePath(), options.useResolvedPath);
     if (options.fileInfo) job->infoPath = p->getResolvedPath();
     job->kind = p->Kind();
     job->rotation = p->nRotation;

@@ -424,7 +424,11 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
     const int comment = (m_album ? m_album->lCommentFlags >> 8 : 0) & 0xFF;
     const QRect rect = (comment >= 2 && comment <= 4) ? QRect(0, nCaptionHeight + 1, w, h - 2 - nCaptionHeight - 1)
                                                       : QRect(0, 1, w, h - nCaptionHeight - 3);
-    if (m_html && m_album) m_html->Navigate(m_album->ResolvePicturePath(picture), (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
+    if (m_html && m_album) {
+      QString page;
+      GetPictureOpenPath(m_album, picture, page, picture->getFilePath(), true);
+      m_html->Navigate(page, (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
+    }
   } else if (kind != PictureKind::Html && kind != PictureKind::Album) {
     if (!LoadBitsForScreen(picture)) ReportLoadFailure(picture, picture->getFilePath());
     if (picture->bAnimated && picture->frames.size() > 1) {
@@ -439,7 +443,8 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
   if (video) {
     if (media.createVideoPlayer && !m_video)
       m_video = media.createVideoPlayer(this, m_album && (m_album->llAlbumFlags & 0x80000));
-    const QString path = m_album ? m_album->ResolvePicturePath(picture) : picture->getFilePath();
+    QString path = picture->getFilePath();
+    if (m_album) GetPictureOpenPath(m_album, picture, path, picture->getFilePath(), true);
     if (m_video && m_video->Open(path)) {
       rcMedia = (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect()
                                                                : QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());

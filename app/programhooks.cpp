@@ -3,6 +3,7 @@
 
 #include "app/automationhooks.h"
 
+#include <QtCore/QDir>
 #include <QtNetwork/QNetworkProxyFactory>
 
 #include "automation/objects/autoobjects.h"
@@ -15,6 +16,7 @@
 #include "imaging/icminfo.h"
 #include "imaging/picturefile.h"
 #include "imaging/surface.h"
+#include "publishing/publishdlg.h"
 #include "publishing/sheetlayoutview.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setupsheet.h"
@@ -50,6 +52,11 @@ void InstallProgramHooks() {
   InstallAlbumFolderWatcher();
   // Albums print their selected pictures through sheet layouts, in windows of their own.
   CSheetLayoutView::Install();
+  // Publish on the Web and Build a self-running album: the web publishing service is looked for
+  // in the program's library folder, the album viewer beside the program.
+  InstallPublishDialogs();
+  SetWebPublishingLibraryPath(QDir::cleanPath(PluginFolder() + QStringLiteral("/../WebPost.so")));
+  SetSelfRunningViewerPath(theApp.ProgramDirectory() + QStringLiteral("/QuirvelViewer"));
   // The album information sheet and the new-album wizard.
   InstallSettingsDialogs();
   InstallCodecReportSinks();

@@ -21,3 +21,4 @@
 #include "resources/ids/printing_ids.h"
 #include "resources/ids/find_ids.h"
 #include "resources/ids/sheetlayout_ids.h"
+#include "resources/ids/publish_ids.h"

@@ -281,6 +281,7 @@ void CQuirvelView::Redraw() { Invalidate(); }
 // --- commands ---
 
 void CQuirvelView::MapCommands() {
+  MapPublishCommands();
   MapAddCommands();
   MapEditCommands();
   MapNavigationCommands();

@@ -142,6 +142,12 @@ class CQuirvelView : public QAbstractScrollArea,
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
+  // --- publishing (quirvelview_publish.cpp) ---
+  // The publish dialog (the publishing layer's, installed by the program), run for the view in its
+  // web mode (Publish on the Web) or its self-running mode (Build a self-running album).
+  using PublishDialog = std::function<void(CQuirvelView &view, bool web)>;
+  static PublishDialog SetPublishDialog(PublishDialog dialog);
+
   // --- printing (quirvelview_print.cpp) ---
   // Prints album pages first..last (from 1; last 0: to the end) without the print dialog, as the
   // Print album command does; true when pages went to the printer.
@@ -261,6 +267,9 @@ class CQuirvelView : public QAbstractScrollArea,
   void ShowAddedPictures();
   // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
+
+  // Publishing (quirvelview_publish.cpp).
+  void MapPublishCommands();
 
   // Printing (quirvelview_print.cpp): the job in the program's print mode (album pages or the
   // current picture as a poster), the preview of it, and the poster's set-up.

@@ -142,6 +142,9 @@ class CQuirvelView : public QAbstractScrollArea,
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
+  // The commands the album viewer's thumbnail view keeps: those that change nothing.
+  static bool ViewerKeepsCommand(int id);
+
   // --- publishing (quirvelview_publish.cpp) ---
   // The publish dialog (the publishing layer's, installed by the program), run for the view in its
   // web mode (Publish on the Web) or its self-running mode (Build a self-running album).

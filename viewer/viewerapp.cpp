@@ -169,6 +169,10 @@ void OpenPackage(bool hide, bool noStart, const QString &path) {
     return;
   }
   album->UpdateAllViews(nullptr, UpdateHint::TabsChanged);
+  theApp.WriteLog(QStringLiteral("Album %1 opened from %2: %3 pictures")
+                      .arg(entry.name, QDir::toNativeSeparators(package.PackagePath()))
+                      .arg(album->nbPicture),
+                  QStringLiteral("APP"));
   const bool autoStart = album->llAlbumFlags & AlbumFlag::ViewerAutoStart;
   // The album's slideshow shows the window when it starts by itself.
   if (!noStart && autoStart) g_startHidden = true;

@@ -127,6 +127,22 @@ TEST_F(ViewerPackage, TheSlideshowShowsThePicturesFromThePackage) {
   EXPECT_TRUE(shot.save(QDir(testing_support::testOutputDir()).filePath(QStringLiteral("viewer-slideshow.png"))));
 }
 
+// The program's own package starts into its album's slideshow when the album asks for it, the
+// window shown by the show; a package opened by the user does not.
+TEST_F(ViewerPackage, AnAlbumThatStartsItselfGoesStraightIntoItsSlideshow) {
+  Start();
+  PackageSpec spec;
+  spec.autoStart = true;
+  const QString path = packages.file(QStringLiteral("Show"));
+  ASSERT_TRUE(BuildPackage(sources, path, spec));
+  ASSERT_NE(viewer::OpenDocumentFile(path), nullptr);
+  Flush();
+  EXPECT_TRUE(theApp.slideshow().pFullScreenWnd.isNull()) << "opened from the File menu: no show";
+  viewer::OpenPackage(true, false, path);
+  EXPECT_TRUE(viewer::StartHidden());
+  EXPECT_TRUE(QTest::qWaitFor([] { return !theApp.slideshow().pFullScreenWnd.isNull(); }, 10000));
+}
+
 // A package the user opens may carry a plug-in and an autorun script: they run only after a Yes,
 // and only the copies in the private folder, which the user was asked about.
 TEST_F(ViewerPackage, PackedPlugInsAndScriptsRunOnlyWithTheUsersYes) {

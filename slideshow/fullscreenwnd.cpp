@@ -554,6 +554,11 @@ void CFullScreenWnd::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   for (const QRect &r : event->region()) painter.drawImage(r, m_back, r);
   PaintStereoCursor(painter);
+  // How long a show took to come up is read in the log.
+  if (!m_bFirstPictureLogged && m_current.get() && !m_bInTransition) {
+    m_bFirstPictureLogged = true;
+    theApp.WriteLog(QStringLiteral("First picture on the screen"), QStringLiteral("FSW"));
+  }
   // The next picture of a show is read once this one stands on the screen.
   if (Order() >= 2 && !bPreloaded && m_current.get() && !m_bInTransition) PostCommandMessage(this, ids::ID_PRELOAD_NEXT);
   // A panning mode starts its pan once the picture has been painted.

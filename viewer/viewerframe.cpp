@@ -64,7 +64,7 @@ bool CMainFrame::Closing() { return g_closing; }
 
 CMainFrame::CMainFrame() {
   setObjectName(QStringLiteral("QuirvelViewerFrame"));
-  setWindowIcon(ApplicationIcon());
+  // The window takes the program's icon, which main sets once for every window.
   g_closing = false;
   m_actions = new CommandActions(CommandRouter::Instance(), this);
   CreateBars();

@@ -301,16 +301,20 @@ void CPublishDlg::PublishOnTheWeb() {
 }
 
 void CPublishDlg::BuildSelfRunningAlbum() {
+  // The package opens the album file it carries: an album that was never saved has none.
+  if (!m_pAlbum || m_pAlbum->GetPathName().isEmpty()) {
+    MessageService::show(theApp.LoadString(ids::IDS_SRA_NEVER_SAVED), theApp.messages().strCaptionError,
+                         mb::MB_OK | mb::MB_ICONWARNING, this);
+    return;
+  }
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(FileDialogNameFilters(theApp.LoadString(ids::IDS_SRA_FILTER)));
   // The album's name without its extension: the package is a program, and programs here have none.
-  if (m_pAlbum && !m_pAlbum->GetPathName().isEmpty()) {
-    const QFileInfo album(m_pAlbum->GetPathName());
-    dialog.setDirectory(album.absolutePath());
-    dialog.selectFile(album.completeBaseName());
-  }
+  const QFileInfo album(m_pAlbum->GetPathName());
+  dialog.setDirectory(album.absolutePath());
+  dialog.selectFile(album.completeBaseName());
   if (MessageService::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString target = dialog.selectedFiles().first();
   if (target.isEmpty()) return;

@@ -35,5 +35,6 @@ constexpr int IDS_SRA_PRE_EXTRACT = 64901;
 constexpr int IDS_SRA_FILTER = 64902;
 constexpr int IDS_PUBLISH_WEB_CAPTION = 64903;
 constexpr int IDS_SRA_NOT_STARTED = 64904;
+constexpr int IDS_SRA_NEVER_SAVED = 64905;
 
 }  // namespace ids

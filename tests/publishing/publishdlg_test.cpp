@@ -281,6 +281,23 @@ TEST_F(PublishDialog, BuildFailuresAreToldWithTheirMessages) {
   }
 }
 
+TEST_F(PublishDialog, AnAlbumNeverSavedBuildsNothing) {
+  CQuirvelView *view = AlbumWith({QStringLiteral("a.jpg")});
+  ASSERT_NE(view, nullptr);
+  MessageRecorder messages;
+  DialogAnswer dialogs([&](QDialog &d) {
+    if (qobject_cast<QFileDialog *>(&d)) return view_test::ChooseFiles(d, {pictures.file(QStringLiteral("Out"))});
+    Child<QPushButton>(&d, "start")->click();
+    return int(QDialog::Rejected);
+  });
+  view->OnCommand(ids::ID_BUILD_SELF_RUNNING);
+  EXPECT_EQ(dialogs.count, 1) << "no file is asked for";
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().text,
+            QStringLiteral("The album has never been saved: save it, then build the self-running album from it."));
+  EXPECT_FALSE(QFileInfo::exists(pictures.file(QStringLiteral("Out"))));
+}
+
 TEST_F(PublishDialog, HandAddedFilesAndPlugInsOfferedForPackages) {
   CQuirvelView *view = RichAlbum();
   ASSERT_NE(view, nullptr);

@@ -7,6 +7,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtTest/QTest>
 
 #include "core/app.h"
@@ -103,6 +104,31 @@ TEST(ViewerProgram, APackageOnTheCommandLineOpensInThePlainViewer) {
   second.Start({QStringLiteral("notes.txt")});
   EXPECT_EQ(second.WaitForExit(), 1);
   EXPECT_TRUE(second.Errors().contains(QStringLiteral("not a valid Quirvel file"))) << second.Errors().toStdString();
+}
+
+// Started by an automation client, the viewer shows no window, serves the application object under
+// its own bus name with the main program's interface, does nothing for the members that would
+// change albums, and ends once its client leaves.
+TEST(ViewerProgram, AsAnAutomationServerItAnswersUnderItsOwnName) {
+  const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+  QUIRVEL_REQUIRE_TOOL(!gdbus.isEmpty(), "gdbus (libglib2.0-bin)");
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus (scripts/test.sh starts one)";
+  ProgramRun run(kViewer, QStringLiteral("QuirvelViewer.log"), "[Settings]\nDebug=1\n");
+  run.Start({QStringLiteral("-automation")});
+  ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
+  auto call = [&](const QString &method, const QStringList &args) {
+    QProcess client;
+    client.start(gdbus, QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                    QStringLiteral("com.corvantis.QuirvelViewer"), QStringLiteral("--object-path"),
+                                    QStringLiteral("/com/corvantis/Quirvel/Application"), QStringLiteral("--method"), method} +
+                            args);
+    client.waitForFinished(20000);
+    return QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError()).trimmed();
+  };
+  // NewAlbum gives Nothing in the viewer. The client holds nothing afterwards.
+  EXPECT_EQ(call(QStringLiteral("com.corvantis.Quirvel.Application.NewAlbum"), {}).toStdString(), "(objectpath '/',)");
+  EXPECT_EQ(run.WaitForExit(), 0) << "the client left: the viewer ends by itself";
+  EXPECT_FALSE(run.Log().contains(QStringLiteral("Album "))) << run.Log().toStdString();
 }
 
 TEST(ViewerProgram, ExportsItsHostFunctionsAndNothingElse) {

@@ -23,3 +23,5 @@
 #include "resources/ids/sheetlayout_ids.h"
 #include "resources/ids/export_ids.h"
 #include "resources/ids/screensaver_ids.h"
+#include "resources/ids/publish_ids.h"
+#include "resources/ids/viewer_ids.h"

@@ -131,16 +131,9 @@ void CMainFrame::MapCommands() {
       ID_WINDOW_TILE_HORZ, [this] { m_mdi->tileSubWindows(); },
       [this](CmdUI &ui) { EnableIf(ui, !m_mdi->subWindowList().isEmpty()); });
 
-  // The tool bar and the status bar, shown or hidden; the check mark says which.
-  for (const auto &[id, bar] : {std::pair<int, QWidget *>{ID_VIEW_TOOLBAR, m_toolBar},
-                                std::pair<int, QWidget *>{ID_VIEW_STATUS_BAR, statusBar()}}) {
-    m_commands.On(
-        id, [bar = bar] { bar->setVisible(bar->isHidden()); },
-        [bar = bar](CmdUI &ui) {
-          ui.Enable(true);
-          ui.SetCheck(!bar->isHidden());
-        });
-  }
+  // The tool bar and the status bar, shown or hidden.
+  MapBarToggleCommand(m_commands, ID_VIEW_TOOLBAR, m_toolBar);
+  MapBarToggleCommand(m_commands, ID_VIEW_STATUS_BAR, statusBar());
 }
 
 void CMainFrame::OnWindowNew() {

@@ -38,6 +38,7 @@ void ProgramRun::Start(const QStringList &arguments, const QString &platform) {
   env.insert(QStringLiteral("XDG_CACHE_HOME"), root.file("cache"));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.file("runtime"));
   env.insert(QStringLiteral("TMPDIR"), root.file("tmp"));
+  if (!m_bus.isEmpty()) env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus);
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(root.file("work"));
   process.start(m_program, arguments);

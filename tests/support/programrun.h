@@ -25,6 +25,8 @@ class ProgramRun {
   void UseProgram(const QString &path) { m_program = path; }
 
   void Start(const QStringList &arguments, const QString &platform = QStringLiteral("offscreen"));
+  // The session bus the program is started on (empty: the test's own).
+  void UseBus(const QString &address) { m_bus = address; }
 
   QString Log() const;
   QString Profile() const;
@@ -46,6 +48,7 @@ class ProgramRun {
   QString m_program;
   QString m_logName;
   QString m_errors;
+  QString m_bus;
 };
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 
 #include "core/app.h"
 #include "tests/support/programexports.h"
+#include "tests/support/privatebus.h"
 #include "tests/support/programrun.h"
 #include "tests/viewer/viewertest.h"
 
@@ -112,12 +113,19 @@ TEST(ViewerProgram, APackageOnTheCommandLineOpensInThePlainViewer) {
 TEST(ViewerProgram, AsAnAutomationServerItAnswersUnderItsOwnName) {
   const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
   QUIRVEL_REQUIRE_TOOL(!gdbus.isEmpty(), "gdbus (libglib2.0-bin)");
-  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus (scripts/test.sh starts one)";
   ProgramRun run(kViewer, QStringLiteral("QuirvelViewer.log"), "[Settings]\nDebug=1\n");
+  // A bus of its own: other tests' viewers, running at the same time, would answer to the name.
+  PrivateBus bus(run.root.file("bus"));
+  const QString busError = bus.Start(QProcessEnvironment::systemEnvironment(), run.root.file("work"));
+  QUIRVEL_REQUIRE_TOOL(busError.isEmpty(), "dbus-daemon (dbus)");
+  run.UseBus(bus.address());
   run.Start({QStringLiteral("-automation")});
   ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
   auto call = [&](const QString &method, const QStringList &args) {
     QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    client.setProcessEnvironment(env);
     client.start(gdbus, QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                                     QStringLiteral("com.corvantis.QuirvelViewer"), QStringLiteral("--object-path"),
                                     QStringLiteral("/com/corvantis/Quirvel/Application"), QStringLiteral("--method"), method} +

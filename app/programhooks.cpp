@@ -9,6 +9,7 @@
 #include "automation/pluginhost/pluginhost.h"
 #include "automation/scripthost.h"
 #include "automation/scriptwindow/scriptwindow.h"
+#include "automation/sharing/sharepicturesdlg.h"
 #include "core/app.h"
 #include "core/fileops.h"
 #include "core/safesavefile.h"
@@ -78,6 +79,8 @@ void InstallProgramHooks() {
   // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
   InstallScriptHost();
   InstallScriptWindow();
+  // Picture sharing with another copy of the program, for users whose Debug setting allows it.
+  InstallPictureSharing();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
   // Other programs reach the application object over the session bus.

@@ -22,3 +22,4 @@
 #include "resources/ids/find_ids.h"
 #include "resources/ids/sheetlayout_ids.h"
 #include "resources/ids/export_ids.h"
+#include "resources/ids/sharing_ids.h"

@@ -83,7 +83,9 @@ void CSharePicturesDlg::BuildControls() {
   m_folder->setText(QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                         .filePath(QStringLiteral("Shared pictures")));
   m_computer = WithCtrlId(new QLineEdit(this), IDC_SHARE_COMPUTER);
-  m_computer->setPlaceholderText(tr("address, or none to wait on every network"));
+  m_computer->setPlaceholderText(tr("the computer to call"));
+  m_computer->setToolTip(tr("The computer to call by name or address. To wait for calls on one address of this "
+                            "computer only, type that address here; left empty, calls are taken on every network."));
   m_port = WithCtrlId(new QLineEdit(this), IDC_SHARE_PORT);
   m_port->setText(QStringLiteral("45975"));
   m_port->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);

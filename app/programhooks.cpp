@@ -6,6 +6,7 @@
 #include "app/automationhooks.h"
 #include "app/commonhooks.h"
 #include "automation/pluginhost/pluginhost.h"
+#include "automation/sharing/sharepicturesdlg.h"
 #include "core/app.h"
 #include "publishing/exportcommands.h"
 #include "publishing/publishdlg.h"
@@ -39,6 +40,8 @@ void InstallProgramHooks() {
   // Start-up loads the plug-ins of the plug-in folder beside the program; the setup sheet adds
   // more from there.
   InstallPluginHost(PluginFolder());
+  // Picture sharing with another copy of the program, for users whose Debug setting allows it.
+  InstallPictureSharing();
   // Other programs reach the application object over the session bus.
   InstallAutomationServer();
 }

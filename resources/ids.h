@@ -25,3 +25,4 @@
 #include "resources/ids/screensaver_ids.h"
 #include "resources/ids/publish_ids.h"
 #include "resources/ids/viewer_ids.h"
+#include "resources/ids/sharing_ids.h"

@@ -80,7 +80,10 @@ void CMainFrame::MapCommands() {
         if (ScriptCommands().customizeTools(this)) UpdateToolsMenus();
       },
       [](CmdUI &ui) { EnableIf(ui, bool(ScriptCommands().customizeTools)); });
-  m_commands.OnUpdate(ID_SHARE_PICTURES, [](CmdUI &ui) { ui.Enable(false); });
+  // Picture sharing is for users whose Debug setting has bit value 2.
+  m_commands.On(
+      ID_SHARE_PICTURES, [this] { ScriptCommands().sharePictures(this); },
+      [](CmdUI &ui) { EnableIf(ui, ScriptCommands().sharePictures && (theApp.settings().nDebug & 2)); });
   m_commands.On(
       ID_INSTALL_SCREENSAVER, [this] { OnScreenSaver(false); },
       [this](CmdUI &ui) { EnableIf(ui, ScreenSaverAvailable()); });

@@ -66,8 +66,8 @@ void PrepareStartInBackground() {
   const QString platform = QGuiApplication::platformName();
   const bool threadedFonts = platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
                              platform == QLatin1String("offscreen");
-  QThreadPool::globalInstance()->start([threadedFonts] {
-    if (threadedFonts) QFontDatabase::families();
-    QDBusConnection::sessionBus();
-  });
+  // Each on a worker of its own: the bus is wanted first (the automation server registers on it
+  // before the window is made).
+  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+  if (threadedFonts) QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }

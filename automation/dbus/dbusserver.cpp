@@ -62,7 +62,9 @@ QDBusMessage fault(const QDBusMessage &message, const char *name, const QString 
 DBusAutomationServer::DBusAutomationServer(const QString &serviceName, QObject *parent)
     : QDBusVirtualObject(parent),
       m_serviceName(serviceName.isEmpty() ? QString::fromLatin1(dbusauto::kServiceName) : serviceName),
-      m_connection(QDBusConnection::sessionBus()) {}
+      // No bus yet: the connection is taken when the server connects, so that making the server
+      // at the program's start does not wait for the bus.
+      m_connection(QString()) {}
 
 DBusAutomationServer::~DBusAutomationServer() {
   Disconnect();

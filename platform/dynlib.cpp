@@ -59,3 +59,17 @@ QString ProgramModulePath(const QString &fileName, QString *error) {
   if (error) *error = QStringLiteral("%1 is in none of: %2").arg(fileName, candidates.join(QStringLiteral(", ")));
   return QString();
 }
+
+void *ProgramModuleFunction(const QString &fileName, const char *function, QString *error) {
+  QString why;
+  const QString path = ProgramModulePath(fileName, &why);
+  void *symbol = nullptr;
+  if (!path.isEmpty()) {
+    auto *library = new DynamicLibrary;  // never closed
+    if (!library->open(path)) why = library->errorString();
+    else if (!(symbol = library->symbol(function)))
+      why = QStringLiteral("%1 has no %2").arg(path, QString::fromLatin1(function));
+  }
+  if (!symbol && error) *error = why;
+  return symbol;
+}

@@ -2,6 +2,7 @@
 #include "slideshow/mediamoduleloader.h"
 
 #include <QtCore/QFile>
+#include <mutex>
 
 #include "core/app.h"
 #include "imaging/openfile.h"
@@ -13,8 +14,8 @@
 namespace {
 
 struct ModuleState {
+  std::once_flag tried;  // videos are read on the picture loader's workers too
   MediaModule *module = nullptr;
-  bool tried = false;
   QString error;
 };
 
@@ -24,25 +25,11 @@ ModuleState &State() {
 }
 
 MediaModule *Load(QString *error) {
-  QString why;
-  const QString path = ProgramModulePath(QString::fromLatin1(mediamodule::kModuleFileName), &why);
-  if (path.isEmpty()) {
-    *error = why;
-    return nullptr;
-  }
-  // Never closed: the media stack keeps threads that outlive any unloading.
-  static DynamicLibrary *library = new DynamicLibrary;
-  if (!library->open(path)) {
-    *error = library->errorString();
-    return nullptr;
-  }
-  const auto entry = library->resolve<MediaModuleEntry>(mediamodule::kEntryPoint);
-  if (!entry) {
-    *error = QStringLiteral("%1 has no %2").arg(path, QString::fromLatin1(mediamodule::kEntryPoint));
-    return nullptr;
-  }
+  const auto entry = ProgramModuleFunction<MediaModuleEntry>(QString::fromLatin1(mediamodule::kModuleFileName),
+                                                             mediamodule::kEntryPoint, error);
+  if (!entry) return nullptr;
   MediaModule *module = entry(mediamodule::kInterfaceVersion, &ProgramMediaHost());
-  if (!module) *error = QStringLiteral("%1 belongs to another build of the program").arg(path);
+  if (!module) *error = QStringLiteral("%1 belongs to another build of the program").arg(QString::fromLatin1(mediamodule::kModuleFileName));
   return module;
 }
 
@@ -50,12 +37,11 @@ MediaModule *Load(QString *error) {
 
 MediaModule *TheMediaModule(QString *error) {
   ModuleState &state = State();
-  if (!state.tried) {
-    state.tried = true;
+  std::call_once(state.tried, [&state] {
     state.module = Load(&state.error);
     if (!state.module)
       theApp.WriteLog(QStringLiteral("Sounds, music and videos cannot be played: %1").arg(state.error), QStringLiteral("MEDIA"));
-  }
+  });
   if (!state.module && error) *error = state.error;
   return state.module;
 }

@@ -776,5 +776,3 @@ bool Engine::callRoutine(const QString &name, std::span<const AutoVariant> args,
 }
 
 }  // namespace jscript
-
-std::unique_ptr<ScriptEngine> createJScriptEngine() { return std::make_unique<jscript::Engine>(); }

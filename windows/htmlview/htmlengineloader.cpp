@@ -55,20 +55,13 @@ HtmlEngine *LoadModule(QString *error) {
     return nullptr;
   }
   QString why;
-  const QString path = ProgramModulePath(QString::fromLatin1(htmlengine::kModuleFileName), &why);
-  // Never closed: the engine keeps threads and processes that outlive any unloading.
-  static DynamicLibrary *module = new DynamicLibrary;
   HtmlEngine *engine = nullptr;
-  if (!path.isEmpty()) ShareGraphicsContext();
-  if (!path.isEmpty() && module->open(path)) {
-    const auto entry = module->resolve<HtmlEngineEntry>(htmlengine::kEntryPoint);
-    if (!entry)
-      why = QStringLiteral("%1 has no %2").arg(path, QString::fromLatin1(htmlengine::kEntryPoint));
-    else if (!(engine = entry(htmlengine::kInterfaceVersion)))
-      why = QStringLiteral("%1 belongs to another build of the program").arg(path);
-  } else if (!path.isEmpty()) {
-    why = module->errorString();
-  }
+  // The graphics context first: the engine takes it when it loads.
+  if (!ProgramModulePath(QString::fromLatin1(htmlengine::kModuleFileName), &why).isEmpty()) ShareGraphicsContext();
+  const auto entry =
+      ProgramModuleFunction<HtmlEngineEntry>(QString::fromLatin1(htmlengine::kModuleFileName), htmlengine::kEntryPoint, &why);
+  if (entry && !(engine = entry(htmlengine::kInterfaceVersion)))
+    why = QStringLiteral("%1 belongs to another build of the program").arg(QString::fromLatin1(htmlengine::kModuleFileName));
   if (!engine) *error = theApp.LoadString(ids::IDS_HTML_ENGINE_MISSING).arg(why);
   return engine;
 }

@@ -407,6 +407,15 @@ QIcon ComputedKeywordIcon() {
   });
 }
 
+QIcon CloseIcon() {
+  // A red cross: the window closes.
+  return IconOf([](QPainter &p) {
+    p.setPen(Pen(kRed.darker(120), 2.4));
+    p.drawLine(QPointF(3.5, 3), QPointF(12.5, 12));
+    p.drawLine(QPointF(12.5, 3), QPointF(3.5, 12));
+  });
+}
+
 QIcon ApplicationIcon() {
   // The icon of the desktop entry, in every size it is rendered in: read once, since the program,
   // its main window and every album window show it.

@@ -246,11 +246,9 @@ bool InitInstance(const QStringList &arguments) {
   g_albums = MakeTemplate(ids::IDR_VIEWER_ALBUMS);
   g_packages = MakeTemplate(ids::IDR_VIEWER_PACKAGES);
   theApp.m_pAlbumTemplate = g_albums;
-  if (Services().automationServer && !Services().automationServer->Connect())
-    theApp.WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
-  MarkTiming("automation-server");
 
-  // The window with an empty album, its menu in the user's language, the plug-ins.
+  // The window with an empty album, its menu in the user's language (made while the worker that
+  // main started connects to the session bus), the automation server, the plug-ins.
   if (!Services().createMainFrame) return false;
   MainFrameHost *frame = Services().createMainFrame();
   if (!frame) return false;
@@ -259,6 +257,9 @@ bool InitInstance(const QStringList &arguments) {
   theApp.LoadCaptions();
   if (!g_albums->OpenDocumentFile(QString())) return false;
   MarkTiming("main-frame");
+  if (Services().automationServer && !Services().automationServer->Connect())
+    theApp.WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
+  MarkTiming("automation-server");
   if (Services().loadXtensions) Services().loadXtensions(theApp.m_plugins);
   MarkTiming("plug-ins");
   theApp.InstallLoopHooks();

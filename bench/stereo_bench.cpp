@@ -80,6 +80,15 @@ void DuboisFloor(benchmark::State &state) {
     for (int y = 0; y < kHeight; ++y) {
       const std::uint8_t *left = in.row(y), *right = left + halfBytes;
       std::uint8_t *o = out.get() + std::size_t(y) * outRow;
+      if (state.range(0) && y + 1 < kHeight) {
+        const std::ptrdiff_t next = in.row(y + 1) - left;
+        for (std::size_t k = 0; k < halfBytes; k += 64) {
+          __builtin_prefetch(left + next + k);
+          __builtin_prefetch(right + next + k);
+          for (std::size_t j = k; j < std::min(halfBytes, k + 64); ++j) o[j] = std::uint8_t((left[j] + right[j]) >> 1);
+        }
+        continue;
+      }
       for (std::size_t k = 0; k < halfBytes; ++k) o[k] = std::uint8_t((left[k] + right[k]) >> 1);
     }
     benchmark::DoNotOptimize(out.get());
@@ -94,12 +103,12 @@ void DuboisFloor(benchmark::State &state) {
 void DuboisRows(benchmark::State &state) {
   HDIB pair = MakePair();
   const LockedDIB in(pair);
-  const DuboisMatrix matrix = BuiltInDuboisMatrix();
+  const DuboisFixedMatrix matrix = DuboisFixedPoint(BuiltInDuboisMatrix());
   const std::size_t halfBytes = std::size_t(kHalfWidth) * 3;
   std::vector<std::uint8_t> out(halfBytes * kHeight);
+  const std::ptrdiff_t stride = in.row(1) - in.row(0);
   for (auto _ : state) {
-    for (int y = 0; y < kHeight; ++y)
-      DuboisRow24(in.row(y), in.row(y) + halfBytes, out.data() + std::size_t(y) * halfBytes, kHalfWidth, matrix);
+    DuboisRows24(in.row(0), in.row(0) + halfBytes, stride, out.data(), std::ptrdiff_t(halfBytes), kHalfWidth, kHeight, matrix);
     benchmark::ClobberMemory();
   }
   GlobalFree(pair);
@@ -321,7 +330,7 @@ void CutAndSend(benchmark::State &state) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::RegisterBenchmark("Dubois/Floor/12MP", DuboisFloor)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Dubois/Floor/12MP", DuboisFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Dubois/Engine/12MP", Dubois)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Dubois/Rows/12MP", DuboisRows)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CutAndSend/Floor/100x2MB", SendFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

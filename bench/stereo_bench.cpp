@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -43,7 +44,7 @@ constexpr double kDuboisLimit = 1.5, kSendLimit = 2.0;
 constexpr int kPictures = 100;
 constexpr int kPictureSide = 816;  // 816 x 816 x 3 bytes: 2 MB with its header
 
-double g_floorNs = 0, g_duboisNs = 0, g_sendFloorNs = 0, g_sendNs = 0;
+double g_floorNs = 0, g_floorPrefetchNs = 0, g_duboisNs = 0, g_sendFloorNs = 0, g_sendNs = 0;
 
 double ThreadCpuNs() {
   timespec t{};
@@ -68,7 +69,11 @@ HDIB MakePair() {
   return dib;
 }
 
+// The floor's loop; with `prefetch` it also calls in the next row while it works one (the
+// processor's own prefetch starts afresh at each row), which brings it nearer the memory's speed
+// on some processors: the summary gives the figure against both.
 void DuboisFloor(benchmark::State &state) {
+  const bool prefetch = state.range(0) != 0;
   HDIB pair = MakePair();
   const LockedDIB in(pair);
   const std::size_t halfBytes = std::size_t(kHalfWidth) * 3;
@@ -80,22 +85,23 @@ void DuboisFloor(benchmark::State &state) {
     for (int y = 0; y < kHeight; ++y) {
       const std::uint8_t *left = in.row(y), *right = left + halfBytes;
       std::uint8_t *o = out.get() + std::size_t(y) * outRow;
-      if (state.range(0) && y + 1 < kHeight) {
-        const std::ptrdiff_t next = in.row(y + 1) - left;
-        for (std::size_t k = 0; k < halfBytes; k += 64) {
-          __builtin_prefetch(left + next + k);
-          __builtin_prefetch(right + next + k);
-          for (std::size_t j = k; j < std::min(halfBytes, k + 64); ++j) o[j] = std::uint8_t((left[j] + right[j]) >> 1);
-        }
+      if (!prefetch || y + 1 == kHeight) {
+        for (std::size_t k = 0; k < halfBytes; ++k) o[k] = std::uint8_t((left[k] + right[k]) >> 1);
         continue;
       }
-      for (std::size_t k = 0; k < halfBytes; ++k) o[k] = std::uint8_t((left[k] + right[k]) >> 1);
+      const std::ptrdiff_t next = in.row(y + 1) - left;
+      for (std::size_t k = 0; k < halfBytes; k += 64) {
+        __builtin_prefetch(left + next + k);
+        __builtin_prefetch(right + next + k);
+        const std::size_t end = std::min(halfBytes, k + 64);
+        for (std::size_t j = k; j < end; ++j) o[j] = std::uint8_t((left[j] + right[j]) >> 1);
+      }
     }
     benchmark::DoNotOptimize(out.get());
     benchmark::ClobberMemory();
     ++n;
   }
-  g_floorNs = n ? (ThreadCpuNs() - start) / double(n) : 0;
+  (prefetch ? g_floorPrefetchNs : g_floorNs) = n ? (ThreadCpuNs() - start) / double(n) : 0;
   GlobalFree(pair);
 }
 
@@ -330,7 +336,7 @@ void CutAndSend(benchmark::State &state) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::RegisterBenchmark("Dubois/Floor/12MP", DuboisFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Dubois/Floor/12MP", DuboisFloor)->ArgName("prefetch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Dubois/Engine/12MP", Dubois)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Dubois/Rows/12MP", DuboisRows)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CutAndSend/Floor/100x2MB", SendFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -352,6 +358,8 @@ int main(int argc, char **argv) {
     met = met && ratio <= kDuboisLimit;
     std::printf("Dubois anaglyph of a 12-megapixel pair, 1 thread: %.2f ms; floor %.2f ms; %.2fx (limit %.1fx)%s\n",
                 g_duboisNs / 1e6, g_floorNs / 1e6, ratio, kDuboisLimit, ratio <= kDuboisLimit ? "" : "  MISSED");
+    if (g_floorPrefetchNs > 0)
+      std::printf("  against the floor loop with prefetch, %.2f ms: %.2fx\n", g_floorPrefetchNs / 1e6, g_duboisNs / g_floorPrefetchNs);
   }
   if (g_sendFloorNs > 0 && g_sendNs > 0) {
     const double ratio = g_sendNs / g_sendFloorNs;

@@ -119,24 +119,31 @@ WIDE inline void storeEight(std::uint8_t *o, __m256i pixels) {
   std::memcpy(o + 12, lanes + 16, 12);
 }
 
+// Eight output pixels with two 16-byte writes: 28 bytes from o, the last 4 of them belonging to
+// the pixels after these, which are written next.
+WIDE inline void storeOver(std::uint8_t *o, __m256i pixels) {
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm256_castsi256_si128(pixels));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 12), _mm256_extracti128_si256(pixels, 1));
+}
+
 // A row of n pixels (at least 8); nextRow leads from this row to the next one to be worked.
 WIDE void duboisRowAvx2(const std::uint8_t *first, const std::uint8_t *second, std::ptrdiff_t nextRow, std::uint8_t *out,
-                        int n, const Wide &k) {
+                        int n, const Wide &weights) {
+  // A copy of its own, which the compiler need not read again after each write to the row.
+  const Wide k = weights;
   int x = 0;
-  // Each step writes 28 bytes from its first pixel (the last 4 are the next step's): it stays
-  // inside the row while 10 pixels are left.
-  for (; x + 10 <= n; x += 8) {
+  // Sixteen pixels a step; the writes stay inside the row while 18 pixels are left.
+  for (; x + 18 <= n; x += 16) {
     const std::uint8_t *a = first + std::size_t(x) * 3, *b = second + std::size_t(x) * 3;
     // The next row is called in while this one is worked: the processor's own prefetch starts
     // afresh at each row and would leave the work waiting for memory.
     _mm_prefetch(reinterpret_cast<const char *>(a + nextRow), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char *>(b + nextRow), _MM_HINT_T0);
-    const __m256i pixels = eightPixels(k, a, b);
     std::uint8_t *o = out + std::size_t(x) * 3;
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm256_castsi256_si128(pixels));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 12), _mm256_extracti128_si256(pixels, 1));
+    storeOver(o, eightPixels(k, a, b));
+    storeOver(o + 24, eightPixels(k, a + 24, b + 24));
   }
-  // The last pixels: eight more, then the last eight of the row again where some are left over.
+  // The last pixels: eight at a time, the last eight of the row again where some are left over.
   for (; x < n; x = std::min(x + 8, n)) {
     if (x + 8 > n) x = n - 8;
     storeEight(out + std::size_t(x) * 3, eightPixels(k, first + std::size_t(x) * 3, second + std::size_t(x) * 3));

@@ -247,6 +247,7 @@ std::vector<std::pair<DuboisMatrix, bool>> DuboisTestMatrices() {
   DuboisMatrix boundaries{};
   boundaries[0] = boundaries[7] = boundaries[14] = 0.5;
   boundaries[3] = boundaries[10] = -1.25;
+  boundaries[5] = -1.0 / 16384;  // the finest step, which puts sums just below a boundary
   matrices.push_back({boundaries, true});
   DuboisMatrix large = BuiltInDuboisMatrix();
   large[4] = 7.3;
@@ -292,7 +293,7 @@ TEST(DuboisRows, RandomPairsKeepToTheBoundAtEveryRowLength) {
   if (!WideRows()) GTEST_SKIP() << "no wide instructions here";
   QRandomGenerator rng(12);
   // Lengths around the step of eight and the last steps of a row.
-  for (int n : {8, 9, 10, 11, 15, 16, 17, 18, 25, 203, 4099}) {
+  for (int n : {8, 9, 10, 15, 16, 17, 18, 19, 25, 33, 34, 35, 203, 4099}) {
     DuboisRows in(n, 7);
     for (auto *v : {&in.first, &in.second})
       for (auto &b : *v) b = std::uint8_t(rng.bounded(256));

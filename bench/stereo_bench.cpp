@@ -3,7 +3,9 @@
 // Dubois anaglyph: the pixel engine makes the Dubois anaglyph of a 12-megapixel stereo pair (two
 // 2000 x 3000 halves, 24 bits) on one thread within 1.5 times the floor, a plain loop that reads
 // both halves and writes the output once (the least memory traffic any anaglyph needs). Both
-// allocate their output each time, as the engine does for each picture.
+// allocate their output each time, as the engine does for each picture. The same loop is also
+// timed calling in the next row as it works one, as the engine's rows do; the summary gives the
+// figure against it too.
 //
 // Cut and Send: 100 pictures of 2 MB go from a source link in this process to a display link in
 // another process on the loopback interface, each sent once the one before was acknowledged and

@@ -61,9 +61,9 @@ DuboisFixedMatrix DuboisFixedPoint(const DuboisMatrix &matrix);
 // picture, in that fixed point, with the widest instructions the processor has. Strides are
 // bytes from one row to the next, for the input (both halves share it) and for the output. False
 // when the processor has no such instructions, the matrix no fixed-point form or the rows fewer
-// than 8 pixels: the caller then works pixel by pixel in double precision. A channel differs from DuboisChannel's by 1 at most,
-// and only where the exact sum lies within 765 / 2^shift of a rounding boundary (k + 0.5).
-// Exposed for the benchmark, which names what it ran on.
+// than 8 pixels: the caller then works pixel by pixel in double precision. A channel differs
+// from DuboisChannel's by 1 at most, and only where the exact sum lies within 765 / 2^shift of a
+// rounding boundary (k + 0.5). Exposed for the benchmark, which names what it ran on.
 bool DuboisRows24(const std::uint8_t *first, const std::uint8_t *second, std::ptrdiff_t inStride, std::uint8_t *out,
                   std::ptrdiff_t outStride, int n, int rows, const DuboisFixedMatrix &matrix);
 // The instructions DuboisRows24 uses on this processor, or "none".

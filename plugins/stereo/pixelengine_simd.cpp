@@ -1,17 +1,20 @@
-// The Dubois anaglyph of 24-bit rows in fixed point, eight pixels at a time with AVX2 where the
-// processor has it (chosen at run time).
+// The Dubois anaglyph of 24-bit rows in fixed point, sixteen pixels at a time with AVX2 where
+// the processor has it (chosen at run time).
 //
 // How far fixed point may stray from the double-precision definition (DuboisChannel). Each
 // weight w becomes W = round(w x 2^s), a 16-bit whole number, so |W / 2^s - w| <= 2^-(s+1). The
 // sum of a channel over its six inputs (each 0..255) is then worked exactly in 32-bit integers
-// (6 x 255 x 32767 + 2^14 < 2^31), and the fixed sum v' = sum W x / 2^s lies within
-// 6 x 255 x 2^-(s+1) = 765 / 2^s of the exact sum v. Adding 2^(s-1) and shifting right by s gives
-// floor(v' + 0.5); the saturating packs clamp it to 0..255, which is the definition's result for
-// v' (clamping first, then adding 0.5 and truncating, is the same as rounding half up, then
-// clamping). Rounding half up changes value only at the half-way points k + 0.5, so v' rounds as
-// v does unless a half-way point lies between them, that is unless v lies within 765 / 2^s of
-// one; and since that distance is below 1, the two results then differ by 1 at most. (The
-// definition's own double-precision sum lies within 10^-10 of v.)
+// (6 x 255 x 32767 < 2^31), and the fixed sum v' = sum W x / 2^s lies within
+// 6 x 255 x 2^-(s+1) = 765 / 2^s of the exact sum v. Shifting the sum right by s - 1 gives
+// t = floor(2 v'); the unsigned pack to 16 bits clamps t below at 0, and the unsigned average
+// with 0, (t + 1) / 2 rounded down, is then floor(v' + 0.5) (floor((floor(x) + 1) / 2) equals
+// floor((x + 1) / 2)). With every |W| < 2^15, |v'| < 6 x 255 x 16 = 24480, so t stays below
+// 2^16 and the last pack, which reads 16-bit values as signed, clamps them to 0..255. That is the
+// definition's result for v' (clamping first, then adding 0.5 and truncating, is the same as
+// rounding half up, then clamping). Rounding half up changes value only at the half-way points
+// k + 0.5, so v' rounds as v does unless a half-way point lies between them, that is unless v
+// lies within 765 / 2^s of one; and since that distance is below 1, the two results then differ
+// by 1 at most. (The definition's own double-precision sum lies within 10^-10 of v.)
 //
 // The scale is the largest s up to 15 that keeps every W within 16 bits. The built-in matrix
 // (largest weight 1.234) gets s = 14: a channel may differ by 1 only where its exact value lies
@@ -47,11 +50,10 @@ namespace {
 // The helpers below are made for these instructions; the caller checks that the processor has them.
 #define WIDE __attribute__((target("avx2")))
 
-// The weight pairs and the rounding of a matrix, made once for all rows.
+// The weight pairs and the shift of a matrix, made once for all rows.
 struct Wide {
   __m256i redA, redB, redC, greenA, greenB, greenC, blueA, blueB, blueC;
-  __m256i half;
-  __m128i shift;
+  __m128i shift;  // s - 1
 };
 
 // Two weights side by side in each 32-bit element, as the multiply-add takes them.
@@ -64,26 +66,28 @@ WIDE Wide wideWeights(const DuboisFixedMatrix &f) {
   return Wide{weightPair(w, 0, 1),   weightPair(w, 2, 3),   weightPair(w, 4, 5),
               weightPair(w, 6, 7),   weightPair(w, 8, 9),   weightPair(w, 10, 11),
               weightPair(w, 12, 13), weightPair(w, 14, 15), weightPair(w, 16, 17),
-              _mm256_set1_epi32(1 << (f.shift - 1)), _mm_cvtsi32_si128(f.shift)};
+              _mm_cvtsi32_si128(f.shift - 1)};
 }
 
 // One output channel of eight pixels from their pair vectors and the channel's weight pairs,
-// rounded and shifted back to whole levels.
-WIDE inline __m256i channel(__m256i va, __m256i vb, __m256i vc, __m256i wa, __m256i wb, __m256i wc, __m256i half,
-                            __m128i shift) {
-  const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(va, wa), half),
-                                       _mm256_add_epi32(_mm256_madd_epi16(vb, wb), _mm256_madd_epi16(vc, wc)));
+// shifted to twice the whole levels: t above.
+WIDE inline __m256i channel(__m256i va, __m256i vb, __m256i vc, __m256i wa, __m256i wb, __m256i wc, __m128i shift) {
+  const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(va, wa), _mm256_madd_epi16(vb, wb)),
+                                       _mm256_madd_epi16(vc, wc));
   return _mm256_sra_epi32(sum, shift);
 }
 
-// Eight pixels of each half, from a and b (24 bytes each, read exactly), into a vector whose two
-// lanes hold the first four and the last four output pixels in their first 12 bytes.
+// The three channels of eight pixels of each half, from a and b (24 bytes each, read exactly):
+// each lane of each holds the values of four pixels, the first four in the first lane.
 //
 // The pixels go four to each 128-bit lane, the second lane read from 8 bytes further on so that
 // no byte past the eight pixels is read, and are spread into three vectors of 16-bit pairs, one
 // pixel to each 32-bit element: (R1, G1), (B1, R2) and (G2, B2). One multiply-add per pair vector
 // and output channel makes two of the six products and their sum.
-WIDE inline __m256i eightPixels(const Wide &k, const std::uint8_t *a, const std::uint8_t *b) {
+struct Channels {
+  __m256i red, green, blue;
+};
+WIDE inline Channels eightPixels(const Wide &k, const std::uint8_t *a, const std::uint8_t *b) {
   // Pixels are blue, green, red bytes, at byte 0 of the first lane and byte 4 of the second.
   // B1 and R2 sit at different bytes of their pixels, so one blend of the two halves holds both
   // and one shuffle pairs them.
@@ -95,20 +99,34 @@ WIDE inline __m256i eightPixels(const Wide &k, const std::uint8_t *a, const std:
                                          4, Z, 6, Z, 7, Z, 9, Z, 10, Z, 12, Z, 13, Z, 15, Z);
   const __m256i pairC = _mm256_setr_epi8(1, Z, 0, Z, 4, Z, 3, Z, 7, Z, 6, Z, 10, Z, 9, Z,  //
                                          5, Z, 4, Z, 8, Z, 7, Z, 11, Z, 10, Z, 14, Z, 13, Z);
-  // Packed, each lane holds R0-3 G0-3 B0-3 B0-3: back to blue, green, red per pixel.
-  const __m256i interleave = _mm256_setr_epi8(8, 4, 0, 9, 5, 1, 10, 6, 2, 11, 7, 3, Z, Z, Z, Z,  //
-                                              8, 4, 0, 9, 5, 1, 10, 6, 2, 11, 7, 3, Z, Z, Z, Z);
   const __m256i pa = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(a + 8), reinterpret_cast<const __m128i *>(a));
   const __m256i pb = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(b + 8), reinterpret_cast<const __m128i *>(b));
   const __m256i va = _mm256_shuffle_epi8(pa, pairA);
   const __m256i vb = _mm256_shuffle_epi8(_mm256_blendv_epi8(pa, pb, secondRed), pairB);
   const __m256i vc = _mm256_shuffle_epi8(pb, pairC);
-  const __m256i red = channel(va, vb, vc, k.redA, k.redB, k.redC, k.half, k.shift);
-  const __m256i green = channel(va, vb, vc, k.greenA, k.greenB, k.greenC, k.half, k.shift);
-  const __m256i blue = channel(va, vb, vc, k.blueA, k.blueB, k.blueC, k.half, k.shift);
-  // The packs saturate, which clamps to 0..255.
-  const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(red, green), _mm256_packs_epi32(blue, blue));
-  return _mm256_shuffle_epi8(bytes, interleave);
+  return Channels{channel(va, vb, vc, k.redA, k.redB, k.redC, k.shift),
+                  channel(va, vb, vc, k.greenA, k.greenB, k.greenC, k.shift),
+                  channel(va, vb, vc, k.blueA, k.blueB, k.blueC, k.shift)};
+}
+
+// Sixteen pixels' channels, p and q, rounded, clamped and put back into blue, green, red order:
+// each result's lanes hold four output pixels in their first 12 bytes, p's pixels in the first
+// result. The two share one vector of blue values.
+struct Pixels {
+  __m256i first, second;
+};
+WIDE inline Pixels sixteenPixels(const Channels &p, const Channels &q) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i redGreenP = _mm256_avg_epu16(_mm256_packus_epi32(p.red, p.green), zero);
+  const __m256i redGreenQ = _mm256_avg_epu16(_mm256_packus_epi32(q.red, q.green), zero);
+  const __m256i blues = _mm256_avg_epu16(_mm256_packus_epi32(p.blue, q.blue), zero);
+  // Each lane then holds red, green, p's blue and q's blue bytes of four pixels.
+  const __m256i interleaveP = _mm256_setr_epi8(8, 4, 0, 9, 5, 1, 10, 6, 2, 11, 7, 3, Z, Z, Z, Z,  //
+                                               8, 4, 0, 9, 5, 1, 10, 6, 2, 11, 7, 3, Z, Z, Z, Z);
+  const __m256i interleaveQ = _mm256_setr_epi8(12, 4, 0, 13, 5, 1, 14, 6, 2, 15, 7, 3, Z, Z, Z, Z,  //
+                                               12, 4, 0, 13, 5, 1, 14, 6, 2, 15, 7, 3, Z, Z, Z, Z);
+  return Pixels{_mm256_shuffle_epi8(_mm256_packus_epi16(redGreenP, blues), interleaveP),
+                _mm256_shuffle_epi8(_mm256_packus_epi16(redGreenQ, blues), interleaveQ)};
 }
 
 // Eight output pixels written exactly, for the end of a row.
@@ -139,14 +157,16 @@ WIDE void duboisRowAvx2(const std::uint8_t *first, const std::uint8_t *second, s
     // afresh at each row and would leave the work waiting for memory.
     _mm_prefetch(reinterpret_cast<const char *>(a + nextRow), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char *>(b + nextRow), _MM_HINT_T0);
+    const Pixels pixels = sixteenPixels(eightPixels(k, a, b), eightPixels(k, a + 24, b + 24));
     std::uint8_t *o = out + std::size_t(x) * 3;
-    storeOver(o, eightPixels(k, a, b));
-    storeOver(o + 24, eightPixels(k, a + 24, b + 24));
+    storeOver(o, pixels.first);
+    storeOver(o + 24, pixels.second);
   }
   // The last pixels: eight at a time, the last eight of the row again where some are left over.
   for (; x < n; x = std::min(x + 8, n)) {
     if (x + 8 > n) x = n - 8;
-    storeEight(out + std::size_t(x) * 3, eightPixels(k, first + std::size_t(x) * 3, second + std::size_t(x) * 3));
+    const Channels c = eightPixels(k, first + std::size_t(x) * 3, second + std::size_t(x) * 3);
+    storeEight(out + std::size_t(x) * 3, sixteenPixels(c, c).first);
   }
 }
 

@@ -239,7 +239,7 @@ void CheckDuboisRows(DuboisRows &in, const DuboisMatrix &m, bool exact = false) 
 }
 
 // The matrices the fast rows are checked with: the built-in one, one that puts every odd value
-// of a channel on a rounding boundary (held exactly by the fixed point), one with larger weights
+// of a channel on a rounding boundary (held exactly by the fixed point), ones with larger weights
 // (a coarser scale), and random ones.
 std::vector<std::pair<DuboisMatrix, bool>> DuboisTestMatrices() {
   std::vector<std::pair<DuboisMatrix, bool>> matrices;
@@ -253,6 +253,10 @@ std::vector<std::pair<DuboisMatrix, bool>> DuboisTestMatrices() {
   large[4] = 7.3;
   large[15] = -11.1;
   matrices.push_back({large, false});
+  // The largest weights the fixed point takes: sums far outside 0..255 either way.
+  DuboisMatrix extreme;
+  for (std::size_t i = 0; i < extreme.size(); ++i) extreme[i] = i < 6 ? 15.9 : i < 12 ? -15.9 : (i % 2 ? 15.9 : -15.9);
+  matrices.push_back({extreme, false});
   QRandomGenerator rng(27);
   for (int k = 0; k < 4; ++k) {
     DuboisMatrix random;

@@ -2,10 +2,9 @@
 //
 // Dubois anaglyph: the pixel engine makes the Dubois anaglyph of a 12-megapixel stereo pair (two
 // 2000 x 3000 halves, 24 bits) on one thread within 1.5 times the floor, a plain loop that reads
-// both halves and writes the output once (the least memory traffic any anaglyph needs). Both
-// allocate their output each time, as the engine does for each picture. The same loop is also
-// timed calling in the next row as it works one, as the engine's rows do; the summary gives the
-// figure against it too.
+// both halves and writes the output once (the least memory traffic any anaglyph needs). The loop
+// is timed as it is and calling in the next row as it works one; the faster of the two is the
+// floor. Both allocate their output each time, as the engine does for each picture.
 //
 // Cut and Send: 100 pictures of 2 MB go from a source link in this process to a display link in
 // another process on the loopback interface, each sent once the one before was acknowledged and
@@ -73,7 +72,7 @@ HDIB MakePair() {
 
 // The floor's loop; with `prefetch` it also calls in the next row while it works one (the
 // processor's own prefetch starts afresh at each row), which brings it nearer the memory's speed
-// on some processors: the summary gives the figure against both.
+// on some processors.
 void DuboisFloor(benchmark::State &state) {
   const bool prefetch = state.range(0) != 0;
   HDIB pair = MakePair();
@@ -140,7 +139,6 @@ void Dubois(benchmark::State &state) {
     ++n;
   }
   g_duboisNs = n ? (ThreadCpuNs() - start) / double(n) : 0;
-  state.counters["ratio"] = g_floorNs > 0 ? g_duboisNs / g_floorNs : 0;
   GlobalFree(pair);
 }
 
@@ -355,13 +353,14 @@ int main(int argc, char **argv) {
 
   bool met = true;
   std::printf("\nDubois rows use: %s\n", DuboisRowInstructions());
-  if (g_floorNs > 0 && g_duboisNs > 0) {
-    const double ratio = g_duboisNs / g_floorNs;
+  if (g_floorNs > 0 && g_floorPrefetchNs > 0 && g_duboisNs > 0) {
+    const double floorNs = std::min(g_floorNs, g_floorPrefetchNs);
+    const double ratio = g_duboisNs / floorNs;
     met = met && ratio <= kDuboisLimit;
-    std::printf("Dubois anaglyph of a 12-megapixel pair, 1 thread: %.2f ms; floor %.2f ms; %.2fx (limit %.1fx)%s\n",
-                g_duboisNs / 1e6, g_floorNs / 1e6, ratio, kDuboisLimit, ratio <= kDuboisLimit ? "" : "  MISSED");
-    if (g_floorPrefetchNs > 0)
-      std::printf("  against the floor loop with prefetch, %.2f ms: %.2fx\n", g_floorPrefetchNs / 1e6, g_duboisNs / g_floorPrefetchNs);
+    std::printf("Dubois anaglyph of a 12-megapixel pair, 1 thread: %.2f ms; floor %.2f ms (plain loop %.2f ms, with "
+                "prefetch %.2f ms); %.2fx (limit %.1fx)%s\n",
+                g_duboisNs / 1e6, floorNs / 1e6, g_floorNs / 1e6, g_floorPrefetchNs / 1e6, ratio, kDuboisLimit,
+                ratio <= kDuboisLimit ? "" : "  MISSED");
   }
   if (g_sendFloorNs > 0 && g_sendNs > 0) {
     const double ratio = g_sendNs / g_sendFloorNs;

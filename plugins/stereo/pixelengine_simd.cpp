@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "plugins/stereo/pixelengine.h"
 
@@ -77,36 +76,52 @@ WIDE inline __m256i channel(__m256i va, __m256i vb, __m256i vc, __m256i wa, __m2
   return _mm256_sra_epi32(sum, shift);
 }
 
-// The three channels of eight pixels of each half, from a and b (24 bytes each, read exactly):
-// each lane of each holds the values of four pixels, the first four in the first lane.
+// The three channels of eight pixels of each half, from pa and pb, which hold the first four
+// pixels of their half in the first lane from byte 4 and the last four in the second lane from
+// byte 0: each lane of each result holds the values of four pixels, the first four in the first
+// lane.
 //
-// The pixels go four to each 128-bit lane, the second lane read from 8 bytes further on so that
-// no byte past the eight pixels is read, and are spread into three vectors of 16-bit pairs, one
-// pixel to each 32-bit element: (R1, G1), (B1, R2) and (G2, B2). One multiply-add per pair vector
-// and output channel makes two of the six products and their sum.
+// The bytes are spread into three vectors of 16-bit pairs, one pixel to each 32-bit element:
+// (R1, G1), (B1, R2) and (G2, B2). One multiply-add per pair vector and output channel makes two
+// of the six products and their sum.
 struct Channels {
   __m256i red, green, blue;
 };
-WIDE inline Channels eightPixels(const Wide &k, const std::uint8_t *a, const std::uint8_t *b) {
-  // Pixels are blue, green, red bytes, at byte 0 of the first lane and byte 4 of the second.
-  // B1 and R2 sit at different bytes of their pixels, so one blend of the two halves holds both
-  // and one shuffle pairs them.
-  const __m256i pairA = _mm256_setr_epi8(2, Z, 1, Z, 5, Z, 4, Z, 8, Z, 7, Z, 11, Z, 10, Z,  //
-                                         6, Z, 5, Z, 9, Z, 8, Z, 12, Z, 11, Z, 15, Z, 14, Z);
-  const __m256i secondRed = _mm256_setr_epi8(0, 0, Z, 0, 0, Z, 0, 0, Z, 0, 0, Z, 0, 0, 0, 0,  //
-                                             0, 0, 0, 0, 0, 0, Z, 0, 0, Z, 0, 0, Z, 0, 0, Z);
-  const __m256i pairB = _mm256_setr_epi8(0, Z, 2, Z, 3, Z, 5, Z, 6, Z, 8, Z, 9, Z, 11, Z,  //
-                                         4, Z, 6, Z, 7, Z, 9, Z, 10, Z, 12, Z, 13, Z, 15, Z);
-  const __m256i pairC = _mm256_setr_epi8(1, Z, 0, Z, 4, Z, 3, Z, 7, Z, 6, Z, 10, Z, 9, Z,  //
-                                         5, Z, 4, Z, 8, Z, 7, Z, 11, Z, 10, Z, 14, Z, 13, Z);
-  const __m256i pa = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(a + 8), reinterpret_cast<const __m128i *>(a));
-  const __m256i pb = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(b + 8), reinterpret_cast<const __m128i *>(b));
+WIDE inline Channels channelsOf(const Wide &k, __m256i pa, __m256i pb) {
+  // Pixels are blue, green, red bytes. B1 and R2 sit at different bytes of their pixels, so one
+  // blend of the two halves holds both and one shuffle pairs them.
+  const __m256i pairA = _mm256_setr_epi8(6, Z, 5, Z, 9, Z, 8, Z, 12, Z, 11, Z, 15, Z, 14, Z,  //
+                                         2, Z, 1, Z, 5, Z, 4, Z, 8, Z, 7, Z, 11, Z, 10, Z);
+  const __m256i secondRed = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, Z, 0, 0, Z, 0, 0, Z, 0, 0, Z,  //
+                                             0, 0, Z, 0, 0, Z, 0, 0, Z, 0, 0, Z, 0, 0, 0, 0);
+  const __m256i pairB = _mm256_setr_epi8(4, Z, 6, Z, 7, Z, 9, Z, 10, Z, 12, Z, 13, Z, 15, Z,  //
+                                         0, Z, 2, Z, 3, Z, 5, Z, 6, Z, 8, Z, 9, Z, 11, Z);
+  const __m256i pairC = _mm256_setr_epi8(5, Z, 4, Z, 8, Z, 7, Z, 11, Z, 10, Z, 14, Z, 13, Z,  //
+                                         1, Z, 0, Z, 4, Z, 3, Z, 7, Z, 6, Z, 10, Z, 9, Z);
   const __m256i va = _mm256_shuffle_epi8(pa, pairA);
   const __m256i vb = _mm256_shuffle_epi8(_mm256_blendv_epi8(pa, pb, secondRed), pairB);
   const __m256i vc = _mm256_shuffle_epi8(pb, pairC);
   return Channels{channel(va, vb, vc, k.redA, k.redB, k.redC, k.shift),
                   channel(va, vb, vc, k.greenA, k.greenB, k.greenC, k.shift),
                   channel(va, vb, vc, k.blueA, k.blueB, k.blueC, k.shift)};
+}
+
+// Eight pixels of each half from a and b (24 bytes each) with one 32-byte read each, from 4 bytes
+// before them, which puts them where channelsOf takes them: the 4 bytes before and after the 24
+// are read too, and the caller makes sure that they can be.
+WIDE inline Channels eightPixels(const Wide &k, const std::uint8_t *a, const std::uint8_t *b) {
+  return channelsOf(k, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a - 4)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b - 4)));
+}
+
+// The same, reading the 24 bytes alone, for the ends of a row.
+WIDE inline __m256i exactly24(const std::uint8_t *p) {
+  const __m128i low = _mm_slli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), 4);
+  const __m128i high = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8)), 4);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+WIDE inline Channels eightPixelsAtEnd(const Wide &k, const std::uint8_t *a, const std::uint8_t *b) {
+  return channelsOf(k, exactly24(a), exactly24(b));
 }
 
 // Sixteen pixels' channels, p and q, rounded, clamped and put back into blue, green, red order:
@@ -129,12 +144,12 @@ WIDE inline Pixels sixteenPixels(const Channels &p, const Channels &q) {
                 _mm256_shuffle_epi8(_mm256_packus_epi16(redGreenQ, blues), interleaveQ)};
 }
 
-// Eight output pixels written exactly, for the end of a row.
+// Eight output pixels written exactly, for the end of a row: the first lane's 12 bytes (and 4
+// more), then 16 bytes that end with the second lane's 12 and begin with the last 4 of the first.
 WIDE inline void storeEight(std::uint8_t *o, __m256i pixels) {
-  alignas(32) std::uint8_t lanes[32];
-  _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), pixels);
-  std::memcpy(o, lanes, 12);
-  std::memcpy(o + 12, lanes + 16, 12);
+  const __m128i low = _mm256_castsi256_si128(pixels), high = _mm256_extracti128_si256(pixels, 1);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_blend_epi32(_mm_slli_si128(high, 4), _mm_srli_si128(low, 8), 1));
 }
 
 // Eight output pixels with two 16-byte writes: 28 bytes from o, the last 4 of them belonging to
@@ -144,13 +159,26 @@ WIDE inline void storeOver(std::uint8_t *o, __m256i pixels) {
   _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 12), _mm256_extracti128_si256(pixels, 1));
 }
 
+// Eight pixels of a row from x, at an end of it, read and written exactly.
+WIDE inline void endEight(const Wide &k, const std::uint8_t *first, const std::uint8_t *second, std::uint8_t *out, int x) {
+  const Channels c = eightPixelsAtEnd(k, first + std::size_t(x) * 3, second + std::size_t(x) * 3);
+  storeEight(out + std::size_t(x) * 3, sixteenPixels(c, c).first);
+}
+
 // A row of n pixels (at least 8); nextRow leads from this row to the next one to be worked.
 WIDE void duboisRowAvx2(const std::uint8_t *first, const std::uint8_t *second, std::ptrdiff_t nextRow, std::uint8_t *out,
                         int n, const Wide &weights) {
   // A copy of its own, which the compiler need not read again after each write to the row.
   const Wide k = weights;
   int x = 0;
-  // Sixteen pixels a step; the writes stay inside the row while 18 pixels are left.
+  if (n >= 18) {
+    // The steps read 4 bytes before their first pixel: the first eight pixels are read exactly,
+    // and written as the steps write.
+    const Channels c = eightPixelsAtEnd(k, first, second);
+    storeOver(out, sixteenPixels(c, c).first);
+    x = 8;
+  }
+  // Sixteen pixels a step; the reads and writes stay inside the row while 18 pixels are left.
   for (; x + 18 <= n; x += 16) {
     const std::uint8_t *a = first + std::size_t(x) * 3, *b = second + std::size_t(x) * 3;
     // The next row is called in while this one is worked: the processor's own prefetch starts
@@ -163,11 +191,7 @@ WIDE void duboisRowAvx2(const std::uint8_t *first, const std::uint8_t *second, s
     storeOver(o + 24, pixels.second);
   }
   // The last pixels: eight at a time, the last eight of the row again where some are left over.
-  for (; x < n; x = std::min(x + 8, n)) {
-    if (x + 8 > n) x = n - 8;
-    const Channels c = eightPixels(k, first + std::size_t(x) * 3, second + std::size_t(x) * 3);
-    storeEight(out + std::size_t(x) * 3, sixteenPixels(c, c).first);
-  }
+  for (; x < n; x = std::min(x + 8, n)) endEight(k, first, second, out, x + 8 > n ? n - 8 : x);
 }
 
 #undef WIDE

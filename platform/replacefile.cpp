@@ -63,10 +63,15 @@ bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 
 namespace {
 thread_local bool t_exportWrites = false;
+thread_local int t_exportCreated = 0;  // export files this thread created under their own names
 }
 
-ReplaceFileWriter::ScopedExportWrites::ScopedExportWrites() : m_previous(t_exportWrites) { t_exportWrites = true; }
+ReplaceFileWriter::ScopedExportWrites::ScopedExportWrites()
+    : m_previous(t_exportWrites), m_createdBefore(t_exportCreated) {
+  t_exportWrites = true;
+}
 ReplaceFileWriter::ScopedExportWrites::~ScopedExportWrites() { t_exportWrites = m_previous; }
+int ReplaceFileWriter::ScopedExportWrites::Created() const { return t_exportCreated - m_createdBefore; }
 
 int ReplaceFileWriter::RemoveStaleTemporaries(const QString &target) {
   const QFileInfo info(target);
@@ -151,17 +156,13 @@ bool ReplaceFileWriter::open() {
   m_relaxed = t_exportWrites;
   if (m_relaxed) {
     // An export's file that does not exist yet: nothing to keep, it is written under its own name,
-    // created exclusively (a link or anything else already there makes it take the usual way).
-    const int fd = ::open(QFile::encodeName(m_target).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    // created exclusively (a link or anything else already there makes it take the usual way);
+    // opened as a stream at once ("x": exclusive, "e": closed on exec).
+    m_file = std::fopen(QFile::encodeName(m_target).constData(), "w+bxe");
+    if (m_file) {
       m_direct = true;
       m_tempPath = m_target;
-      m_file = ::fdopen(fd, "w+b");
-      if (m_file) return true;
-      const int error = errno;
-      ::close(fd);
-      discard();
-      return fail(Operation::Open, QStringLiteral("Cannot write"), error);
+      return true;
     }
     if (errno != EEXIST) return fail(Operation::Open, QStringLiteral("Cannot create"), errno);
     resolveLink();
@@ -279,13 +280,9 @@ std::size_t ReplaceFileWriter::read(void *data, std::size_t size) {
   return std::fread(data, 1, size, m_file);
 }
 
-bool ReplaceFileWriter::commit() {
-  if (!m_file || m_failed) {
-    discard();
-    return false;
-  }
-  const QByteArray temp = QFile::encodeName(m_tempPath);
-  const QByteArray target = QFile::encodeName(m_target);
+bool ReplaceFileWriter::writeOut() {
+  if (m_writtenOut) return !m_failed;
+  if (!m_file || m_failed) return false;
   bool ok = true;
   if (faultInjected(Operation::Flush)) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), ENOSPC);
   else if (std::fflush(m_file) != 0) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), errno);
@@ -300,12 +297,22 @@ bool ReplaceFileWriter::commit() {
   const int closeResult = std::fclose(m_file);
   const int closeError = errno;
   m_file = nullptr;
+  m_writtenOut = true;
   if (ok && closeResult != 0) ok = fail(Operation::Close, QStringLiteral("Cannot write"), closeError);
+  return ok;
+}
+
+bool ReplaceFileWriter::commit() {
+  if (m_committed || (!m_writtenOut && !m_file) || !writeOut()) {
+    discard();
+    return false;
+  }
+  bool ok = true;
   if (m_direct) {
     // Written under its own name already.
-  } else if (ok && faultInjected(Operation::Rename)) {
+  } else if (faultInjected(Operation::Rename)) {
     ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), EIO);
-  } else if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+  } else if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_target).constData()) != 0) {
     ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), errno);
   }
   if (!ok) {
@@ -313,6 +320,7 @@ bool ReplaceFileWriter::commit() {
     return false;
   }
   m_committed = true;
+  if (m_direct) ++t_exportCreated;
   if (m_lockFd >= 0) ::close(m_lockFd);
   m_lockFd = -1;
   if (m_relaxed) return true;

@@ -10,8 +10,8 @@
 #include "core/app.h"
 #include "core/services.h"
 
-void InstallAutomationServer() {
-  auto *server = new DBusAutomationServer();
+void InstallAutomationServer(const QString &serviceName) {
+  auto *server = new DBusAutomationServer(serviceName);
   Services().automationServer = server;
   // The application object, and the one other class other programs may create.
   AutoDispatch *application = GetAppDispatch();

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/automationhooks.h"
-#include "app/closesignals.h"
+#include "platform/closesignals.h"
 #include "app/programhooks.h"
 #include "automation/pluginhost/hostexports.h"
 #include "core/app.h"

@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/benchhelpers.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "imaging/jpeg.h"
@@ -34,20 +35,6 @@ constexpr int kRounds = 3;
 constexpr double kLimit = 2.0;
 constexpr int kDpi = 300;
 
-// A photo-like picture: gradients with noise, a different hue for each.
-QImage PhotoLike(int width, int height, int seed) {
-  QImage image(width, height, QImage::Format_RGB32);
-  std::mt19937 random{unsigned(seed)};
-  for (int y = 0; y < height; ++y) {
-    auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const int noise = int(random() % 17) - 8;
-      row[x] = qRgb(std::clamp(x * 255 / width + noise, 0, 255), std::clamp(y * 255 / height + noise, 0, 255),
-                     std::clamp((seed * 37) % 256 + noise, 0, 255));
-    }
-  }
-  return image;
-}
 
 void SetUpPrinter(QPrinter &printer, const QString &pdf) {
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -90,10 +77,6 @@ double PlainLoop(const QStringList &paths, const std::vector<QRect> &cells, cons
   return timer.nsecsElapsed() / 1e9;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -111,7 +94,7 @@ int main(int argc, char **argv) {
   QStringList paths;
   for (int i = 0; i < count; ++i) {
     const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-    HDIB dib = QImageToDIB(PhotoLike(width, height, i), 24);
+    HDIB dib = QImageToDIB(bench::PhotoLike(width, height, i), 24);
     if (!WriteJpegFile(dib, path)) return 2;
     GlobalFree(dib);
     paths << path;
@@ -147,7 +130,7 @@ int main(int argc, char **argv) {
     program.push_back(PrintThroughLayout(view, layoutPdf));
     floor.push_back(PlainLoop(paths, cells, plainPdf));
   }
-  const double tp = Median(program), tf = Median(floor), ratio = tp / tf;
+  const double tp = bench::Median(program), tf = bench::Median(floor), ratio = tp / tf;
   std::printf("Printing %d pictures of %d x %d through a 6-area layout to PDF at %d dpi (%d pages), median of %d\n",
               count, width, height, kDpi, (count + 3) / 4, kRounds);
   std::printf("  through the layout (Print album) %8.2f s   %6.1f MB\n", tp, QFileInfo(layoutPdf).size() / 1e6);

@@ -115,3 +115,19 @@ function(quirvel_plugin name)
     install(TARGETS ${name} LIBRARY DESTINATION ${QUIRVEL_PLUGIN_INSTALL_DIR})
   endif()
 endfunction()
+
+# A text file of the calling folder compiled into a library as a function that returns its bytes:
+#
+#   quirvel_embed_file(shell/quirvel.desktop.in quirvelDesktopEntryTemplate sources)
+#
+# appends the generated source, which defines `const QByteArray &<function>()`, to the list named.
+function(quirvel_embed_file file function out)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUTS=${CMAKE_CURRENT_SOURCE_DIR}/${file} -DOUTPUT=${source}
+            -DFUNCTION=${function} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    COMMENT "Embedding ${file}")
+  set(${out} ${${out}} ${source} PARENT_SCOPE)
+endfunction()

@@ -193,6 +193,9 @@ ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
 }
 
 ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {
+  // The album viewer writes no album: neither over the file it came from nor anywhere else.
+  if (theApp.IsViewer())
+    return ArchiveError::make(ArchiveError::Unsupported, theApp.LoadString(ids::IDS_VIEWER_SAVES_NOTHING));
   // A save writes the whole album.
   FinishReadingRest();
   SafeSaveFile file(path);
@@ -221,6 +224,7 @@ ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {
 }
 
 bool CQuirvelDoc::OnSaveDocument(const QString &path) {
+  if (theApp.IsViewer()) return false;  // refused quietly: the viewer offers no save
   const ArchiveError error = WriteAlbumFile(path);
   if (error.isError()) {
     const QString text = theApp.LoadString(ids::IDS_ALBUM_SAVE_FAILED).arg(QDir::toNativeSeparators(path), error.text);
@@ -261,6 +265,8 @@ void CQuirvelDoc::DeleteContents() {
 }
 
 bool CQuirvelDoc::SaveModified() {
+  // What changed in the viewer (an album's settings, a script's work) cannot be saved there.
+  if (theApp.IsViewer()) return true;
   // The sheet layouts of the album's windows go with it: each is offered for saving first.
   for (CView *view : QList<CView *>(m_viewList))
     if (!view->SaveModifiedView()) return false;

@@ -225,7 +225,8 @@ bool LoadsFromPictureFile(const MyPicture &p) {
 PictureLoadJob MakePictureLoadJob(MyPicture &p, bool allFrames, bool useResolvedPath, int boxWidth,
                                   int boxHeight) {
   PictureLoadJob job;
-  job.path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
+  // In a package the picture may lie inside it, at an offset.
+  job.offset = GetPictureOpenPath(p.pAlbum.data(), &p, job.path, p.getFilePath(), useResolvedPath);
   job.kind = p.Kind();
   job.rotation = p.nRotation;
   job.allFrames = allFrames;
@@ -245,6 +246,7 @@ bool PicturesProcessedByPlugins() {
 bool ReadPictureForLoad(const PictureLoadJob &job, PictureReadResult &result) {
   PictureReadRequest request;
   request.path = job.path;
+  request.offset = job.offset;
   request.kind = job.kind;
   request.allFrames = job.allFrames;
   request.boxWidth = job.boxWidth;
@@ -295,7 +297,8 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
   const int kind = p.Kind();
   const bool video = p.lStatus & PictureStatus::VideoStock;
   PictureReadResult result;
-  const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
+  QString path;
+  GetPictureOpenPath(p.pAlbum.data(), &p, path, p.getFilePath(), useResolvedPath);
   if (PictureFormatForKind(kind)) {
     PictureLoadJob job = MakePictureLoadJob(p, allFrames, useResolvedPath, boxWidth, boxHeight);
     if (video) job.rotation = 0;  // a video's frame stands as it was read

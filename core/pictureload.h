@@ -61,6 +61,7 @@ bool LoadPictureBits(MyPicture &picture, bool allFrames, bool useResolvedPath, b
 // and the record takes the result afterwards.
 struct PictureLoadJob {
   QString path;
+  std::int64_t offset = 0;  // where the picture starts in the file (a package's entry)
   int kind = 0;
   int rotation = 0;
   bool allFrames = true;

@@ -203,6 +203,10 @@ struct ProgramServices {
   StereoDisplayClient *stereoDisplay = nullptr;
   // Opens a pump for the length of one long job; without it nothing is pumped.
   std::function<std::unique_ptr<LongWorkPump>()> beginLongWork;
+  // Opens a file as this program does when it is given one (File Open, the recent albums, the
+  // command line): the album viewer installs its own, which also reads self-running albums. Without
+  // it, albums open in their windows and scripts in the script window.
+  std::function<CDocument *(const QString &path)> openDocumentFile;
   // Creates the main window (the application keeps it in g_pMainFrame).
   std::function<MainFrameHost *()> createMainFrame;
   // Gives each document template the function that opens a frame and view for it: called once the

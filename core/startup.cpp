@@ -21,17 +21,18 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-// A line for the person who started the program from a terminal or a desktop launcher's log.
-void tellUser(const QString &text) { std::fprintf(stderr, "Quirvel: %s\n", qPrintable(text)); }
+}  // namespace
 
-// The system's colour-profile folder: the first of the shared data folders that holds one.
-QString colorProfileFolder() {
+void CQuirvelApp::TellUser(const QString &text) const {
+  std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramName()), qPrintable(text));
+}
+
+// The first of the shared data folders that holds one.
+QString CQuirvelApp::ColorProfileFolder() {
   const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("color/icc"),
                                                QStandardPaths::LocateDirectory);
   return found.isEmpty() ? QStringLiteral("/usr/share/color/icc") : found;
 }
-
-}  // namespace
 
 bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   m_arguments = arguments;
@@ -48,12 +49,12 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   // 5. The language file, unless "nolang".
   m_hLangDll.reset();
   if (!m_cmdInfo.HasSwitch(QStringLiteral("nolang"))) LoadLanguageLibrary();
-  for (const QString &s : m_cmdInfo.m_unknownSwitches) tellUser(LoadString(ids::IDS_UNKNOWN_SWITCH).arg(s));
-  for (const QString &s : m_cmdInfo.m_extraArguments) tellUser(LoadString(ids::IDS_EXTRA_ARGUMENT).arg(s));
+  for (const QString &s : m_cmdInfo.m_unknownSwitches) TellUser(LoadString(ids::IDS_UNKNOWN_SWITCH).arg(s));
+  for (const QString &s : m_cmdInfo.m_extraArguments) TellUser(LoadString(ids::IDS_EXTRA_ARGUMENT).arg(s));
 
   // 6-8. The optional features, the colour-profile folder and the transition engine.
   LoadOptionalEntryPoints();
-  if (m_bICMAvailable) m_strColorDirectory = colorProfileFolder();
+  if (m_bICMAvailable) m_strColorDirectory = ColorProfileFolder();
   if (Services().createTransitionEngine) m_pTransitions.reset(Services().createTransitionEngine());
 
   // 9-10. The recent-file list (10 entries) and the sheet-layout list.
@@ -194,7 +195,7 @@ bool CQuirvelApp::ProcessShellCommand() {
         m_opening.bReadRestInBackground = false;
         if (opened) return true;
       }
-      tellUser(LoadString(ids::IDS_CANNOT_OPEN_FILE).arg(m_cmdInfo.m_strFileName));
+      TellUser(LoadString(ids::IDS_CANNOT_OPEN_FILE).arg(m_cmdInfo.m_strFileName));
       WriteLog(QStringLiteral("Cannot open ") + m_cmdInfo.m_strFileName, QStringLiteral("APP"));
       return false;
   }
@@ -227,7 +228,7 @@ void CQuirvelApp::ProcessOwnSwitches() {
 
 void CQuirvelApp::ReportStartupNotes() {
   for (const QString &note : m_startupNotes) {
-    tellUser(note);
+    TellUser(note);
     WriteLog(note, QStringLiteral("APP"));
   }
   m_startupNotes.clear();

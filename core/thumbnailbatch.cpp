@@ -24,6 +24,7 @@ namespace {
 struct Job {
   // What the worker reads.
   QString path;
+  std::int64_t offset = 0;  // where the picture begins in the file (a picture inside a package)
   QString infoPath;  // the file whose size and time are wanted; empty: none
   int kind = 0;
   int rotation = 0;
@@ -49,6 +50,7 @@ void runJob(Job &job) {
   PictureReadResult read;
   PictureLoadJob load;
   load.path = job.path;
+  load.offset = job.offset;
   load.kind = job.kind;
   load.rotation = job.rotation;
   load.boxWidth = load.boxHeight = job.box;
@@ -154,7 +156,7 @@ void ThumbnailBatch::State::submit() {
     MyPicture *p = item.picture;
     if (!p || !workerCanMake(*p, options.replacing)) continue;
     auto job = std::make_unique<Job>();
-    job->path = options.useResolvedPath ? p->getResolvedPath() : p->getFilePath();
+    job->offset = GetPictureOpenPath(p->pAlbum.data(), p, job->path, p->getFilePath(), options.useResolvedPath);
     if (options.fileInfo) job->infoPath = p->getResolvedPath();
     job->kind = p->Kind();
     job->rotation = p->nRotation;

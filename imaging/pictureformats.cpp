@@ -91,23 +91,23 @@ void keepWholeSize(PictureReadResult &result, int width, int height) {
 }
 
 bool readBmp(const PictureReadRequest &request, PictureReadResult &result) {
-  result.bits = ReadBmpFile(request.path);
+  result.bits = ReadBmpFile(request.path, request.offset);
   return result.bits != nullptr;
 }
 
 bool readPcx(const PictureReadRequest &request, PictureReadResult &result) {
-  result.bits = ReadPcxFile(request.path);
+  result.bits = ReadPcxFile(request.path, request.offset);
   return result.bits != nullptr;
 }
 
 bool readTarga(const PictureReadRequest &request, PictureReadResult &result) {
-  result.bits = ReadTgaFile(request.path);
+  result.bits = ReadTgaFile(request.path, request.offset);
   return result.bits != nullptr;
 }
 
 bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
   FramedPicture framed;
-  result.bits = ReadGifFile(&framed, request.path, request.allFrames);
+  result.bits = ReadGifFile(&framed, request.path, request.allFrames, request.offset);
   if (!result.bits) {
     framed.freeFrames(nullptr);
     return false;
@@ -125,6 +125,7 @@ bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
 bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   JpegReadOptions options;
+  options.offset = request.offset;
   int width = 0, height = 0;
   if (request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {
     // Only a copy the size of the thumbnail is wanted: the library decodes at the largest
@@ -150,6 +151,7 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
 bool readPng(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   PngReadOptions options;
+  options.offset = request.offset;
   int width = 0, height = 0;
   if (request.averageRows && request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {
     // As with JPEG: only a copy that covers the box is wanted, and the record keeps the whole size.

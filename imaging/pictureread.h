@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <cstdint>
 #include <vector>
 
 #include "imaging/codecreport.h"
@@ -15,6 +16,10 @@
 
 struct PictureReadRequest {
   QString path;
+  // Where the picture's bytes begin in the file: 0 for a file of its own, else the offset of a
+  // picture stored inside another file (a self-running album), which the readers of BMP, JPEG,
+  // GIF, PNG, PCX and Targa read in place.
+  std::int64_t offset = 0;
   int kind = 0;
   bool allFrames = false;
   // With both above 0, only a copy that fills a box of this size (as the picture is shown before

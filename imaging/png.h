@@ -33,6 +33,8 @@ struct PngReadOptions {
   std::function<void(int width, int height, int *minWidth, int *minHeight)> sizeWanted;
   // Set to the bit count a whole read gives (1, 4, 8 or 24), whatever the read gave.
   int wholeBitCount = 0;
+  // Where the picture's bytes begin in the file (a picture inside a package).
+  qint64 offset = 0;
 };
 
 HDIB ReadPngFile(const QString &path, qint64 offset = 0, PictureExtras *extras = nullptr);

@@ -489,6 +489,6 @@ HDIB ReadPngFile(const QString &path, qint64 offset, PictureExtras *extras) {
 }
 
 HDIB ReadPngFile(const QString &path, PngReadOptions &options, PictureExtras *extras) {
-  return readPngFile(path, 0, &options, extras);
+  return readPngFile(path, options.offset, &options, extras);
 }
 

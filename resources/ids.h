@@ -22,3 +22,7 @@
 #include "resources/ids/find_ids.h"
 #include "resources/ids/sheetlayout_ids.h"
 #include "resources/ids/export_ids.h"
+#include "resources/ids/screensaver_ids.h"
+#include "resources/ids/publish_ids.h"
+#include "resources/ids/viewer_ids.h"
+#include "resources/ids/sharing_ids.h"

@@ -23,6 +23,7 @@
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "settings/albuminfopages.h"
+#include "settings/setuplists.h"
 #include "settings/setuppages.h"
 #include "settings/setupsheet.h"
 #include "slideshow/transitionengine.h"
@@ -51,21 +52,6 @@ QImage TestLandscape() {
   p.setBrush(QColor(90, 80, 70));
   p.drawPolygon(QPolygonF({QPointF(10, 110), QPointF(70, 45), QPointF(130, 110)}));
   return image;
-}
-
-// What the page asks of an extension beyond the core's calls: its set-up entry.
-XtensionExtras *ExtrasOf(QuirvelXtension *x) { return dynamic_cast<XtensionExtras *>(x); }
-bool XtensionHasSetup(QuirvelXtension *x) {
-  XtensionExtras *extras = ExtrasOf(x);
-  return extras && x->IsLoaded() && extras->HasSetup();
-}
-// The title the list shows: the extension's own, else its name.
-QString XtensionTitle(QuirvelXtension *x) {
-  const QString title = x->LoadText(5);
-  return title.isEmpty() ? x->m_strName : title;
-}
-QuirvelXtension *XtensionOf(QListWidgetItem *item) {
-  return item ? static_cast<QuirvelXtension *>(item->data(Qt::UserRole).value<void *>()) : nullptr;
 }
 
 }  // namespace
@@ -190,33 +176,17 @@ CSetupMonitorsPage::CSetupMonitorsPage() : CSetupPage(ids::IDD_SETUP_MONITORS) {
 bool CSetupMonitorsPage::OnInitDialog() {
   (m_nUseMonitorType == 1 ? m_these : m_whole)->setChecked(true);
   FillMonitorList();
-  m_list->setEnabled(m_these->isChecked());
   m_color->setEnabled(theApp.m_bICMAvailable);
   return CSetupPage::OnInitDialog();
 }
 
 void CSetupMonitorsPage::FillMonitorList() {
-  m_list->clear();
-  const MonitorTable &table = theApp.monitors();
-  const auto chosen = std::uint32_t(theApp.settings().nUseTheseMonitors);
-  for (int i = 0; i < table.nMonitors && i < int(table.pMonitorRects.size()); ++i) {
-    const RECT &r = table.pMonitorRects[std::size_t(i)];
-    auto *item = new QListWidgetItem(QString::asprintf("%2d - %d x %d", i + 1, r.right - r.left, r.bottom - r.top), m_list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(i < 32 && (chosen & (1u << i)) ? Qt::Checked : Qt::Unchecked);
-  }
-  m_count->setText(QString::number(table.nMonitors));
-  const bool several = table.nMonitors >= 2;
-  if (!several) m_whole->setChecked(true);
-  m_whole->setEnabled(several);
-  m_these->setEnabled(several);
-  m_list->setEnabled(several);
+  ShowMonitorChoice(m_list, m_count, m_whole, m_these, std::uint32_t(theApp.settings().nUseTheseMonitors));
 }
 
 void CSetupMonitorsPage::OnRefreshMonitors() {
   theApp.BuildMonitorTable();
   FillMonitorList();
-  m_list->setEnabled(m_these->isChecked() && theApp.monitors().nMonitors >= 2);
 }
 
 void CSetupMonitorsPage::OnColorManagement() { theApp.m_icm.RunColorMatchingDialog(this); }
@@ -224,10 +194,7 @@ void CSetupMonitorsPage::OnColorManagement() { theApp.m_icm.RunColorMatchingDial
 bool CSetupMonitorsPage::ReadControls() {
   if (!IsOpened()) return true;
   m_nUseMonitorType = m_these->isChecked() ? 1 : 0;
-  std::uint32_t bits = 0;
-  for (int i = 0; i < m_list->count() && i < 32; ++i)
-    if (m_list->item(i)->checkState() == Qt::Checked) bits |= 1u << i;
-  m_nUseTheseMonitors = bits ? int(bits) : -1;
+  m_nUseTheseMonitors = CheckedMonitors(m_list);
   return true;
 }
 
@@ -285,11 +252,7 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
 }
 
 bool CSetupQPXPage::OnInitDialog() {
-  for (QuirvelXtension *x : theApp.m_plugins) {
-    if (!x) continue;
-    auto *item = new QListWidgetItem(XtensionTitle(x), m_list);
-    item->setData(Qt::UserRole, QVariant::fromValue<void *>(x));
-  }
+  FillXtensionList(m_list);
   for (const XtensionFailure &failure : theApp.m_pluginFailures) {
     auto *item = new QListWidgetItem(QStringLiteral("%1: %2").arg(QFileInfo(failure.path).fileName(), failure.reason), m_failed);
     item->setToolTip(failure.path);
@@ -306,11 +269,7 @@ bool CSetupQPXPage::OnInitDialog() {
 }
 
 void CSetupQPXPage::OnSelChange() {
-  QuirvelXtension *x = XtensionOf(m_list->currentItem());
-  m_description->setText(x ? x->LoadText(6) : QString());
-  m_namePath->setText(x ? QStringLiteral("%1 (%2)").arg(x->m_strName, x->m_strPath) : QString());
-  m_setup->setEnabled(x && XtensionHasSetup(x));
-  m_remove->setEnabled(x != nullptr);
+  ShowXtension(XtensionOf(m_list->currentItem()), m_description, m_namePath, m_setup, m_remove);
 }
 
 void CSetupQPXPage::OnAdd() {
@@ -337,8 +296,7 @@ void CSetupQPXPage::OnAdd() {
                          mb::MB_OK | mb::MB_ICONWARNING, this);
     return;
   }
-  auto *item = new QListWidgetItem(XtensionTitle(x.get()), m_list);
-  item->setData(Qt::UserRole, QVariant::fromValue<void *>(x.get()));
+  QListWidgetItem *item = AddXtensionItem(m_list, x.get());
   theApp.m_plugins.append(x.release());
   m_list->setCurrentItem(item);
   SaveXtensionList();
@@ -346,17 +304,11 @@ void CSetupQPXPage::OnAdd() {
 }
 
 void CSetupQPXPage::OnRemove() {
-  QListWidgetItem *item = m_list->currentItem();
-  QuirvelXtension *x = XtensionOf(item);
-  if (!x || !theApp.m_plugins.contains(x)) return;
-  theApp.m_plugins.removeAll(x);
-  delete x;
-  delete item;
+  if (!RemoveCurrentXtension(m_list)) return;
   SaveXtensionList();
   OnSelChange();
 }
 
 void CSetupQPXPage::OnSetup() {
-  QuirvelXtension *x = XtensionOf(m_list->currentItem());
-  if (x && XtensionHasSetup(x)) ExtrasOf(x)->Setup(this);
+  RunXtensionSetup(XtensionOf(m_list->currentItem()), this);
 }

@@ -440,7 +440,11 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
     const int comment = (m_album ? m_album->lCommentFlags >> 8 : 0) & 0xFF;
     const QRect rect = (comment >= 2 && comment <= 4) ? QRect(0, nCaptionHeight + 1, w, h - 2 - nCaptionHeight - 1)
                                                       : QRect(0, 1, w, h - nCaptionHeight - 3);
-    if (m_html && m_album) m_html->Navigate(m_album->ResolvePicturePath(picture), (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
+    if (m_html && m_album) {
+      QString page;
+      GetPictureOpenPath(m_album, picture, page, picture->getFilePath(), true);
+      m_html->Navigate(page, (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
+    }
   } else if (kind != PictureKind::Html && kind != PictureKind::Album) {
     if (!picture->hDIB) {
       if (m_readErrors.contains(picture->Id())) {
@@ -462,7 +466,8 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
   if (video) {
     if (media.createVideoPlayer && !m_video)
       m_video = media.createVideoPlayer(this, m_album && (m_album->llAlbumFlags & 0x80000));
-    const QString path = m_album ? m_album->ResolvePicturePath(picture) : picture->getFilePath();
+    QString path = picture->getFilePath();
+    if (m_album) GetPictureOpenPath(m_album, picture, path, picture->getFilePath(), true);
     if (m_video && m_video->Open(path)) {
       rcMedia = (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect()
                                                                : QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
@@ -591,11 +596,13 @@ void CFullScreenWnd::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   for (const QRect &r : event->region()) painter.drawImage(r, m_back, r);
   PaintStereoCursor(painter);
-  // The first picture of the program's first show on the screen, for the benchmark of show starts.
-  static bool firstPictureMarked = false;
-  if (!firstPictureMarked && m_current.get() && !NeedsRead(m_current.get()) && !m_step.picture.get()) {
-    firstPictureMarked = true;
+  // The show's first picture on the screen: how long the show took to come up is read in the log
+  // and in the timing marks of the show-start benchmarks.
+  if (!m_bFirstPictureLogged && m_current.get() && !NeedsRead(m_current.get()) && !m_step.picture.get() &&
+      !m_bInTransition) {
+    m_bFirstPictureLogged = true;
     MarkTiming("show-picture");
+    theApp.WriteLog(QStringLiteral("First picture on the screen"), QStringLiteral("FSW"));
   }
   // The next picture of a show is read once this one stands on the screen.
   if (Order() >= 2 && !bPreloaded && m_current.get() && !m_bInTransition) PostCommandMessage(this, ids::ID_PRELOAD_NEXT);

@@ -400,6 +400,8 @@ class CFullScreenWnd : public QWidget,
   QPoint ptCell;
   int nCaptionHeight = 0;
   bool bPreloaded = false;
+  // Whether the log was told that the show's first picture stands on the screen.
+  bool m_bFirstPictureLogged = false;
   bool bWasAutomatic = false;
   bool bDragging = false;
   bool bPanRun = false, bPanDone = false;

@@ -51,6 +51,18 @@ bool X11WindowExists(std::uint32_t window) {
   return exists;
 }
 
+std::optional<QSize> X11WindowSize(std::uint32_t window) {
+  xcb_connection_t *connection = ProgramConnection();
+  if (!connection || window == 0) return std::nullopt;
+  xcb_generic_error_t *error = nullptr;
+  xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), &error);
+  std::optional<QSize> size;
+  if (reply) size = QSize(reply->width, reply->height);
+  std::free(reply);
+  std::free(error);
+  return size;
+}
+
 bool X11SetOwner(std::uint32_t window, std::uint32_t owner) {
   xcb_connection_t *connection = ProgramConnection();
   if (!connection || window == 0 || owner == 0) return false;

@@ -1,6 +1,7 @@
 // What the full-screen window asks of an X11 session: the PrintScreen key held by this program
 // while a protected album is shown, so that the desktop's screenshot tools do not get it, and the
-// window of another program that a script named as the owner of the show's window.
+// window of another program that a script named as the owner of the show's window (and the
+// screen saver's preview, the window it is drawn in).
 //
 // The key is grabbed on the root window for every combination of Shift, Ctrl, Alt and Super (and
 // with Caps Lock and Num Lock on or off, since X11 matches modifiers exactly); its presses then come
@@ -9,9 +10,11 @@
 // such a grab: the guard is then inactive and says why.
 #pragma once
 
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -42,6 +45,9 @@ class PrintScreenGuard {
 
 // Whether a window of that id exists on the program's X11 display; false off X11.
 bool X11WindowExists(std::uint32_t window);
+// The size of a window of the program's X11 display (the inside, without its border); nothing
+// when there is no such window or the program is not on X11.
+std::optional<QSize> X11WindowSize(std::uint32_t window);
 // Makes a window owned by another (WM_TRANSIENT_FOR, which X11 window managers keep above the
 // owner and take along with it); false off X11.
 bool X11SetOwner(std::uint32_t window, std::uint32_t owner);

@@ -136,16 +136,7 @@ void CMainFrame::CreateStatusBar() {
   // shows (an album opened at start-up) would otherwise be drawn over it.
   connect(bar, &QStatusBar::messageChanged, m_idleMessage,
           [this](const QString &message) { m_idleMessage->setVisible(message.isEmpty()); });
-  const int indicatorIds[] = {ids::ID_INDICATOR_CAPS, ids::ID_INDICATOR_NUM, ids::ID_INDICATOR_SCRL};
-  for (std::size_t i = 0; i < m_indicators.size(); ++i) {
-    auto *pane = new QLabel(theApp.LoadString(indicatorIds[i]), bar);
-    SetCtrlId(pane, indicatorIds[i]);
-    pane->setAlignment(Qt::AlignCenter);
-    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 12);
-    bar->addPermanentWidget(pane);
-    m_indicators[i] = pane;
-  }
-  UpdateIndicators();
+  m_indicators = AddKeyIndicatorPanes(bar);
 
   // The progress bar covers the right half of the status bar while long work runs.
   m_progress = new QProgressBar(bar);
@@ -160,13 +151,7 @@ QLabel *CMainFrame::IndicatorPane(int index) const {
   return index >= 0 && index < int(m_indicators.size()) ? m_indicators[std::size_t(index)] : nullptr;
 }
 
-void CMainFrame::UpdateIndicators() {
-  const LockKey keys[] = {LockKey::Caps, LockKey::Num, LockKey::Scroll};
-  for (std::size_t i = 0; i < m_indicators.size(); ++i) {
-    // A lock that is off, or whose state the system does not tell, shows greyed.
-    m_indicators[i]->setEnabled(LockKeyState(keys[i]).value_or(false));
-  }
-}
+void CMainFrame::UpdateIndicators() { UpdateKeyIndicatorPanes(m_indicators); }
 
 void CMainFrame::PlaceProgressBar() {
   const QRect client = statusBar()->rect();

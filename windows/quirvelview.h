@@ -151,6 +151,15 @@ class CQuirvelView : public QAbstractScrollArea,
   static AlbumDialog SetExportAlbumDialog(AlbumDialog dialog);
   static AlbumDialog SetConvertDialog(AlbumDialog dialog);
 
+  // The commands the album viewer's thumbnail view keeps: those that change nothing.
+  static bool ViewerKeepsCommand(int id);
+
+  // --- publishing (quirvelview_publish.cpp) ---
+  // The publish dialog (the publishing layer's, installed by the program), run for the view in its
+  // web mode (Publish on the Web) or its self-running mode (Build a self-running album).
+  using PublishDialog = std::function<void(CQuirvelView &view, bool web)>;
+  static PublishDialog SetPublishDialog(PublishDialog dialog);
+
   // --- printing (quirvelview_print.cpp) ---
   // Prints album pages first..last (from 1; last 0: to the end) without the print dialog, as the
   // Print album command does; true when pages went to the printer.
@@ -282,6 +291,8 @@ class CQuirvelView : public QAbstractScrollArea,
 
   // Exports (quirvelview_export.cpp).
   void MapExportCommands();
+  // Publishing (quirvelview_publish.cpp).
+  void MapPublishCommands();
 
   // Printing (quirvelview_print.cpp): the job in the program's print mode (album pages or the
   // current picture as a poster), the preview of it, and the poster's set-up.

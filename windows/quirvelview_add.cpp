@@ -175,7 +175,7 @@ void CQuirvelView::ReportWalkProblems(const QString &problems) {
 
 void CQuirvelView::dragEnterEvent(QDragEnterEvent *event) {
   const QMimeData *data = event->mimeData();
-  m_bDropAcceptable = !m_bDragging && m_pAlbum && data && (data->hasUrls() || data->hasFormat(theApp.m_cfPicture));
+  m_bDropAcceptable = !theApp.IsViewer() && !m_bDragging && m_pAlbum && data && (data->hasUrls() || data->hasFormat(theApp.m_cfPicture));
   if (m_bDropAcceptable) {
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -262,7 +262,8 @@ void CQuirvelView::EndTracking() {
 }
 
 void CQuirvelView::MoveSelectedPictures(MyPicture *target, bool after) {
-  if (!m_pAlbum || !target) return;
+  // The album viewer keeps the album's order.
+  if (!m_pAlbum || !target || theApp.IsViewer()) return;
   // The visible selected pictures in album order; each keeps its place relative to the others.
   QList<MyPicture *> moving;
   for (int i = 0, n = GetPictureCount(); i < n; ++i)

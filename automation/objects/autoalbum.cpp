@@ -76,6 +76,7 @@ AutoVariant AutoAlbum::call(int id, unsigned kind, std::span<AutoVariant> args) 
   // AddRef and Release work on the object whether or not its album is still open.
   if (id == 61) return longResult(m_clientRefs.add(*this));
   if (id == 68) return longResult(m_clientRefs.release(*this));
+  if (std::optional<AutoVariant> answer = ViewerMemberAnswer(AlbumMemberTable(), id, kind)) return *answer;
   CQuirvelDoc *doc = album();
   // nCurrentPicture and CvtNumPic count positions.
   if (!doc) return emptyResult(AlbumMemberTable().member(id), kind, id == 23 || id == 63 ? -1 : 0);

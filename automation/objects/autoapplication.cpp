@@ -212,6 +212,7 @@ class AutoApplication final : public TableDispatch {
 };
 
 AutoVariant AutoApplication::call(int id, unsigned kind, std::span<AutoVariant> args) {
+  if (std::optional<AutoVariant> answer = ViewerMemberAnswer(ApplicationMemberTable(), id, kind)) return *answer;
   if (ApplicationMemberTable().member(id).kind == AutoMemberKind::Method) return method(id, args);
   return property(id, kind, args);
 }

@@ -131,6 +131,7 @@ MyPicture *AutoPicture::picture() const {
 }
 
 AutoVariant AutoPicture::call(int id, unsigned kind, std::span<AutoVariant> args) {
+  if (std::optional<AutoVariant> answer = ViewerMemberAnswer(PictureMemberTable(), id, kind)) return *answer;
   MyPicture *p = picture();
   if (!p) return emptyPictureResult(id, kind);
   if (table().member(id).kind == AutoMemberKind::Method) return method(*p, id, args);

@@ -3,6 +3,7 @@
 
 #include "automation/objects/autoobjects.h"
 #include "core/albumdoc.h"
+#include "core/app.h"
 #include "core/docview.h"
 #include "core/exports.h"
 
@@ -21,6 +22,8 @@ CQuirvelDoc *openAlbum(CQuirvelDoc *album) {
 extern "C" {
 
 MyPicture *qpxAddPicture(CQuirvelDoc *album, const char16_t *path) {
+  // The album viewer changes no album.
+  if (theApp.IsViewer()) return nullptr;
   CQuirvelDoc *doc = openAlbum(album);
   return doc ? AddPictureToAlbum(*doc, FromCallerText(path)) : nullptr;
 }

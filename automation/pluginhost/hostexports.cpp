@@ -1,4 +1,5 @@
-// The table of exported host functions.
+// The table of exported host functions: the main program's, or with QUIRVEL_VIEWER the album
+// viewer's, which has no picture XML functions.
 #include "automation/pluginhost/hostexports.h"
 
 #include "automation/pluginhost/albumexports.h"
@@ -19,8 +20,11 @@ const HostExport kExports[] = {
     QUIRVEL_EXPORT(GlobalLock),         QUIRVEL_EXPORT(GlobalUnlock),   QUIRVEL_EXPORT(GlobalSize),
     QUIRVEL_EXPORT(GlobalFree),         QUIRVEL_EXPORT(SetPictureComment), QUIRVEL_EXPORT(SetPictureURL),
     QUIRVEL_EXPORT(SetPicturePlayCmd),  QUIRVEL_EXPORT(SetPictureCField),  QUIRVEL_EXPORT(GetPictureCField),
-    QUIRVEL_EXPORT(xmlEncodePicture),   QUIRVEL_EXPORT(xmlDecodePicture),  QUIRVEL_EXPORT(qpxAddPicture),
-    QUIRVEL_EXPORT(ReDrawDoc),
+#ifndef QUIRVEL_VIEWER
+    // The album viewer exchanges no pictures in their XML form with plug-ins.
+    QUIRVEL_EXPORT(xmlEncodePicture),   QUIRVEL_EXPORT(xmlDecodePicture),
+#endif
+    QUIRVEL_EXPORT(qpxAddPicture),      QUIRVEL_EXPORT(ReDrawDoc),
     // C++ overloads share these names: the table takes the exported C forms.
     {"ExpandDisplayString", reinterpret_cast<void *>(static_cast<ExpandDisplayStringExport>(&ExpandDisplayString))},
     {"Apply2DisplayString", reinterpret_cast<void *>(static_cast<Apply2DisplayStringExport>(&Apply2DisplayString))},

@@ -148,6 +148,28 @@ TEST(Settings, FirstStartIsWrittenBackAtOnce) {
   EXPECT_EQ(fileState(), before);
 }
 
+// The album viewer reads the main program's settings but those of the main program alone, and
+// writes none of them back.
+TEST(Settings, TheViewerLeavesTheMainProgramsOwnSettingsAlone) {
+  ScopedProfile profile;
+  const QByteArray ini = "[Settings]\nFirstStarted=1\nSlideSizePrt=55\nColorScriptBk=1,2,3\nHTMLExtension=.htm\n"
+                         "ThumbSize=120\nDebug=3\n";
+  ASSERT_TRUE(profile.dir().write(QStringLiteral("Corvantis/Quirvel.ini"), ini));
+  ProfileStore::resetInstance(ProfileStore::defaultPath());
+  CQuirvelApp viewer;
+  viewer.SetViewerProgram(true);
+  viewer.LoadSettings();
+  EXPECT_EQ(viewer.settings().nThumbSize, 120);
+  EXPECT_EQ(viewer.settings().nDebug, 3);
+  const AppSettings defaults;
+  EXPECT_EQ(viewer.settings().nFirstStarted, defaults.nFirstStarted);
+  EXPECT_EQ(viewer.settings().nSlideSizePrt, defaults.nSlideSizePrt);
+  EXPECT_EQ(viewer.settings().clrColorScriptBk, defaults.clrColorScriptBk);
+  EXPECT_EQ(viewer.settings().strHTMLExtension, defaults.strHTMLExtension);
+  EXPECT_EQ(profile.dir().read(QStringLiteral("Corvantis/Quirvel.ini")), ini) << "nothing written back";
+  EXPECT_EQ(viewer.LogFileName(), QStringLiteral("QuirvelViewer.log"));
+}
+
 TEST(Settings, MonitorTableFromScreens) {
   CQuirvelApp app;
   app.BuildMonitorTable({QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)});

@@ -1,6 +1,6 @@
 // Signals as close requests, through a pipe the message loop watches (a signal handler may only
 // write to it).
-#include "app/closesignals.h"
+#include "platform/closesignals.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>

@@ -24,6 +24,9 @@ namespace {
 
 QMutex g_hookLock;
 ReplaceFileWriter::FaultHook g_faultHook;
+// Whether a hook is set: every step of every write asks, on every thread of an export, and
+// outside tests the answer is no without taking the lock.
+std::atomic<bool> g_hookSet{false};
 
 QString describe(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -102,6 +105,7 @@ int ReplaceFileWriter::RemoveStaleTemporaries(const QString &target) {
 ReplaceFileWriter::FaultHook ReplaceFileWriter::SetFaultHook(FaultHook hook) {
   QMutexLocker lock(&g_hookLock);
   std::swap(g_faultHook, hook);
+  g_hookSet.store(bool(g_faultHook), std::memory_order_release);
   return hook;
 }
 
@@ -114,6 +118,7 @@ ReplaceFileWriter::FaultHook ReplaceFileWriter::NthStepFails(int failAtOperation
 void ReplaceFileWriter::SetFaultForTests(int failAtOperation) { SetFaultHook(NthStepFails(failAtOperation)); }
 
 bool ReplaceFileWriter::faultInjected(Operation op) {
+  if (!g_hookSet.load(std::memory_order_acquire)) return false;
   FaultHook hook;
   {
     QMutexLocker lock(&g_hookLock);

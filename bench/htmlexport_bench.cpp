@@ -192,6 +192,7 @@ int main(int argc, char **argv) {
     QString folder;
     std::function<bool()> once;
     std::vector<double> times;
+    std::function<bool()> setup = {};  // untimed, after the folder is emptied
   };
   std::vector<Contender> contenders{
       {"Quirvel: save thumbnails + thumbnail pages", oursFolder,
@@ -218,6 +219,20 @@ int main(int argc, char **argv) {
   };
   // A plain writer is most often a loop on one thread: the program set against that as well.
   if (threads > 1) contenders.push_back({"  the same floor on one thread", floorFolder, plainWriter(1), {}});
+  // Where the pages' time goes: beside the thumbnails the pages land in a folder of thousands of
+  // files, whose entries each new file is set among.
+  contenders.push_back({"  the pages beside the thumbnails written before", oursFolder,
+                        [&] {
+                          HtmlExporter pages(settings, album, nullptr, quiet);
+                          pages.SetThreads(threads);
+                          return pages.Run();
+                        },
+                        {},
+                        [&] {
+                          ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
+                          thumbnails.SetThreads(threads);
+                          return thumbnails.Run();
+                        }});
   // Both write the same files: every thumbnail's bytes are compared once before the timing.
   {
     clear(oursFolder);
@@ -244,6 +259,7 @@ int main(int argc, char **argv) {
     for (Contender &c : contenders) {
       if (only >= 0 && &c != &contenders[std::size_t(only)]) continue;
       clear(c.folder);
+      if (c.setup) ok = ok && c.setup();
       QElapsedTimer timer;
       timer.start();
       ok = ok && c.once();

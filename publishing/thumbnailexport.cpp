@@ -74,6 +74,7 @@ bool ThumbnailExporter::Run(const QString &folder) {
   // The files named so far: a picture that names one again writes it in its turn, after the
   // earlier one.
   QSet<QString> named;
+  named.reserve(count);
   FolderMaker folders;
 
   m_reporter.BeginProgress(count);

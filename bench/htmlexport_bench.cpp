@@ -1,10 +1,10 @@
 // The HTML export with thumbnails of a large album, side by side with its floor in one run: the
 // program's "Save thumbnails" followed by its numbered thumbnail pages (4 x 3 a page), against a
-// plain writer of the same thumbnail files (the same pixels through libjpeg at the same quality
-// into the same names, fopen, fwrite and fclose, on the same number of threads). Goal: at most
-// 1.2 times the floor.
+// plain writer of the same thumbnail files (the same pixels through libjpeg with the same settings,
+// fopen, fwrite and fclose, on the same number of threads; both write the same bytes, which is
+// checked before the timing). Goal: at most 1.2 times the floor.
 //
-//   htmlexport_bench [--pictures 10000] [--threads N] [--runs 3] [--dir folder]
+//   htmlexport_bench [--pictures 10000] [--threads N] [--runs 3] [--dir folder] [--only n]
 //
 // The album holds 100 x 75 photo-like thumbnails in memory, as an album keeps them once shown.
 // Every run starts from an empty output folder; the contenders take turns, and each figure is the

@@ -28,6 +28,7 @@
 #include "automation/scriptwindow/scripteditor.h"
 #include "core/app.h"
 #include "core/safesavefile.h"
+#include "imaging/openfile.h"
 #include "platform/appevents.h"
 #include "platform/logfont.h"
 #include "platform/messageservice.h"
@@ -453,8 +454,9 @@ void CRunScriptDlg::OnSaveTrace(bool toClipboard) {
     m_trace->CopyToClipboard();
     return;
   }
-  QFile file(QStringLiteral("ScriptTrace.log"));
-  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  // The current folder may be anyone's: the trace is never written through a link planted there.
+  QFile file;
+  bool ok = OpenLogFile(file, QStringLiteral("ScriptTrace.log"), true, nullptr);
   for (int i = 0; ok && i < m_trace->count(); ++i) {
     const QString line = m_trace->item(i)->text() + QStringLiteral("\r\n");
     QByteArray bytes(line.size() * 2, Qt::Uninitialized);

@@ -213,7 +213,8 @@ bool PictureXml::Decode(MyPicture &p, const QByteArray &utf8, const QString &fol
   const std::optional<QString> clsid = nextChildText(doc, QStringLiteral("TransitionCLSID"));
   const std::optional<QString> params = nextChildText(doc, QStringLiteral("TransitionParams"));
   const std::optional<QString> crop = nextChildText(doc, QStringLiteral("RcCrop"));
-  if (!name || !crop) return false;
+  // A path no file can have would only cost time wherever it is resolved.
+  if (!name || !crop || name->size() > AlbumLimits::kMaxPathChars) return false;
 
   p.setFilePath(*name);
   p.dwFileSize = std::uint32_t(size);

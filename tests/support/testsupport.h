@@ -68,6 +68,14 @@ class MessageRecorder {
 // seconds is freed by opening the pipe's other end, and counts as having waited.
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
 
+// Whether the program runs under AddressSanitizer or ThreadSanitizer, which reserve far more
+// address space than they use and bound their memory themselves.
+bool RunsUnderSanitizer();
+// Holds this process to the address space it uses now and `megabytes` more, so that an allocation
+// beyond fails where it is made (for the child of a death test: the hold is never lifted). False
+// when it cannot, as under a sanitizer.
+bool HoldAddressSpaceTo(long long megabytes);
+
 // Where a test may leave output worth keeping (screenshots): $QUIRVEL_TEST_OUTPUT or the build folder.
 QString testOutputDir();
 

@@ -239,6 +239,7 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
     request.path = path;
     request.kind = kind;
     request.allFrames = allFrames;
+    request.codec = codecSettings();
     // A turned picture covers the turned size.
     const bool sideways = p.nRotation == 90 || p.nRotation == 270;
     request.boxWidth = sideways ? boxHeight : boxWidth;

@@ -1,5 +1,5 @@
 // Building the thumbnails of many pictures on worker threads. A worker sees only a snapshot of
-// what it needs (path, kind, turn, sizes, the colour settings) and hands back the finished
+// what it needs (path, kind, turn, sizes, the colour and codec settings) and hands back the finished
 // thumbnail with the picture's size and what its reader reported; only the calling thread touches
 // the records.
 #include "core/thumbnailbatch.h"
@@ -31,6 +31,7 @@ struct Job {
   int stretchMode = 4;
   bool autoOptimize = false;
   const MyICMInfo *icm = nullptr;  // null: no colour management
+  const CodecSettings *codec = nullptr;
   // What it hands back.
   HDIB thumbnail = nullptr;
   bool loaded = false;
@@ -52,6 +53,7 @@ void runJob(Job &job) {
   request.kind = job.kind;
   request.allFrames = true;
   request.boxWidth = request.boxHeight = job.box;
+  request.codec = *job.codec;
   const bool readOk = ReadPictureFile(request, read);
   ReplayReadReports(read);
   if (readOk) {
@@ -131,8 +133,9 @@ struct ThumbnailBatch::State {
   ThumbnailBatchOptions options;
   int box = 0;
   int ahead = 0;  // results waiting to be stored, at most
-  // The workers read a copy of the colour settings, which the user may change meanwhile.
+  // The workers read copies of the colour and codec settings, which the user may change meanwhile.
   std::unique_ptr<MyICMInfo> icm;
+  CodecSettings codec;
   QThreadPool pool;
   QMutex lock;
   QWaitCondition finished;
@@ -163,6 +166,7 @@ void ThumbnailBatch::State::submit() {
     job->stretchMode = theApp.settings().nStretchMode;
     job->autoOptimize = theApp.settings().nAutoOptimizeTh != 0;
     job->icm = theApp.m_bICMAvailable ? icm.get() : nullptr;
+    job->codec = &codec;
     Job *raw = job.get();
     item.job = std::move(job);
     ++inFlight;
@@ -221,6 +225,7 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
   d->ahead = 2 * ThumbnailBatchChunkSize(threads);
   d->box = album ? album->nThumbSize : theApp.settings().nThumbSize;
   d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
+  d->codec = codecSettings();
 }
 
 ThumbnailBatch::~ThumbnailBatch() {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include "imaging/codecreport.h"
-#include "imaging/codecsettings.h"
 #include "imaging/dibaccess.h"
 #include "imaging/dibconvert.h"
 #include "imaging/exif.h"
@@ -319,7 +318,7 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std:
     ReportReaderError(path, ctx->err.failure == FileError::None ? FileError::Corrupt : ctx->err.failure,
                       QString::fromLocal8Bit(ctx->err.lastMessage));
     // A partly decoded picture is kept only when the settings ask for it (rows not decoded are 0).
-    if (dib && !codecSettings().keepPartialJpeg) {
+    if (dib && !options.keepPartial) {
       GlobalFree(dib);
       dib = nullptr;
     }

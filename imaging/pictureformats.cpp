@@ -115,6 +115,7 @@ bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
 bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   JpegReadOptions options;
+  options.keepPartial = request.codec.keepPartialJpeg;
   int width = 0, height = 0;
   if (request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {
     // Only a copy the size of the thumbnail is wanted: the library decodes at the largest

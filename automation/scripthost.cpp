@@ -4,8 +4,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "automation/autoerror.h"
 #include "automation/automembertable.h"
 #include "core/app.h"
+#include "core/scriptfile.h"
 #include "core/strftime.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
@@ -30,22 +29,6 @@ thread_local ScriptRunner *t_current = nullptr;
 QuirvelScriptHost *g_host = nullptr;
 
 QString text(int id) { return theApp.LoadString(id); }
-
-// The file kinds of the album core for script files.
-constexpr int kKindVBScript = 12;
-constexpr int kKindJScript = 13;
-
-int languageOfFile(const QString &path) {
-  int kind = Services().fileKindFromExtension ? Services().fileKindFromExtension(path) : 0;
-  if (kind == 0) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("vbs")) kind = kKindVBScript;
-    else if (suffix == QLatin1String("js")) kind = kKindJScript;
-  }
-  if (kind == kKindVBScript) return scriptlang::kVBScript;
-  if (kind == kKindJScript) return scriptlang::kJScript;
-  return 0;
-}
 
 }  // namespace
 
@@ -121,21 +104,21 @@ bool ScriptRunner::setScript(const QString &scriptOrPath, int kind) {
     return true;
   }
   m_file = scriptOrPath;
-  const int language = languageOfFile(scriptOrPath);
+  const int language = ScriptLanguageOfFile(scriptOrPath);
   if (language == 0) {
     MessageService::show(text(ids::IDS_SCRIPT_UNKNOWN_TYPE), text(ids::IDS_SCRIPT_WARNING), mb::MB_OK);
     return false;
   }
   m_language = language;
-  QFile file(scriptOrPath);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const std::optional<QString> code = ReadScriptFile(scriptOrPath, nullptr);
+  if (!code) {
     m_error = true;
     const QString message = text(ids::IDS_SCRIPT_FILE_UNREADABLE).replace(QStringLiteral("%s"), scriptOrPath);
     addTraceLine(message, -1, kErrorIcon);
     if (!m_runOnly) MessageService::show(message, text(ids::IDS_SCRIPT_WARNING), mb::MB_OK | mb::MB_ICONWARNING);
     return false;
   }
-  m_text = QString::fromUtf8(file.readAll());
+  m_text = *code;
   emit scriptSet();
   return true;
 }

@@ -51,11 +51,7 @@ QString safeFileName(const QString &name) {
 
 // The whole file, when it opens and is not larger than an embedded part may be.
 bool readWholeFile(const QString &path, QByteArray *out) {
-  QFile f;
-  if (path.isEmpty() || !OpenPictureFile(f, path, nullptr)) return false;
-  if (f.size() > PictureXml::kMaxEmbeddedFileBytes) return false;
-  *out = f.readAll();
-  return f.error() == QFileDevice::NoError;
+  return !path.isEmpty() && ReadWholeFile(path, PictureXml::kMaxEmbeddedFileBytes, out, nullptr);
 }
 
 // Writes the bytes as a new file named after `name` inside the folder and returns its path. A file

@@ -51,6 +51,25 @@ bool OpenPictureFile(QFile &file, const QString &path, QString *error) {
   return true;
 }
 
+bool ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error) {
+  QFile file;
+  if (!OpenPictureFile(file, path, error)) return false;
+  if (file.size() > maxBytes) {
+    if (error) *error = QStringLiteral("'%1' is larger than %2 bytes.").arg(path).arg(maxBytes);
+    return false;
+  }
+  // The file may grow while it is read: no more than the limit is taken.
+  *bytes = file.read(maxBytes + 1);
+  if (bytes->size() > maxBytes || file.error() != QFileDevice::NoError) {
+    if (error)
+      *error = bytes->size() > maxBytes ? QStringLiteral("'%1' is larger than %2 bytes.").arg(path).arg(maxBytes)
+                                        : QStringLiteral("Cannot read the file '%1': %2").arg(path, file.errorString());
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
 bool OpenLogFile(QFile &file, const QString &path, bool truncate, QString *error) {
   const auto failed = [&](const QString &why) {
     if (error) *error = QStringLiteral("Cannot open the file '%1': %2").arg(path, why);

@@ -19,6 +19,9 @@ int OpenPictureFile(const QString &path, QString *error);
 std::FILE *OpenPictureStream(const QString &path, QString *error);
 // The same into a closed QFile, read-only; the descriptor closes with it. False with *error set.
 bool OpenPictureFile(QFile &file, const QString &path, QString *error);
+// Reads a whole file of at most maxBytes into *bytes; false with *error set (a longer file is
+// refused, not cut).
+bool ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error);
 
 // Opens a log for writing into a closed QFile: created when missing, appended to or emptied
 // (truncate), never through a symbolic link and only when it is a regular file. False with

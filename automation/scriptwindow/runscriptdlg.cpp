@@ -38,6 +38,7 @@
 #include "windows/controls/colorbutton.h"
 #include "windows/controls/reportlistbox.h"
 #include "windows/controls/splitterbar.h"
+#include "windows/commands/longloop.h"
 #include "windows/ctrlid.h"
 
 namespace {
@@ -358,6 +359,8 @@ void CRunScriptDlg::OnRun() {
 
 void CRunScriptDlg::UpdateRunState(bool running) {
   m_run->setText(text(running ? ids::IDS_SCRIPT_STOP : ids::IDS_SCRIPT_RUN));
+  // While the script runs the window waits for it; Stop alone gets its clicks.
+  m_run->setProperty(LongLoop::kStopControl, running);
   QWidget *editor = m_view ? static_cast<QWidget *>(m_view) : m_plain;
   for (QWidget *w : std::initializer_list<QWidget *>{m_history, editor, m_load, m_save, m_languages, m_runAndStop, m_close})
     w->setEnabled(!running);

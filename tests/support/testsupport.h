@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <functional>
@@ -67,6 +69,16 @@ class MessageRecorder {
 // Runs read, which may wait for ever on opening the pipe fifo: a read still waiting after a few
 // seconds is freed by opening the pipe's other end, and counts as having waited.
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
+
+// Counts the paint events of the widgets it is installed on.
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
 
 // Whether the program runs under AddressSanitizer or ThreadSanitizer, which reserve far more
 // address space than they use and bound their memory themselves.

@@ -8,6 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -48,11 +49,12 @@ class LoopGate : public QObject {
         // An accepted override ends the key's search for a shortcut: no menu command runs.
         event->accept();
         return true;
-      case QEvent::KeyRelease:
-      case QEvent::Shortcut:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
+        return !inLoopsOwnDialog(receiver) && !onStopControl(receiver, static_cast<const QMouseEvent *>(event));
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
       case QEvent::ContextMenu:
       case QEvent::DragEnter:
       case QEvent::DragMove:
@@ -83,6 +85,25 @@ class LoopGate : public QObject {
     if (!modal || modal == m_modalAtStart) return false;
     if (auto *widget = qobject_cast<QWidget *>(receiver)) return widget == modal || modal->isAncestorOf(widget);
     if (auto *window = qobject_cast<QWindow *>(receiver)) return window == modal->windowHandle();
+    return false;
+  }
+
+  // Whether the click goes to a control that stops the loop: the widget itself, or in a window the
+  // widget under the pointer.
+  static bool onStopControl(QObject *receiver, const QMouseEvent *event) {
+    QWidget *target = qobject_cast<QWidget *>(receiver);
+    if (!target) {
+      auto *window = qobject_cast<QWindow *>(receiver);
+      if (!window) return false;
+      for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window) continue;
+        QWidget *under = top->childAt(top->mapFromGlobal(event->globalPosition().toPoint()));
+        target = under ? under : top;
+        break;
+      }
+    }
+    for (QWidget *w = target; w; w = w->parentWidget())
+      if (w->property(LongLoop::kStopControl).toBool()) return true;
     return false;
   }
 

@@ -50,6 +50,10 @@ class LongLoop {
   // Whether a long loop runs: commands that must not start inside one ask this first.
   static bool IsRunning();
 
+  // A widget with this property true gets its clicks while a loop runs, as a dialog the loop
+  // opens does: a control that stops the loop's work (the Run script window's Stop button).
+  static constexpr char kStopControl[] = "quirvelStopsLongLoops";
+
  private:
   // Handles pending events when their time has come.
   void pump();

@@ -116,6 +116,13 @@ void DBusAutomationServer::UpdateRegistration() {
 void DBusAutomationServer::Disconnect() {
   if (!m_connected) return;
   m_connected = false;
+  // Calls still waiting for long work are not left without an answer.
+  m_waitTimer.stop();
+  for (const Waiting &w : std::as_const(m_waiting))
+    if (w.message.isReplyRequired())
+      w.connection.send(fault(w.message, "com.corvantis.Quirvel.Error.Busy",
+                              QStringLiteral("The program left the bus before it could answer")));
+  m_waiting.clear();
   m_connection.unregisterService(m_serviceName);
   m_connection.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
   delete m_watcher;

@@ -5,19 +5,21 @@
 #include "core/thumbnailbatch.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
-#include <QtCore/QWaitCondition>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/pictureload.h"
 #include "core/thumbnail.h"
+#include "core/threadhandoff.h"
 
 namespace {
 
@@ -137,8 +139,10 @@ struct ThumbnailBatch::State {
   std::unique_ptr<MyICMInfo> icm;
   CodecSettings codec;
   QThreadPool pool;
-  QMutex lock;
-  QWaitCondition finished;
+  // The standard library's locks, which the thread sanitizer sees: each job comes back from its
+  // worker through this lock.
+  std::mutex lock;
+  std::condition_variable finished;
   std::atomic_bool cancelled{false};
   std::vector<Item> items;
   std::size_t next = 0;       // the item whose turn comes next
@@ -170,11 +174,11 @@ void ThumbnailBatch::State::submit() {
     Job *raw = job.get();
     item.job = std::move(job);
     ++inFlight;
-    pool.start([raw, this] {
+    StartInPool(pool, [raw, this] {
       if (!cancelled) runJob(*raw);
-      QMutexLocker hold(&lock);
+      const std::lock_guard hold(lock);
       raw->done = true;
-      finished.wakeAll();
+      finished.notify_all();
     });
   }
 }
@@ -190,9 +194,8 @@ bool ThumbnailBatch::State::takeTurn() {
   if (job) {
     for (;;) {
       {
-        QMutexLocker hold(&lock);
-        if (!job->done) finished.wait(&lock, 20);
-        if (job->done) break;
+        std::unique_lock hold(lock);
+        if (finished.wait_for(hold, std::chrono::milliseconds(20), [job] { return job->done; })) break;
       }
       // The window keeps painting while the workers read.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -231,6 +234,8 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
 ThumbnailBatch::~ThumbnailBatch() {
   d->cancelled = true;
   d->pool.waitForDone();
+  // What the workers left is taken through the lock they left it under.
+  { const std::lock_guard takeBack(d->lock); }
   for (State::Item &item : d->items)
     if (item.job && item.job->thumbnail) GlobalFree(item.job->thumbnail);
 }

@@ -820,7 +820,15 @@ thread_local bool t_refused = false;
 }  // namespace
 
 // This program's allocation function: the system's, but that a test can have it refuse memory
-// on one thread. Its blocks are the C library's, freed as the standard library frees them.
+// on one thread. Its blocks are the C library's, freed as the standard library frees them. The
+// thread sanitizer brings allocation functions of its own, through which it follows the blocks the
+// libraries not built with it hand from thread to thread: under it the program keeps those, and
+// no allocation is refused.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kAllocationsCanBeRefused = false;
+#else
+constexpr bool kAllocationsCanBeRefused = true;
+
 void *operator new(std::size_t size) {
   if (t_allocationsLeft == 0) {
     t_refused = true;
@@ -837,6 +845,17 @@ void *operator new(std::size_t size) {
 
 void operator delete(void *block) noexcept { std::free(block); }
 void operator delete(void *block, std::size_t) noexcept { std::free(block); }
+// The form that answers null rather than throwing (the standard library's temporary buffers): the
+// same blocks, so that every delete of this program frees what its news gave.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void operator delete(void *block, const std::nothrow_t &) noexcept { std::free(block); }
+#endif
 
 namespace {
 
@@ -959,6 +978,7 @@ TEST(AlbumMemory, AnAllocationRefusedAnywhereInTheReadEndsTheRead) {
   // Memory running out at each allocation of a read in turn, and staying out: whichever it is,
   // the read ends with the album's error and leaves the album empty. The entries are enough for
   // the album's lists and indexes to grow several times on the way.
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no allocation is refused under the thread sanitizer";
   auto source = MakeRichAlbum();
   for (int i = 0; i < 200; ++i) {
     auto *p = new MyPicture(source.get(), QString(), PictureKind::Jpeg);

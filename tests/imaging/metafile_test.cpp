@@ -181,23 +181,25 @@ TEST(MetafileRender, PackedBitmapLayoutBottomUpOverBackground) {
   // 10 pixels wide: rows of 30 bytes padded to 32.
   HDIB dib = RenderMetafileToDIB(mf, 10, 4, RGB(0, 0, 255));
   ASSERT_NE(dib, nullptr);
-  GlobalLocker<BITMAPINFOHEADER> bi(dib);
-  EXPECT_EQ(bi->biSize, 40u);
-  EXPECT_EQ(bi->biWidth, 10);
-  EXPECT_EQ(bi->biHeight, 4);
-  EXPECT_EQ(bi->biPlanes, 1);
-  EXPECT_EQ(bi->biBitCount, 24);
-  EXPECT_EQ(bi->biCompression, BI_RGB);
-  EXPECT_EQ(bi->biSizeImage, 4u * 32u);
-  EXPECT_EQ(GlobalSize(dib), 40u + 4u * 32u);
-  const unsigned char *rows = DIBBitsPointer(bi.get());
-  // Top-left is background (blue), the centre is the red square; the top row is stored last.
-  const unsigned char *topRow = rows + 3 * 32;
-  EXPECT_EQ(topRow[0], 255);
-  EXPECT_EQ(topRow[2], 0);
-  const unsigned char *centre = rows + 2 * 32 + 5 * 3;
-  EXPECT_EQ(centre[0], 0);
-  EXPECT_EQ(centre[2], 255);
+  {  // the block is let go of before it is freed
+    GlobalLocker<BITMAPINFOHEADER> bi(dib);
+    EXPECT_EQ(bi->biSize, 40u);
+    EXPECT_EQ(bi->biWidth, 10);
+    EXPECT_EQ(bi->biHeight, 4);
+    EXPECT_EQ(bi->biPlanes, 1);
+    EXPECT_EQ(bi->biBitCount, 24);
+    EXPECT_EQ(bi->biCompression, BI_RGB);
+    EXPECT_EQ(bi->biSizeImage, 4u * 32u);
+    EXPECT_EQ(GlobalSize(dib), 40u + 4u * 32u);
+    const unsigned char *rows = DIBBitsPointer(bi.get());
+    // Top-left is background (blue), the centre is the red square; the top row is stored last.
+    const unsigned char *topRow = rows + 3 * 32;
+    EXPECT_EQ(topRow[0], 255);
+    EXPECT_EQ(topRow[2], 0);
+    const unsigned char *centre = rows + 2 * 32 + 5 * 3;
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[2], 255);
+  }
   GlobalFree(dib);
   DeleteMetafile(mf);
 }

@@ -30,9 +30,11 @@ TEST(GlobalMemory, ZeroInitGrowAndFree) {
   }
   HGLOBAL g = GlobalReAlloc(h, 20, GMEM_ZEROINIT);
   ASSERT_NE(g, nullptr);
-  GlobalLocker<unsigned char> p(g);
-  EXPECT_EQ(p.get()[9], 0xAB);
-  EXPECT_EQ(p.get()[10], 0);
+  {
+    GlobalLocker<unsigned char> p(g);
+    EXPECT_EQ(p.get()[9], 0xAB);
+    EXPECT_EQ(p.get()[10], 0);
+  }
   EXPECT_EQ(GlobalFree(g), nullptr);
 }
 

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the tests with sanitizers, each kind in a folder of its own, and runs them offscreen on a
+# private D-Bus session (the README says how long each lane takes):
+#   ./scripts/sanitize.sh asan [test program...]
+#       AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/): every test, or only those of
+#       the test programs named (only they and what they link are built), e.g. test_core test_imaging
+#   ./scripts/sanitize.sh tsan
+#       ThreadSanitizer (build-tsan/): the tests of the code that runs worker threads (thumbnail
+#       workers, saves, the folder watcher, D-Bus, video, the watch over running scripts)
+# A fault any sanitizer finds ends the test that met it, which fails.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${QUIRVEL_JOBS:-$(nproc)}
+lane=${1:-}
+[ $# -gt 0 ] && shift
+
+# The suites that run worker threads, and the programs that hold them.
+threaded='^(Thumbnails|AlbumThumbnails|AlbumSave|AlbumOpen|AlbumMemory|PictureFileAdder|PictureLoad|FolderScan|FolderWatch|ViewThumbnails|ViewAdd|BusTest|DBusActivation|AlbumOverTheBus|Video|VideoFrameDraw|QtMediaBackend|PlayCommandVolume|JScriptInterrupt|RunawayScripts)\.'
+threadedPrograms=(test_core test_windows test_slideshow test_automation test_automation_dbus test_automation_scriptwindow)
+
+select=()
+case "$lane" in
+  asan)
+    build=${QUIRVEL_ASAN_DIR:-"$here/build-asan"}
+    sanitizers=address,undefined
+    programs=("$@")
+    # Tests whose tools were not built with the programs named stay out.
+    [ ${#programs[@]} -gt 0 ] && select+=(-E '_NOT_BUILT$|^FuzzSeeds\.')
+    ;;
+  tsan)
+    build=${QUIRVEL_TSAN_DIR:-"$here/build-tsan"}
+    sanitizers=thread
+    programs=("${threadedPrograms[@]}")
+    select+=(-R "$threaded")
+    ;;
+  *)
+    echo "usage: $0 asan [test program...] | tsan" >&2
+    exit 2
+    ;;
+esac
+
+"$here/scripts/bootstrap.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIRVEL_SANITIZERS="$sanitizers"
+fi
+if [ ${#programs[@]} -gt 0 ]; then
+  cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+else
+  cmake --build "$build" --parallel "$jobs"
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export QUIRVEL_FULL_TEST_RUN=${QUIRVEL_FULL_TEST_RUN:-1}
+export QUIRVEL_TEST_OUTPUT=${QUIRVEL_TEST_OUTPUT:-"$build/test-output"}
+mkdir -p "$QUIRVEL_TEST_OUTPUT"
+# The libraries of the system are not built with the sanitizers: their leaks and what they share
+# between threads without telling are theirs (tests/sanitizers/*.supp).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:detect_stack_use_after_return=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitizers/ubsan.supp}
+# GStreamer looks for its plug-ins in a process it forks while threads run.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/sanitizers/tsan.supp}
+# A sanitized program runs several times slower: each test gets more time.
+export QUIRVEL_TEST_TIME_LIMIT_S=${QUIRVEL_TEST_TIME_LIMIT_S:-600}
+exec dbus-run-session -- ctest --test-dir "$build" --output-on-failure --timeout 1200 -j "$jobs" "${select[@]}"

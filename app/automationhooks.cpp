@@ -11,8 +11,8 @@
 #include "core/services.h"
 #include "windows/commands/longloop.h"
 
-void InstallAutomationServer() {
-  auto *server = new DBusAutomationServer();
+void InstallAutomationServer(const QString &serviceName) {
+  auto *server = new DBusAutomationServer(serviceName);
   Services().automationServer = server;
   // The application object, and the one other class other programs may create.
   AutoDispatch *application = GetAppDispatch();

@@ -19,6 +19,7 @@
 #include "automation/autodate.h"
 #include "automation/autoerror.h"
 #include "automation/automembertable.h"
+#include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/scriptfile.h"
 #include "core/strftime.h"
@@ -54,7 +55,52 @@ std::uint64_t residentBytes() {
 
 QString text(int id) { return theApp.LoadString(id); }
 
+// The language of a script file: VBScript and JScript by the file's kind, the engines of the
+// profile by their extension (the text from the last "." of the file name).
+int languageOfFile(const QString &path) {
+  if (const int language = ScriptLanguageOfFile(path)) return language;
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return 0;
+  const QString extension = name.mid(dot);
+  for (const ScriptEngineInfo &engine : ProfileScriptEngines())
+    if (engine.sExtension.compare(extension, Qt::CaseInsensitive) == 0) return engine.nId;
+  return 0;
+}
+
 }  // namespace
+
+bool ScriptEngineInfo::Parse(const QString &value, int id) {
+  nId = id;
+  const QStringList parts = value.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  sProgId = parts.value(0).trimmed();
+  sName = parts.value(1).trimmed();
+  sExtension = parts.value(2).trimmed();
+  bValid = parts.size() >= 3 && !sProgId.isEmpty() && !sName.isEmpty() && !sExtension.isEmpty();
+  return bValid;
+}
+
+QList<ScriptEngineInfo> &ProfileScriptEngines() {
+  static QList<ScriptEngineInfo> engines;
+  return engines;
+}
+
+QList<ScriptEngineInfo> ReadScriptEngines() {
+  QList<ScriptEngineInfo> engines;
+  for (int n = 1;; ++n) {
+    const QString value = theApp.GetProfileString(QStringLiteral("Settings"), QStringLiteral("ScriptEngine%1").arg(n));
+    ScriptEngineInfo engine;
+    if (value.isEmpty() || !engine.Parse(value, scriptlang::kProfileEngineBase + n)) break;
+    engines.append(engine);
+  }
+  return engines;
+}
+
+const ScriptEngineInfo *ProfileScriptEngine(int language) {
+  for (const ScriptEngineInfo &engine : ProfileScriptEngines())
+    if (engine.nId == language) return &engine;
+  return nullptr;
+}
 
 ScriptObjects &ScriptHostObjects() {
   static ScriptObjects objects;
@@ -181,7 +227,7 @@ bool ScriptRunner::setScript(const QString &scriptOrPath, int kind) {
     return true;
   }
   m_file = scriptOrPath;
-  const int language = ScriptLanguageOfFile(scriptOrPath);
+  const int language = languageOfFile(scriptOrPath);
   if (language == 0) {
     MessageService::show(text(ids::IDS_SCRIPT_UNKNOWN_TYPE), text(ids::IDS_SCRIPT_WARNING), mb::MB_OK);
     return false;
@@ -260,7 +306,7 @@ bool ScriptRunner::startEngine() {
   std::unique_ptr<ScriptEngine> engine;
   if (m_language == scriptlang::kVBScript) engine = createVbScriptEngine();
   else if (m_language == scriptlang::kJScript) engine = createJScriptEngine();
-  // Engines of the profile (100 + n) name components of a platform this program does not have.
+  // Engines of the profile (100 + n) name components that this system does not have: none is made.
   if (!engine) return false;
   engine->setSite(this);
   engine->addNamedItem(QStringLiteral("myWScript"), m_hostRef,
@@ -469,6 +515,8 @@ ScriptHost::CallResult QuirvelScriptHost::CallScriptFunction(const QString &scri
                                                              int language) {
   CallResult result;
   if (script.isEmpty() || function.isEmpty()) return result;
+  // Scripts see whole albums, never one whose rest is still being read.
+  CQuirvelDoc::FinishAllReadingRest();
   auto *runner = new ScriptRunner(true);
   if (runner->setScript(script, language)) {
     const ScriptObjects &objects = ScriptHostObjects();
@@ -485,6 +533,7 @@ ScriptHost::CallResult QuirvelScriptHost::CallScriptFunction(const QString &scri
 }
 
 bool QuirvelScriptHost::RunScript(const QString &scriptOrPath, int language, bool show, bool post, bool editOnly) {
+  CQuirvelDoc::FinishAllReadingRest();
   ScriptRequest request;
   request.script = scriptOrPath;
   request.show = show;
@@ -530,4 +579,5 @@ void InstallScriptHost() {
   static QuirvelScriptHost *host = nullptr;
   if (!host) host = new QuirvelScriptHost;
   Services().scriptHost = host;
+  Services().loadScriptEngines = [] { ProfileScriptEngines() = ReadScriptEngines(); };
 }

@@ -44,6 +44,30 @@ constexpr int kProfileEngineBase = 100;  // 100 + n: the n-th engine of the prof
 inline bool isFile(int kind) { return kind == kFile || kind == kFileAlt; }
 }  // namespace scriptlang
 
+// A further script engine named in the profile: the Settings value "ScriptEngine%d" (n from 1)
+// holds its program id, its name and its file extension (with the dot), separated by "|" (runs of
+// "|" count as one). This system has no such engines to create: they are listed (the Run script
+// window's languages, the file filters), their scripts are known by the extension and coloured by
+// it, and a run of one ends with the message that its engine cannot be created.
+struct ScriptEngineInfo {
+  QString sProgId;     // also the name in the language list
+  int nId = 0;         // 100 + n
+  QString sName;       // the description in the file filters
+  QString sExtension;  // ".pls"
+  bool bValid = false;
+
+  // Takes a profile value: valid when it has the three parts.
+  bool Parse(const QString &value, int id);
+  const QString &GetExtension() const { return sExtension; }
+};
+// The engines of the profile, read at start-up (ReadScriptEngines); empty before.
+QList<ScriptEngineInfo> &ProfileScriptEngines();
+// Reads "ScriptEngine1", "ScriptEngine2", ... of section "Settings" up to the first empty value
+// or the first one that does not parse.
+QList<ScriptEngineInfo> ReadScriptEngines();
+// The profile engine with that language id, or null.
+const ScriptEngineInfo *ProfileScriptEngine(int language);
+
 // One request to run or open a script, handed to the user-interface thread.
 struct ScriptRequest {
   QString script;         // the script text or a file path

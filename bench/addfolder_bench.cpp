@@ -1,5 +1,5 @@
-// Adding a folder figure: a folder of 1,000 camera JPEGs (1600 x 1200 unless asked otherwise, with
-// an Exif block) added to an album in the thumbnail view, against the floor of the work: the same
+// Adding a folder figure: a folder of 1,000 distinct camera JPEGs (1600 x 1200 unless asked
+// otherwise, with an Exif block) added to an album in the thumbnail view, against the floor of the work: the same
 // files decoded in this process by libjpeg at the reduction the thumbnails use, on as many threads
 // as the add uses, each thread into a row buffer it reuses. Both are timed side by side with 1, 4
 // and 8 cores (each count in a child process pinned to that many cores before it starts a thread),
@@ -23,9 +23,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
-#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <atomic>
@@ -39,12 +37,10 @@
 #include <vector>
 
 #include "bench/barejpeg.h"
+#include "bench/camerajpegs.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/thumbnail.h"
-#include "imaging/jpeg.h"
-#include "imaging/pictureextras.h"
-#include "imaging/qimagebridge.h"
 #include "platform/progress.h"
 #include "windows/quirvelview.h"
 
@@ -52,36 +48,6 @@ namespace {
 
 // Longest stretch the window may go without painting or the progress bar without moving.
 constexpr qint64 kMaxGapMs = 250;
-
-// A photograph-like picture: smooth gradients with fine detail, as a camera's JPEG compresses.
-QByteArray CameraJpeg(const QString &folder, QSize size) {
-  const int w = size.width(), h = size.height();
-  QImage image(w, h, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, h);
-  sky.setColorAt(0, QColor(90, 140, 220));
-  sky.setColorAt(1, QColor(230, 200, 150));
-  painter.fillRect(image.rect(), sky);
-  // As much detail for each part of the picture at every size.
-  const int shapes = int(400 * (qint64(w) * h) / (1600 * 1200));
-  for (int i = 0; i < shapes; ++i)
-    painter.fillRect((i * 97) % w, h / 2 + (i * 53) % (h / 2), std::max(1, w / 40), std::max(1, h / 150),
-                     QColor::fromHsv((i * 13) % 360, 120, 160));
-  painter.end();
-  HDIB dib = QImageToDIB(image, 24);
-  // An Exif block as cameras write it (identifier, then a little-endian TIFF header).
-  std::vector<JpegMarker> markers(1);
-  markers[0].code = 0xE1;
-  markers[0].data = QByteArray("Exif\0\0II*\0\x08\0\0\0", 14) + QByteArray(200, '\0');
-  const QString path = folder + QStringLiteral("/model.jpg");
-  WriteJpegFile(dib, path, &markers);
-  GlobalFree(dib);
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  const QByteArray bytes = file.readAll();
-  file.remove();
-  return bytes;
-}
 
 // Watches the add: progress steps and paints with their times, and presses Esc after n files.
 class Watch : public QObject, public StatusProgressSink {
@@ -226,16 +192,7 @@ bool PinToCpus(int n) {
   return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
-qint64 Median(std::vector<qint64> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
-QStringList FolderFiles(const QString &folder) {
-  QStringList paths;
-  for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name)) paths << folder + QLatin1Char('/') + name;
-  return paths;
-}
 
 // Processor time of the whole process so far (every thread), milliseconds.
 qint64 CpuMs() {
@@ -249,7 +206,7 @@ qint64 CpuMs() {
 // add-cpu-ms window-thread-cpu-ms" with the medians (processor time tells how much work each did,
 // whatever else runs on the machine).
 int RunPinned(int cores, const QString &folder, int runs) {
-  const QStringList paths = FolderFiles(folder);
+  const QStringList paths = bench::FolderFiles(folder);
   const int threads = QThread::idealThreadCount();
   std::vector<qint64> floors, adds, floorCpu, addCpu, uiCpu;
   int added = 0;
@@ -265,9 +222,9 @@ int RunPinned(int cores, const QString &folder, int runs) {
     added = run.added;
   }
   if (added != paths.size()) std::printf("  only %d of %lld files were added\n", added, qlonglong(paths.size()));
-  std::printf("RESULT %d %d %lld %lld %lld %lld %lld\n", cores, threads, static_cast<long long>(Median(floors)),
-              static_cast<long long>(Median(adds)), static_cast<long long>(Median(floorCpu)),
-              static_cast<long long>(Median(addCpu)), static_cast<long long>(Median(uiCpu)));
+  std::printf("RESULT %d %d %lld %lld %lld %lld %lld\n", cores, threads, static_cast<long long>(bench::Median(floors)),
+              static_cast<long long>(bench::Median(adds)), static_cast<long long>(bench::Median(floorCpu)),
+              static_cast<long long>(bench::Median(addCpu)), static_cast<long long>(bench::Median(uiCpu)));
   std::fflush(stdout);
   return added == paths.size() ? 0 : 1;
 }
@@ -285,35 +242,21 @@ int main(int argc, char **argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  auto option = [&](const char *name, const QString &fallback) {
-    const qsizetype at = args.indexOf(QLatin1String(name));
-    if (at < 0) return fallback;
-    const QString value = args.value(at + 1);
-    args.remove(at, std::min<qsizetype>(2, args.size() - at));
-    return value;
-  };
+  auto option = [&](const char *name, const QString &fallback) { return bench::TakeOption(args, name, fallback); };
   const int runs = std::clamp(option("--runs", QStringLiteral("3")).toInt(), 1, 20);
   if (child >= 0) return RunPinned(option("--child", {}).toInt(), option("--folder", {}), runs);
   const QString coreList = option("--cores", QStringLiteral("1,4,8"));
   QTemporaryDir dir;
   const QString folder = option("--folder", dir.path() + QStringLiteral("/camera"));
   const int files = !args.isEmpty() ? std::max(1000, args[0].toInt()) : 1000;
-  QSize size(1600, 1200);
-  if (args.size() > 1) {
-    const QStringList sides = args[1].split(QLatin1Char('x'));
-    if (sides.size() == 2) size = QSize(std::clamp(sides[0].toInt(), 64, 8000), std::clamp(sides[1].toInt(), 64, 8000));
-  }
+  const QSize size = bench::PictureSizeArgument(args.value(1), QSize(1600, 1200));
   // The files go to a temporary folder, or to the one given (made again there each time).
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  const QByteArray jpeg = CameraJpeg(folder, size);
-  for (int i = 0; i < files; ++i) {
-    QFile out(folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0')));
-    out.open(QIODevice::WriteOnly);
-    out.write(jpeg);
-  }
-  std::printf("Adding a folder of %d camera JPEGs of %dx%d (%lld bytes each); %d cores here\n", files, size.width(),
-              size.height(), static_cast<long long>(jpeg.size()), QThread::idealThreadCount());
+  const qint64 bytes = bench::WriteCameraJpegs(folder, files, size);
+  std::printf("Adding a folder of %d distinct camera JPEGs of %dx%d (%lld bytes on average); %d cores here\n", files,
+              size.width(), size.height(), static_cast<long long>(bytes / std::max(1, files)),
+              QThread::idealThreadCount());
 
   // The floor and the add side by side for each number of cores.
   bool ok = true;

@@ -1,17 +1,17 @@
 // Album figures, each printed beside the floor it is held against (the floors pay nothing the
 // program does not: one reused compressor or decompressor per thread, no process per item):
 //  - opening an album of 50,000 pictures with compressed 100 x 75 thumbnails in a fresh process
-//    until its first page is painted, against reading the file with its thumbnails skipped plus
-//    inflating one page of thumbnails (limit 2x);
-//  - the peak memory of that album scrolled from end to end, against its compressed thumbnails
-//    plus the thumbnail cache plus 1 KiB a picture;
+//    until its first page is painted, against reading the file's bytes plus inflating one page of
+//    thumbnails with plain libdeflate calls (limit 2x);
+//  - the peak memory of that album scrolled from end to end, against 1.2 times the pictures'
+//    records (a read with the thumbnails skipped) plus the thumbnails the cache held at the most;
 //  - saving it after one comment changed, against writing and syncing the same bytes and against
 //    cp of the album file with a sync (limit 2x each);
 //  - saving it after every thumbnail changed, against deflating the thumbnails on all cores at the
 //    same level (limit 1.5x; 1.2x is the aim);
 //  - adding files to an album: the time per file must not grow with the album.
 // Usage: album_bench [pictures]   (default 50000). Exit status 1 when a figure is missed.
-//        album_bench --write <path> <pictures> | --open-paint <path> | --open-skipped <path> |
+//        album_bench --write <path> <pictures> | --open-paint <path> | --records-memory <path> |
 //                    --scroll-peak <path> | --save-comment <path> | --save-changed <path>
 //                    (one step alone, for a profiler)
 #include <benchmark/benchmark.h>
@@ -70,6 +70,11 @@ HDIB makePhotoThumbnail(int seed) {
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
+double loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 long procStatusKiB(const char *field) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -123,38 +128,42 @@ int childOpenPaint(const QString &path) {
   return 0;
 }
 
-// Child: reads the album with its thumbnails skipped; prints the seconds.
-int childOpenSkipped(const QString &path) {
+// Child: reads the album with its thumbnails skipped (its records alone); prints the growth of
+// its peak resident memory.
+int childRecordsMemory(const QString &path) {
   theApp.busy().bSkipThumbnails = true;
-  QElapsedTimer t;
-  t.start();
+  const long before = procStatusKiB("VmRSS:");
   CQuirvelDoc album;
   if (album.ReadAlbumFile(path).isError()) return 2;
-  std::printf("%.6f\n", seconds(t));
+  std::printf("%ld\n", (procStatusKiB("VmHWM:") - before) * 1024);
   return 0;
 }
 
 // Child: opens the album and scrolls it from end to end; prints the growth of its peak resident
-// memory, the compressed thumbnails' bytes and the pictures.
+// memory, the compressed thumbnails' bytes, the pictures, the cache's limit and the most the cache
+// held at once.
 int childScrollPeak(const QString &path) {
   const long before = procStatusKiB("VmRSS:");
   CQuirvelDoc album;
   if (album.ReadAlbumFile(path).isError()) return 2;
   std::uint64_t stored = 0;
   for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) stored += p->storedThumbnail().length;
+  std::size_t held = 0;
   {
     Window window(album);
     QScrollBar *bar = window.view.verticalScrollBar();
     for (int value = 0;; value = std::min(bar->maximum(), value + bar->pageStep())) {
       bar->setValue(value);
       window.paint();
+      held = std::max(held, ThumbnailCache::instance().bytes());
       if (value == bar->maximum()) break;
     }
     ThumbnailCache::instance().waitForWorkers();
+    held = std::max(held, ThumbnailCache::instance().bytes());
   }
   const long peak = procStatusKiB("VmHWM:");
-  std::printf("%ld %llu %d %zu\n", (peak - before) * 1024, static_cast<unsigned long long>(stored), album.nbPicture,
-              ThumbnailCache::instance().limit());
+  std::printf("%ld %llu %d %zu %zu\n", (peak - before) * 1024, static_cast<unsigned long long>(stored), album.nbPicture,
+              ThumbnailCache::instance().limit(), held);
   return 0;
 }
 
@@ -206,16 +215,6 @@ bool syncFile(const QString &path) {
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
-}
-
-template <typename F>
-double best(F run) {
-  double b = 0;
-  for (int i = 0; i < kRuns; ++i) {
-    const double s = run();
-    b = i == 0 ? s : std::min(b, s);
-  }
-  return b;
 }
 
 // The best of each of several runs taken in turn, so that a busy spell of the machine falls on
@@ -294,8 +293,8 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() == 3 && args[1] == QStringLiteral("--open-paint")) return childOpenPaint(args[2]);
-  if (args.size() == 3 && args[1] == QStringLiteral("--open-skipped")) return childOpenSkipped(args[2]);
   if (args.size() == 3 && args[1] == QStringLiteral("--scroll-peak")) return childScrollPeak(args[2]);
+  if (args.size() == 3 && args[1] == QStringLiteral("--records-memory")) return childRecordsMemory(args[2]);
   // The album alone, for looking at the children's work by hand (a profiler).
   if (args.size() == 4 && args[1] == QStringLiteral("--write")) return writeAlbum(args[2], args[3].toInt()) ? 0 : 2;
   if (args.size() == 3 && args[1] == QStringLiteral("--save-comment")) {
@@ -321,54 +320,66 @@ int main(int argc, char **argv) {
   const std::int64_t fileBytes = QFileInfo(path).size();
   std::printf("  thumbnails %.1f MB inflated; album file %.1f MB\n", rawBytes / 1e6, fileBytes / 1e6);
 
-  // Opening in a fresh process until the first page is painted.
+  // Opening in a fresh process until the first page is painted, against reading the file's bytes
+  // and inflating the first page's thumbnails with plain libdeflate calls (the thumbnails deflated
+  // here, at the album writer's level, from the same pixels).
   {
     int page = 0;
-    const std::vector<double> times = bestInTurn({[&] {
-                                                    const QList<QByteArray> r = runChild({QStringLiteral("--open-paint"), path});
-                                                    page = r.value(1).toInt();
-                                                    return r.value(0).toDouble();
-                                                  },
-                                                  [&] { return runChild({QStringLiteral("--open-skipped"), path}).value(0).toDouble(); }});
-    const double open = times[0], skipped = times[1];
-    // One page of thumbnails inflated with one reused decompressor.
-    CQuirvelDoc album;
-    if (album.ReadAlbumFile(path).isError()) return 2;
     std::vector<QByteArray> streams;
-    std::vector<std::uint32_t> sizes;
-    for (const MyPicture *p = album.pFirstPicture; p && int(streams.size()) < page; p = p->pNext) {
-      QByteArray s(qsizetype(p->storedThumbnail().length), '\0');
-      ReadStoredThumbnailBytes(p->storedThumbnail(), s.data());
-      streams.push_back(s);
-      sizes.push_back(p->storedThumbnail().size);
-    }
+    std::vector<std::size_t> sizes;
+    std::vector<unsigned char> out;
     libdeflate_decompressor *d = libdeflate_alloc_decompressor();
-    std::vector<unsigned char> out(sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end()));
-    const double inflate = best([&] {
+    auto floor = [&] {
       QElapsedTimer t;
       t.start();
+      const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) std::exit(2);
+      std::vector<char> buffer(std::size_t(1) << 20);
+      std::uint64_t total = 0;
+      for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += std::uint64_t(n);
+      ::close(fd);
+      benchmark::DoNotOptimize(total);
       for (std::size_t i = 0; i < streams.size(); ++i) {
         libdeflate_zlib_decompress(d, streams[i].constData(), std::size_t(streams[i].size()), out.data(), sizes[i], nullptr);
         benchmark::DoNotOptimize(out.data());
       }
       return seconds(t);
-    });
+    };
+    page = runChild({QStringLiteral("--open-paint"), path}).value(1).toInt();
+    libdeflate_compressor *c = libdeflate_alloc_compressor(kDeflateLevel);
+    for (int i = 0; i < page; ++i) {
+      HDIB thumb = makePhotoThumbnail(i);
+      GlobalLocker<const unsigned char> src(thumb);
+      QByteArray packed(qsizetype(libdeflate_zlib_compress_bound(c, src.size())), '\0');
+      packed.resize(qsizetype(libdeflate_zlib_compress(c, src.get(), src.size(), packed.data(), std::size_t(packed.size()))));
+      streams.push_back(packed);
+      sizes.push_back(src.size());
+      GlobalFree(thumb);
+    }
+    libdeflate_free_compressor(c);
+    out.resize(sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end()));
+    const std::vector<double> times = bestInTurn({[&] {
+                                                    const QList<QByteArray> r = runChild({QStringLiteral("--open-paint"), path});
+                                                    page = r.value(1).toInt();
+                                                    return r.value(0).toDouble();
+                                                  },
+                                                  floor});
     libdeflate_free_decompressor(d);
-    std::printf("  (a page is %d thumbnails: reading with thumbnails skipped %.3f s, inflating the page %.4f s)\n", page,
-                skipped, inflate);
-    allOk &= report("open until the first page is painted", open, "read, thumbnails skipped + 1 page", skipped + inflate, 2);
+    std::printf("  (a page is %d thumbnails; load %.2f)\n", page, loadAverage());
+    allOk &= report("open until the first page is painted", times[0], "read the file + inflate 1 page", times[1], 2);
   }
 
-  // Peak memory with the album scrolled from end to end.
+  // Peak memory with the album scrolled from end to end, against the pictures' records (the
+  // growth of a read with the thumbnails skipped) plus the most thumbnails the cache held at once.
   {
     const QList<QByteArray> r = runChild({QStringLiteral("--scroll-peak"), path});
-    const double peak = r.value(0).toDouble(), stored = r.value(1).toDouble(), cache = r.value(3).toDouble();
-    const int pictures = r.value(2).toInt();
-    const double limit = stored + cache + 1024.0 * pictures;
+    const double peak = r.value(0).toDouble(), held = r.value(4).toDouble();
+    const double records = runChild({QStringLiteral("--records-memory"), path}).value(0).toDouble();
+    const double limit = 1.2 * (records + held);
     const bool ok = peak <= limit;
-    std::printf("  %-40s %9.1f MB   compressed %.1f + cache %.1f + 1 KiB x %d = %9.1f MB  %s\n",
-                "peak memory, scrolled end to end", peak / 1e6, stored / 1e6, cache / 1e6, pictures, limit / 1e6,
-                ok ? "ok" : "MISSED");
+    std::printf("  %-40s %9.1f MB   1.2 x (records %.1f + thumbnails held %.1f) = %9.1f MB   %5.2fx  %s\n",
+                "peak memory, scrolled end to end", peak / 1e6, records / 1e6, held / 1e6, limit / 1e6,
+                peak / (records + held), ok ? "ok" : "MISSED");
     allOk &= ok;
   }
 

@@ -83,3 +83,51 @@ function(quirvel_program name)
   target_precompile_headers(${name} PRIVATE ${QUIRVEL_PCH_WIDGETS_HEADER})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
+
+# A plug-in library of the system:
+#
+#   quirvel_plugin(QPX_Duospec SOURCES stereo.cpp ... [DEPS quirvel_imaging ...] [FOLDER dir])
+#
+# builds QPX_Duospec.so into the plug-in folder of the build tree (QUIRVEL_PLUGIN_BUILD_DIR) and
+# installs it into that of the install tree (QUIRVEL_PLUGIN_INSTALL_DIR): the program loads it from
+# there on its first start, and the setup sheet's QPX page adds it from there. The library exports
+# its entry points (QPX_*, FilterDllMsg, ProcessDllIdle) and nothing else; what it links stays its
+# own. It binds the program's functions at run time through the host handle, so a reference to one
+# of them left undefined is an error when the plug-in is linked. FOLDER builds it into another
+# folder and does not install it (the tests' plug-ins).
+function(quirvel_plugin name)
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPS" ${ARGN})
+  if(NOT name MATCHES "^QPX_")
+    message(FATAL_ERROR "quirvel_plugin: a plug-in's name begins with QPX_ (${name})")
+  endif()
+  set(folder ${QUIRVEL_PLUGIN_BUILD_DIR})
+  if(ARG_FOLDER)
+    set(folder ${ARG_FOLDER})
+  endif()
+  set(version_script ${PROJECT_SOURCE_DIR}/cmake/qpxplugin.version)
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${folder}
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${version_script})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${version_script}" "LINKER:--no-undefined")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
+  if(NOT ARG_FOLDER)
+    install(TARGETS ${name} LIBRARY DESTINATION ${QUIRVEL_PLUGIN_INSTALL_DIR})
+  endif()
+endfunction()
+
+# A text file of the calling folder compiled into a library as a function that returns its bytes:
+#
+#   quirvel_embed_file(shell/quirvel.desktop.in quirvelDesktopEntryTemplate sources)
+#
+# appends the generated source, which defines `const QByteArray &<function>()`, to the list named.
+function(quirvel_embed_file file function out)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUTS=${CMAKE_CURRENT_SOURCE_DIR}/${file} -DOUTPUT=${source}
+            -DFUNCTION=${function} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    COMMENT "Embedding ${file}")
+  set(${out} ${${out}} ${source} PARENT_SCOPE)
+endfunction()

@@ -1,5 +1,6 @@
 // The album document's life cycle: defaults, new, open, save, close and emptying.
 #include "core/albumdoc.h"
+#include "core/albumrest_p.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -155,23 +156,29 @@ bool CQuirvelDoc::OnOpenDocument(const QString &path) {
 
 ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
   auto read = [&]() -> ArchiveError {
-    QFile file;
+    // Kept beyond the read when the rest of the album is read on a worker.
+    auto file = std::make_unique<QFile>();
     QString why;
-    if (!OpenPictureFile(file, path, &why)) {
+    if (!OpenPictureFile(*file, path, &why)) {
       const ArchiveError::Kind kind = QFileInfo::exists(path) ? ArchiveError::IO : ArchiveError::NotFound;
       return ArchiveError::make(kind, kind == ArchiveError::NotFound ? QStringLiteral("The file does not exist.") : why);
     }
-    const std::int64_t size = file.size();
+    const std::int64_t size = file->size();
     const std::int64_t offset = nPackageOffset;
     DeleteContents();
     SetModifiedFlag(true);
-    if (offset < 0 || offset > size || !file.seek(offset)) {
+    if (offset < 0 || offset > size || !file->seek(offset)) {
       return ArchiveError::make(ArchiveError::Corrupt, QStringLiteral("The album does not lie where its package says."));
     }
     if (size == offset) return {};  // an empty file is a new, empty album
-    ArchiveReader reader(file, size);
-    ArchiveError error = Serialize(reader, path);
-    if (error.isError()) DeleteContents();
+    auto reader = std::make_unique<ArchiveReader>(*file, size);
+    ArchiveError error = Serialize(*reader, path);
+    if (error.isError()) {
+      m_restStart.reset();
+      DeleteContents();
+    } else if (m_restStart) {
+      StartReadingRest(std::move(file), std::move(reader), path);
+    }
     return error;
   };
   try {
@@ -186,6 +193,11 @@ ArchiveError CQuirvelDoc::ReadAlbumFile(const QString &path) {
 }
 
 ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {
+  // The album viewer writes no album: neither over the file it came from nor anywhere else.
+  if (theApp.IsViewer())
+    return ArchiveError::make(ArchiveError::Unsupported, theApp.LoadString(ids::IDS_VIEWER_SAVES_NOTHING));
+  // A save writes the whole album.
+  FinishReadingRest();
   SafeSaveFile file(path);
   if (ArchiveError e = file.create(); e.isError()) return e;
   std::unique_ptr<LongWorkPump> pump = Services().beginLongWork ? Services().beginLongWork() : nullptr;
@@ -212,6 +224,7 @@ ArchiveError CQuirvelDoc::WriteAlbumFile(const QString &path) {
 }
 
 bool CQuirvelDoc::OnSaveDocument(const QString &path) {
+  if (theApp.IsViewer()) return false;  // refused quietly: the viewer offers no save
   const ArchiveError error = WriteAlbumFile(path);
   if (error.isError()) {
     const QString text = theApp.LoadString(ids::IDS_ALBUM_SAVE_FAILED).arg(QDir::toNativeSeparators(path), error.text);
@@ -232,6 +245,9 @@ void CQuirvelDoc::OnCloseDocument() {
 }
 
 void CQuirvelDoc::DeleteContents() {
+  // A rest still being read is stopped and dropped with the entries.
+  m_rest.reset();
+  m_restStart.reset();
   if (pPlayCommand) {
     pPlayCommand->StopAll();
     delete pPlayCommand;
@@ -249,6 +265,11 @@ void CQuirvelDoc::DeleteContents() {
 }
 
 bool CQuirvelDoc::SaveModified() {
+  // What changed in the viewer (an album's settings, a script's work) cannot be saved there.
+  if (theApp.IsViewer()) return true;
+  // The sheet layouts of the album's windows go with it: each is offered for saving first.
+  for (CView *view : QList<CView *>(m_viewList))
+    if (!view->SaveModifiedView()) return false;
   if (ExportDialogs *dialogs = Services().exportDialogs)
     if (!dialogs->SaveModifiedLayouts()) return false;
   return CDocument::SaveModified();

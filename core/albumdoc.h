@@ -31,6 +31,7 @@ class AlbumThumbnailSaver;
 class AlbumViewAccess;
 class BusyScope;
 class LongWorkPump;
+class QFile;
 class QIODevice;
 
 // Album flag word bits (low word unless noted).
@@ -120,6 +121,13 @@ class CQuirvelDoc : public CDocument {
   // Saves to the path through a temporary file renamed over it; the windows keep painting. Once
   // the new file is in place the entries read their stored thumbnails from it.
   ArchiveError WriteAlbumFile(const QString &path);
+  // A large album opened with theApp.opening().bReadRestInBackground holds its first pictures
+  // when the read returns; the others are read on a worker thread and join the list, told as one
+  // addition, as soon as they are read. Whatever needs the whole album (a save, a change of the
+  // list, a command of its window, a script) finishes the read first, waiting for it.
+  bool ReadingRest() const { return m_rest != nullptr; }
+  void FinishReadingRest();
+  static void FinishAllReadingRest();
 
   // --- the picture list (picturelist.cpp) ---
   void AppendPicture(MyPicture *picture);
@@ -318,6 +326,18 @@ class CQuirvelDoc : public CDocument {
  private:
   friend class PictureChangeBatch;
   ArchiveError ReadBody(ArchiveReader &ar, std::uint32_t version, BusyScope &busy);
+  // One entry of the list in the file; null (with the reader's error) when it cannot be read.
+  // Safe on a worker thread for an entry not yet in the list.
+  std::unique_ptr<MyPicture> ReadEntry(ArchiveReader &ar, std::uint32_t version, bool compressed, bool skipThumbnails);
+  // What follows the list: the window's columns and the export settings.
+  ArchiveError ReadTrailer(ArchiveReader &ar, std::uint32_t version);
+  // Links an entry read in file order after *last (the last entry so far) and tells it as added.
+  void LinkReadEntry(MyPicture *entry, MyPicture **last);
+  void StartReadingRest(std::unique_ptr<QFile> file, std::unique_ptr<ArchiveReader> reader, const QString &path);
+  struct RestRead;
+  struct RestStart;
+  std::unique_ptr<RestRead> m_rest;
+  std::unique_ptr<RestStart> m_restStart;  // set by ReadBody when the rest goes to a worker
   // Writes the album; `keep` receives the thumbnails' saver, which knows where each thumbnail
   // went in the file written.
   ArchiveError WriteBody(ArchiveWriter &ar, LongWorkPump *pump, std::unique_ptr<AlbumThumbnailSaver> *keep);

@@ -10,11 +10,14 @@
 #include <memory>
 
 #include "core/albumdoc.h"
+#include "core/albumrest_p.h"
 #include "core/app.h"
 #include "core/thumbnailsave.h"
 #include "core/valueforms.h"
+#include "platform/appevents.h"
 #include "platform/messageservice.h"
 #include "platform/progress.h"
+#include "resources/ids.h"
 #include "resources/ids/album_ids.h"
 
 class BusyScope;
@@ -26,6 +29,9 @@ constexpr std::uint32_t kMinVersion = 256;
 // Fewest bytes one record of each kind can take, to check counts against the bytes left.
 constexpr std::uint64_t kMinKeywordBytes = 3;
 constexpr std::uint64_t kMinFieldBytes = 5;
+// The entries read before the open returns when the rest is read on a worker: enough for a show
+// to step through while the worker reads the others.
+constexpr std::uint32_t kEntriesReadAtOnce = 64;
 constexpr std::uint64_t kMinColumnBytes = 11;
 using namespace AlbumLimits;
 
@@ -129,6 +135,20 @@ class BusyScope {
 };
 
 namespace {
+
+// Adds an entry's memory to what the read has spent; past the budget the reader fails.
+bool withinBudget(ArchiveReader &ar, const MyPicture &picture, std::uint64_t *spent, std::uint64_t budget,
+                  std::uint32_t index, std::uint32_t count) {
+  *spent += entryMemory(picture);
+  if (*spent <= budget) return true;
+  ar.fail(ArchiveError::TooLarge,
+          QStringLiteral("The album needs more memory than this computer can give it (more than %1 MB for its "
+                         "first %2 of %3 pictures).")
+              .arg(budget >> 20)
+              .arg(index + 1)
+              .arg(count));
+  return false;
+}
 
 QWidget *messageParent() { return g_pMainFrame ? g_pMainFrame->GetWindow() : nullptr; }
 
@@ -524,50 +544,62 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
                 .arg(count));
     return located(ar.error(), QStringLiteral("Pictures"));
   }
+  dGamma = GammaFromICMInfo(sICMInfo);
   busy.beginProgress(int(std::min<std::uint32_t>(count, INT32_MAX)));
   const bool compressed = llAlbumFlags & AlbumFlag::CompressedThumbnails;
   const bool skipThumbnails = theApp.busy().bSkipThumbnails;
+  // A show started with the album waits only for its first pictures: the others follow.
+  const bool restLater = theApp.opening().bReadRestInBackground && count > kEntriesReadAtOnce;
   std::uint64_t spent = 0;
   MyPicture *last = GetLastPicture();
   // The entries read are told as one addition.
   PictureChangeBatch batch(*this);
   for (std::uint32_t i = 0; i < count; ++i) {
+    if (restLater && i == kEntriesReadAtOnce) {
+      m_restStart = std::make_unique<RestStart>(RestStart{V, i, count, compressed, skipThumbnails, budget, spent});
+      break;
+    }
     if (i % 100 == 0) StepStatusProgress(1);
-    std::unique_ptr<MyPicture> picture;
-    if (V >= 277) {
-      const std::uint32_t status = ar.readU32();
-      if ((status & PictureStatus::KindMask) == PictureKind::Album)
-        picture = std::make_unique<AlbumLinkPicture>(this, QString(), status);
-      else
-        picture = std::make_unique<MyPicture>(this, QString(), status);
-    } else {
-      picture = std::make_unique<MyPicture>(this, QString(), 0);
-    }
-    picture->load(ar, V, compressed, skipThumbnails);
-    if (!ar.ok()) return located(ar.error(), QStringLiteral("Picture %1 of %2").arg(i + 1).arg(count));
-    spent += entryMemory(*picture);
-    if (spent > budget) {
-      ar.fail(ArchiveError::TooLarge,
-              QStringLiteral("The album needs more memory than this computer can give it (more than %1 MB for its "
-                             "first %2 of %3 pictures).")
-                  .arg(budget >> 20)
-                  .arg(i + 1)
-                  .arg(count));
-      return located(ar.error(), QStringLiteral("Pictures"));
-    }
-    // Linked in file order; the list is counted once at the end.
-    MyPicture *entry = picture.release();
-    entry->pPrev = last;
-    if (last)
-      last->pNext = entry;
-    else
-      pFirstPicture = entry;
-    last = entry;
-    m_idIndex.emplace(entry->m_id, entry);
-    TellAdded(entry->m_id);
+    std::unique_ptr<MyPicture> picture = ReadEntry(ar, V, compressed, skipThumbnails);
+    if (!picture) return located(ar.error(), QStringLiteral("Picture %1 of %2").arg(i + 1).arg(count));
+    if (!withinBudget(ar, *picture, &spent, budget, i, count)) return located(ar.error(), QStringLiteral("Pictures"));
+    LinkReadEntry(picture.release(), &last);
   }
   RecountPictures();
+  // The columns and export settings follow the list: they are read with its rest.
+  if (m_restStart) return {};
+  return ReadTrailer(ar, V);
+}
 
+std::unique_ptr<MyPicture> CQuirvelDoc::ReadEntry(ArchiveReader &ar, std::uint32_t V, bool compressed, bool skipThumbnails) {
+  std::unique_ptr<MyPicture> picture;
+  if (V >= 277) {
+    const std::uint32_t status = ar.readU32();
+    if ((status & PictureStatus::KindMask) == PictureKind::Album)
+      picture = std::make_unique<AlbumLinkPicture>(this, QString(), status);
+    else
+      picture = std::make_unique<MyPicture>(this, QString(), status);
+  } else {
+    picture = std::make_unique<MyPicture>(this, QString(), 0);
+  }
+  picture->load(ar, V, compressed, skipThumbnails);
+  if (!ar.ok()) return nullptr;
+  return picture;
+}
+
+void CQuirvelDoc::LinkReadEntry(MyPicture *entry, MyPicture **last) {
+  // Linked in file order; the list is counted once at the end.
+  entry->pPrev = *last;
+  if (*last)
+    (*last)->pNext = entry;
+  else
+    pFirstPicture = entry;
+  *last = entry;
+  m_idIndex.emplace(entry->m_id, entry);
+  TellAdded(entry->m_id);
+}
+
+ArchiveError CQuirvelDoc::ReadTrailer(ArchiveReader &ar, std::uint32_t V) {
   listColumns.clear();
   if (V >= 280) {
     const std::uint32_t columns = ar.readU32();
@@ -601,6 +633,67 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
     for (const ListViewColumn *column : theApp.m_listColumns)
       if (column) listColumns.append(*column);
   }
-  dGamma = GammaFromICMInfo(sICMInfo);
   return {};
+}
+
+// --- the rest of a large album, read on a worker ---
+
+void CQuirvelDoc::StartReadingRest(std::unique_ptr<QFile> file, std::unique_ptr<ArchiveReader> reader, const QString &path) {
+  m_rest = std::make_unique<RestRead>();
+  RestRead *rest = m_rest.get();
+  rest->file = std::move(file);
+  rest->reader = std::move(reader);
+  rest->path = path;
+  rest->start = *m_restStart;
+  m_restStart.reset();
+  // The worker reads entries that nobody sees until the window thread takes them; it touches the
+  // album only as the owner named in each new entry.
+  rest->worker = std::thread([this, rest] {
+    ArchiveReader &ar = *rest->reader;
+    RestStart &s = rest->start;
+    for (std::uint32_t i = s.next; i < s.count && !rest->cancel; ++i) {
+      std::unique_ptr<MyPicture> picture = ReadEntry(ar, s.version, s.compressed, s.skipThumbnails);
+      if (!picture) {
+        rest->error = located(ar.error(), QStringLiteral("Picture %1 of %2").arg(i + 1).arg(s.count));
+        break;
+      }
+      if (!withinBudget(ar, *picture, &s.spent, s.budget, i, s.count)) {
+        rest->error = located(ar.error(), QStringLiteral("Pictures"));
+        break;
+      }
+      rest->entries.push_back(picture.release());
+    }
+    if (!rest->cancel) QMetaObject::invokeMethod(this, [this] { FinishReadingRest(); }, Qt::QueuedConnection);
+  });
+}
+
+void CQuirvelDoc::FinishReadingRest() {
+  if (!m_rest) return;
+  std::unique_ptr<RestRead> rest = std::move(m_rest);
+  if (rest->worker.joinable()) rest->worker.join();
+  ArchiveError error = rest->error;
+  if (!error.isError()) {
+    const bool modified = IsModified();
+    {
+      MyPicture *last = GetLastPicture();
+      PictureChangeBatch batch(*this);
+      for (MyPicture *entry : rest->entries) LinkReadEntry(entry, &last);
+      rest->entries.clear();
+      RecountPictures();
+    }
+    error = ReadTrailer(*rest->reader, rest->start.version);
+    SetModifiedFlag(modified);
+    // The windows lay the whole list out again.
+    if (!error.isError()) UpdateAllViews(nullptr, UpdateHint::ListChanged);
+  }
+  if (!error.isError()) return;
+  // As with any read that fails, no half-read album stays open: its show ends and it closes.
+  ReportOpenError(rest->path, error);
+  if (QObject *show = theApp.slideshow().pFullScreenWnd.data()) PostCommandMessage(show, ids::ID_QUIT_SLIDESHOW);
+  QMetaObject::invokeMethod(this, [this] { OnCloseDocument(); }, Qt::QueuedConnection);
+}
+
+void CQuirvelDoc::FinishAllReadingRest() {
+  for (CDocument *document : TheDocManager().GetAllDocuments())
+    if (CQuirvelDoc *album = document->AsAlbum()) album->FinishReadingRest();
 }

@@ -42,6 +42,7 @@ void CQuirvelApp::ReleaseAll() {
   RemoveLoopHooks();
   qDeleteAll(m_plugins);
   m_plugins.clear();
+  m_pluginFailures.clear();
   m_customTools.clear();
   qDeleteAll(m_listColumns);
   m_listColumns.clear();
@@ -66,13 +67,18 @@ QString CQuirvelApp::ProgramPath() const {
 QString CQuirvelApp::ProgramDirectory() const { return QFileInfo(ProgramPath()).absolutePath(); }
 
 QString CQuirvelApp::LanguageFilePath() const {
+  // The album viewer reads the main program's language file, beside itself.
   const QFileInfo program(ProgramPath());
-  return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".lang");
+  const QString name = m_bViewer ? QStringLiteral("Quirvel") : program.completeBaseName();
+  return program.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".lang");
 }
+
+void CQuirvelApp::SetViewerProgram(bool viewer) { m_bViewer = viewer; }
 
 bool CQuirvelApp::HasSwitch(const QString &name) const { return m_cmdInfo.HasSwitch(name); }
 
 bool CQuirvelApp::TakesDocumentFile(const QString &path) const {
+  if (Services().openDocumentFile) return true;  // the program's own opener says what it takes
   const int kind = DocumentKindOf(path);
   return kind == kKindAlbum || kind == kKindVBScript || kind == kKindJScript;
 }
@@ -85,6 +91,7 @@ int CQuirvelApp::DocumentKindOf(const QString &path) const {
 }
 
 CDocument *CQuirvelApp::OpenDocumentFile(const QString &path) {
+  if (Services().openDocumentFile) return Services().openDocumentFile(path);
   const int kind = DocumentKindOf(path);
   if (kind == kKindAlbum) return TheDocManager().OpenDocumentFile(path);
   if (kind == kKindVBScript || kind == kKindJScript) {

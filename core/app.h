@@ -58,6 +58,8 @@ class CQuirvelApp : public QObject {
   // true when the event was consumed; OnIdle is true when it wants another idle call.
   bool PreTranslateMessage(QObject *receiver, QEvent *event);
   bool OnIdle(long count);
+  // The first loaded plug-in of that name (exact, case-sensitive), or null.
+  QuirvelXtension *FindXtension(const QString &name) const;
 
   // Application commands.
   void OnFileNew();
@@ -145,6 +147,30 @@ class CQuirvelApp : public QObject {
   // Whether a switch is on the command line (see FindCommandLineSwitch).
   bool HasSwitch(const QString &name) const;
 
+  // --- which program this is ---
+  // The album viewer, which shows albums and never changes them, is built from the same code: its
+  // start-up sets this before anything else runs, and the shared parts ask it where the viewer
+  // behaves otherwise (no album is written, the album windows keep only the commands that change
+  // nothing, its settings, its log, its automation members...).
+  bool IsViewer() const { return m_bViewer; }
+  void SetViewerProgram(bool viewer);
+  // The program's name in its lines on the error output, its log and the name of the log file.
+  QString ProgramName() const { return m_bViewer ? QStringLiteral("QuirvelViewer") : QStringLiteral("Quirvel"); }
+  QString LogFileName() const { return ProgramName() + QStringLiteral(".log"); }
+  // A line for the person who started the program from a terminal or a desktop launcher's log.
+  void TellUser(const QString &text) const;
+
+  // --- steps of the start-up that the viewer's own start-up shares ---
+  // The command line's own switches, once the window is there: "auto", "multi", "tab", "play" or
+  // "playrnd", "script".
+  void ProcessOwnSwitches();
+  // Writes what start-up found worth telling to the error output and the log.
+  void ReportStartupNotes();
+  // The message loop's hooks for the plug-ins (their message filters and idle entries).
+  void InstallLoopHooks();
+  // The system's colour-profile folder.
+  static QString ColorProfileFolder();
+
   // The working state apart from the settings (core/appstate.h).
   MonitorTable &monitors() { return m_monitors; }
   const MonitorTable &monitors() const { return m_monitors; }
@@ -186,6 +212,8 @@ class CQuirvelApp : public QObject {
   MyICMInfo m_icm;
   std::unique_ptr<TransitionEngine> m_pTransitions;
   QList<QuirvelXtension *> m_plugins;   // owned
+  // The plug-in libraries that start-up found but could not load, in the order met.
+  QList<XtensionFailure> m_pluginFailures;
   QList<CustomTool> m_customTools;      // the Tools menu's custom tools, in menu order
   QList<ListViewColumn *> m_listColumns;  // owned
   // The picture clipboard format "QuirvelClipBoardFormat", as a MIME type of the clipboard.
@@ -205,11 +233,10 @@ class CQuirvelApp : public QObject {
  private:
   bool ProcessShellCommand();
   int DocumentKindOf(const QString &path) const;
-  void ProcessOwnSwitches();
-  void InstallLoopHooks();
   void RemoveLoopHooks();
-  void ReportStartupNotes();
   void ReleaseAll();
+
+  bool m_bViewer = false;
 
   AppSettings m_settings;
   MonitorTable m_monitors;

@@ -78,6 +78,9 @@ struct StereoState {
 struct SlideshowState {
   int nSlideshowMode = 0;
   QPointer<QObject> pFullScreenWnd;  // a widget, of a layer above the core
+  // The window that owns every full-screen window made from now on (a window id that a script
+  // named); 0: the album view owns it.
+  std::int32_t nExternalFullView = 0;
   void *pInfoPopup = nullptr;
 };
 
@@ -87,6 +90,9 @@ struct AlbumOpening {
   bool bWizardMode = false;
   bool bFromAutomation = false;
   bool bOpeningFavorite = false;
+  // The album opened now reads its first pictures at once and the others on a worker thread (a
+  // show started from the command line shows the first picture without waiting for them).
+  bool bReadRestInBackground = false;
 };
 
 // What display strings keep between pictures: the value a script function reads through the

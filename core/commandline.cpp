@@ -1,11 +1,15 @@
 // Parsing of the program's command line.
 #include "core/commandline.h"
 
-const QStringList &CommandLineInfo::OwnSwitches() {
+const QStringList &CommandLineInfo::OwnSwitches(bool viewer) {
   static const QStringList names{QStringLiteral("nolang"), QStringLiteral("loadlastalbum"), QStringLiteral("maxwnd"),
                                  QStringLiteral("auto"),   QStringLiteral("multi"),         QStringLiteral("tab"),
                                  QStringLiteral("play"),   QStringLiteral("playrnd"),       QStringLiteral("script")};
-  return names;
+  static const QStringList viewerNames{QStringLiteral("nolang"), QStringLiteral("loadlastalbum"), QStringLiteral("auto"),
+                                       QStringLiteral("multi"),  QStringLiteral("tab"),           QStringLiteral("play"),
+                                       QStringLiteral("playrnd"), QStringLiteral("script"),       QStringLiteral("addfolder"),
+                                       QStringLiteral("addfoldernoth")};
+  return viewer ? viewerNames : names;
 }
 
 const QStringList &CommandLineInfo::FrameworkSwitches() {
@@ -16,26 +20,27 @@ const QStringList &CommandLineInfo::FrameworkSwitches() {
 namespace {
 
 // The switch name an argument stands for (lower case), or empty for a plain argument.
-QString switchName(const QString &a) {
+QString switchName(const QString &a, bool viewer) {
+  const QStringList &own = CommandLineInfo::OwnSwitches(viewer);
   if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) return a.mid(1).toLower();
   if (a.size() > 1 && a.startsWith(QLatin1Char('/'))) {
     const QString rest = a.mid(1).toLower();
-    if (CommandLineInfo::OwnSwitches().contains(rest) || CommandLineInfo::FrameworkSwitches().contains(rest)) return rest;
+    if (own.contains(rest) || CommandLineInfo::FrameworkSwitches().contains(rest)) return rest;
     return QString();
   }
-  if (CommandLineInfo::OwnSwitches().contains(a.toLower())) return a.toLower();
+  if (own.contains(a.toLower())) return a.toLower();
   return QString();
 }
 
 }  // namespace
 
-void CommandLineInfo::Parse(const QStringList &arguments) {
+void CommandLineInfo::Parse(const QStringList &arguments, bool viewer) {
   *this = CommandLineInfo();
   m_arguments = arguments;
   bool haveFile = false;
   for (int i = 1; i < arguments.size(); ++i) {
     const QString &a = arguments[i];
-    const QString name = switchName(a);
+    const QString name = switchName(a, viewer);
     if (name.isEmpty()) {
       if (!haveFile) {
         haveFile = true;
@@ -46,7 +51,7 @@ void CommandLineInfo::Parse(const QStringList &arguments) {
       }
       continue;
     }
-    if (!OwnSwitches().contains(name) && !FrameworkSwitches().contains(name)) {
+    if (!OwnSwitches(viewer).contains(name) && !FrameworkSwitches().contains(name)) {
       m_unknownSwitches << a;
       continue;
     }
@@ -55,9 +60,10 @@ void CommandLineInfo::Parse(const QStringList &arguments) {
     if (name == QLatin1String("embedding")) m_bRunEmbedded = true;
     // The value of a switch that takes one belongs to it and is not a file to open; another
     // switch is never a value.
-    if (i + 1 >= arguments.size() || !switchName(arguments[i + 1]).isEmpty()) continue;
+    if (i + 1 >= arguments.size() || !switchName(arguments[i + 1], viewer).isEmpty()) continue;
     const QString &next = arguments[i + 1];
     const bool takes = name == QLatin1String("tab") || name == QLatin1String("script") ||
+                       name == QLatin1String("addfolder") || name == QLatin1String("addfoldernoth") ||
                        (name == QLatin1String("multi") && !next.isEmpty() && next[0].isDigit());
     if (!takes) continue;
     if (first) m_values.insert(name, next);

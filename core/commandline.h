@@ -24,7 +24,9 @@ struct CommandLineInfo {
   // Plain arguments after the file to open; they are ignored.
   QStringList m_extraArguments;
 
-  void Parse(const QStringList &arguments);
+  // With viewer, the album viewer's switches: no "maxwnd", and "addfolder" and "addfoldernoth",
+  // each with the folder after it.
+  void Parse(const QStringList &arguments, bool viewer = false);
   // Index of the switch's first occurrence in the argument list, 0 when it is not there.
   int SwitchIndex(const QString &name) const;
   bool HasSwitch(const QString &name) const { return SwitchIndex(name) != 0; }
@@ -33,8 +35,8 @@ struct CommandLineInfo {
   QString SwitchValue(const QString &name) const;
   bool StartedByAutomation() const { return m_bRunAutomated || m_bRunEmbedded; }
 
-  // The program's own switches and the framework's, lower case.
-  static const QStringList &OwnSwitches();
+  // The program's own switches (or the viewer's) and the framework's, lower case.
+  static const QStringList &OwnSwitches(bool viewer = false);
   static const QStringList &FrameworkSwitches();
 
  private:

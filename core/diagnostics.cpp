@@ -9,7 +9,6 @@
 
 #include "core/app.h"
 #include "core/helpers.h"
-#include "core/version.h"
 #include "resources/ids.h"
 
 int CQuirvelApp::LoadOptionalEntryPoints() {
@@ -26,22 +25,6 @@ int CQuirvelApp::LoadOptionalEntryPoints() {
   m_features.colorManagement = true;
   m_bICMAvailable = m_features.colorManagement;
   return 1;
-}
-
-QString FormatModuleVersion(int major, int minor, int revision, int build) {
-  QString text = revision == 0 ? QString::asprintf("%d.%1d", major, minor)
-                               : QString::asprintf("%d.%1d.%1d", major, minor, revision);
-  if (build != 0) text += QString::asprintf("+ Beta %2d", build);
-  return text;
-}
-
-QString GetModuleVersionString() {
-#if QUIRVEL_HAS_VERSION
-  return FormatModuleVersion(QUIRVEL_VERSION_MAJOR, QUIRVEL_VERSION_MINOR, QUIRVEL_VERSION_REVISION,
-                             QUIRVEL_VERSION_BUILD);
-#else
-  return QStringLiteral("1.00");
-#endif
 }
 
 void CQuirvelApp::LoadVersionString() { m_strVersion = GetModuleVersionString(); }

@@ -1,11 +1,13 @@
-// The small diagnostic services around the log: the log line, the program's version text, the
-// operating-system text and the support e-mail link.
+// The small diagnostic services around the log: the log line, the program's version text
+// (core/moduleversion.h), the operating-system text and the support e-mail link.
 #pragma once
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <cstdint>
+
+#include "core/moduleversion.h"
 
 // One log line: "yyyy/MM/dd HH:mm:ss ", "[module]" and a tab when a module is given, the message,
 // ": [code in hex] " and the code's text when a code is given, CR LF. The module and the message
@@ -16,11 +18,6 @@ QString FormatLogLine(const QDateTime &when, const QString &message, const QStri
 // tab, DEL, C1, the Unicode line and paragraph separators) as \x{hex}; the rest as it is.
 QString EscapeLogText(const QString &text);
 
-// "major.minor", or "major.minor.revision" when the revision is set, with "+ Beta %2d" of the build
-// appended when the build is set.
-QString FormatModuleVersion(int major, int minor, int revision, int build);
-// The program's own version text; "1.00" when the build carries no version.
-QString GetModuleVersionString();
 
 // "<distribution> <major>.<minor> Build <kernel release> <machine>)" from the text of os-release
 // and the kernel's names; the ")" closes the "(" that the support link puts before the version.

@@ -1,5 +1,6 @@
 // The display-string functions as plug-ins call them: C linkage, UTF-16 strings that stay the
 // caller's, the result copied into the caller's buffer (see core/exports.h for the buffer rule).
+#include "core/app.h"
 #include "core/displaystring.h"
 #include "core/exports.h"
 #include "core/pictureexports.h"
@@ -16,15 +17,13 @@ int ExpandDisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, con
 
 int Apply2DisplayString(CView *view, CQuirvelDoc *album, MyPicture *picture, const char16_t *code,
                         const char16_t *value, int testOnly, FieldDef **field) {
-#ifdef QUIRVEL_VIEWER
-  // The album viewer changes nothing.
-  (void)view, (void)album, (void)picture, (void)code, (void)value, (void)testOnly;
-  if (field) *field = nullptr;
-  return 0;
-#else
+  // The album viewer lets no plug-in change a picture through display strings.
+  if (theApp.IsViewer()) {
+    if (field) *field = nullptr;
+    return 0;
+  }
   return Apply2DisplayString(view, album, LivePicture(picture), FromCallerText(code), FromCallerText(value),
                              testOnly != 0, field);
-#endif
 }
 
 }  // extern "C"

@@ -42,6 +42,9 @@ class CView {
   virtual MyPicture *GetCurrentPicture() { return nullptr; }
   // Runs a menu command in the view; false when the view has no handler for it.
   virtual bool OnCommand(int id) { return false; }
+  // Offers to save what the view keeps of its own beside the document (a sheet layout) before its
+  // window or the document closes; false when the user cancelled or the save failed.
+  virtual bool SaveModifiedView() { return true; }
 
  protected:
   friend class CDocument;

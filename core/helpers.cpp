@@ -128,7 +128,8 @@ void EscapeURL(QString &text, bool flag, int start) {
 }
 
 QString GetScreenSaverPath(bool quote) {
-  const QString path = theApp.ProgramDirectory() + QStringLiteral("/Quirvel Screen Saver");
+  // The product is "Quirvel Screen Saver"; its file goes without blanks, as programs here do.
+  const QString path = theApp.ProgramDirectory() + QStringLiteral("/quirvel-screensaver");
   return quote ? QLatin1Char('"') + path + QLatin1Char('"') : path;
 }
 

@@ -48,6 +48,14 @@ UrlOpener SetUrlOpener(UrlOpener opener);
 using ProgramStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
 ProgramStarter SetProgramStarter(ProgramStarter starter);
 
+// Asks the desktop's file manager to show a file's properties (the freedesktop FileManager1
+// service on the session bus). The answer comes later through done: false when no file manager
+// took the request.
+void ShowFileProperties(const QString &path, std::function<void(bool shown)> done);
+// What shows file properties: tests install one that records.
+using FilePropertiesShower = std::function<bool(const QString &path)>;
+FilePropertiesShower SetFilePropertiesShower(FilePropertiesShower shower);
+
 // --- paths and links ---
 
 // Creates a folder and every missing folder above it. With isFilePath the path's folder is meant

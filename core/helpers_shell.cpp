@@ -9,6 +9,10 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
 #include <QtGui/QDesktopServices>
 
 #include "core/helpers.h"
@@ -18,6 +22,7 @@ namespace {
 QMutex g_lock;
 UrlOpener g_opener;
 ProgramStarter g_starter;
+FilePropertiesShower g_propertiesShower;
 
 bool startProgram(const QString &program, const QStringList &arguments) {
   ProgramStarter starter;
@@ -161,6 +166,41 @@ UrlOpener SetUrlOpener(UrlOpener opener) {
   QMutexLocker lock(&g_lock);
   std::swap(g_opener, opener);
   return opener;
+}
+
+FilePropertiesShower SetFilePropertiesShower(FilePropertiesShower shower) {
+  QMutexLocker lock(&g_lock);
+  std::swap(g_propertiesShower, shower);
+  return shower;
+}
+
+void ShowFileProperties(const QString &path, std::function<void(bool shown)> done) {
+  FilePropertiesShower shower;
+  {
+    QMutexLocker lock(&g_lock);
+    shower = g_propertiesShower;
+  }
+  if (shower) {
+    const bool shown = shower(path);
+    if (done) done(shown);
+    return;
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    if (done) done(false);
+    return;
+  }
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
+  call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+  // The file manager may have to start first: the window goes on meanwhile.
+  auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, done] {
+    const bool shown = !watcher->isError();
+    watcher->deleteLater();
+    if (done) done(shown);
+  });
 }
 
 ProgramStarter SetProgramStarter(ProgramStarter starter) {

@@ -1,4 +1,5 @@
-// The diagnostic log "Quirvel.log" and the codec report sinks that feed it.
+// The diagnostic log "Quirvel.log" ("QuirvelViewer.log" of the album viewer) and the codec report
+// sinks that feed it.
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -56,7 +57,7 @@ void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::u
   const QByteArray line = FormatLogLine(QDateTime::currentDateTime(), message, module, errorCode, errorKind).toUtf8();
   // Opened by its bare name (the current folder), appended to and closed again per line, so that
   // any thread may write. A failure loses the line and nothing else; the user hears of it once.
-  const QString name = QStringLiteral("Quirvel.log");
+  const QString name = LogFileName();
   QFile f;
   QString error;
   if (OpenLogFile(f, name, false, &error)) {
@@ -65,7 +66,7 @@ void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::u
   }
   if (!g_toldLogFailure.exchange(true)) {
     const QString text = LoadString(ids::IDS_LOG_UNWRITABLE).arg(QFileInfo(name).absoluteFilePath(), error);
-    std::fprintf(stderr, "Quirvel: %s\n", qPrintable(text));
+    TellUser(text);
   }
 }
 

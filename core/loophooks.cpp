@@ -6,13 +6,14 @@
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
 
+#include "core/albumdoc.h"
 #include "core/app.h"
 #include "platform/appevents.h"
 
 namespace {
 
-// The events that come through the queue the way window messages did: input from the system and
-// posted application messages. Input from the system reaches a window first and is then handed on
+// The events that come through the queue the way window messages did: input from the system,
+// posted application messages and events of the program's own kinds posted to the application. Input from the system reaches a window first and is then handed on
 // to the widget under it and up through the widget's parents; only that first delivery is the
 // message, so that a filter sees each key or click once. Input a widget is sent directly, painting,
 // layout and timers are the toolkit's own and pass untouched.
@@ -27,7 +28,10 @@ bool isQueuedMessage(const QObject *receiver, const QEvent *event) {
     case QEvent::Wheel:
       return receiver->isWindowType();
     default:
-      return event->type() == AppMessageEvent::eventType();
+      // Posted application messages, and the events a plug-in's thread posts to the application
+      // object to reach the loop (the thread messages of this program).
+      return event->type() == AppMessageEvent::eventType() ||
+             (event->type() >= QEvent::User && receiver == QCoreApplication::instance());
   }
 }
 
@@ -60,6 +64,8 @@ bool CQuirvelApp::OnIdle(long count) {
     return true;
   }
   const QList<QuirvelXtension *> plugins = m_plugins;
+  // Plug-ins see whole albums, never one whose rest is still being read.
+  if (!plugins.isEmpty()) CQuirvelDoc::FinishAllReadingRest();
   for (QuirvelXtension *x : plugins)
     if (x) x->ProcessIdle();
   return false;

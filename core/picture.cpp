@@ -203,10 +203,26 @@ bool MyPicture::removeCustomField(std::uint16_t id) {
   return customFields.removeIf([id](const CustomFieldValue &v) { return v.nFieldID == id; }) > 0;
 }
 
-int GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath, bool resolve) {
-  if (picture)
-    out = resolve ? picture->getResolvedPath() : storedPath;
-  else
-    out = (resolve && album) ? album->ResolveFilePath(storedPath) : storedPath;
+namespace {
+PictureOpenResolver &openResolver() {
+  static PictureOpenResolver resolver;
+  return resolver;
+}
+}  // namespace
+
+QString PlainPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, const QString &storedPath, bool resolve) {
+  if (picture) return resolve ? picture->getResolvedPath() : storedPath;
+  return (resolve && album) ? album->ResolveFilePath(storedPath) : storedPath;
+}
+
+std::int64_t GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath,
+                                bool resolve) {
+  if (const PictureOpenResolver &resolver = openResolver()) return resolver(album, picture, out, storedPath, resolve);
+  out = PlainPictureOpenPath(album, picture, storedPath, resolve);
   return 0;
+}
+
+PictureOpenResolver SetPictureOpenResolver(PictureOpenResolver resolver) {
+  std::swap(openResolver(), resolver);
+  return resolver;
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/fielddef.h"
@@ -294,6 +295,9 @@ class MyPicture {
   PicDataBlock *pDataBlocks = nullptr;
   GUID transitionID;
   QString sTransitionParameters;
+  // The entry of the viewer's open package that holds the file, -1 until it was looked up (and
+  // when the file is not in the package).
+  std::int32_t nPackageEntry = -1;
 
   bool IsSelected() const { return nViewFlags & 1; }
 
@@ -363,8 +367,19 @@ int GetPictureTypeFromBytes(const unsigned char *data, std::size_t n);
 int SetExtensionForPictureType(QString &path, int kind);
 
 // The path to open for a picture (resolved through the album when asked), or for a stored path
-// without a picture.
-int GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath, bool resolve);
+// without a picture, and the offset at which the file's bytes begin in it: 0 for a file of its
+// own. While the album viewer has a self-running album open, its resolver answers instead: a
+// picture inside the package is read in place (the package's path and the picture's offset), any
+// other packed file from its extracted copy.
+std::int64_t GetPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath,
+                                bool resolve);
+// The viewer's resolver, with GetPictureOpenPath's arguments and result; none restores the plain
+// paths. Returns the one it replaces.
+using PictureOpenResolver =
+    std::function<std::int64_t(CQuirvelDoc *album, MyPicture *picture, QString &out, const QString &storedPath, bool resolve)>;
+PictureOpenResolver SetPictureOpenResolver(PictureOpenResolver resolver);
+// The plain path GetPictureOpenPath gives without a resolver.
+QString PlainPictureOpenPath(CQuirvelDoc *album, MyPicture *picture, const QString &storedPath, bool resolve);
 
 // The index one past the last separator ("/" or "\") of a path, 0 when there is none.
 int FileNameOffset(const QString &path);

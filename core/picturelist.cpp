@@ -124,6 +124,8 @@ void CQuirvelDoc::DeleteAllPictures() {
 }
 
 void CQuirvelDoc::DeletePictures(const QList<MyPicture *> &pictures) {
+  // The whole list changes: the entries still being read join it first.
+  FinishReadingRest();
   QList<MyPicture *> gone;
   {
     PictureChangeBatch batch(*this);
@@ -304,6 +306,8 @@ void CQuirvelDoc::TakeFromOtherAlbum(MyPicture *picture) {
 }
 
 void CQuirvelDoc::AppendPicture(MyPicture *picture) {
+  // The whole list changes: the entries still being read join it first.
+  FinishReadingRest();
   if (!picture) return;
   TakeFromOtherAlbum(picture);
   const bool moved = isLinked(*this, picture);
@@ -344,6 +348,8 @@ void CQuirvelDoc::DetachPicture(MyPicture *picture) {
 }
 
 MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
+  // The whole list changes: the entries still being read join it first.
+  FinishReadingRest();
   if (!isLinked(*this, picture)) return picture;
   DetachPicture(picture);
   TellRemoved(picture->m_id);
@@ -351,6 +357,8 @@ MyPicture *CQuirvelDoc::UnlinkPicture(MyPicture *picture) {
 }
 
 void CQuirvelDoc::InsertPicture(MyPicture *picture, MyPicture *reference, bool after) {
+  // The whole list changes: the entries still being read join it first.
+  FinishReadingRest();
   if (picture && reference && picture != reference && isLinked(*this, reference)) {
     ++m_nListGeneration;
     TakeFromOtherAlbum(picture);
@@ -423,6 +431,8 @@ MyPicture *CQuirvelDoc::AddDIBPicture(HDIB dib) {
 }
 
 int CQuirvelDoc::RemoveMissingPictures(const std::function<bool()> &step) {
+  // The whole list changes: the entries still being read join it first.
+  FinishReadingRest();
   PictureChangeBatch batch(*this);
   const int total = nbPicture;
   BeginStatusProgress(total / 100);
@@ -606,6 +616,8 @@ QString CQuirvelDoc::ResolveFilePath(const QString &path) const {
 // --- sorting ---
 
 bool CQuirvelDoc::SortPictures(int command, bool ascending) {
+  // The whole list changes: the entries still being read join it first.
+  FinishReadingRest();
   if (RecountPictures() == 0) return false;
   std::vector<MyPicture *> pictures;
   pictures.reserve(std::size_t(nbPicture));

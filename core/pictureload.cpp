@@ -190,11 +190,12 @@ bool ReadResultSize(const PictureReadResult &result, bool allFrames, int *width,
     }
   }
   if (!result.metafile && (w == 0 || h == 0)) return false;
-  // A reduced read keeps the whole picture's size.
+  // A reduced read keeps the whole picture's size and depth.
   if (result.width > 0 && result.height > 0) {
     w = result.width;
     h = result.height;
   }
+  if (result.bitCount > 0) bits = result.bitCount;
   if (allFrames) FramesCanvasSize(result.frames.data(), result.frames.size(), &w, &h);
   *width = w;
   *height = h;
@@ -216,6 +217,71 @@ bool FramesCanvasSize(const PictureFrame *frames, std::size_t count, int *width,
   return true;
 }
 
+bool LoadsFromPictureFile(const MyPicture &p) {
+  if (!IsBitmapPictureKind(p.Kind()) || (p.lStatus & PictureStatus::VideoStock)) return false;
+  return !((p.lStatus & PictureStatus::BitsFromThumbnail) && p.hasThumbnail());
+}
+
+PictureLoadJob MakePictureLoadJob(MyPicture &p, bool allFrames, bool useResolvedPath, int boxWidth,
+                                  int boxHeight) {
+  PictureLoadJob job;
+  // In a package the picture may lie inside it, at an offset.
+  job.offset = GetPictureOpenPath(p.pAlbum.data(), &p, job.path, p.getFilePath(), useResolvedPath);
+  job.kind = p.Kind();
+  job.rotation = p.nRotation;
+  job.allFrames = allFrames;
+  job.codec = codecSettings();
+  // A turned picture covers the turned size.
+  const bool sideways = p.nRotation == 90 || p.nRotation == 270;
+  job.boxWidth = sideways ? boxHeight : boxWidth;
+  job.boxHeight = sideways ? boxWidth : boxHeight;
+  return job;
+}
+
+bool PicturesProcessedByPlugins() {
+  for (const QuirvelXtension *plugin : theApp.m_plugins)
+    if (plugin && (plugin->m_nFlags & QuirvelXtension::kProcessPicture)) return true;
+  return false;
+}
+
+bool ReadPictureForLoad(const PictureLoadJob &job, PictureReadResult &result) {
+  PictureReadRequest request;
+  request.path = job.path;
+  request.offset = job.offset;
+  request.kind = job.kind;
+  request.allFrames = job.allFrames;
+  request.boxWidth = job.boxWidth;
+  request.boxHeight = job.boxHeight;
+  request.averageRows = job.averageRows;
+  request.codec = job.codec;
+  if (!ReadPictureFile(request, result)) return false;
+  if (result.metafile) return true;
+  RotateReadBits(result, job.rotation);
+  if (job.icm) ApplyEmbeddedProfile(result, *job.icm);
+  return true;
+}
+
+bool FinishPictureLoad(MyPicture &p, PictureReadResult &result, bool allFrames, bool runPlugins, bool profileApplied) {
+  // The reader's reports reach the user as they always did: in the last error and the log.
+  ReplayReadReports(result);
+  if (!result.bits) return false;
+  if (result.metafile) return TakeReadResult(p, result, allFrames);
+  if (runPlugins) {
+    for (QuirvelXtension *plugin : theApp.m_plugins) {
+      if (!plugin || !(plugin->m_nFlags & QuirvelXtension::kProcessPicture)) continue;
+      HDIB processed = plugin->ProcessPicture(p.pAlbum.data(), &p, p.getFilePath(), result.bits);
+      if (!processed) continue;
+      // A plug-in that returns another block has disposed of the one it was given; the picture's
+      // size is now that of what it returned.
+      result.replaceBits(processed, true);
+      result.width = result.height = result.bitCount = 0;
+      break;
+    }
+  }
+  if (!profileApplied && theApp.m_bICMAvailable) ApplyEmbeddedProfile(result, theApp.m_icm);
+  return TakeReadResult(p, result, allFrames);
+}
+
 bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth, int boxHeight) {
   if (p.hDIB) return true;
   WaitCursor wait(!pointerHidden());
@@ -230,22 +296,16 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
       return p.hDIB != nullptr;
     }
   }
-  const QString path = useResolvedPath ? p.getResolvedPath() : p.getFilePath();
-
-  PictureReadResult result;
   const int kind = p.Kind();
+  const bool video = p.lStatus & PictureStatus::VideoStock;
+  PictureReadResult result;
+  QString path;
+  GetPictureOpenPath(p.pAlbum.data(), &p, path, p.getFilePath(), useResolvedPath);
   if (PictureFormatForKind(kind)) {
-    PictureReadRequest request;
-    request.path = path;
-    request.kind = kind;
-    request.allFrames = allFrames;
-    request.codec = codecSettings();
-    // A turned picture covers the turned size.
-    const bool sideways = p.nRotation == 90 || p.nRotation == 270;
-    request.boxWidth = sideways ? boxHeight : boxWidth;
-    request.boxHeight = sideways ? boxWidth : boxHeight;
-    ReadPictureFile(request, result);
-    // The reader's reports reach the user as they always did: in the last error and the log.
+    PictureLoadJob job = MakePictureLoadJob(p, allFrames, useResolvedPath, boxWidth, boxHeight);
+    if (video) job.rotation = 0;  // a video's frame stands as it was read
+    ReadPictureForLoad(job, result);
+    if (!video || result.metafile) return FinishPictureLoad(p, result, allFrames, runPlugins, false);
     ReplayReadReports(result);
   } else if (kind == PictureKind::Album) {
     if (p.AsAlbumLink()) result.bits = AlbumLinkSummary(*p.AsAlbumLink(), path);
@@ -255,29 +315,13 @@ bool LoadPictureBits(MyPicture &p, bool allFrames, bool useResolvedPath, bool ru
     result.bits = StockBitmap(StockBitmapId::NoPicture);
   }
   if (!result.bits) return false;
-  if (result.metafile) return TakeReadResult(p, result, allFrames);
-  if (p.lStatus & PictureStatus::VideoStock) {
+  if (video) {
     p.hDIB = result.bits;
     result.bits = nullptr;
     p.lStatus &= ~PictureStatus::Metafile;
     return true;
   }
-
-  RotateReadBits(result, p.nRotation);
-  if (runPlugins) {
-    for (QuirvelXtension *plugin : theApp.m_plugins) {
-      if (!plugin || !(plugin->m_nFlags & QuirvelXtension::kProcessPicture)) continue;
-      HDIB processed = plugin->ProcessPicture(p.pAlbum.data(), &p, p.getFilePath(), result.bits);
-      if (!processed) continue;
-      // A plug-in that returns another block has disposed of the one it was given; the picture's
-      // size is now that of what it returned.
-      result.replaceBits(processed, true);
-      result.width = result.height = 0;
-      break;
-    }
-  }
-  if (theApp.m_bICMAvailable) ApplyEmbeddedProfile(result, theApp.m_icm);
-  return TakeReadResult(p, result, allFrames);
+  return FinishPictureLoad(p, result, allFrames, runPlugins, false);
 }
 
 bool MyPicture::loadBits(bool allFrames, bool useResolvedPath, bool runPlugins) {

@@ -55,6 +55,39 @@ PictureLoadServices &ThePictureLoadServices();
 // for reduced decoding (the record then keeps the whole picture's size).
 bool LoadPictureBits(MyPicture &picture, bool allFrames, bool useResolvedPath, bool runPlugins, int boxWidth = 0,
                      int boxHeight = 0);
+
+// Loading in two halves, so that the file can be read on a worker thread while the record stays
+// with the window thread: the read takes a copy of what it needs from the record and the settings,
+// and the record takes the result afterwards.
+struct PictureLoadJob {
+  QString path;
+  std::int64_t offset = 0;  // where the picture starts in the file (a package's entry)
+  int kind = 0;
+  int rotation = 0;
+  bool allFrames = true;
+  int boxWidth = 0, boxHeight = 0;  // both above 0: only a copy covering this box is wanted
+  bool averageRows = false;         // PNG pictures too (PictureReadRequest::averageRows)
+  // The colour settings the embedded profile is applied with during the read; null leaves it to
+  // FinishPictureLoad, which applies it after the plug-ins have processed the picture.
+  const MyICMInfo *icm = nullptr;
+  // The codec settings of the read (PictureReadRequest::codec): MakePictureLoadJob takes them on
+  // the user-interface thread, for a read that may run on a worker.
+  CodecSettings codec;
+};
+// Whether the record's bits are read from its picture file (a picture format that gives a bitmap,
+// not a video's frame, an album's symbol or a copy of the thumbnail): only those go to a worker.
+bool LoadsFromPictureFile(const MyPicture &picture);
+PictureLoadJob MakePictureLoadJob(MyPicture &picture, bool allFrames, bool useResolvedPath, int boxWidth = 0,
+                                  int boxHeight = 0);
+// Whether a loaded plug-in processes pictures after they are read (on the window thread).
+bool PicturesProcessedByPlugins();
+// The read, its turn and (with an icm) the embedded profile. The reports stay in the result.
+// Safe on any thread.
+bool ReadPictureForLoad(const PictureLoadJob &job, PictureReadResult &result);
+// The record's half: the reports replayed, the plug-ins, the embedded profile unless the read
+// applied it, and the result taken into the record. False when the record has no bits afterwards.
+bool FinishPictureLoad(MyPicture &picture, PictureReadResult &result, bool allFrames, bool runPlugins,
+                       bool profileApplied);
 // Moves what a read brought into the record: bits, frames, comment, transparent colour, data
 // blocks and the picture's size (steps 12 and 14 of loading); false when the bits have no size.
 bool TakeReadResult(MyPicture &picture, PictureReadResult &result, bool allFrames);

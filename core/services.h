@@ -57,14 +57,26 @@ class MainFrameHost {
 
 extern MainFrameHost *g_pMainFrame;
 
-// One loaded plug-in, as the core calls it.
+// One loaded plug-in, as the core calls it. The plug-in host (automation/pluginhost) implements it
+// over a library; tests implement it directly.
 class QuirvelXtension {
  public:
-  enum : std::uint32_t { kPostLoad = 0x1, kProcessPicture = 0x10, kBeforeShow = 0x20 };
+  // The flag word: which calls the plug-in asks for (kRequired marks a library of this protocol).
+  enum : std::uint32_t {
+    kPostLoad = 0x1,
+    kPackage = 0x8,
+    kProcessPicture = 0x10,
+    kBeforeShow = 0x20,
+    kRequired = 0x1000,
+  };
   virtual ~QuirvelXtension() = default;
   QString m_strName;          // the plug-in's name
+  QString m_strPath;          // the library it was loaded from
+  QString m_strLoadError;     // why it did not load (empty once loaded)
   std::uint32_t m_nFlags = 0; // which calls it asks for
   virtual bool IsLoaded() const = 0;
+  // One of the plug-in's texts (4 name, 5 title, 6 description); empty when it has none.
+  virtual QString LoadText(int id) const { return id == 4 || id == 5 ? m_strName : QString(); }
   // -1 when the plug-in is not loaded or has no post-load entry.
   virtual int PostLoadFile(CQuirvelDoc *album, MyPicture *picture, const QString &path) { return -1; }
   // A new bitmap that replaces the picture's bits, or null; the block passed in stays the caller's.
@@ -75,6 +87,12 @@ class QuirvelXtension {
   // Non-zero when the plug-in consumed the event.
   virtual int FilterMessage(QObject *receiver, QEvent *event) { return 0; }
   virtual void ProcessIdle() {}
+};
+
+// A plug-in library that did not load, and why (shown in the setup sheet's QPX page).
+struct XtensionFailure {
+  QString path;
+  QString reason;
 };
 
 // The script host: runs script text and calls one function of a script.
@@ -185,6 +203,10 @@ struct ProgramServices {
   StereoDisplayClient *stereoDisplay = nullptr;
   // Opens a pump for the length of one long job; without it nothing is pumped.
   std::function<std::unique_ptr<LongWorkPump>()> beginLongWork;
+  // Opens a file as this program does when it is given one (File Open, the recent albums, the
+  // command line): the album viewer installs its own, which also reads self-running albums. Without
+  // it, albums open in their windows and scripts in the script window.
+  std::function<CDocument *(const QString &path)> openDocumentFile;
   // Creates the main window (the application keeps it in g_pMainFrame).
   std::function<MainFrameHost *()> createMainFrame;
   // Gives each document template the function that opens a frame and view for it: called once the
@@ -193,6 +215,9 @@ struct ProgramServices {
   // The desktop's standard dialogs: the file to open (empty when the user cancelled) from the
   // filters given, and the printer set-up (the name of the printer chosen, nothing when cancelled).
   std::function<QString(QWidget *parent, const QString &title, const QStringList &filters)> chooseFileToOpen;
+  // The same, opening in the given folder.
+  std::function<QString(QWidget *parent, const QString &title, const QStringList &filters, const QString &folder)>
+      chooseFileToOpenIn;
   std::function<std::optional<QString>(QWidget *parent, const QString &printerName)> setUpPrinter;
 };
 

@@ -1,6 +1,7 @@
 // The Settings section read at start-up through the settings table and reached by key as text,
 // the monitor table, the full-screen area and the joystick command map.
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -24,12 +25,35 @@ constexpr std::uint32_t kJoystickDefaults[17] = {1, 2, 3, 4, 8, 12, 0, 0, 0, 0, 
 void CQuirvelApp::LoadSettings() {
   // The table first; then what depends on it: the chosen joystick's map and the full-screen area
   // of the chosen monitors.
-  SettingsTable::Load(m_settings, m_monitors.nMonitors);
-  // The first start is told to the plug-in loader through the member; the profile forgets it at
-  // once, so the next start is not a first start even when this one ends abnormally.
-  const SettingRow &firstStarted = SettingsTable::Row(SettingId::FirstStarted);
-  if (!WriteProfileInt(firstStarted.Section(), firstStarted.Key(), 0))
-    m_startupNotes << LoadString(ids::IDS_PROFILE_UNWRITABLE).arg(ProfileStore::instance().lastError());
+  if (m_bViewer) {
+    // The album viewer neither reads nor writes what belongs to the main program alone: the first
+    // start, the HTML export's extension, the printed slide size and the script editor's colours
+    // keep their built-in values.
+    static const SettingId kMainProgramOnly[] = {
+        SettingId::FirstStarted,       SettingId::HTMLExtension,      SettingId::SlideSizePrt,
+        SettingId::ColorScriptBk,      SettingId::ColorScriptComment, SettingId::ColorScriptKeyword,
+        SettingId::ColorScriptNormal,  SettingId::ColorScriptNumber,  SettingId::ColorScriptString};
+    for (const SettingRow &row : SettingsTable::Rows()) {
+      bool skip = false;
+      for (SettingId id : kMainProgramOnly) skip = skip || row.id == id;
+      if (!skip) SettingsTable::LoadOne(m_settings, row, m_monitors.nMonitors);
+    }
+  } else {
+    SettingsTable::Load(m_settings, m_monitors.nMonitors);
+    // The first start is told to the plug-in loader through the member; the profile forgets it at
+    // once, so the next start is not a first start even when this one ends abnormally. Written only
+    // while it still says so: a write puts the profile on the disk, which would cost every start a
+    // wait for the disk; later starts only make sure that it could be written.
+    const SettingRow &firstStarted = SettingsTable::Row(SettingId::FirstStarted);
+    if (m_settings.nFirstStarted != 0) {
+      if (!WriteProfileInt(firstStarted.Section(), firstStarted.Key(), 0))
+        m_startupNotes << LoadString(ids::IDS_PROFILE_UNWRITABLE).arg(ProfileStore::instance().lastError());
+    } else {
+      const QFileInfo profile(ProfileStore::instance().filePath());
+      if (!(profile.exists() ? profile.isWritable() : QFileInfo(profile.absolutePath()).isWritable()))
+        m_startupNotes << LoadString(ids::IDS_PROFILE_UNWRITABLE).arg(QStringLiteral("%1: permission denied").arg(profile.filePath()));
+    }
+  }
 
   LoadJoystickCommandMap(m_settings.nJoystick);
   if (Services().loadScriptEngines) Services().loadScriptEngines();

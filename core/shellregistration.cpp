@@ -64,13 +64,17 @@ QString QuoteExecArgument(const QString &argument, bool fieldCodes) {
   return quoted + QLatin1Char('"');
 }
 
-QString DesktopEntryText(const QString &programPath) {
+QString DesktopEntryFromTemplate(const QByteArray &entryTemplate, const QString &programPath) {
   // The Exec value is a desktop-entry string too: its backslashes are written doubled.
   QString exec = QuoteExecArgument(programPath);
   exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  QString text = QString::fromUtf8(quirvelDesktopEntryTemplate()).trimmed() + QLatin1Char('\n');
+  QString text = QString::fromUtf8(entryTemplate).trimmed() + QLatin1Char('\n');
   text.replace(QStringLiteral("@QUIRVEL_EXEC@"), exec);
   return text;
+}
+
+QString DesktopEntryText(const QString &programPath) {
+  return DesktopEntryFromTemplate(quirvelDesktopEntryTemplate(), programPath);
 }
 
 QString AlbumMimeInfoText() { return QString::fromUtf8(quirvelMimeInfo()).trimmed() + QLatin1Char('\n'); }

@@ -16,6 +16,8 @@ inline constexpr const char *kIconName = "quirvel";
 
 // The desktop entry for the program at that path, and the file type description.
 QString DesktopEntryText(const QString &programPath);
+// A desktop entry as installed (its Exec line holding @QUIRVEL_EXEC@) for the program at that path.
+QString DesktopEntryFromTemplate(const QByteArray &entryTemplate, const QString &programPath);
 QString AlbumMimeInfoText();
 // The program path as one argument of a desktop Exec line (quoted when it needs to be, "%" doubled).
 // Without field codes (the Exec line of a D-Bus service file) "%" stays as it is.

@@ -14,23 +14,25 @@
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
 #include "platform/profilestore.h"
+#include "platform/timingmarks.h"
 #include "resources/ids.h"
 
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-// A line for the person who started the program from a terminal or a desktop launcher's log.
-void tellUser(const QString &text) { std::fprintf(stderr, "Quirvel: %s\n", qPrintable(text)); }
+}  // namespace
 
-// The system's colour-profile folder: the first of the shared data folders that holds one.
-QString colorProfileFolder() {
+void CQuirvelApp::TellUser(const QString &text) const {
+  std::fprintf(stderr, "%s: %s\n", qPrintable(ProgramName()), qPrintable(text));
+}
+
+// The first of the shared data folders that holds one.
+QString CQuirvelApp::ColorProfileFolder() {
   const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("color/icc"),
                                                QStandardPaths::LocateDirectory);
   return found.isEmpty() ? QStringLiteral("/usr/share/color/icc") : found;
 }
-
-}  // namespace
 
 bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   m_arguments = arguments;
@@ -47,12 +49,12 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   // 5. The language file, unless "nolang".
   m_hLangDll.reset();
   if (!m_cmdInfo.HasSwitch(QStringLiteral("nolang"))) LoadLanguageLibrary();
-  for (const QString &s : m_cmdInfo.m_unknownSwitches) tellUser(LoadString(ids::IDS_UNKNOWN_SWITCH).arg(s));
-  for (const QString &s : m_cmdInfo.m_extraArguments) tellUser(LoadString(ids::IDS_EXTRA_ARGUMENT).arg(s));
+  for (const QString &s : m_cmdInfo.m_unknownSwitches) TellUser(LoadString(ids::IDS_UNKNOWN_SWITCH).arg(s));
+  for (const QString &s : m_cmdInfo.m_extraArguments) TellUser(LoadString(ids::IDS_EXTRA_ARGUMENT).arg(s));
 
   // 6-8. The optional features, the colour-profile folder and the transition engine.
   LoadOptionalEntryPoints();
-  if (m_bICMAvailable) m_strColorDirectory = colorProfileFolder();
+  if (m_bICMAvailable) m_strColorDirectory = ColorProfileFolder();
   if (Services().createTransitionEngine) m_pTransitions.reset(Services().createTransitionEngine());
 
   // 9-10. The recent-file list (10 entries) and the sheet-layout list.
@@ -80,6 +82,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   if (ProfileStore::instance().hadDamagedLines())
     m_startupNotes << LoadString(ids::IDS_PROFILE_DAMAGED).arg(ProfileStore::instance().filePath());
   ReportStartupNotes();
+  MarkTiming("settings");
 
   // 14-16. The picture clipboard format is a MIME type that needs no registration; the window
   // classes become the windows' object names.
@@ -107,6 +110,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   if (Services().automationServer && !Services().automationServer->Connect())
     WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
 
+  MarkTiming("automation-server");
   // 21-24. The main frame; its menus and the captions in the user's language (steps 18 and 22:
   // the frame owns the template menus too).
   if (!Services().createMainFrame) return false;
@@ -115,6 +119,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   g_pMainFrame = frame;
   if (m_hLangDll) frame->LocalizeMenus();
   LoadCaptions();
+  MarkTiming("main-frame");
 
   // 25-28. Custom tools, favourites, plug-ins, the stereo display.
   if (Services().loadCustomTools) Services().loadCustomTools();
@@ -128,6 +133,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
     m_stereo.nStereoDisplayValue = Services().stereoDisplay->Query();
   }
 
+  MarkTiming("plug-ins");
   // 29. Dropped files open; the desktop learns the album type and this program as its opener.
   frame->AcceptDroppedFiles(true);
   QString registrationError;
@@ -136,6 +142,7 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
 
   InstallLoopHooks();
   m_bInitDone = true;
+  MarkTiming("desktop-registration");
 
   // 30-31. "null" opens nothing; an automation client's start shows no window and takes no switch.
   if (m_cmdInfo.StartedByAutomation()) {
@@ -149,8 +156,10 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   // 33-34. "loadlastalbum", then the shell command.
   if (!ProcessShellCommand()) return false;
 
+  MarkTiming("shell-command");
   // 35-40. The window, then the own switches.
   frame->Show(m_cmdInfo.HasSwitch(QStringLiteral("maxwnd")));
+  MarkTiming("shown");
   ProcessOwnSwitches();
   return true;
 }
@@ -175,8 +184,18 @@ bool CQuirvelApp::ProcessShellCommand() {
         WriteLog(text, QStringLiteral("APP"));
         return false;
       }
-      if (OpenDocumentFile(m_cmdInfo.m_strFileName)) return true;
-      tellUser(LoadString(ids::IDS_CANNOT_OPEN_FILE).arg(m_cmdInfo.m_strFileName));
+      {
+        // A show in order started with the album needs only its first pictures to begin: the
+        // others are read while it shows them.
+        const bool showInOrder = m_cmdInfo.HasSwitch(QStringLiteral("play")) &&
+                                 !m_cmdInfo.HasSwitch(QStringLiteral("playrnd")) &&
+                                 m_cmdInfo.SwitchValue(QStringLiteral("script")).isEmpty();
+        m_opening.bReadRestInBackground = showInOrder;
+        const bool opened = OpenDocumentFile(m_cmdInfo.m_strFileName) != nullptr;
+        m_opening.bReadRestInBackground = false;
+        if (opened) return true;
+      }
+      TellUser(LoadString(ids::IDS_CANNOT_OPEN_FILE).arg(m_cmdInfo.m_strFileName));
       WriteLog(QStringLiteral("Cannot open ") + m_cmdInfo.m_strFileName, QStringLiteral("APP"));
       return false;
   }
@@ -209,7 +228,7 @@ void CQuirvelApp::ProcessOwnSwitches() {
 
 void CQuirvelApp::ReportStartupNotes() {
   for (const QString &note : m_startupNotes) {
-    tellUser(note);
+    TellUser(note);
     WriteLog(note, QStringLiteral("APP"));
   }
   m_startupNotes.clear();

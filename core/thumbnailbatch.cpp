@@ -26,6 +26,7 @@ namespace {
 struct Job {
   // What the worker reads.
   QString path;
+  std::int64_t offset = 0;  // where the picture begins in the file (a picture inside a package)
   QString infoPath;  // the file whose size and time are wanted; empty: none
   int kind = 0;
   int rotation = 0;
@@ -50,17 +51,17 @@ void runJob(Job &job) {
   if (!job.infoPath.isEmpty()) ReadFileSizeAndTime(job.infoPath, &job.fileSize, &job.fileTime);
   ScopedCodecReportCapture capture;
   PictureReadResult read;
-  PictureReadRequest request;
-  request.path = job.path;
-  request.kind = job.kind;
-  request.allFrames = true;
-  request.boxWidth = request.boxHeight = job.box;
-  request.codec = *job.codec;
-  const bool readOk = ReadPictureFile(request, read);
+  PictureLoadJob load;
+  load.path = job.path;
+  load.offset = job.offset;
+  load.kind = job.kind;
+  load.rotation = job.rotation;
+  load.boxWidth = load.boxHeight = job.box;
+  load.icm = job.icm;
+  load.codec = *job.codec;
+  const bool readOk = ReadPictureForLoad(load, read);
   ReplayReadReports(read);
-  if (readOk) {
-    RotateReadBits(read, job.rotation);
-    if (job.icm) ApplyEmbeddedProfile(read, *job.icm);
+  if (readOk && !read.metafile) {
     if (ReadResultSize(read, true, &job.width, &job.height, &job.bitCount)) {
       job.loaded = true;
       ThumbnailRequest scale;
@@ -162,7 +163,7 @@ void ThumbnailBatch::State::submit() {
     MyPicture *p = item.picture;
     if (!p || !workerCanMake(*p, options.replacing)) continue;
     auto job = std::make_unique<Job>();
-    job->path = options.useResolvedPath ? p->getResolvedPath() : p->getFilePath();
+    job->offset = GetPictureOpenPath(p->pAlbum.data(), p, job->path, p->getFilePath(), options.useResolvedPath);
     if (options.fileInfo) job->infoPath = p->getResolvedPath();
     job->kind = p->Kind();
     job->rotation = p->nRotation;

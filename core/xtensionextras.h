@@ -12,4 +12,6 @@ class XtensionExtras {
   virtual int GetState() = 0;
   // The plug-in's set-up entry with that parent window; -1 without the entry.
   virtual int Setup(QWidget *parent) = 0;
+  // Whether the plug-in has a set-up entry (the setup sheet offers its Setup button).
+  virtual bool HasSetup() const { return true; }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/orientation.h"
+#include "imaging/tiffdirectory.h"
 
 namespace {
 
@@ -16,42 +17,30 @@ constexpr unsigned kTagThumbnailOffset = 0x0201;  // JPEGInterchangeFormat
 constexpr unsigned kTagThumbnailLength = 0x0202;  // JPEGInterchangeFormatLength
 constexpr unsigned kTypeShort = 3;
 constexpr unsigned kTypeLong = 4;
-constexpr std::size_t kEntryBytes = 12;
 
-// The TIFF structure behind the Exif header; offsets count from its first byte.
+// The TIFF structure behind the Exif header, read through the shared directory reader and
+// written in place; offsets count from its first byte.
 class TiffBlock {
  public:
   TiffBlock(unsigned char *bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
 
   // Reads the byte-order mark and 42; the offset of IFD0.
-  bool open(std::uint32_t *ifd0) {
-    if (m_size < 8) return false;
-    if (m_bytes[0] == 'I' && m_bytes[1] == 'I')
-      m_big = false;
-    else if (m_bytes[0] == 'M' && m_bytes[1] == 'M')
-      m_big = true;
-    else
-      return false;
-    if (u16(2) != 42) return false;
-    *ifd0 = u32(4);
-    return true;
-  }
+  bool open(std::uint32_t *ifd0) { return ReadTiffHeader(m_bytes, m_size, TiffHeaderCheck::Strict, &m_read, ifd0); }
 
+  const TiffBytes &bytesRead() const { return m_read; }
   std::size_t size() const { return m_size; }
-  bool holds(std::uint64_t at, std::uint64_t n) const { return at <= m_size && n <= m_size - at; }
-  unsigned u16(std::size_t at) const {
-    return m_big ? unsigned(m_bytes[at] << 8 | m_bytes[at + 1]) : unsigned(m_bytes[at + 1] << 8 | m_bytes[at]);
-  }
-  std::uint32_t u32(std::size_t at) const {
-    return m_big ? std::uint32_t(u16(at)) << 16 | u16(at + 2) : std::uint32_t(u16(at + 2)) << 16 | u16(at);
-  }
+  bool holds(std::uint64_t at, std::uint64_t n) const { return m_read.holds(at, n); }
+  unsigned u16(std::size_t at) const { return m_read.u16(at); }
+  std::uint32_t u32(std::size_t at) const { return m_read.u32(at); }
   void put16(std::size_t at, unsigned v) {
-    m_bytes[at + (m_big ? 0 : 1)] = static_cast<unsigned char>(v >> 8);
-    m_bytes[at + (m_big ? 1 : 0)] = static_cast<unsigned char>(v);
+    const bool big = m_read.bigEndian();
+    m_bytes[at + (big ? 0 : 1)] = static_cast<unsigned char>(v >> 8);
+    m_bytes[at + (big ? 1 : 0)] = static_cast<unsigned char>(v);
   }
   void put32(std::size_t at, std::uint32_t v) {
-    put16(at + (m_big ? 0 : 2), v >> 16);
-    put16(at + (m_big ? 2 : 0), v & 0xFFFF);
+    const bool big = m_read.bigEndian();
+    put16(at + (big ? 0 : 2), v >> 16);
+    put16(at + (big ? 2 : 0), v & 0xFFFF);
   }
   const unsigned char *bytes() const { return m_bytes; }
   unsigned char *bytes() { return m_bytes; }
@@ -59,7 +48,7 @@ class TiffBlock {
  private:
   unsigned char *m_bytes;
   std::size_t m_size;
-  bool m_big = false;
+  TiffBytes m_read;
 };
 
 // One number held in an entry's own four bytes (a SHORT or LONG of count 1).
@@ -90,23 +79,18 @@ struct Directory {
 
 // Reads the directory at `at`; false when its entries lie beyond the bytes present.
 bool readDirectory(const TiffBlock &t, std::uint32_t at, Directory *dir) {
-  if (at < 8 || !t.holds(at, 2)) return false;
-  const unsigned count = t.u16(at);
-  const std::size_t first = std::size_t(at) + 2;
-  if (!t.holds(first, std::uint64_t(count) * kEntryBytes)) return false;
-  const std::size_t end = first + std::size_t(count) * kEntryBytes;
+  TiffDirectory read;
+  if (at < 8 || !ReadTiffDirectory(t.bytesRead(), at, &read)) return false;
   dir->begin = at;
-  dir->linkAt = t.holds(end, 4) ? end : 0;
-  dir->end = dir->linkAt ? end + 4 : end;
-  for (unsigned i = 0; i < count; ++i) {
-    const std::size_t e = first + std::size_t(i) * kEntryBytes;
-    const unsigned tag = t.u16(e), type = t.u16(e + 2);
-    if (tag == kTagStripOffsets) dir->strips = true;
-    if (t.u32(e + 4) != 1 || (type != kTypeShort && type != kTypeLong)) continue;
-    const Field field{e + 8, type};
-    if (tag == kTagOrientation) dir->orientations.push_back(field);
-    if (tag == kTagThumbnailOffset && !dir->thumbnailOffset.present()) dir->thumbnailOffset = field;
-    if (tag == kTagThumbnailLength && !dir->thumbnailLength.present()) dir->thumbnailLength = field;
+  dir->linkAt = read.linkAt;
+  dir->end = read.end;
+  for (const TiffEntry &e : read.entries) {
+    if (e.tag == kTagStripOffsets) dir->strips = true;
+    if (e.count != 1 || (e.type != kTypeShort && e.type != kTypeLong)) continue;
+    const Field field{e.field(), e.type};
+    if (e.tag == kTagOrientation) dir->orientations.push_back(field);
+    if (e.tag == kTagThumbnailOffset && !dir->thumbnailOffset.present()) dir->thumbnailOffset = field;
+    if (e.tag == kTagThumbnailLength && !dir->thumbnailLength.present()) dir->thumbnailLength = field;
   }
   return true;
 }

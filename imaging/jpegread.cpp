@@ -15,6 +15,7 @@
 #include "imaging/jpegmarkers.h"
 #include "imaging/openfile.h"
 #include "imaging/orientation.h"
+#include "imaging/readcancel.h"
 #include "imaging/readerkit.h"
 #include "platform/progress.h"
 
@@ -137,10 +138,13 @@ boolean processKeptMarker(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
-// Refuses files with an absurd number of scans, which would decode for minutes.
+// Refuses files with an absurd number of scans, which would decode for minutes, and stops a read
+// that is no longer wanted.
 void progressMonitor(j_common_ptr cinfo) {
   auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (d->input_scan_number > kMaxJpegScans) FailJpeg(cinfo, "The JPEG picture has too many scans to be decoded.");
+  if (ReadCancelled())
+    FailJpeg(cinfo, "The JPEG picture was not read to its end: it is no longer wanted.", FileError::Cancelled);
 }
 
 // CMYK samples (ink amounts, or their inverse when an Adobe marker says so) to blue, green, red
@@ -317,8 +321,9 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std:
   if (!ok) {
     ReportReaderError(path, ctx->err.failure == FileError::None ? FileError::Corrupt : ctx->err.failure,
                       QString::fromLocal8Bit(ctx->err.lastMessage));
-    // A partly decoded picture is kept only when the settings ask for it (rows not decoded are 0).
-    if (dib && !options.keepPartial) {
+    // A partly decoded picture is kept only when the settings ask for it (rows not decoded are 0),
+    // and never when nobody wants it any more.
+    if (dib && (!options.keepPartial || ctx->err.failure == FileError::Cancelled)) {
       GlobalFree(dib);
       dib = nullptr;
     }

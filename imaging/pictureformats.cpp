@@ -80,24 +80,34 @@ void orientResult(PictureReadResult &result, int orientation) {
   if (OrientationSwapsSides(orientation)) std::swap(result.width, result.height);
 }
 
+// A reduced read keeps the whole picture's size beside the smaller bits (width 0: not reduced).
+void keepWholeSize(PictureReadResult &result, int width, int height) {
+  if (width <= 0) return;
+  LockedDIB d(result.bits);
+  if (d.valid() && (d.width() != width || d.height() != height)) {
+    result.width = width;
+    result.height = height;
+  }
+}
+
 bool readBmp(const PictureReadRequest &request, PictureReadResult &result) {
-  result.bits = ReadBmpFile(request.path);
+  result.bits = ReadBmpFile(request.path, request.offset);
   return result.bits != nullptr;
 }
 
 bool readPcx(const PictureReadRequest &request, PictureReadResult &result) {
-  result.bits = ReadPcxFile(request.path);
+  result.bits = ReadPcxFile(request.path, request.offset);
   return result.bits != nullptr;
 }
 
 bool readTarga(const PictureReadRequest &request, PictureReadResult &result) {
-  result.bits = ReadTgaFile(request.path);
+  result.bits = ReadTgaFile(request.path, request.offset);
   return result.bits != nullptr;
 }
 
 bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
   FramedPicture framed;
-  result.bits = ReadGifFile(&framed, request.path, request.allFrames);
+  result.bits = ReadGifFile(&framed, request.path, request.allFrames, request.offset);
   if (!result.bits) {
     framed.freeFrames(nullptr);
     return false;
@@ -116,6 +126,7 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   JpegReadOptions options;
   options.keepPartial = request.codec.keepPartialJpeg;
+  options.offset = request.offset;
   int width = 0, height = 0;
   if (request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {
     // Only a copy the size of the thumbnail is wanted: the library decodes at the largest
@@ -131,13 +142,7 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   }
   result.bits = ReadJpegFile(request.path, options, &extras);
   if (!result.bits) return false;
-  if (width > 0) {
-    LockedDIB d(result.bits);
-    if (d.valid() && (d.width() != width || d.height() != height)) {
-      result.width = width;
-      result.height = height;
-    }
-  }
+  keepWholeSize(result, width, height);
   orientResult(result, extras.orientation);
   result.iccProfile = extras.iccProfile;
   result.sound = extras.sound;
@@ -146,8 +151,21 @@ bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
 
 bool readPng(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
-  result.bits = ReadPngFile(request.path, 0, &extras);
+  PngReadOptions options;
+  options.offset = request.offset;
+  int width = 0, height = 0;
+  if (request.averageRows && request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {
+    // As with JPEG: only a copy that covers the box is wanted, and the record keeps the whole size.
+    options.sizeWanted = [&](int w, int h, int *minWidth, int *minHeight) {
+      width = w;
+      height = h;
+      request.fitInBox(w, h, request.boxWidth, request.boxHeight, minWidth, minHeight);
+    };
+  }
+  result.bits = ReadPngFile(request.path, options, &extras);
   if (!result.bits) return false;
+  keepWholeSize(result, width, height);
+  if (result.width > 0) result.bitCount = options.wholeBitCount;
   result.transparentIndex = extras.transparentIndex;
   result.iccProfile = extras.iccProfile;
   return true;

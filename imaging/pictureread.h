@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <cstdint>
 #include <vector>
 
 #include "imaging/codecreport.h"
@@ -16,6 +17,10 @@
 
 struct PictureReadRequest {
   QString path;
+  // Where the picture's bytes begin in the file: 0 for a file of its own, else the offset of a
+  // picture stored inside another file (a self-running album), which the readers of BMP, JPEG,
+  // GIF, PNG, PCX and Targa read in place.
+  std::int64_t offset = 0;
   int kind = 0;
   bool allFrames = false;
   // With both above 0, only a copy that fills a box of this size (as the picture is shown before
@@ -28,6 +33,10 @@ struct PictureReadRequest {
   // (codecSettings()) on the user-interface thread, which writes them. A reader on a worker thread
   // never reads the program's record itself: the user may be changing it meanwhile.
   CodecSettings codec;
+  // PNG pictures, which have no reduced decoding of their own, are reduced while their rows are
+  // decoded (averaging squares of a whole factor) only when asked: a very large picture shown on
+  // a screen then never stands whole in memory.
+  bool averageRows = false;
 };
 
 struct PictureReadResult {
@@ -42,6 +51,8 @@ struct PictureReadResult {
   // 0 when the bits' own size is the picture's.
   int width = 0;
   int height = 0;
+  // The whole picture's bit count when the bits are a reduced copy of another depth; 0 otherwise.
+  int bitCount = 0;
   std::vector<PictureFrame> frames;  // in file order; the first frame shares `bits`
   int animated = 0;                  // 1 after a GIF was read with all its frames
   bool framesRead = false;           // a multi-image reader ran with all frames

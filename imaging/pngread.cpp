@@ -1,6 +1,7 @@
 // The PNG reader: libpng decodes straight into the packed bitmap's rows where the layouts agree
 // (palette, grey, RGB with the library's blue-green-red order); alpha pictures are composited
-// against the background row by row.
+// against the background row by row. A picture wanted smaller is decoded to red, green, blue
+// (and alpha) rows that are composited and handed to a row reducer one at a time.
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 #include "imaging/openfile.h"
 #include "imaging/png.h"
 #include "imaging/pngmessages.h"
+#include "imaging/readcancel.h"
 #include "imaging/readerkit.h"
+#include "imaging/rowreducer.h"
 #include "platform/progress.h"
 
 namespace {
@@ -33,7 +36,7 @@ constexpr std::size_t kTailReadBytes = 64;
 constexpr std::uint64_t kDeflateMaxExpansion = 1032;
 
 enum class Stage { Init, Background, Decode, End };
-enum class Mode { Direct, Widen2, Rgba };
+enum class Mode { Direct, Widen2, Rgba, Reduced };
 
 // One read. Plain data only: libpng may jump out of any call.
 struct PngReadContext {
@@ -64,6 +67,9 @@ struct PngReadContext {
   png_uint_32 rowsComposited;
   png_uint_32 rowsRead;  // rows the library finished, one pass only
   bool progressShown;
+  PngReadOptions *options;  // null: the whole picture
+  RowReducer *reducer;            // owned by the caller of the read
+  int factor;                     // above 1 once the picture is read reduced
 };
 
 PngReadContext *contextOf(png_structp png) { return static_cast<PngReadContext *>(png_get_error_ptr(png)); }
@@ -83,16 +89,21 @@ void readCallback(png_structp png, png_bytep out, std::size_t n) {
   }
 }
 
-void rowCallback(png_structp png, png_uint_32 row, int pass) {
-  PngReadContext *ctx = contextOf(png);
-  ++ctx->rowsRead;
-  if (ctx->progressShown && row > 0 && row % kProgressStep == 0) StepStatusProgress(kProgressStep);
-}
-
 [[noreturn]] void refuse(PngReadContext *ctx, const char *text, FileError::Kind kind = FileError::Corrupt) {
   ctx->refusal = text;
   ctx->refusalKind = kind;
   png_longjmp(ctx->png, 1);
+}
+
+void stopWhenCancelled(PngReadContext *ctx) {
+  if (ReadCancelled()) refuse(ctx, "The PNG picture was not read to its end: it is no longer wanted.", FileError::Cancelled);
+}
+
+void rowCallback(png_structp png, png_uint_32 row, int pass) {
+  PngReadContext *ctx = contextOf(png);
+  ++ctx->rowsRead;
+  if (ctx->progressShown && row > 0 && row % kProgressStep == 0) StepStatusProgress(kProgressStep);
+  stopWhenCancelled(ctx);
 }
 
 unsigned char *dibRow(const PngReadContext *ctx, png_uint_32 y) {
@@ -116,6 +127,30 @@ void compositeRow(const PngReadContext *ctx, const unsigned char *src, unsigned 
       dst[2 - c] = static_cast<unsigned char>(value);
     }
   }
+}
+
+// A reduced picture's row as the reducer takes it: red, green, blue (and alpha over the
+// background) turned into blue, green, red.
+void reducedRow(const PngReadContext *ctx, const unsigned char *src, int channels, unsigned char *dst) {
+  // Alpha made from a palette's transparency is not the picture's own: a whole read ignores it.
+  if (channels == 4 && (ctx->colorType & PNG_COLOR_MASK_ALPHA)) {
+    compositeRow(ctx, src, dst);
+    return;
+  }
+  for (png_uint_32 x = 0; x < ctx->width; ++x, src += channels, dst += 3) {
+    dst[0] = src[2];
+    dst[1] = src[1];
+    dst[2] = src[0];
+  }
+}
+
+// The whole factor a picture is reduced by while it is decoded (1: not reduced).
+int reductionFactor(const PngReadContext *ctx) {
+  if (!ctx->options || !ctx->options->sizeWanted || ctx->interlaced) return 1;
+  int minWidth = 0, minHeight = 0;
+  ctx->options->sizeWanted(int(ctx->width), int(ctx->height), &minWidth, &minHeight);
+  if (minWidth <= 0 || minHeight <= 0) return 1;
+  return RowReducer::FactorFor(int(ctx->width), int(ctx->height), minWidth, minHeight);
 }
 
 // 2-bit pixels widened to 4 bits, leftmost first, two to a byte.
@@ -165,6 +200,41 @@ void fillColorTable(PngReadContext *ctx, RGBQUAD *table) {
   }
 }
 
+// The rows as red, green, blue (and alpha), each handed to the reducer as it comes; called from
+// decode, whose jump buffer it shares.
+bool decodeReduced(PngReadContext *ctx) {
+  png_structp png = ctx->png;
+  png_infop info = ctx->info;
+  ctx->mode = Mode::Reduced;
+  // The same pixels as a whole read gives, only in colour: transparency is not expanded (a whole
+  // read shows a palette's or a grey picture's colours as they are) and grey alpha is dropped.
+  png_set_palette_to_rgb(png);
+  png_set_expand_gray_1_2_4_to_8(png);
+  if (ctx->colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const std::size_t libRowBytes = png_get_rowbytes(png, info);
+  if ((channels != 3 && channels != 4) || libRowBytes < std::size_t(ctx->width) * std::size_t(channels))
+    refuse(ctx, "Unable to decode PNG image");
+  if (!ctx->reducer->start(int(ctx->width), int(ctx->height), ctx->factor))
+    refuse(ctx, "rpng_win_create_window error", FileError::TooLarge);
+  // One row as the library gives it, then as the reducer takes it.
+  ctx->buffer = static_cast<unsigned char *>(std::malloc(libRowBytes + std::size_t(ctx->width) * 3));
+  if (!ctx->buffer) refuse(ctx, "rpng_win_create_window error", FileError::TooLarge);
+  unsigned char *bgr = ctx->buffer + libRowBytes;
+  for (png_uint_32 y = 0; y < ctx->height; ++y) {
+    stopWhenCancelled(ctx);
+    png_read_row(png, ctx->buffer, nullptr);
+    reducedRow(ctx, ctx->buffer, channels, bgr);
+    ctx->reducer->addRow(bgr);
+    ctx->rowsComposited = y + 1;
+  }
+  ctx->stage = Stage::End;
+  png_read_end(png, nullptr);
+  return true;
+}
+
 // The stages of one read; false when libpng or the reader stopped it (ctx->stage tells where).
 bool decode(PngReadContext *ctx) {
   png_structp png = ctx->png;
@@ -180,7 +250,10 @@ bool decode(PngReadContext *ctx) {
   int interlace = 0;
   png_get_IHDR(png, info, &ctx->width, &ctx->height, &ctx->depth, &ctx->colorType, &interlace, nullptr, nullptr);
   ctx->interlaced = interlace != PNG_INTERLACE_NONE;
-  const int bitCount = bitCountFor(ctx->colorType, ctx->depth);
+  ctx->factor = ctx->reducer ? reductionFactor(ctx) : 1;
+  const bool reduced = ctx->factor > 1;
+  if (ctx->options) ctx->options->wholeBitCount = bitCountFor(ctx->colorType, ctx->depth);
+  const int bitCount = reduced ? 24 : bitCountFor(ctx->colorType, ctx->depth);
   std::uint64_t rowBytes = 0, pixelBytes = 0;
   const std::uint64_t limit = ctx->maxPixelBytes ? ctx->maxPixelBytes : kMaxDibPixelBytes;
   // A large picture must also be backed by the bytes present: what is compressed is the filtered
@@ -188,8 +261,12 @@ bool decode(PngReadContext *ctx) {
   const std::uint64_t sampleBits = std::uint64_t(ctx->width) * png_get_channels(png, info) * std::uint64_t(ctx->depth);
   const std::uint64_t filtered = std::uint64_t(ctx->height) * (1 + (sampleBits + 7) / 8);
   const std::uint64_t fewest = filtered / kDeflateMaxExpansion;  // the fewest bytes that hold them
-  if (!DIBSizeIsSane(ctx->width, ctx->height, bitCount, &rowBytes, &pixelBytes) || pixelBytes > limit ||
-      !DIBPixelBytesBacked(pixelBytes, ctx->size, DIBExpansionOver(pixelBytes, fewest)))
+  // A picture read reduced is never held whole: only the reduced one has to fit.
+  std::uint64_t heldBytes = 0;
+  if (!DIBSizeIsSane(ctx->width, ctx->height, bitCount, &rowBytes, &pixelBytes) ||
+      !DIBSizeIsSane((ctx->width + ctx->factor - 1) / ctx->factor, (ctx->height + ctx->factor - 1) / ctx->factor,
+                     bitCount, nullptr, &heldBytes) ||
+      heldBytes > limit || !DIBPixelBytesBacked(pixelBytes, ctx->size, DIBExpansionOver(pixelBytes, fewest)))
     refuse(ctx, "The PNG picture is too large to be loaded.", FileError::TooLarge);
 
   if (ctx->height > kProgressMinRows) {
@@ -205,6 +282,7 @@ bool decode(PngReadContext *ctx) {
   if (ctx->depth == 16) png_set_strip_16(png);
   double fileGamma = 0;
   if (png_get_gAMA(png, info, &fileGamma) && fileGamma > 0) png_set_gamma(png, kDisplayExponent, fileGamma);
+  if (reduced) return decodeReduced(ctx);
   if (ctx->colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(png);
   if (ctx->colorType == PNG_COLOR_TYPE_RGB) png_set_bgr(png);
   if (ctx->interlaced) png_set_interlace_handling(png);
@@ -239,6 +317,7 @@ bool decode(PngReadContext *ctx) {
   if (ctx->mode == Mode::Rgba && !ctx->wholeBuffer) {
     // One row at a time: decode it, then lay it over the background into the picture.
     for (png_uint_32 y = 0; y < ctx->height; ++y) {
+      stopWhenCancelled(ctx);
       png_read_row(png, ctx->buffer, nullptr);
       compositeRow(ctx, ctx->buffer, dibRow(ctx, y));
       ctx->rowsComposited = y + 1;
@@ -261,6 +340,7 @@ bool decode(PngReadContext *ctx) {
 
 // Zeroes the rows a cut file never reached, in a picture whose rows were not zeroed first.
 void zeroRowsNotRead(PngReadContext *ctx) {
+  if (ctx->mode == Mode::Reduced) return;  // the reducer's rows start zeroed
   png_uint_32 done = ctx->height;
   if (ctx->mode == Mode::Rgba && !ctx->wholeBuffer)
     done = ctx->rowsComposited;
@@ -315,12 +395,16 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
         case Stage::Background: reportOnce(ctx, "libpng error while checking for background color"); break;
         case Stage::Decode:
           // A file that ends early keeps the rows decoded so far.
-          keep = ctx->messages.partial && ctx->dib;
+          keep = ctx->messages.partial && (ctx->dib || ctx->mode == Mode::Reduced);
           if (!keep) reportOnce(ctx, "Unable to decode PNG image");
           break;
         case Stage::End: keep = true; break;  // the picture is complete; the error was reported
       }
     }
+  }
+  if (ctx->mode == Mode::Reduced) {
+    ctx->dib = ctx->reducer->finish();
+    if (ctx->dib) ctx->bits = DIBBitsPointer(GlobalLock(ctx->dib));
   }
   HDIB dib = ctx->dib;
   if (keep && dib) {
@@ -328,7 +412,7 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
     finishRows(ctx);
     png_bytep alpha = nullptr;
     int count = 0;
-    if (extras && ctx->colorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(ctx->png, ctx->info, PNG_INFO_tRNS) &&
+    if (extras && ctx->colorType == PNG_COLOR_TYPE_PALETTE && ctx->mode != Mode::Reduced && png_get_valid(ctx->png, ctx->info, PNG_INFO_tRNS) &&
         png_get_tRNS(ctx->png, ctx->info, &alpha, &count, nullptr) && alpha) {
       for (int i = 0; i < count; ++i)
         if (alpha[i] == 0) {
@@ -351,10 +435,14 @@ HDIB readPng(PngReadContext *ctx, PictureExtras *extras) {
 // size: of the data, or what the file holds from the reading position on; path names the file in
 // the reports (empty for bytes in memory).
 HDIB runRead(std::FILE *file, const unsigned char *data, std::size_t size, std::uint64_t maxPixelBytes,
-             PictureExtras *extras, const QString &path) {
+             PictureExtras *extras, const QString &path, PngReadOptions *options = nullptr) {
   if (extras) extras->clear();
   auto ctx = std::make_unique<PngReadContext>();
   std::memset(static_cast<void *>(ctx.get()), 0, sizeof(PngReadContext));
+  RowReducer reducer;
+  ctx->options = options;
+  ctx->reducer = options && options->sizeWanted ? &reducer : nullptr;
+  ctx->factor = 1;
   ctx->file = file;
   ctx->data = data;
   ctx->size = size;
@@ -362,6 +450,26 @@ HDIB runRead(std::FILE *file, const unsigned char *data, std::size_t size, std::
   ctx->messages.path = &path;
   HDIB dib = readPng(ctx.get(), extras);
   if (ctx->progressShown) EndStatusProgress();
+  return dib;
+}
+
+HDIB readPngFile(const QString &path, qint64 offset, PngReadOptions *options, PictureExtras *extras) {
+  QString error;
+  std::FILE *file = OpenPictureStream(path, &error);
+  if (file && offset != 0 && ::fseeko(file, off_t(offset), SEEK_SET) != 0) {
+    error = QString::fromLocal8Bit(std::strerror(errno));
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) {
+    if (extras) extras->clear();
+    ReportCodecError(nullptr, QStringLiteral("Can't open PNG file: %1").arg(error));
+    return nullptr;
+  }
+  struct stat st;
+  const std::size_t size = ::fstat(::fileno(file), &st) == 0 && st.st_size > offset ? std::size_t(st.st_size - offset) : 0;
+  HDIB dib = runRead(file, nullptr, size, 0, extras, path, options);
+  std::fclose(file);
   return dib;
 }
 
@@ -377,21 +485,10 @@ HDIB ReadPngMemory(const unsigned char *data, std::size_t size, PictureExtras *e
 }
 
 HDIB ReadPngFile(const QString &path, qint64 offset, PictureExtras *extras) {
-  QString error;
-  std::FILE *file = OpenPictureStream(path, &error);
-  if (file && offset != 0 && ::fseeko(file, off_t(offset), SEEK_SET) != 0) {
-    error = QString::fromLocal8Bit(std::strerror(errno));
-    std::fclose(file);
-    file = nullptr;
-  }
-  if (!file) {
-    if (extras) extras->clear();
-    ReportCodecError(nullptr, QStringLiteral("Can't open PNG file: %1").arg(error));
-    return nullptr;
-  }
-  struct stat st;
-  const std::size_t size = ::fstat(::fileno(file), &st) == 0 && st.st_size > offset ? std::size_t(st.st_size - offset) : 0;
-  HDIB dib = runRead(file, nullptr, size, 0, extras, path);
-  std::fclose(file);
-  return dib;
+  return readPngFile(path, offset, nullptr, extras);
 }
+
+HDIB ReadPngFile(const QString &path, PngReadOptions &options, PictureExtras *extras) {
+  return readPngFile(path, options.offset, &options, extras);
+}
+

@@ -10,6 +10,7 @@
 #include "imaging/dibconvert.h"
 #include "imaging/jpeg.h"
 #include "imaging/orientation.h"
+#include "imaging/readcancel.h"
 #include "imaging/readerkit.h"
 #include "imaging/tiff.h"
 #include "imaging/tiffstream.h"
@@ -78,7 +79,8 @@ class PageReader {
   bool readTiles();
   bool readRgba();
   unsigned char *dibRow(std::uint32_t y) const { return m_bits + std::size_t(m_height - 1 - y) * m_rowBytes; }
-  void rowsDone(std::uint32_t count);
+  // Counts rows for the progress bar; false once the read is no longer wanted.
+  bool rowsDone(std::uint32_t count);
   HDIB fail(const char *reason, FileError::Kind kind = FileError::Corrupt);
 
   TIFF *m_tif;
@@ -238,10 +240,11 @@ void PageReader::convertRow(const unsigned char *scan, unsigned char *out) const
   }
 }
 
-void PageReader::rowsDone(std::uint32_t count) {
+bool PageReader::rowsDone(std::uint32_t count) {
   const std::uint32_t before = m_done / kProgressStep;
   m_done += count;
   if (m_progress && m_done / kProgressStep > before) StepStatusProgress(int(m_done / kProgressStep - before) * kProgressStep);
+  return !ReadCancelled();
 }
 
 bool PageReader::readStrips() {
@@ -255,7 +258,7 @@ bool PageReader::readStrips() {
     for (std::uint32_t y = 0; y < m_height; ++y) {
       if (TIFFReadScanline(m_tif, scan.data(), y, 0) < 0) return false;
       convertRow(scan.data(), dibRow(y));
-      rowsDone(1);
+      if (!rowsDone(1)) return false;
     }
     return true;
   }
@@ -268,7 +271,7 @@ bool PageReader::readStrips() {
     // A strip that decodes short leaves zero rows, not the previous strip's.
     if (got < want) std::memset(strip.data() + got, 0, std::size_t(want - got));
     for (std::uint32_t r = 0; r < rows; ++r) convertRow(strip.data() + std::size_t(r) * std::size_t(m_scanline), dibRow(y + r));
-    rowsDone(rows);
+    if (!rowsDone(rows)) return false;
   }
   return true;
 }
@@ -298,7 +301,7 @@ bool PageReader::readTiles() {
                     tile.data() + std::size_t(r) * std::size_t(tileRowBytes), take);
     }
     for (std::uint32_t r = 0; r < rows; ++r) convertRow(band.data() + std::size_t(r) * std::size_t(m_scanline), dibRow(y + r));
-    rowsDone(rows);
+    if (!rowsDone(rows)) return false;
   }
   return true;
 }
@@ -331,7 +334,7 @@ bool PageReader::readRgba() {
         out[2] = static_cast<unsigned char>(TIFFGetR(in[x]));
       }
     }
-    rowsDone(rows);
+    ok = ok && rowsDone(rows);
   }
   TIFFRGBAImageEnd(&image);
   return ok;
@@ -364,6 +367,8 @@ HDIB PageReader::read() {
   if (m_progress) BeginStatusProgress(int(m_height));
   const bool ok = readRows();
   if (m_progress) EndStatusProgress();
+  if (!ok && ReadCancelled())
+    return fail("The TIFF picture was not read to its end: it is no longer wanted.", FileError::Cancelled);
   if (!ok) return fail("A strip or tile of the TIFF picture cannot be read.");
   return dib.release();
 }

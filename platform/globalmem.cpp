@@ -8,7 +8,8 @@
 // a thread's heap back to the system on free, and fault it in again for the next picture); and
 // the last two of the blocks larger than the C library ever keeps for reuse (a 12-megapixel photo
 // is 36 MB), which are mapped here, aligned for huge pages, their pages left for the system to
-// take back under memory pressure while they wait.
+// take back under memory pressure while they wait. Thumbnail-sized blocks freed on any thread
+// serve the next ones on any thread.
 #include "platform/globalmem.h"
 
 #include <algorithm>
@@ -95,6 +96,52 @@ bool keep(void *block) {
   }
   t_kept.block[0] = block;
   t_kept.bytes[0] = bytes;
+  return true;
+}
+
+// Blocks of thumbnail size, freed on any thread, kept for the next block of about their size on
+// any thread. The thumbnail cache makes them on several worker threads and frees them wherever
+// the last holder lets go; the C library keeps a freed block in the heap of the thread that made
+// it, so that each worker's heap would grow to its own share of the cache, and the cache's memory
+// would grow with the number of workers.
+constexpr std::size_t kSharedMin = std::size_t(4) << 10;
+constexpr int kSharedCount = 64;
+
+struct SharedKept {
+  std::mutex lock;
+  void *block[kSharedCount] = {};
+  std::size_t bytes[kSharedCount] = {};
+  int count = 0;
+};
+
+SharedKept &sharedKept() {
+  static SharedKept *k = new SharedKept;  // never destroyed: blocks are freed during exit too
+  return *k;
+}
+
+void *takeShared(std::size_t total) {
+  if (total < kSharedMin || total >= kKeptMin) return nullptr;
+  SharedKept &k = sharedKept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  for (int i = 0; i < k.count; ++i)
+    if (k.bytes[i] >= total && k.bytes[i] / 2 <= total) {
+      void *block = k.block[i];
+      --k.count;
+      k.block[i] = k.block[k.count];
+      k.bytes[i] = k.bytes[k.count];
+      return block;
+    }
+  return nullptr;
+}
+
+bool keepShared(void *block) {
+  const std::size_t bytes = malloc_usable_size(block);
+  if (bytes < kSharedMin || bytes >= kKeptMin) return false;
+  SharedKept &k = sharedKept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (k.count == kSharedCount) return false;
+  k.block[k.count] = block;
+  k.bytes[k.count++] = bytes;
   return true;
 }
 
@@ -202,7 +249,7 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes) {
     mem = takeMapping(mapped, &fresh);
     if (!mem) return nullptr;
     if (zero && !fresh) std::memset(static_cast<unsigned char *>(mem) + kHeader, 0, bytes);
-  } else if ((mem = takeKept(total))) {
+  } else if ((mem = takeKept(total)) || (mem = takeShared(total))) {
     if (zero) std::memset(static_cast<unsigned char *>(mem) + kHeader, 0, bytes);
   } else {
     mem = zero ? std::calloc(1, total) : std::malloc(total);
@@ -262,9 +309,36 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   block->magic = 0;
   if (block->mapped)
     keepMapping(block, block->mapped);
-  else if (!keep(block))
+  else if (!keep(block) && !keepShared(block))
     std::free(block);
   return nullptr;
 }
 
 }  // extern "C"
+
+void GlobalReleaseKept() {
+  void *maps[kKeptMappings] = {};
+  std::size_t sizes[kKeptMappings] = {};
+  {
+    KeptMappings &k = kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    for (int i = 0; i < kKeptMappings; ++i) {
+      maps[i] = k.base[i];
+      sizes[i] = k.bytes[i];
+      k.base[i] = nullptr;
+      k.bytes[i] = 0;
+    }
+  }
+  for (int i = 0; i < kKeptMappings; ++i)
+    if (maps[i]) ::munmap(maps[i], sizes[i]);
+  void *blocks[kSharedCount] = {};
+  int count = 0;
+  {
+    SharedKept &k = sharedKept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    count = k.count;
+    for (int i = 0; i < count; ++i) blocks[i] = k.block[i];
+    k.count = 0;
+  }
+  for (int i = 0; i < count; ++i) std::free(blocks[i]);
+}

@@ -33,6 +33,10 @@ HGLOBAL GlobalFree(HGLOBAL block);  // NULL on success, the handle on failure
 
 }  // extern "C"
 
+// Gives the large freed blocks kept for reuse back to the system now, and the thumbnail-sized
+// ones to the C library: a very large picture that is no longer shown leaves no memory behind.
+void GlobalReleaseKept();
+
 // Owns a block for the length of a scope: frees it unless released.
 class GlobalBlockOwner {
  public:

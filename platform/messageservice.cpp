@@ -84,6 +84,7 @@ int MessageService::show(const QString &text, const QString &caption, unsigned t
 
 std::unique_ptr<QMessageBox> MessageService::createBox(const MessageRequest &request) {
   auto box = std::make_unique<QMessageBox>(request.parent);
+  // Messages carry paths, titles and errors from files and albums: never read as markup.
   box->setTextFormat(Qt::PlainText);
   box->setText(request.text);
   box->setWindowTitle(request.caption);

@@ -92,6 +92,16 @@ QString ProfileStore::defaultPath() {
   return base + QLatin1String("/Corvantis/Quirvel.ini");
 }
 
+std::unique_ptr<ProfileStore> ProfileStore::fromText(const QByteArray &text) {
+  auto store = std::make_unique<ProfileStore>(QString());
+  QMutexLocker lock(&store->m_mutex);
+  store->parse(text);
+  // Without a file the stamp never changes, so the text is never read again.
+  store->m_stamp = store->stampOf();
+  store->m_loaded = true;
+  return store;
+}
+
 ProfileStore &ProfileStore::instance() {
   QMutexLocker lock(&sharedStoreLock());
   auto &store = sharedStore();
@@ -319,6 +329,10 @@ bool ProfileStore::applyOne(QList<Section> &sections, const Change &change) {
 bool ProfileStore::apply(const QList<Change> &changes) {
   QMutexLocker lock(&m_mutex);
   m_error.clear();
+  if (m_path.isEmpty()) {
+    m_error = QStringLiteral("These settings are read only");
+    return false;
+  }
   const QFileInfo info(m_path);
   if (!QDir().mkpath(info.absolutePath())) {
     m_error = QStringLiteral("Cannot create the folder %1").arg(info.absolutePath());

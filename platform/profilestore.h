@@ -11,6 +11,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <memory>
 #include <optional>
 
 class ProfileStore {
@@ -34,6 +35,10 @@ class ProfileStore {
   // Points the shared profile at another file (tests, and the start-up after the environment is
   // known). Existing references stay valid.
   static void resetInstance(const QString &filePath = QString());
+
+  // A store that reads the given text instead of a file (a default that a module carries with
+  // it); writes to it fail.
+  static std::unique_ptr<ProfileStore> fromText(const QByteArray &text);
 
   const QString &filePath() const { return m_path; }
 

@@ -61,6 +61,13 @@ bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 
 }  // namespace
 
+namespace {
+thread_local bool t_exportWrites = false;
+}
+
+ReplaceFileWriter::ScopedExportWrites::ScopedExportWrites() : m_previous(t_exportWrites) { t_exportWrites = true; }
+ReplaceFileWriter::ScopedExportWrites::~ScopedExportWrites() { t_exportWrites = m_previous; }
+
 int ReplaceFileWriter::RemoveStaleTemporaries(const QString &target) {
   const QFileInfo info(target);
   const QByteArray name = QFile::encodeName(info.fileName());
@@ -111,8 +118,13 @@ bool ReplaceFileWriter::faultInjected(Operation op) {
 }
 
 ReplaceFileWriter::ReplaceFileWriter(const QString &target) : m_target(target) {
+  // An export's new file is looked at only when it turns out to exist (open()).
+  if (!t_exportWrites) resolveLink();
+}
+
+void ReplaceFileWriter::resolveLink() {
   // Saving over a link writes the file the link points to, and keeps the link.
-  const QFileInfo info(target);
+  const QFileInfo info(m_target);
   if (info.isSymLink()) {
     const QString resolved = info.canonicalFilePath();
     if (!resolved.isEmpty()) m_target = resolved;
@@ -136,13 +148,32 @@ bool ReplaceFileWriter::fail(Operation op, const QString &what, int error) {
 bool ReplaceFileWriter::open() {
   if (m_file || m_failed) return false;
   if (faultInjected(Operation::Open)) return fail(Operation::Open, QStringLiteral("Cannot create a file beside"), ENOSPC);
+  m_relaxed = t_exportWrites;
+  if (m_relaxed) {
+    // An export's file that does not exist yet: nothing to keep, it is written under its own name,
+    // created exclusively (a link or anything else already there makes it take the usual way).
+    const int fd = ::open(QFile::encodeName(m_target).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      m_direct = true;
+      m_tempPath = m_target;
+      m_file = ::fdopen(fd, "w+b");
+      if (m_file) return true;
+      const int error = errno;
+      ::close(fd);
+      discard();
+      return fail(Operation::Open, QStringLiteral("Cannot write"), error);
+    }
+    if (errno != EEXIST) return fail(Operation::Open, QStringLiteral("Cannot create"), errno);
+    resolveLink();
+  }
   const QFileInfo info(m_target);
+  const bool exists = info.exists();
   // A file the user may not write stays as it is, even though its folder would take the rename.
-  if (info.exists() && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
+  if (exists && ::access(QFile::encodeName(m_target).constData(), W_OK) != 0)
     return fail(Operation::Open, QStringLiteral("Cannot write"), errno);
   const QString dir = info.absolutePath();
-  RemoveStaleTemporaries(m_target);
   int fd = -1;
+  if (!m_relaxed) RemoveStaleTemporaries(m_target);
   // A random name beside the target, created exclusively: never an existing file, never a link.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     m_tempPath = QDir(dir).filePath(temporaryName(info.fileName(), QRandomGenerator::global()->generate()));
@@ -196,6 +227,7 @@ bool ReplaceFileWriter::startWriteback() {
   m_notWrittenBack = 0;
   errno = 0;
   if (std::fflush(m_file) != 0) return fail(Operation::Write, QStringLiteral("Cannot write"), errno ? errno : EIO);
+  if (m_lockFd < 0) return true;  // an export's new file: the system takes it in its own time
   // The system takes the bytes at the disk's pace: on a thread of its own, so that the writer
   // goes on. While it is busy, the next step waits for the one after.
   if (m_writeback.valid() && m_writeback.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
@@ -257,23 +289,33 @@ bool ReplaceFileWriter::commit() {
   bool ok = true;
   if (faultInjected(Operation::Flush)) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), ENOSPC);
   else if (std::fflush(m_file) != 0) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), errno);
-  if (ok && faultInjected(Operation::Sync)) ok = fail(Operation::Sync, QStringLiteral("Cannot write"), EIO);
-  else if (ok && ::fsync(::fileno(m_file)) != 0) ok = fail(Operation::Sync, QStringLiteral("Cannot write"), errno);
+  if (m_relaxed) {
+    // An export's file: the system writes it back in its own time.
+  } else if (ok && faultInjected(Operation::Sync)) {
+    ok = fail(Operation::Sync, QStringLiteral("Cannot write"), EIO);
+  } else if (ok && ::fsync(::fileno(m_file)) != 0) {
+    ok = fail(Operation::Sync, QStringLiteral("Cannot write"), errno);
+  }
   waitForWriteback();
   const int closeResult = std::fclose(m_file);
   const int closeError = errno;
   m_file = nullptr;
   if (ok && closeResult != 0) ok = fail(Operation::Close, QStringLiteral("Cannot write"), closeError);
-  if (ok && faultInjected(Operation::Rename)) ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), EIO);
-  else if (ok && ::rename(temp.constData(), target.constData()) != 0)
+  if (m_direct) {
+    // Written under its own name already.
+  } else if (ok && faultInjected(Operation::Rename)) {
+    ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), EIO);
+  } else if (ok && ::rename(temp.constData(), target.constData()) != 0) {
     ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), errno);
+  }
   if (!ok) {
     discard();
     return false;
   }
   m_committed = true;
-  ::close(m_lockFd);
+  if (m_lockFd >= 0) ::close(m_lockFd);
   m_lockFd = -1;
+  if (m_relaxed) return true;
   // Make the rename itself durable; a failure here leaves the new file in place.
   const int dirFd = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
   if (dirFd >= 0) {

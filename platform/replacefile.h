@@ -54,6 +54,23 @@ class ReplaceFileWriter {
   // and returns how many. Every open() does it for its own target first.
   static int RemoveStaleTemporaries(const QString &target);
 
+  // The many files of an export (thumbnails, converted pictures), written on the threads that
+  // hold one of these: a file that does not exist yet is created directly under its name, one that
+  // does is replaced through a temporary beside it as always; neither is synced on its own, nor
+  // looks for stale temporaries first. A save that fails still leaves nothing of itself and the old
+  // file whole; only a power failure soon after may cost files just written, which the export can
+  // write again. Nests.
+  class ScopedExportWrites {
+   public:
+    ScopedExportWrites();
+    ~ScopedExportWrites();
+    ScopedExportWrites(const ScopedExportWrites &) = delete;
+    ScopedExportWrites &operator=(const ScopedExportWrites &) = delete;
+
+   private:
+    bool m_previous;
+  };
+
   // Tests: the hook is asked before every step and makes it fail when it answers true; an empty
   // hook switches faults off. Returns the previous hook.
   static FaultHook SetFaultHook(FaultHook hook);
@@ -65,6 +82,7 @@ class ReplaceFileWriter {
 
  private:
   bool fail(Operation op, const QString &what, int error);
+  void resolveLink();
   static bool faultInjected(Operation op);
   // Hands the bytes written since the last call to the disk without waiting for them.
   bool startWriteback();
@@ -79,6 +97,8 @@ class ReplaceFileWriter {
   std::future<void> m_writeback;       // the system taking the last bytes handed over
   bool m_failed = false;
   bool m_committed = false;
+  bool m_relaxed = false;  // an export's write: not synced on its own
+  bool m_direct = false;   // a new file written under its own name, no temporary
   Operation m_failedOperation = Operation::Open;
   QString m_error;
   QString m_systemError;

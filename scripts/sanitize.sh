@@ -6,7 +6,9 @@
 #       the test programs named (only they and what they link are built), e.g. test_core test_imaging
 #   ./scripts/sanitize.sh tsan
 #       ThreadSanitizer (build-tsan/): the tests of the code that runs worker threads (thumbnail
-#       workers, saves, the folder watcher, D-Bus, video, the watch over running scripts)
+#       workers, saves, the folder watcher, D-Bus, video, the watch over running scripts, the rest
+#       of an album read on a worker, the show reading ahead, conversions and exports, the stereo
+#       plug-in's links)
 # A fault any sanitizer finds ends the test that met it, which fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,8 +17,9 @@ lane=${1:-}
 [ $# -gt 0 ] && shift
 
 # The suites that run worker threads, and the programs that hold them.
-threaded='^(Thumbnails|AlbumThumbnails|AlbumSave|AlbumOpen|AlbumMemory|PictureFileAdder|PictureLoad|FolderScan|FolderWatch|ViewThumbnails|ViewAdd|BusTest|DBusActivation|AlbumOverTheBus|Video|VideoFrameDraw|QtMediaBackend|PlayCommandVolume|JScriptInterrupt|RunawayScripts)\.'
-threadedPrograms=(test_core test_windows test_slideshow test_automation test_automation_dbus test_automation_scriptwindow)
+threaded='^(Thumbnails|AlbumThumbnails|AlbumSave|AlbumOpen|AlbumMemory|PictureFileAdder|PictureLoad|FolderScan|FolderWatch|ViewThumbnails|ViewAdd|BusTest|DBusActivation|AlbumOverTheBus|Video|VideoFrameDraw|QtMediaBackend|PlayCommandVolume|JScriptInterrupt|RunawayScripts|AlbumRest|FullScreenReads|ConvertTest|ThumbnailFilesTest|HtmlPagesTest|SocketChannel|CutAndSendLink|LoopbackPair)\.'
+threadedPrograms=(test_core test_windows test_slideshow test_automation test_automation_dbus test_automation_scriptwindow
+                  test_publishing test_plugins_stereo)
 
 select=()
 case "$lane" in

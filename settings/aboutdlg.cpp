@@ -71,7 +71,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : CMyDialog(ids::IDD_ABOUTBOX, parent) {
   m_pVersion = Control(new QLabel(tr("Quirvel Version "), this), ids::IDC_ABOUT_VERSION);
   m_pVersion->setObjectName(QStringLiteral("version"));
   m_pVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto *languageLabel = new QLabel(tr("Language DLL:"), this);
+  auto *languageLabel = new QLabel(tr("Language file:"), this);
   m_pLanguage = Control(PlainTextLabel(tr("None (English international version)"), this), ids::IDC_ABOUT_LANGUAGE);
   m_pLanguage->setObjectName(QStringLiteral("language"));
   m_pCredits = Control(new QPlainTextEdit(this), ids::IDC_ABOUT_CREDITS);

@@ -71,8 +71,9 @@ CAlbumInfoColorPage::CAlbumInfoColorPage(CAlbumInfoPropSheet *sheet)
     const int id = kFontButtons[i];
     connect(fontButtons[i], &QPushButton::clicked, this, [this, id] { OnChooseFont(id); });
   }
-  m_directDraw = Control(new QCheckBox(QStringLiteral("Use &DirectDraw (DirectX)"), this), 1343, "directDraw");
-  m_directShow = Control(new QCheckBox(QStringLiteral("Use &DirectShow (Videos)"), this), 1348, "directShow");
+  // The choices of a drawing surface and of a video player have no counterpart here: the show always
+  // draws through its own back buffer and plays videos through the one media back end. Their album
+  // flags are kept as the album holds them.
   m_stretch = Control(new QComboBox(this), 1389, "stretchMode");
   for (const char *mode : {"BLACKONWHITE", "WHITEONBLACK", "COLORONCOLOR", "HALFTONE"}) m_stretch->addItem(QString::fromLatin1(mode));
   m_gamma = Control(new QSlider(Qt::Horizontal, this), 1325, "gamma");
@@ -113,15 +114,13 @@ CAlbumInfoColorPage::CAlbumInfoColorPage(CAlbumInfoPropSheet *sheet)
 
   auto *display = new QGroupBox(QStringLiteral("Display"), this);
   auto *dg = new QGridLayout(display);
-  dg->addWidget(m_directDraw, 0, 0, 1, 2);
-  dg->addWidget(m_directShow, 1, 0, 1, 2);
-  dg->addWidget(new QLabel(QStringLiteral("Shrinking/enlarging mode:"), display), 2, 0);
-  dg->addWidget(m_stretch, 2, 1);
-  dg->addWidget(m_gammaLabel, 3, 0, 1, 2);
+  dg->addWidget(new QLabel(QStringLiteral("Shrinking/enlarging mode:"), display), 0, 0);
+  dg->addWidget(m_stretch, 0, 1);
+  dg->addWidget(m_gammaLabel, 1, 0, 1, 2);
   auto *gammaRow = new QHBoxLayout;
   gammaRow->addWidget(m_gamma, 1);
   gammaRow->addWidget(m_gammaText);
-  dg->addLayout(gammaRow, 4, 0, 1, 2);
+  dg->addLayout(gammaRow, 2, 0, 1, 2);
 
   auto *comments = new QGroupBox(QStringLiteral("Comments"), this);
   auto *mg = new QGridLayout(comments);
@@ -154,8 +153,6 @@ void CAlbumInfoColorPage::LoadFrom(const CQuirvelDoc &album) {
                               album.clrFullCommentText};
   std::copy(std::begin(colors), std::end(colors), m_colors);
   m_nFlags = album.FlagsLow();
-  m_bDirectDraw = m_nFlags & AlbumFlag::DirectDraw;
-  m_bDirectShow = m_nFlags & AlbumFlag::DirectShowVideo;
   m_bDisplayComments = !(m_nFlags & AlbumFlag::NoComments);
   m_nCommentFlags = album.lCommentFlags;
   m_bTransparent = m_nCommentFlags & 1;
@@ -177,8 +174,6 @@ void CAlbumInfoColorPage::Fill() {
   m_thumbSize->setText(QString::number(m_nThumbSize));
   m_slideSize->setText(QString::number(m_nSlideSize));
   for (int i = 0; i < 5; ++i) m_colorButtons[i]->SetColor(m_colors[i]);
-  m_directDraw->setChecked(m_bDirectDraw);
-  m_directShow->setChecked(m_bDirectShow);
   m_displayComments->setChecked(m_bDisplayComments);
   m_transparent->setChecked(m_bTransparent);
   m_shadowed->setChecked(m_bShadowed);
@@ -242,8 +237,6 @@ bool CAlbumInfoColorPage::ReadControls() {
   m_nThumbSize = sizes[0];
   m_nSlideSize = sizes[1];
   for (int i = 0; i < 5; ++i) m_colors[i] = m_colorButtons[i]->m_Color;
-  m_bDirectDraw = m_directDraw->isChecked();
-  m_bDirectShow = m_directShow->isChecked();
   m_bDisplayComments = m_displayComments->isChecked();
   m_bTransparent = m_transparent->isChecked();
   m_bShadowed = m_shadowed->isChecked();
@@ -286,7 +279,5 @@ void CAlbumInfoColorPage::Store(CQuirvelDoc &album) {
   if (m_nStretchIndex >= 0) album.nStretchMode = m_nStretchIndex + 1;
   std::uint32_t flags = album.FlagsLow();
   SetFlag(flags, AlbumFlag::NoComments, !m_bDisplayComments);
-  SetFlag(flags, AlbumFlag::DirectDraw, m_bDirectDraw);
-  SetFlag(flags, AlbumFlag::DirectShowVideo, m_bDirectShow);
   album.SetFlagsLow(flags);
 }

@@ -258,7 +258,7 @@ class CAlbumInfoColorPage : public CAlbumInfoPage {
   int m_nThumbSize = 0, m_nSlideSize = 0;
   LOGFONT m_fontThumbnail, m_fontTabs, m_fontComment;
   COLORREF m_colors[5] = {};
-  bool m_bDirectDraw = false, m_bDirectShow = false, m_bDisplayComments = true;
+  bool m_bDisplayComments = true;
   bool m_bTransparent = false, m_bShadowed = false;
   int m_nPosition = -1;
   int m_nStretchIndex = 3;
@@ -272,7 +272,7 @@ class CAlbumInfoColorPage : public CAlbumInfoPage {
   void Fill();
   QLineEdit *m_thumbSize, *m_slideSize;
   CColorButton *m_colorButtons[5];
-  QCheckBox *m_directDraw, *m_directShow, *m_displayComments, *m_transparent, *m_shadowed;
+  QCheckBox *m_displayComments, *m_transparent, *m_shadowed;
   QComboBox *m_stretch, *m_position;
   QSlider *m_gamma;
   QLabel *m_gammaText, *m_gammaLabel;

@@ -147,7 +147,8 @@ class AlbumSettingsDialogs : public SettingsDialogs {
     return ::RunAlbumInfoSheet(album, caption, view, rebuildTabs);
   }
   int RunPictureInfo(CView *view, MyPicture *picture, bool allSelected) override {
-    return RunPictureInfoDialog(dynamic_cast<CQuirvelView *>(view), picture, allSelected, false);
+    // The album viewer shows the information and changes nothing.
+    return RunPictureInfoDialog(dynamic_cast<CQuirvelView *>(view), picture, allSelected, theApp.IsViewer());
   }
   void RunDebugDialog(QWidget *parent) override {
     CDebugDlg dialog(parent);

@@ -103,7 +103,7 @@ QList<SystemReportLine> BuildSystemReport(const SystemFacts &facts) {
   QList<SystemReportLine> lines;
   const auto add = [&lines](const QString &text, int icon = -1) { lines.append({text, icon}); };
   add(QStringLiteral("Quirvel version %1 running on %2").arg(facts.version, facts.osText), kIconHeading);
-  if (!facts.languageName.isEmpty()) add(QStringLiteral("Using language DLL for %1").arg(facts.languageName));
+  if (!facts.languageName.isEmpty()) add(QStringLiteral("Using the language file for %1").arg(facts.languageName));
   add(QStringLiteral("Screen information:"), kIconHeading);
   add(QStringLiteral("  %1 monitor(s) detected").arg(facts.monitors));
   add(QStringLiteral("  Current display resolution: %1 x %2, %3 bits/pixels @%4 Hz")

@@ -1,8 +1,6 @@
 // The Files, Printer and Colors pages of the setup sheet, and the input checks every setup page
 // shares.
 #include <QtWidgets/QBoxLayout>
-#include <QtPrintSupport/QPrinter>
-#include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -28,6 +26,7 @@
 #include "windows/ctrlid.h"
 #include "windows/fontchooser.h"
 #include "windows/mydialog.h"
+#include "windows/printing/printerpageinfo.h"
 #include "windows/widgethelpers.h"
 
 namespace {
@@ -39,18 +38,6 @@ using albuminfo::Label;
 // The active album window's view and its album; either may be missing.
 CView *ActiveView() { return g_pMainFrame ? g_pMainFrame->GetActiveView() : nullptr; }
 CQuirvelDoc *AlbumOf(CView *view) { return view ? dynamic_cast<CQuirvelDoc *>(view->GetDocument()) : nullptr; }
-
-// The unprintable margins of the application's printer in tenths of a millimetre.
-std::optional<QMarginsF> PrinterMargins() {
-  if (SetupHooks().printerMargins) return SetupHooks().printerMargins();
-  QPrinterInfo info = theApp.m_icm.m_strPrinterName.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                               : QPrinterInfo::printerInfo(theApp.m_icm.m_strPrinterName);
-  if (info.isNull()) return std::nullopt;
-  QPrinter printer(info);
-  const QMarginsF mm = printer.pageLayout().minimumMargins();
-  const double toTenths = printer.pageLayout().units() == QPageLayout::Millimeter ? 10.0 : 254.0 / 72.0;
-  return QMarginsF(mm.left() * toTenths, mm.top() * toTenths, mm.right() * toTenths, mm.bottom() * toTenths);
-}
 
 }  // namespace
 
@@ -313,8 +300,7 @@ CSetupPrinterPage::CSetupPrinterPage() : CSetupPage(ids::IDD_SETUP_PRINTER) {
 
 bool CSetupPrinterPage::OnInitDialog() {
   Fill();
-  if (!SetupHooks().printerMargins && QPrinterInfo::availablePrinters().isEmpty())
-    m_min->setToolTip(theApp.LoadString(ids::IDS_SETUP_NO_PRINTER));
+  if (!GetPrinterPageInfo()) m_min->setToolTip(theApp.LoadString(ids::IDS_SETUP_NO_PRINTER));
   return CSetupPage::OnInitDialog();
 }
 
@@ -355,8 +341,8 @@ void CSetupPrinterPage::OnDisplayString(int which) {
 }
 
 void CSetupPrinterPage::OnMinMargins() {
-  const std::optional<QMarginsF> tenths = PrinterMargins();
-  if (!tenths) {
+  const std::optional<PrinterPageInfo> printer = GetPrinterPageInfo();
+  if (!printer) {
     QApplication::beep();
     return;
   }
@@ -365,7 +351,8 @@ void CSetupPrinterPage::OnMinMargins() {
   if (const int slide = m_slideSize->text().trimmed().toInt(&ok); ok) m_nSlideSizePrt = slide;
   m_bUseThumbnails = m_useThumbnails->isChecked();
   m_bTransparent = m_transparent->isChecked();
-  const double values[4] = {tenths->left(), tenths->top(), tenths->right(), tenths->bottom()};
+  const RECT &tenths = printer->margins;
+  const double values[4] = {double(tenths.left), double(tenths.top), double(tenths.right), double(tenths.bottom)};
   for (int i = 0; i < 4; ++i) m_nMargins[i] = std::clamp(int(values[i] * 0.1 + 0.5), 0, 500);
   Fill();
 }

@@ -1,4 +1,5 @@
 // The Transitions, Monitors and QPX pages of the setup sheet.
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtGui/QPolygonF>
 #include <memory>
@@ -17,9 +18,12 @@
 #include "core/services.h"
 #include "core/stockbitmaps.h"
 #include "core/waitcursor.h"
+#include "core/xtensionextras.h"
+#include "core/xtensionlist.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "settings/albuminfopages.h"
+#include "settings/setuplists.h"
 #include "settings/setuppages.h"
 #include "settings/setupsheet.h"
 #include "slideshow/transitionengine.h"
@@ -49,17 +53,6 @@ QImage TestLandscape() {
   p.setBrush(QColor(90, 80, 70));
   p.drawPolygon(QPolygonF({QPointF(10, 110), QPointF(70, 45), QPointF(130, 110)}));
   return image;
-}
-
-// The extension services the program installed, as the page asks for them.
-QString XtensionText(QuirvelXtension *x, int id) {
-  if (SetupHooks().xtensionText) return SetupHooks().xtensionText(x, id);
-  return id == 4 || id == 5 ? x->m_strName : QString();
-}
-QString XtensionPath(QuirvelXtension *x) { return SetupHooks().xtensionPath ? SetupHooks().xtensionPath(x) : QString(); }
-bool XtensionHasSetup(QuirvelXtension *x) { return SetupHooks().xtensionHasSetup && SetupHooks().xtensionHasSetup(x); }
-QuirvelXtension *XtensionOf(QListWidgetItem *item) {
-  return item ? static_cast<QuirvelXtension *>(item->data(Qt::UserRole).value<void *>()) : nullptr;
 }
 
 }  // namespace
@@ -184,33 +177,17 @@ CSetupMonitorsPage::CSetupMonitorsPage() : CSetupPage(ids::IDD_SETUP_MONITORS) {
 bool CSetupMonitorsPage::OnInitDialog() {
   (m_nUseMonitorType == 1 ? m_these : m_whole)->setChecked(true);
   FillMonitorList();
-  m_list->setEnabled(m_these->isChecked());
   m_color->setEnabled(theApp.m_bICMAvailable);
   return CSetupPage::OnInitDialog();
 }
 
 void CSetupMonitorsPage::FillMonitorList() {
-  m_list->clear();
-  const MonitorTable &table = theApp.monitors();
-  const auto chosen = std::uint32_t(theApp.settings().nUseTheseMonitors);
-  for (int i = 0; i < table.nMonitors && i < int(table.pMonitorRects.size()); ++i) {
-    const RECT &r = table.pMonitorRects[std::size_t(i)];
-    auto *item = new QListWidgetItem(QString::asprintf("%2d - %d x %d", i + 1, r.right - r.left, r.bottom - r.top), m_list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(i < 32 && (chosen & (1u << i)) ? Qt::Checked : Qt::Unchecked);
-  }
-  m_count->setText(QString::number(table.nMonitors));
-  const bool several = table.nMonitors >= 2;
-  if (!several) m_whole->setChecked(true);
-  m_whole->setEnabled(several);
-  m_these->setEnabled(several);
-  m_list->setEnabled(several);
+  ShowMonitorChoice(m_list, m_count, m_whole, m_these, std::uint32_t(theApp.settings().nUseTheseMonitors));
 }
 
 void CSetupMonitorsPage::OnRefreshMonitors() {
   theApp.BuildMonitorTable();
   FillMonitorList();
-  m_list->setEnabled(m_these->isChecked() && theApp.monitors().nMonitors >= 2);
 }
 
 void CSetupMonitorsPage::OnColorManagement() { theApp.m_icm.RunColorMatchingDialog(this); }
@@ -218,10 +195,7 @@ void CSetupMonitorsPage::OnColorManagement() { theApp.m_icm.RunColorMatchingDial
 bool CSetupMonitorsPage::ReadControls() {
   if (!IsOpened()) return true;
   m_nUseMonitorType = m_these->isChecked() ? 1 : 0;
-  std::uint32_t bits = 0;
-  for (int i = 0; i < m_list->count() && i < 32; ++i)
-    if (m_list->item(i)->checkState() == Qt::Checked) bits |= 1u << i;
-  m_nUseTheseMonitors = bits ? int(bits) : -1;
+  m_nUseTheseMonitors = CheckedMonitors(m_list);
   return true;
 }
 
@@ -235,11 +209,17 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   m_description = Control(PlainTextLabel(QString(), this), 1214, "description");
   m_description->setWordWrap(true);
   m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_description->setTextFormat(Qt::PlainText);
   m_namePath = Control(new QLineEdit(this), 1294, "namePath");
   m_namePath->setReadOnly(true);
   m_add = Control(new QPushButton(QStringLiteral("&Add..."), this), 1212, "add");
   m_remove = Control(new QPushButton(QStringLiteral("&Remove"), this), 1213, "remove");
   m_setup = Control(new QPushButton(QStringLiteral("&Setup..."), this), 1217, "setup");
+  // The libraries start-up found and could not load, each with its reason.
+  m_failed = new QListWidget(this);
+  m_failed->setObjectName(QStringLiteral("notLoaded"));
+  m_failed->setWordWrap(true);
+  m_failed->setSelectionMode(QAbstractItemView::NoSelection);
   connect(m_list, &QListWidget::currentRowChanged, this, &CSetupQPXPage::OnSelChange);
   connect(m_list, &QListWidget::itemDoubleClicked, this, &CSetupQPXPage::OnSetup);
   connect(m_add, &QPushButton::clicked, this, &CSetupQPXPage::OnAdd);
@@ -252,6 +232,8 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   title->setFont(bold);
   auto *label = new QLabel(QStringLiteral("&Loaded extensions:"), this);
   label->setBuddy(m_list);
+  m_failedLabel = new QLabel(theApp.LoadString(ids::IDS_QPX_FAILED_LIST), this);
+  m_failedLabel->setBuddy(m_failed);
   auto *note = new QLabel(QStringLiteral("Note: The actions in this page are applied immediately and cannot be undone."), this);
   note->setWordWrap(true);
   auto *grid = new QGridLayout(this);
@@ -263,17 +245,22 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   grid->addWidget(m_setup, 4, 1);
   grid->addWidget(m_description, 6, 0, 1, 2);
   grid->addWidget(m_namePath, 7, 0, 1, 2);
-  grid->addWidget(note, 8, 0, 1, 2);
-  grid->setRowStretch(5, 1);
+  grid->addWidget(m_failedLabel, 8, 0, 1, 2);
+  grid->addWidget(m_failed, 9, 0, 1, 2);
+  grid->addWidget(note, 10, 0, 1, 2);
+  grid->setRowStretch(5, 2);
+  grid->setRowStretch(9, 1);
   grid->setColumnStretch(0, 1);
 }
 
 bool CSetupQPXPage::OnInitDialog() {
-  for (QuirvelXtension *x : theApp.m_plugins) {
-    if (!x) continue;
-    auto *item = new QListWidgetItem(XtensionText(x, 5), m_list);
-    item->setData(Qt::UserRole, QVariant::fromValue<void *>(x));
+  FillXtensionList(m_list);
+  for (const XtensionFailure &failure : theApp.m_pluginFailures) {
+    auto *item = new QListWidgetItem(QStringLiteral("%1: %2").arg(QFileInfo(failure.path).fileName(), failure.reason), m_failed);
+    item->setToolTip(failure.path);
   }
+  m_failedLabel->setVisible(m_failed->count() > 0);
+  m_failed->setVisible(m_failed->count() > 0);
   if (!SetupHooks().loadXtension) {
     m_add->setEnabled(false);
     m_add->setToolTip(theApp.LoadString(ids::IDS_SETUP_NO_QPX_LOADER));
@@ -284,33 +271,34 @@ bool CSetupQPXPage::OnInitDialog() {
 }
 
 void CSetupQPXPage::OnSelChange() {
-  QuirvelXtension *x = XtensionOf(m_list->currentItem());
-  m_description->setText(x ? XtensionText(x, 6) : QString());
-  m_namePath->setText(x ? QStringLiteral("%1 (%2)").arg(x->m_strName, XtensionPath(x)) : QString());
-  m_setup->setEnabled(x && XtensionHasSetup(x));
-  m_remove->setEnabled(x != nullptr);
+  ShowXtension(XtensionOf(m_list->currentItem()), m_description, m_namePath, m_setup, m_remove);
 }
 
 void CSetupQPXPage::OnAdd() {
-  if (!SetupHooks().loadXtension || !Services().chooseFileToOpen) return;
-  const QString path = Services().chooseFileToOpen(this, theApp.LoadString(ids::IDS_QPX_CHOOSE),
-                                                   DialogFilters(theApp.LoadString(ids::IDS_QPX_FILTER)));
+  if (!SetupHooks().loadXtension) return;
+  const QString title = theApp.LoadString(ids::IDS_QPX_CHOOSE);
+  const QStringList filters = DialogFilters(theApp.LoadString(ids::IDS_QPX_FILTER));
+  const QString folder = SetupHooks().xtensionFolder ? SetupHooks().xtensionFolder() : QString();
+  QString path;
+  if (!folder.isEmpty() && Services().chooseFileToOpenIn)
+    path = Services().chooseFileToOpenIn(this, title, filters, folder);
+  else if (Services().chooseFileToOpen)
+    path = Services().chooseFileToOpen(this, title, filters);
   if (path.isEmpty()) return;
   std::unique_ptr<QuirvelXtension> x(SetupHooks().loadXtension(path));
   if (!x || !x->IsLoaded()) {
-    MessageService::show(theApp.LoadString(ids::IDS_QPX_INVALID), theApp.messages().strCaptionError,
+    // The reason follows the message, so that the user knows what to change.
+    QString text = theApp.LoadString(ids::IDS_QPX_INVALID);
+    if (x && !x->m_strLoadError.isEmpty()) text += QStringLiteral("\n\n") + x->m_strLoadError;
+    MessageService::show(text, theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, this);
+    return;
+  }
+  if (theApp.FindXtension(x->m_strName)) {
+    MessageService::show(theApp.LoadString(ids::IDS_QPX_ALREADY_LOADED), theApp.messages().strCaptionError,
                          mb::MB_OK | mb::MB_ICONWARNING, this);
     return;
   }
-  const QString name = XtensionText(x.get(), 4);
-  for (QuirvelXtension *loaded : theApp.m_plugins)
-    if (loaded && loaded->m_strName == name) {
-      MessageService::show(theApp.LoadString(ids::IDS_QPX_ALREADY_LOADED), theApp.messages().strCaptionError,
-                           mb::MB_OK | mb::MB_ICONWARNING, this);
-      return;
-    }
-  auto *item = new QListWidgetItem(XtensionText(x.get(), 5), m_list);
-  item->setData(Qt::UserRole, QVariant::fromValue<void *>(x.get()));
+  QListWidgetItem *item = AddXtensionItem(m_list, x.get());
   theApp.m_plugins.append(x.release());
   m_list->setCurrentItem(item);
   SaveXtensionList();
@@ -318,17 +306,11 @@ void CSetupQPXPage::OnAdd() {
 }
 
 void CSetupQPXPage::OnRemove() {
-  QListWidgetItem *item = m_list->currentItem();
-  QuirvelXtension *x = XtensionOf(item);
-  if (!x || !theApp.m_plugins.contains(x)) return;
-  theApp.m_plugins.removeAll(x);
-  delete x;
-  delete item;
+  if (!RemoveCurrentXtension(m_list)) return;
   SaveXtensionList();
   OnSelChange();
 }
 
 void CSetupQPXPage::OnSetup() {
-  QuirvelXtension *x = XtensionOf(m_list->currentItem());
-  if (x && XtensionHasSetup(x) && SetupHooks().xtensionSetup) SetupHooks().xtensionSetup(x, this);
+  RunXtensionSetup(XtensionOf(m_list->currentItem()), this);
 }

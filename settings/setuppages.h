@@ -239,10 +239,12 @@ class CSetupQPXPage : public CSetupPage {
   void OnSetup();
 
   QListWidget *List() const { return m_list; }
+  QListWidget *FailedList() const { return m_failed; }
 
  private:
   QListWidget *m_list;
-  QLabel *m_description;
+  QListWidget *m_failed;
+  QLabel *m_description, *m_failedLabel;
   QLineEdit *m_namePath;
   QPushButton *m_add, *m_remove, *m_setup;
 };

@@ -91,26 +91,6 @@ SetupSheetHooks &SetupHooks() {
   return hooks;
 }
 
-int SaveXtensionList() {
-  const QString section = QStringLiteral("QPX_U");
-  ProfileStore &store = ProfileStore::instance();
-  QList<ProfileStore::Change> changes;
-  for (int n = 1;; ++n) {
-    const QString key = QStringLiteral("Qpx_%1").arg(n);
-    if (store.readString(section, key).isEmpty()) break;
-    changes.append({section, key, std::nullopt});
-  }
-  int written = 0;
-  for (QuirvelXtension *x : theApp.m_plugins) {
-    if (!x || !x->IsLoaded()) continue;
-    const QString path = SetupHooks().xtensionPath ? SetupHooks().xtensionPath(x) : QString();
-    if (path.isEmpty()) continue;
-    changes.append({section, QStringLiteral("Qpx_%1").arg(++written), path});
-  }
-  store.apply(changes);
-  return written;
-}
-
 CSetupPropSheet::CSetupPropSheet(const QString &caption, QWidget *parent, int firstPage)
     : CMyPropSheet(caption, parent, firstPage) {
   m_pFiles = new CSetupFilesPage;

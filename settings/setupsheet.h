@@ -6,7 +6,6 @@
 // printer's margins), which live in layers the settings cannot reach.
 #pragma once
 
-#include <QtCore/QMarginsF>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -29,24 +28,14 @@ struct SetupSheetHooks {
   // The joystick set-up dialog on the page's joystick number and copy of the command map; true
   // (and both changed) on OK. Without it the page's Setup button is disabled.
   std::function<bool(QWidget *parent, int &joystick, std::vector<JoyCommand> &commands)> joystickSetup;
-  // Loads an extension library: the new object, or null when it cannot be loaded or is refused.
-  // Without it the QPX page cannot add extensions.
+  // Loads an extension library: the new object, loaded, or refused with its reason in
+  // m_strLoadError; null only when nothing could be made of the path. Without it the QPX page
+  // cannot add extensions.
   std::function<QuirvelXtension *(const QString &path)> loadXtension;
-  // An extension's texts (4 name, 5 title, 6 description), its library path, whether it has a
-  // set-up entry and that entry.
-  std::function<QString(QuirvelXtension *, int id)> xtensionText;
-  std::function<QString(QuirvelXtension *)> xtensionPath;
-  std::function<bool(QuirvelXtension *)> xtensionHasSetup;
-  std::function<void(QuirvelXtension *, QWidget *parent)> xtensionSetup;
-  // The unprintable margins of the application's printer in tenths of a millimetre (left, top,
-  // right, bottom), or nothing without a printer. Empty: the system's printers are asked.
-  std::function<std::optional<QMarginsF>()> printerMargins;
+  // The folder extensions load from, where the QPX page's file chooser opens.
+  std::function<QString()> xtensionFolder;
 };
 SetupSheetHooks &SetupHooks();
-
-// The extension profile list (section "QPX_U", "Qpx_%d") rewritten from the application's list;
-// returns the number of entries written.
-int SaveXtensionList();
 
 class CSetupPropSheet : public CMyPropSheet {
   Q_OBJECT

@@ -150,5 +150,16 @@ QMenu *BuildFullScreenMenu(const std::function<void(CmdUI &)> &update, const std
     LocalizeMenu(library, &resource, ids::MENU_BASE_FULLSCREEN + 1);
     resource.removeAction(menu->menuAction());
   }
+  // The album viewer offers no cropping.
+  if (theApp.IsViewer()) {
+    for (QAction *entry : menu->actions()) {
+      if (!entry->menu() || entry->menu()->actions().isEmpty()) continue;
+      if (CommandIdOf(entry->menu()->actions().first()) == ids::ID_CROP_NORMAL) {
+        menu->removeAction(entry);
+        delete entry->menu();
+        break;
+      }
+    }
+  }
   return menu;
 }

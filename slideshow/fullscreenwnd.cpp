@@ -17,14 +17,17 @@
 #include "core/pictureload.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
+#include "platform/timingmarks.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenjoystick.h"
 #include "slideshow/screensaverinhibitor.h"
+#include "slideshow/stereodisplay.h"
 #include "slideshow/trackrect.h"
 #include "slideshow/navbar.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionservices.h"
+#include "slideshow/x11keygrab.h"
 #include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
 
@@ -56,6 +59,9 @@ int TimerSlot(int id) {
   }
 }
 
+// Bits above this size are worth handing back to the system at once when freed.
+constexpr std::size_t kLargeBits = 32u << 20;
+
 // The share of the machine's memory in use, in percent (0 when it cannot be read).
 int MemoryLoadPercent() {
   QFile file(QStringLiteral("/proc/meminfo"));
@@ -85,6 +91,7 @@ void InstallFullScreenWindow() {
     window->bSynchronized = synchronized;
     window->ShowPicture(first, true, true, false);
     window->show();
+    if (const std::int32_t owner = theApp.slideshow().nExternalFullView) window->TakeExternalOwner(std::uint32_t(owner));
     window->activateWindow();
     window->setFocus();
     window->repaint();
@@ -176,6 +183,7 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     const int id = ids[i];
     connect(&m_timers[i], &QTimer::timeout, this, [this, id] { OnTimer(id); });
   }
+  m_decoder = std::make_unique<ShowPictureDecoder>([this](ShowPictureDecoder::Result &result) { OnPictureRead(result); });
   m_panTimer.setInterval(10);
   connect(&m_panTimer, &QTimer::timeout, this, [this] { StepPanning(); });
   if (settings.nAutoHideMouse > 0) StartTimer(kHideMouseTimer, settings.nAutoHideMouse * 1000);
@@ -185,6 +193,7 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     PostCommandMessage(this, ids::ID_PLAY_COMMAND_ALBUM);
   if (navigation & 0x8) m_inhibitor = std::make_unique<ScreenSaverInhibitor>();
   SetupColorSpace();
+  GuardPrintScreen();
   MapCommands();
   // The navigation bar, when the album's viewer settings ask for it; its buttons run the window's
   // commands.
@@ -194,6 +203,8 @@ CFullScreenWnd::CFullScreenWnd(CQuirvelView *view, CQuirvelDoc *album) : QWidget
     m_navBar->UpdateButtons(Order(), (theApp.slideshow().nSlideshowMode & 0x10000) != 0);
     connect(m_navBar, &CNavBar::command, this, [this](int id) { OnFullScreenCommand(id); });
   }
+
+  SetUpStereoDisplay();
 
   // An album that closes under the show ends it at once: nothing of it is kept.
   if (album) {
@@ -228,9 +239,51 @@ CFullScreenWnd::~CFullScreenWnd() {
   m_html.reset();
   backHistory.clear();
   if (m_view && MemoryLoadPercent() > theApp.settings().nMaxMemoryLevel) m_view->UnloadPictures();
+  ReleaseStereoDisplay();
   // The album asked to close the program with its show.
   if (m_album && (m_album->llAlbumFlags & 0x20000) && (m_album->llAlbumFlags & 0x8000000))
     CommandRouter::Instance().PostCommand(ids::ID_APP_EXIT);
+}
+
+void CFullScreenWnd::SetUpStereoDisplay() {
+  StereoState &state = theApp.stereo();
+  if (!state.bStereoDisplay) return;
+  try {
+    StereoAttachHandle handle = nullptr;
+    if (AttachStereoDisplay(this, 1, &handle) != stereo::kOk) {
+      state.hStereoAttach = nullptr;
+      return;
+    }
+    state.hStereoAttach = handle;
+    StereoDriverObject *object = nullptr;
+    if (GetStereoDriverObject(handle, stereo::kWindowObjectInterface, &object) != stereo::kOk) {
+      DetachStereoDisplay(handle);
+      state.hStereoAttach = nullptr;
+      state.pStereoObject = nullptr;
+      return;
+    }
+    state.pStereoObject = object;
+    // The stereo plug-in set to the stereo display's own form ("14") wants the display in 3-D.
+    if (QuirvelXtension *plugin = theApp.FindXtension(QStringLiteral("QPX_Duospec"))) {
+      plugin->Execute(QStringLiteral("mode=?"));
+      if (plugin->GetResultText() == QStringLiteral("14") && StereoDisplayOn(handle) == stereo::kOk) bStereoOn = true;
+    }
+  } catch (...) {
+    // A driver that throws is not asked again in this run.
+    state.bStereoDisplay = false;
+    MessageService::show(theApp.LoadString(ids::IDS_STEREO_DISPLAY_ERROR), QString(), mb::MB_OK, this);
+  }
+}
+
+void CFullScreenWnd::ReleaseStereoDisplay() {
+  StereoState &state = theApp.stereo();
+  if (!state.bStereoDisplay) return;
+  if (bStereoOn) StereoDisplayOff(state.hStereoAttach);
+  bStereoOn = false;
+  if (state.pStereoObject) static_cast<StereoDriverObject *>(state.pStereoObject)->Release();
+  state.pStereoObject = nullptr;
+  if (state.hStereoAttach) DetachStereoDisplay(state.hStereoAttach);
+  state.hStereoAttach = nullptr;
 }
 
 void CFullScreenWnd::StartJoystick() {
@@ -270,9 +323,8 @@ void CFullScreenWnd::OnTimer(int id) {
       MyPicture *picture = m_current.get();
       if (!picture) return;
       CPlayCommand *player = GetPlayCommand(m_album, picture);
-      const bool waitForSound = player && ((player->HasOption(QLatin1Char('W')) && player->IsPlaying()) || player->IsBusy());
       const bool waitForVideo = m_video && m_video->IsPlaying() && !(theApp.settings().nUseNavigation & 0x20);
-      if (bPanRun || waitForSound || waitForVideo) {
+      if (bPanRun || WaitsForPlayCommand() || waitForVideo) {
         StartTimer(kDelayTimer, 250);
         if (player) player->SetNoRepeat(true);
         return;
@@ -319,7 +371,11 @@ void CFullScreenWnd::ShowCursorAgain() {
 
 void CFullScreenWnd::LeavePicture(MyPicture *picture) {
   StopPanning();
+  // What was drawn of it goes with its bits, so that a large picture's memory is given back.
+  ForgetDisplayImageOf(picture);
+  const bool large = picture->hDIB && !(picture->lStatus & PictureStatus::Metafile) && GlobalSize(picture->hDIB) > kLargeBits;
   picture->freeBits(false, true);
+  if (large) ShowPictureDecoder::GiveBackMemory();
   if (CPlayCommand *player = GetPlayCommand(m_album, picture); player && !player->HasContinueOption())
     StopPlayCommand(m_album, picture);
   if (m_video) {
@@ -347,9 +403,13 @@ bool CFullScreenWnd::LoadBitsForScreen(MyPicture *picture) {
 }
 
 int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armTimer, bool afterTransition) {
+  // Showing another picture than the one a step waits for gives that step up.
+  if (m_step.picture.id() && m_step.picture.id() != PictureHandle(picture).id()) DropWaitingStep();
   MyPicture *previous = m_current.get();
   if (previous && previous != picture) LeavePicture(previous);
   m_current = PictureHandle(picture);
+  // Reads of pictures that are neither shown, waited for nor read ahead stop.
+  if (m_decoder) m_decoder->KeepOnly({m_current.id(), m_step.picture.id(), m_readAhead.id()});
   if (m_tracker && picture && picture != previous) SetCropTracker(picture->rcCrop);
   if (armTimer && (theApp.slideshow().nSlideshowMode & 0x10000)) {
     if (bSynchronized && picture) {
@@ -372,6 +432,7 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
   }
   const bool video = picture->lStatus & PictureStatus::VideoStock;
   const int kind = picture->Kind();
+  bool reading = false;
   FullScreenMediaFactories &media = TheFullScreenMediaFactories();
   if (video) {
   } else if (kind == PictureKind::Html && media.createHtmlView) {
@@ -379,22 +440,34 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
     const int comment = (m_album ? m_album->lCommentFlags >> 8 : 0) & 0xFF;
     const QRect rect = (comment >= 2 && comment <= 4) ? QRect(0, nCaptionHeight + 1, w, h - 2 - nCaptionHeight - 1)
                                                       : QRect(0, 1, w, h - nCaptionHeight - 3);
-    if (m_html && m_album) m_html->Navigate(m_album->ResolvePicturePath(picture), (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
-  } else if (kind != PictureKind::Html && kind != PictureKind::Album) {
-    if (!LoadBitsForScreen(picture)) ReportLoadFailure(picture, picture->getFilePath());
-    if (picture->bAnimated && picture->frames.size() > 1) {
-      picture->startAnimation();
-      const PictureFrame *frame = picture->getFrame(picture->nCurrentFrame);
-      const int d = frame ? frame->delay : 0;
-      if (d) StartTimer(kAnimationTimer, d >= 10 ? d : d * 10);
+    if (m_html && m_album) {
+      QString page;
+      GetPictureOpenPath(m_album, picture, page, picture->getFilePath(), true);
+      m_html->Navigate(page, (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect() : rect);
     }
+  } else if (kind != PictureKind::Html && kind != PictureKind::Album) {
+    if (!picture->hDIB) {
+      if (m_readErrors.contains(picture->Id())) {
+        // Its read failed on the way here.
+        theApp.messages().strLastError = m_readErrors.take(picture->Id());
+        ReportLoadFailure(picture, picture->getFilePath());
+      } else if (NeedsRead(picture)) {
+        reading = true;  // once the layout says how large it is drawn
+      } else if (!LoadBitsForScreen(picture)) {
+        ReportLoadFailure(picture, picture->getFilePath());
+      }
+    }
+    StartAnimation(picture);
   }
   ApplyDisplayMode(ResolveModeFor(picture), true, afterTransition);
+  // Until its bits come the picture stands as its thumbnail in an outline of its size.
+  if (reading) RequestBits(picture, true);
   if (m_album && !m_album->bSilent) PostCommandMessage(this, ids::ID_PLAY_COMMAND);
   if (video) {
     if (media.createVideoPlayer && !m_video)
       m_video = media.createVideoPlayer(this, m_album && (m_album->llAlbumFlags & 0x80000));
-    const QString path = m_album ? m_album->ResolvePicturePath(picture) : picture->getFilePath();
+    QString path = picture->getFilePath();
+    if (m_album) GetPictureOpenPath(m_album, picture, path, picture->getFilePath(), true);
     if (m_video && m_video->Open(path)) {
       rcMedia = (theApp.slideshow().nSlideshowMode & 0x20000) ? CellRect()
                                                                : QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
@@ -428,8 +501,16 @@ int CFullScreenWnd::ShowPicture(MyPicture *picture, bool addToHistory, bool armT
       ReportLoadFailure(picture, path);
     }
   }
-  if (!afterTransition) emit pictureShown();
+  if (!afterTransition && !reading) emit pictureShown();
   return 1;
+}
+
+void CFullScreenWnd::StartAnimation(MyPicture *picture) {
+  if (!picture->hDIB || !picture->bAnimated || picture->frames.size() <= 1) return;
+  picture->startAnimation();
+  const PictureFrame *frame = picture->getFrame(picture->nCurrentFrame);
+  const int d = frame ? frame->delay : 0;
+  if (d) StartTimer(kAnimationTimer, d >= 10 ? d : d * 10);
 }
 
 void CFullScreenWnd::OnShownPictureRemoved() {
@@ -452,6 +533,17 @@ void CFullScreenWnd::OnQuitSlideshow() {
   m_bClosing = true;
   if (CTransitionEngine *engine = TheTransitionEngine(); engine && engine->IsRunning()) engine->Stop();
   StopPanning();
+  // Reads under way stop, and what the show read goes: the pictures are no longer shown.
+  if (m_decoder) m_decoder->CancelAll();
+  m_step = WaitingStep();
+  bool freed = false;
+  for (MyPicture *p : {m_current.get(), m_readAhead.get()}) {
+    if (!p || !p->hDIB || (p->lStatus & PictureStatus::VideoStock) || !LoadsFromPictureFile(*p)) continue;
+    p->freeBits(false, true);
+    freed = true;
+  }
+  ForgetDisplayImage();
+  if (freed) ShowPictureDecoder::GiveBackMemory();
   for (QTimer &t : m_timers) t.stop();
   if (m_view) m_view->setEnabled(true);
   if (g_instance == this) g_instance = nullptr;
@@ -504,6 +596,14 @@ void CFullScreenWnd::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   for (const QRect &r : event->region()) painter.drawImage(r, m_back, r);
   PaintStereoCursor(painter);
+  // The show's first picture on the screen: how long the show took to come up is read in the log
+  // and in the timing marks of the show-start benchmarks.
+  if (!m_bFirstPictureLogged && m_current.get() && !NeedsRead(m_current.get()) && !m_step.picture.get() &&
+      !m_bInTransition) {
+    m_bFirstPictureLogged = true;
+    MarkTiming("show-picture");
+    theApp.WriteLog(QStringLiteral("First picture on the screen"), QStringLiteral("FSW"));
+  }
   // The next picture of a show is read once this one stands on the screen.
   if (Order() >= 2 && !bPreloaded && m_current.get() && !m_bInTransition) PostCommandMessage(this, ids::ID_PRELOAD_NEXT);
   // A panning mode starts its pan once the picture has been painted.
@@ -533,7 +633,14 @@ bool CFullScreenWnd::event(QEvent *event) {
           return (bSynchronized && !player.OwnedByPicture() && shown) ? shown->nSyncTime : 0;
         });
         return true;
-      default: break;
+      default:
+        // The stereo display driver asks its attached windows to repaint.
+        if (theApp.stereo().bStereoDisplay && message.message() == theApp.stereo().nStereoDisplayValue &&
+            message.message() != 0) {
+          if (message.wParam() == 0 && std::uintptr_t(message.lParam()) < 0x10000) repaint();
+          return true;
+        }
+        break;
     }
   }
   return QWidget::event(event);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -33,6 +34,7 @@
 #include "imaging/dib.h"
 #include "slideshow/fullscreeninput.h"
 #include "slideshow/playcommand.h"
+#include "slideshow/showdecoder.h"
 #include "windows/commands/cmdui.h"
 
 class CQuirvelDoc;
@@ -41,6 +43,7 @@ class MyPicture;
 class ScreenSaverInhibitor;
 class QMenu;
 class QPainter;
+class PrintScreenGuard;
 class CTrackRect;
 class FullScreenJoystick;
 struct FullScreenMenuState;
@@ -146,6 +149,8 @@ class CFullScreenWnd : public QWidget,
   void SetStereoCursor(int mode);
   int StereoCursor() const { return nStereoCursor; }
   int StereoOffset() const { return nStereoOffset; }
+  // Whether this window switched the stereo display to 3-D (it switches it back when it closes).
+  bool StereoSwitchedOn() const { return bStereoOn; }
   // The crop tracker (null before a show placed one) and the joystick (null when off).
   CTrackRect *CropTracker() const { return m_tracker.get(); }
   FullScreenJoystick *Joystick() const { return m_joystick; }
@@ -216,6 +221,27 @@ class CFullScreenWnd : public QWidget,
   // (empty when the wait is cancelled); empty for other modes.
   QString MousePosition(int mode);
 
+  // The application's nState: 2, plus 4 while the shown video plays, plus 8 while the shown
+  // picture's play command holds the show on it or a pan runs (clients wait while either is set).
+  int AutomationState() const;
+  // Whether the shown picture's play command keeps the show on the picture now: it asks to be
+  // waited for (option W) and plays, or its player is still busy.
+  bool WaitsForPlayCommand() const;
+  // The comment strip shown or not, as a script sets the album's bDisplayComment.
+  void SetCommentShown(bool shown);
+  // Makes the shown window owned by a window that a script named by its id (X11 only); false, and
+  // a line in the log, where the window system does not allow it or no such window exists.
+  bool TakeExternalOwner(std::uint32_t window);
+  // Whether the PrintScreen key is held for this window's protected album (X11 only).
+  bool HoldsPrintScreen() const;
+
+  // Whether a picture of the show is being read on a worker thread; waiting for the reads (events
+  // processed meanwhile) is for tests and benchmarks, which look at the window between steps.
+  bool Reading() const { return m_decoder && !m_decoder->Idle(); }
+  bool WaitForReads(int timeoutMs = 30000) { return !m_decoder || m_decoder->WaitIdle(timeoutMs); }
+  // The picture a step waits for while it is read (null when no step waits).
+  MyPicture *WaitingForPicture() const { return m_step.picture.get(); }
+
   // Tests: the clock (null: the real one) and the last message the window reported.
   void SetClock(FullScreenClock *clock);
   static void SetDefaultClock(FullScreenClock *clock);
@@ -227,6 +253,8 @@ class CFullScreenWnd : public QWidget,
   void transitionFrame(double progress);
   // A frame of the shown video was drawn into the back buffer.
   void videoFrame();
+  // A picture read on a worker came back (before the window uses it).
+  void pictureRead();
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -261,7 +289,10 @@ class CFullScreenWnd : public QWidget,
   // Layout (fullscreenwnd_draw.cpp).
   QSize LayoutSize(MyPicture *picture) const;
   void FitAxis(int mode);
-  void StepZoom(int mode, bool relative);
+  // A zoom key: the next zoom step above (in) or below the factor shown, which need not be a step
+  // itself (a fitted picture, the wheel's zoom). Such a factor stays a stop of its own while the
+  // keys step around it, so that zooming in and out again comes back to it.
+  void StepZoomKey(bool in);
   // A display-mode key: the mode applied (zoom keys step from the factor shown) and kept as the
   // default of pictures without a mode of their own; the sizing rule goes unless kept.
   void ApplyModeKey(int mode, bool relative, bool keepSmart = false);
@@ -289,6 +320,15 @@ class CFullScreenWnd : public QWidget,
   HDIB ConvertForDisplay(HDIB dib, const QString &matching) const;
   const QImage &ScaledImage(MyPicture *picture, const QSize &size);
   void ForgetDisplayImage();
+  void ForgetDisplayImageOf(MyPicture *picture);
+  // A display image made by the read (without colour matching), and its copy at the drawn size.
+  void InstallDisplayImage(MyPicture *picture, QImage image, QImage scaled);
+  // Where the picture is drawn in the client for the layout in force, before even alignment.
+  QRect DrawnRect(MyPicture *picture) const;
+  // Whether a picture drawn at that size is drawn from a scaled copy kept between paints.
+  bool ScaledCopyFits(const QSize &shown) const;
+  // The size its bits must have to be drawn that large (empty: the whole picture).
+  QSize BitsWanted(MyPicture *picture, const QSize &drawn) const;
   void Redraw();
   void RepaintAfterTransition();
   void StartPanning();
@@ -299,6 +339,22 @@ class CFullScreenWnd : public QWidget,
   // Sequence (fullscreenwnd_show.cpp).
   MyPicture *PickForward(MyPicture *from);
   bool LoadBitsForScreen(MyPicture *picture);
+  // The rest of a step once its picture can be shown: transition, showing, automatic advance.
+  void TakeStep(MyPicture *picture);
+  // A step that waited for its picture is given up (the user went elsewhere).
+  void DropWaitingStep();
+  // Whether showing the picture needs its file read first.
+  bool NeedsRead(MyPicture *picture) const;
+  // Reads the picture's bits on a worker thread at the size it will be drawn; urgent for the
+  // picture the user waits for, sharper to replace a reduced copy after a zoom.
+  void RequestBits(MyPicture *picture, bool urgent, bool sharper = false);
+  void OnPictureRead(ShowPictureDecoder::Result &result);
+  void ReadSharperWhenZoomed();
+  void StartAnimation(MyPicture *picture);
+  // The next picture drawn ahead as its transition will end, when a transition leads to it.
+  void DrawAhead(MyPicture *next);
+  // Runs work with the layout computed for another picture, everything put back afterwards.
+  void WithLayoutFor(MyPicture *picture, const std::function<void()> &work);
 
   // Input (fullscreenwnd_input.cpp).
   void ShowContextMenu(const QPoint &globalPos);
@@ -313,6 +369,12 @@ class CFullScreenWnd : public QWidget,
   void RenderTracker(QPainter &painter);
   void PaintStereoCursor(QPainter &painter);
   void StartJoystick();
+  // The stereo display (when the application opened its client): attached at creation, switched
+  // to 3-D when the stereo plug-in is set to the stereo display, and back and detached at the end.
+  void SetUpStereoDisplay();
+  void ReleaseStereoDisplay();
+  // The plug-ins' BeforeShow calls for the shown picture.
+  void CallPluginsBeforeShow(MyPicture *picture);
 
  public:
   // --- members, in the window's order ---
@@ -329,6 +391,7 @@ class CFullScreenWnd : public QWidget,
   QSize sizeShown, sizeNatural;
   bool bShowComment = true;
   bool bStereoComment = false;
+  bool bStereoOn = false;
   int nSmartMode = 0;
   int nSmartModeDefault = 0;
   QRect rcComment;
@@ -337,6 +400,8 @@ class CFullScreenWnd : public QWidget,
   QPoint ptCell;
   int nCaptionHeight = 0;
   bool bPreloaded = false;
+  // Whether the log was told that the show's first picture stands on the screen.
+  bool m_bFirstPictureLogged = false;
   bool bWasAutomatic = false;
   bool bDragging = false;
   bool bPanRun = false, bPanDone = false;
@@ -378,6 +443,15 @@ class CFullScreenWnd : public QWidget,
   QRect m_preDestination;
   QList<qint64> m_preKey;
   QList<qint64> LayoutKey() const;
+  // The reads of the show's pictures, the step waiting for its picture, the picture read ahead,
+  // and why a read failed (reported when the picture is shown).
+  std::unique_ptr<ShowPictureDecoder> m_decoder;
+  struct WaitingStep {
+    PictureHandle picture;
+    bool wasAutomatic = false;
+  } m_step;
+  PictureHandle m_readAhead;
+  QHash<PictureId, QString> m_readErrors;
   // The pan under way: its start, length, distance, direction and the last position drawn.
   qint64 m_panStart = 0;
   double m_panSeconds = 0;
@@ -397,6 +471,11 @@ class CFullScreenWnd : public QWidget,
   bool m_bClosing = false;
   bool m_bInTransition = false;
   QRect m_savedGeometry;
+  // The PrintScreen key held for a protected album.
+  std::unique_ptr<PrintScreenGuard> m_printScreen;
+  void GuardPrintScreen();
+  // The factor between two zoom steps that the zoom keys started from (0/0: none).
+  int m_zoomStopMultiplier = 0, m_zoomStopDivisor = 0;
   std::unique_ptr<FullScreenInput> m_input;
   std::unique_ptr<CTrackRect> m_tracker;
   FullScreenJoystick *m_joystick = nullptr;  // a child; null when the joystick is off

@@ -11,6 +11,7 @@
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/navbar.h"
 #include "slideshow/playcommand.h"
+#include "slideshow/x11keygrab.h"
 #include "windows/quirvelview.h"
 
 namespace {
@@ -105,9 +106,13 @@ bool CFullScreenWnd::ReloadShownPicture(bool unloadAll) {
   }
   picture->freeBits(false, true);
   ForgetDisplayImage();
-  LoadBitsForScreen(picture);
+  m_readErrors.remove(picture->Id());
+  // A picture file is read again on a worker; it is drawn once it is there.
+  const bool read = NeedsRead(picture);
+  if (!read) LoadBitsForScreen(picture);
   if (nSmartMode == 5) SmartAdjust(false);
   ApplyDisplayMode(DisplayMode(), true, true);
+  if (read) RequestBits(picture, true);
   RedrawNow();
   return true;
 }
@@ -153,3 +158,44 @@ QString CFullScreenWnd::MousePosition(int mode) {
   if (catcher.picked.x() < 0) return QString();
   return text(catcher.picked);
 }
+
+bool CFullScreenWnd::WaitsForPlayCommand() const {
+  MyPicture *picture = m_current.get();
+  const CPlayCommand *player = picture ? GetPlayCommand(m_album, picture) : nullptr;
+  return player && ((player->HasOption(QLatin1Char('W')) && player->IsPlaying()) || player->IsBusy());
+}
+
+int CFullScreenWnd::AutomationState() const {
+  int state = 2;
+  if (m_video && m_video->IsPlaying()) state |= 4;
+  if (bPanRun || WaitsForPlayCommand()) state |= 8;
+  return state;
+}
+
+void CFullScreenWnd::SetCommentShown(bool shown) {
+  bShowComment = shown;
+  Redraw();
+}
+
+bool CFullScreenWnd::TakeExternalOwner(std::uint32_t window) {
+  // The owner keeps the window above it and takes it along, as a dialog's parent does; only X11
+  // lets a program name another program's window as the owner.
+  QString refused;
+  if (!OnX11())
+    refused = QStringLiteral("the window system (\"%1\") lets no program own its window by another program's window")
+                  .arg(QGuiApplication::platformName());
+  else if (!X11WindowExists(window))
+    refused = QStringLiteral("no window has that id");
+  if (!refused.isEmpty()) {
+    theApp.WriteLog(QStringLiteral("The full-screen window stays without the owner window %1: %2.").arg(window).arg(refused),
+                    QStringLiteral("FSW"));
+    return false;
+  }
+  // The window's native window takes the owner once it is shown: Qt writes an owner only for
+  // dialogs and tool windows, and takes it away from others as it shows them.
+  if (X11SetOwner(std::uint32_t(winId()), window)) return true;
+  theApp.WriteLog(QStringLiteral("The full-screen window stays without the owner window %1: the X server refused it.").arg(window),
+                  QStringLiteral("FSW"));
+  return false;
+}
+

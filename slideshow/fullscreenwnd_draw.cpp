@@ -63,6 +63,64 @@ void CFullScreenWnd::SetZoomFromStep() {
   }
 }
 
+namespace {
+
+// The zoom steps as fractions: step s > 0 is s:1, s <= -2 is 1:-s; 1 is 1:1.
+struct Factor {
+  qint64 m = 1, d = 1;
+};
+Factor StepFactor(int step) { return step > 0 ? Factor{step, 1} : Factor{1, -step}; }
+int Compare(Factor a, Factor b) {
+  const qint64 left = a.m * b.d, right = b.m * a.d;
+  return left < right ? -1 : left > right ? 1 : 0;
+}
+// The nearest step above or below the factor (never the factor itself).
+int StepBeyond(Factor f, bool in) {
+  if (in) {
+    if (f.m >= f.d) return int(f.m / f.d + 1);
+    // The largest k with 1:k above the factor; below 2 that is 1:1.
+    const qint64 k = (f.d + f.m - 1) / f.m - 1;
+    return k >= 2 ? -int(k) : 1;
+  }
+  if (f.m > f.d) {
+    const qint64 s = (f.m + f.d - 1) / f.d - 1;
+    return int(std::max<qint64>(s, 1));
+  }
+  return -int(f.d / f.m + 1);
+}
+
+}  // namespace
+
+void CFullScreenWnd::StepZoomKey(bool in) {
+  const Factor now{std::max(1, zoomMultiplier), std::max(1, zoomDivisor)};
+  bool onStep = false;
+  for (int step : {int(now.m / now.d), -int(now.d / now.m)})
+    onStep = onStep || (step != 0 && step != -1 && Compare(StepFactor(step), now) == 0);
+  if (!onStep) {
+    m_zoomStopMultiplier = int(now.m);
+    m_zoomStopDivisor = int(now.d);
+  }
+  const int step = StepBeyond(now, in);
+  const Factor target = StepFactor(step);
+  const Factor stop{m_zoomStopMultiplier, m_zoomStopDivisor};
+  // The factor the keys started from lies between the one shown and the next step: it comes first.
+  const bool toStop = m_zoomStopDivisor > 0 && (in ? Compare(stop, now) > 0 && Compare(stop, target) < 0
+                                                    : Compare(stop, now) < 0 && Compare(stop, target) > 0);
+  if (toStop) {
+    zoomMultiplier = m_zoomStopMultiplier;
+    zoomDivisor = m_zoomStopDivisor;
+    nZoomStep = std::max(1, zoomMultiplier / zoomDivisor);
+  } else {
+    nZoomStep = step;
+    SetZoomFromStep();
+  }
+  // A picture that now fits the client on an axis is centred again, as it was before it grew;
+  // one that still covers it keeps the place shown.
+  const QSize s0 = LayoutSize(m_current.get());
+  const bool fits = Zoomed(s0.width(), zoomMultiplier, zoomDivisor) <= w || Zoomed(s0.height(), zoomMultiplier, zoomDivisor) <= h;
+  ApplyDisplayMode(12, fits, false);
+}
+
 int CFullScreenWnd::ResolveModeFor(MyPicture *picture) {
   if (!picture || picture->lDisplayMode == -1) {
     nDisplayMode = std::uint32_t(nDefaultMode);
@@ -219,12 +277,23 @@ int CFullScreenWnd::ApplyDisplayMode(int m, bool r, bool n) {
     ptStartOrg = QPoint(xOrg, yOrg);
     rcMedia = QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
     if (m_video && !Multiple()) m_video->SetRect(rcMedia);
+    CallPluginsBeforeShow(picture);
   }
   nDisplayMode = (nDisplayMode & 0xFFFF0000u) | std::uint32_t(m & 0xFFFF);
   if (m_html) m_html->Refresh();
   if (Multiple()) return 1;
   if (!n) Redraw();
   return 1;
+}
+
+void CFullScreenWnd::CallPluginsBeforeShow(MyPicture *picture) {
+  // The show's order, and whether the picture comes with a transition.
+  std::uint32_t flags = std::uint32_t(Order()) & 0xFF;
+  if ((picture->lStatus & PictureStatus::PlayTransition) && (nDisplayMode & 0x80000000u)) flags |= 0x80000000u;
+  const QList<QuirvelXtension *> plugins = theApp.m_plugins;
+  const QString path = picture->getResolvedPath();
+  for (QuirvelXtension *plugin : plugins)
+    if (plugin && (plugin->m_nFlags & QuirvelXtension::kBeforeShow)) plugin->BeforeShow(m_album, picture, path, flags);
 }
 
 int CFullScreenWnd::ScrollBy(int key, bool absolute, int amount) {
@@ -289,6 +358,24 @@ void CFullScreenWnd::ForgetDisplayImage() {
   for (DisplayEntry &e : m_images) e = DisplayEntry();
   m_prePicture = PictureHandle();
   m_preRendered = QImage();
+}
+
+void CFullScreenWnd::ForgetDisplayImageOf(MyPicture *picture) {
+  for (DisplayEntry &e : m_images)
+    if (e.picture.get() == picture) e = DisplayEntry();
+  if (m_prePicture.get() == picture) {
+    m_prePicture = PictureHandle();
+    m_preRendered = QImage();
+  }
+}
+
+void CFullScreenWnd::InstallDisplayImage(MyPicture *picture, QImage image, QImage scaled) {
+  DisplayEntry &e = EntryFor(picture);
+  e.bits = picture->hDIB;
+  e.frame = picture->nCurrentFrame;
+  e.matching.clear();  // read without colour matching
+  e.image = std::move(image);
+  e.scaled = std::move(scaled);
 }
 
 CFullScreenWnd::DisplayEntry &CFullScreenWnd::EntryFor(MyPicture *picture) {
@@ -409,15 +496,16 @@ void CFullScreenWnd::Redraw() {
   if (m_bInTransition) return;
   Render();
   update();
+  // A zoom past what was read of the picture reads it again, sharper; this copy stands meanwhile.
+  ReadSharperWhenZoomed();
 }
 
-void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
-  const bool multiple = Multiple();
+QRect CFullScreenWnd::DrawnRect(MyPicture *picture) const {
   const QSize s0 = LayoutSize(picture);
   QSize shown(Zoomed(s0.width(), zoomMultiplier, zoomDivisor), Zoomed(s0.height(), zoomMultiplier, zoomDivisor));
   if (DisplayMode() == 8 || DisplayMode() == 9 || DisplayMode() == 1) shown = sizeShown;
   QPoint at(-xOrg, -yOrg);
-  if (multiple) {
+  if (Multiple()) {
     const QRect cell = CellRect();
     const int pct = std::max(1, theApp.settings().nMultiPercentage);
     int x = 0, y = 0, fw = 0, fh = 0;
@@ -427,6 +515,32 @@ void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
     at = cell.topLeft() + QPoint(x, y);
     shown = QSize(fw, fh);
   }
+  return QRect(at, shown);
+}
+
+bool CFullScreenWnd::ScaledCopyFits(const QSize &shown) const {
+  return qint64(shown.width()) * shown.height() <= kScaledCacheAreas * w * h;
+}
+
+QSize CFullScreenWnd::BitsWanted(MyPicture *picture, const QSize &drawn) const {
+  if (!picture || picture->w <= 0 || picture->h <= 0 || drawn.isEmpty()) return {};
+  QSize need = drawn;
+  // Only the crop rectangle is drawn at that size: the whole picture is that much larger.
+  if (nCropMode == 2 && picture->hasCropRect()) {
+    const qint64 cw = std::max<qint64>(1, picture->rcCrop.right - picture->rcCrop.left);
+    const qint64 ch = std::max<qint64>(1, picture->rcCrop.bottom - picture->rcCrop.top);
+    need = QSize(int(std::min<qint64>(picture->w, drawn.width() * qint64(picture->w) / cw + 1)),
+                 int(std::min<qint64>(picture->h, drawn.height() * qint64(picture->h) / ch + 1)));
+  }
+  if (need.width() >= picture->w || need.height() >= picture->h) return {};
+  return need;
+}
+
+void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
+  const bool multiple = Multiple();
+  const QRect drawn = DrawnRect(picture);
+  const QSize shown = drawn.size();
+  QPoint at = drawn.topLeft();
   if (bEvenAlign) at = QPoint(Even(at.x()), Even(at.y()));
   ptDrawn = at;
   if (shown.isEmpty()) return;
@@ -455,7 +569,7 @@ void CFullScreenWnd::RenderPicture(QPainter &painter, MyPicture *picture) {
   }
   const QRect target(at, shown);
   const bool whole = source == QRectF(QPointF(0, 0), QSizeF(image.size()));
-  if (whole && qint64(shown.width()) * shown.height() <= kScaledCacheAreas * w * h) {
+  if (whole && ScaledCopyFits(shown)) {
     painter.drawImage(at, ScaledImage(picture, shown));
   } else {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_album ? m_album->nStretchMode >= 4 : true);

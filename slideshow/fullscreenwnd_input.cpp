@@ -29,6 +29,7 @@
 #include "windows/fullcommentpopup.h"
 #include "windows/commands/commandtexts.h"
 #include "windows/quirvelview.h"
+#include "slideshow/x11keygrab.h"
 #include "windows/virtualkeys.h"
 
 namespace {
@@ -40,6 +41,15 @@ bool ProtectedAlbum(const CQuirvelDoc *album) {
 }
 
 }  // namespace
+
+void CFullScreenWnd::GuardPrintScreen() {
+  // A protected album's pictures are not to be captured by the screenshot keys while it is shown.
+  if (!ProtectedAlbum(m_album)) return;
+  m_printScreen = std::make_unique<PrintScreenGuard>();
+  if (!m_printScreen->Reason().isEmpty()) theApp.WriteLog(m_printScreen->Reason(), QStringLiteral("FSW"));
+}
+
+bool CFullScreenWnd::HoldsPrintScreen() const { return m_printScreen && m_printScreen->Active(); }
 
 void CFullScreenWnd::MapCommands() {
   using namespace ids;
@@ -193,11 +203,10 @@ bool CFullScreenWnd::OnFullScreenCommand(int id) {
 void CFullScreenWnd::ApplyModeKey(int mode, bool relative, bool keepSmart) {
   if (!keepSmart) nSmartMode = nSmartModeDefault = 0;
   if (relative) {
-    // A zoom key always steps from the factor shown now, and the factor then stays.
-    nDisplayMode = (nDisplayMode & 0xFFFF0000u) | 2u;
-    ApplyDisplayMode(mode, false, false);
-    nDisplayMode = (nDisplayMode & 0xFFFF0000u) | 12u;
+    // A zoom key always steps from the factor shown now, and the factor then stays (mode 12).
+    StepZoomKey(mode == 2);
   } else {
+    m_zoomStopMultiplier = m_zoomStopDivisor = 0;
     ApplyDisplayMode(mode, true, false);
   }
   nDefaultMode = (nDefaultMode & ~std::uint64_t(0xFFFFFFFF)) | nDisplayMode;
@@ -267,6 +276,8 @@ void CFullScreenWnd::OpenInfoPopup(int state) {
   MyPicture *picture = m_current.get();
   if (!picture) return;
   if (pInfoPopup) pInfoPopup->close();
+  // A picture without a full comment has nothing to show: no empty box opens.
+  if (CFullCommentPopup::TextFor(picture).isEmpty()) return;
   auto *popup = new CFullCommentPopup(this, picture, state);
   pInfoPopup = popup;
   popup->show();

@@ -8,6 +8,8 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/picture.h"
+#include "core/pictureload.h"
+#include "imaging/icminfo.h"
 #include "platform/appevents.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
@@ -46,113 +48,260 @@ MyPicture *CFullScreenWnd::PickForward(MyPicture *from) {
 
 int CFullScreenWnd::ShowNextPicture(bool previous, MyPicture *picture) {
   if (auto *popup = static_cast<QWidget *>(theApp.slideshow().pInfoPopup)) popup->close();
-  bWasAutomatic = Automatic();
-  if (bWasAutomatic) ToggleAutomatic();
+  // A step that still waits for its picture switched automatic advance off already; the next step
+  // goes on from the picture it waits for.
+  const bool automaticNow = Automatic();
+  bWasAutomatic = automaticNow || (m_step.picture.get() && m_step.wasAutomatic);
+  if (automaticNow) ToggleAutomatic();
   const int order = Order();
-  bool attempted = false;
-  if (order >= 2 || picture) {
-    MyPicture *current = m_current.get();
-    MyPicture *p = nullptr;
-    if (picture) {
-      if (m_view) m_view->SetCurrentPicture(picture);
-      p = picture;
-    } else if (!m_view) {
-      p = nullptr;
-    } else if (!previous) {
-      if (!current && order >= 2 && order <= 3) {
-        // The shown picture left the album: the show goes on from the view's current picture.
-        p = m_view->GetPictureAt(m_view->CurrentPosition());
-      } else {
-        p = PickForward(current);
-      }
+  if (order < 2 && !picture) {
+    if (automaticNow) ToggleAutomatic();
+    return 1;
+  }
+  // A random order, or the end of what has been read, needs the album's whole list.
+  if (m_album && m_album->ReadingRest() && (order >= 4 || previous)) m_album->FinishReadingRest();
+  MyPicture *current = m_step.picture.get() ? m_step.picture.get() : m_current.get();
+  MyPicture *p = nullptr;
+  if (picture) {
+    if (m_view) m_view->SetCurrentPicture(picture);
+    p = picture;
+  } else if (!m_view) {
+    p = nullptr;
+  } else if (!previous) {
+    if (!current && order >= 2 && order <= 3) {
+      // The shown picture left the album: the show goes on from the view's current picture.
+      p = m_view->GetPictureAt(m_view->CurrentPosition());
     } else {
-      const AlbumWalk &walk = m_view->Walk();
-      if (order == 2) {
-        p = walk.GetPrevPicture(current);
-        if (p) m_view->GoToPreviousPicture(false, false);
-        if (MyPicture *ahead = walk.GetNextPicture(current); ahead && ahead != p) ahead->freeBits(false, true);
-      } else if (order == 3) {
-        p = walk.GetPrevSelected(current);
-        if (MyPicture *ahead = walk.GetNextSelected(current); ahead && ahead != p) ahead->freeBits(false, true);
-      }
+      p = PickForward(current);
     }
-    if (Multiple()) NextMultiCell(false);
-    if (!p && m_view) {
-      const std::uint64_t flags = m_album ? m_album->llAlbumFlags : 0;
-      if ((flags & 0x20000) && (flags & 0x10000000)) {
-        if (bWasAutomatic) theApp.slideshow().nSlideshowMode |= 0x10000;
-        PostCommandMessage(this, ids::ID_QUIT_SLIDESHOW);
-        return 0;
-      }
-      const AlbumWalk &walk = m_view->Walk();
-      if (!previous) {
-        if (order == 2) {
-          m_view->GoToFirstPicture(false);
-          p = walk.GetFirstPicture();
-        } else if (order == 3) {
-          p = walk.GetFirstSelected();
-        }
-      } else if (order == 2) {
-        m_view->GoToLastPicture(false);
-        p = walk.GetLastPicture();
-      } else {
-        p = walk.GetLastSelected();
-      }
-      if (bSynchronized && p) {
-        nSyncTime = p->nSyncTime;
-        syncBase = Now() - nSyncTime;
-      }
-    }
-    if (order >= 3 && order <= 5 && p && m_view) m_view->SetCurrentPicture(p);
-    bool afterTransition = false;
-    if (p && !Multiple() && (p->lStatus & PictureStatus::PlayTransition) && (nDisplayMode & 0x80000000u) &&
-        m_current.get() && p != m_current.get()) {
-      attempted = true;
-      if (bWasAutomatic) {
-        theApp.slideshow().nSlideshowMode &= ~0x10000;
-        MyPicture *shown = m_current.get();
-        m_current = PictureHandle(p);
-        ToggleAutomatic();
-        m_current = PictureHandle(shown);
-      }
-      afterTransition = PlayTransitionTo(p);
-    }
-    if (p || picture) {
-      ShowPicture(p, true, false, afterTransition);
-      if (Multiple()) {
-        Render();
-        update(CellRect());
-      } else if (afterTransition) {
-        RepaintAfterTransition();
-      }
-      if (afterTransition) emit pictureShown();
+  } else {
+    const AlbumWalk &walk = m_view->Walk();
+    if (order == 2) {
+      p = walk.GetPrevPicture(current);
+      if (p) m_view->GoToPreviousPicture(false, false);
+      if (MyPicture *ahead = walk.GetNextPicture(current); ahead && ahead != p && ahead != m_current.get())
+        ahead->freeBits(false, true);
+    } else if (order == 3) {
+      p = walk.GetPrevSelected(current);
+      if (MyPicture *ahead = walk.GetNextSelected(current); ahead && ahead != p && ahead != m_current.get())
+        ahead->freeBits(false, true);
     }
   }
-  if (!attempted && bWasAutomatic) ToggleAutomatic();
+  if (!p && !previous && !picture && m_view && m_album && m_album->ReadingRest()) {
+    m_album->FinishReadingRest();
+    p = PickForward(current);
+  }
+  if (Multiple()) NextMultiCell(false);
+  if (!p && m_view) {
+    const std::uint64_t flags = m_album ? m_album->llAlbumFlags : 0;
+    if ((flags & 0x20000) && (flags & 0x10000000)) {
+      if (bWasAutomatic) theApp.slideshow().nSlideshowMode |= 0x10000;
+      m_step = WaitingStep();
+      PostCommandMessage(this, ids::ID_QUIT_SLIDESHOW);
+      return 0;
+    }
+    const AlbumWalk &walk = m_view->Walk();
+    if (!previous) {
+      if (order == 2) {
+        m_view->GoToFirstPicture(false);
+        p = walk.GetFirstPicture();
+      } else if (order == 3) {
+        p = walk.GetFirstSelected();
+      }
+    } else if (order == 2) {
+      m_view->GoToLastPicture(false);
+      p = walk.GetLastPicture();
+    } else {
+      p = walk.GetLastSelected();
+    }
+    if (bSynchronized && p) {
+      nSyncTime = p->nSyncTime;
+      syncBase = Now() - nSyncTime;
+    }
+  }
+  if (order >= 3 && order <= 5 && p && m_view) m_view->SetCurrentPicture(p);
+  if (p && NeedsRead(p)) {
+    // The step waits for its picture, read on a worker: the window answers meanwhile, and the
+    // shown picture stays until the new one can take its place.
+    m_step.picture = PictureHandle(p);
+    m_step.wasAutomatic = bWasAutomatic;
+    RequestBits(p, true);
+    if (m_decoder) m_decoder->KeepOnly({m_current.id(), m_step.picture.id(), m_readAhead.id()});
+    return 1;
+  }
+  m_step = WaitingStep();
+  TakeStep(p);
   return 1;
 }
 
-QImage CFullScreenWnd::RenderFor(MyPicture *picture, QRect *destination) {
-  // The next picture stands in for the shown one while its layout is computed and drawn.
+void CFullScreenWnd::TakeStep(MyPicture *p) {
+  bool attempted = false;
+  bool afterTransition = false;
+  if (p && !Multiple() && (p->lStatus & PictureStatus::PlayTransition) && (nDisplayMode & 0x80000000u) &&
+      m_current.get() && p != m_current.get()) {
+    attempted = true;
+    if (bWasAutomatic) {
+      theApp.slideshow().nSlideshowMode &= ~0x10000;
+      MyPicture *shown = m_current.get();
+      m_current = PictureHandle(p);
+      ToggleAutomatic();
+      m_current = PictureHandle(shown);
+    }
+    afterTransition = PlayTransitionTo(p);
+  }
+  if (p) {
+    ShowPicture(p, true, false, afterTransition);
+    if (Multiple()) {
+      Render();
+      update(CellRect());
+    } else if (afterTransition) {
+      RepaintAfterTransition();
+    }
+    if (afterTransition) emit pictureShown();
+  }
+  if (!attempted && bWasAutomatic) ToggleAutomatic();
+}
+
+void CFullScreenWnd::DropWaitingStep() {
+  const bool wasAutomatic = m_step.wasAutomatic;
+  m_step = WaitingStep();
+  if (wasAutomatic && !Automatic()) ToggleAutomatic();
+}
+
+bool CFullScreenWnd::NeedsRead(MyPicture *picture) const {
+  return picture && !picture->hDIB && LoadsFromPictureFile(*picture) && !m_readErrors.contains(picture->Id());
+}
+
+void CFullScreenWnd::WithLayoutFor(MyPicture *picture, const std::function<void()> &work) {
+  // The picture stands in for the shown one while its layout is computed; the media of the shown
+  // one and its pan are kept out of reach, and everything is put back afterwards.
   const PictureHandle shown = m_current;
   const auto saved = std::make_tuple(xOrg, yOrg, zoomMultiplier, zoomDivisor, nZoomStep, sizeShown, sizeNatural,
-                                     ptStartOrg, nDisplayMode, nSmartMode, bShowComment, rcComment);
-  const QImage back = m_back;
+                                     ptStartOrg, nDisplayMode, nSmartMode, bShowComment, rcComment, rcMedia, bPanRun,
+                                     bPanDone, bPanPending);
+  const bool panning = m_panTimer.isActive();
+  std::unique_ptr<FullScreenVideoPlayer> video = std::move(m_video);
+  std::unique_ptr<FullScreenHtmlView> html = std::move(m_html);
   m_current = PictureHandle(picture);
-  bShowComment = false;
   const bool wasInTransition = m_bInTransition;
   m_bInTransition = true;
   ApplyDisplayMode(ResolveModeFor(picture), true, true);
-  *destination = QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
-  m_back = QImage(w, h, QImage::Format_RGB32);
-  Render();
-  QImage rendered = m_back;
-  m_back = back;
+  work();
   m_bInTransition = wasInTransition;
   m_current = shown;
+  m_video = std::move(video);
+  m_html = std::move(html);
   std::tie(xOrg, yOrg, zoomMultiplier, zoomDivisor, nZoomStep, sizeShown, sizeNatural, ptStartOrg, nDisplayMode,
-           nSmartMode, bShowComment, rcComment) = saved;
+           nSmartMode, bShowComment, rcComment, rcMedia, bPanRun, bPanDone, bPanPending) = saved;
+  if (panning) m_panTimer.start();
+}
+
+QImage CFullScreenWnd::RenderFor(MyPicture *picture, QRect *destination) {
+  QImage rendered;
+  WithLayoutFor(picture, [&] {
+    bShowComment = false;
+    *destination = QRect(-xOrg, -yOrg, sizeShown.width(), sizeShown.height());
+    const QImage back = m_back;
+    m_back = QImage(w, h, QImage::Format_RGB32);
+    Render();
+    rendered = m_back;
+    m_back = back;
+  });
   return rendered;
+}
+
+void CFullScreenWnd::RequestBits(MyPicture *picture, bool urgent, bool sharper) {
+  if (!m_decoder || !picture) return;
+  QRect drawn;
+  if (picture == m_current.get())
+    drawn = DrawnRect(picture);
+  else
+    WithLayoutFor(picture, [&] { drawn = DrawnRect(picture); });
+  const QSize box = BitsWanted(picture, drawn.size());
+  ShowPictureDecoder::Job job;
+  job.picture = PictureHandle(picture);
+  job.load = MakePictureLoadJob(*picture, true, true, box.width(), box.height());
+  job.load.averageRows = true;
+  // Plug-ins process the bits on this thread once they are read; the colour transform of an
+  // embedded profile then comes after them, as it always has.
+  const bool plugins = PicturesProcessedByPlugins();
+  if (theApp.m_bICMAvailable && !plugins) {
+    job.icm = std::make_shared<MyICMInfo>(theApp.m_icm);
+    job.load.icm = job.icm.get();
+  }
+  // The display image comes with the bits when nothing changes them afterwards and no colour
+  // matching converts them for the display; a copy at the drawn size when it will be drawn from one.
+  job.displayImage = !plugins && ColourMatchingKey().isEmpty();
+  const bool cropped = nCropMode == 2 && picture->hasCropRect();
+  if (job.displayImage && !cropped && !Multiple() && ScaledCopyFits(drawn.size())) job.drawnSize = drawn.size();
+  job.urgent = urgent;
+  job.sharper = sharper;
+  m_decoder->Request(std::move(job));
+}
+
+void CFullScreenWnd::ReadSharperWhenZoomed() {
+  MyPicture *picture = m_current.get();
+  if (!picture || !picture->hDIB || (picture->lStatus & PictureStatus::Metafile) || !LoadsFromPictureFile(*picture) ||
+      !m_decoder || m_decoder->Reading(picture->Id()))
+    return;
+  int bitsWidth = 0, bitsHeight = 0;
+  {
+    LockedDIB bits(picture->hDIB);
+    if (!bits.valid()) return;
+    bitsWidth = bits.width();
+    bitsHeight = bits.height();
+  }
+  if (bitsWidth >= picture->w && bitsHeight >= picture->h) return;  // the whole picture is there
+  const QSize need = BitsWanted(picture, DrawnRect(picture).size());
+  if (need.isEmpty() || need.width() > bitsWidth + 1 || need.height() > bitsHeight + 1) RequestBits(picture, true, true);
+}
+
+void CFullScreenWnd::OnPictureRead(ShowPictureDecoder::Result &result) {
+  emit pictureRead();
+  MyPicture *picture = result.picture.get();
+  const PictureId id = result.picture.id();
+  if (!picture) {
+    // The picture left the album while it was read.
+    if (m_step.picture.id() == id) DropWaitingStep();
+    return;
+  }
+  bool sizeChanged = false;
+  if (result.sharper && picture->hDIB && result.ok && result.read.bits) {
+    // The sharper copy replaces the reduced one.
+    ForgetDisplayImageOf(picture);
+    picture->freeBits(false, true);
+  }
+  if (!picture->hDIB) {
+    const QSize before(picture->w, picture->h);
+    theApp.messages().strLastWarning.clear();
+    theApp.messages().strLastError.clear();
+    if (!FinishPictureLoad(*picture, result.read, true, true, result.profileApplied))
+      m_readErrors.insert(id, theApp.messages().strLastError);
+    else if (!result.image.isNull())
+      InstallDisplayImage(picture, std::move(result.image), std::move(result.scaled));
+    sizeChanged = before != QSize(picture->w, picture->h);
+  }
+  if (m_step.picture.id() == id) {
+    bWasAutomatic = m_step.wasAutomatic;
+    m_step = WaitingStep();
+    TakeStep(picture);
+    return;
+  }
+  if (picture == m_current.get()) {
+    if (!picture->hDIB) {
+      theApp.messages().strLastError = m_readErrors.take(id);
+      ReportLoadFailure(picture, picture->getFilePath());
+    } else {
+      StartAnimation(picture);
+    }
+    if (sizeChanged)
+      ApplyDisplayMode(ResolveModeFor(picture), true, false);
+    else
+      Redraw();
+    emit pictureShown();
+    return;
+  }
+  if (picture == m_readAhead.get() && picture->hDIB) DrawAhead(picture);
 }
 
 bool CFullScreenWnd::PlayTransitionTo(MyPicture *next) {
@@ -262,12 +411,22 @@ void CFullScreenWnd::NextMultiCell(bool first) {
   }
 }
 
+void CFullScreenWnd::DrawAhead(MyPicture *next) {
+  // A picture with a transition to it is drawn ahead too, so that the step only runs the transition.
+  if (!next || next == m_current.get() || !next->hDIB || Multiple() || !(next->lStatus & PictureStatus::PlayTransition) ||
+      !(nDisplayMode & 0x80000000u))
+    return;
+  m_preKey = LayoutKey();
+  m_preRendered = RenderFor(next, &m_preDestination);
+  m_prePicture = PictureHandle(next);
+}
+
 void CFullScreenWnd::PreloadNext() {
   MyPicture *current = m_current.get();
   if (!current || !m_view || bPreloaded) return;
-  theApp.busy().bAlbumBusy = true;
   const AlbumWalk &walk = m_view->Walk();
   MyPicture *next = nullptr;
+  if (m_album && m_album->ReadingRest() && (Order() >= 4 || !walk.GetNextPicture(current))) m_album->FinishReadingRest();
   // At the end of the album the show wraps (unless it plays once): the first picture comes next.
   const std::uint64_t flags = m_album ? m_album->llAlbumFlags : 0;
   const bool wraps = !((flags & 0x20000) && (flags & 0x10000000));
@@ -296,16 +455,19 @@ void CFullScreenWnd::PreloadNext() {
       break;
     }
   }
-  if (next && !next->hDIB && !(next->lStatus & PictureStatus::VideoStock) && next->Kind() != PictureKind::Html &&
-      next->Kind() != PictureKind::Album)
-    LoadBitsForScreen(next);
-  // A picture with a transition to it is drawn ahead too, so that the step only runs the transition.
-  if (next && next != current && next->hDIB && !Multiple() && (next->lStatus & PictureStatus::PlayTransition) &&
-      (nDisplayMode & 0x80000000u)) {
-    m_preKey = LayoutKey();
-    m_preRendered = RenderFor(next, &m_preDestination);
-    m_prePicture = PictureHandle(next);
-  }
   bPreloaded = true;
-  theApp.busy().bAlbumBusy = false;
+  m_readAhead = PictureHandle(next);
+  if (!next) return;
+  if (NeedsRead(next)) {
+    // Read on a worker: a key pressed meanwhile is answered at once.
+    RequestBits(next, false);
+    return;
+  }
+  if (!next->hDIB && !(next->lStatus & PictureStatus::VideoStock) && next->Kind() != PictureKind::Html &&
+      next->Kind() != PictureKind::Album) {
+    theApp.busy().bAlbumBusy = true;
+    LoadBitsForScreen(next);
+    theApp.busy().bAlbumBusy = false;
+  }
+  DrawAhead(next);
 }

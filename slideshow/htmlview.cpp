@@ -1,12 +1,9 @@
-// The full-screen window's page view: pages from disk in a text browser, with the show's own
-// links handled here and every other site left to the desktop's browser.
+// The full-screen window's pages: the show's own links read and followed here, the page itself
+// in the program's HTML view, which the window keeps between its pages.
 #include "slideshow/htmlview.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 
 #include "core/albumdoc.h"
@@ -14,11 +11,14 @@
 #include "core/picture.h"
 #include "platform/appevents.h"
 #include "slideshow/fullscreenwnd.h"
+#include "windows/htmlview/htmlview.h"
 #include "windows/quirvelview.h"
 
 namespace {
 
 const QString kScheme = QStringLiteral("quirvel://");
+// The page view the window keeps between its pages.
+const QString kShowPageView = QStringLiteral("showPageView");
 
 // The leading decimal number of a text, as C's atoi reads it after the sign: digits up to the
 // first other character; none is 0. Kept within int.
@@ -31,10 +31,44 @@ int LeadingNumber(QStringView text) {
   return int(n);
 }
 
-bool IsRemote(const QUrl &url) {
-  const QString scheme = url.scheme().toLower();
-  return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp") ||
-         scheme == QLatin1String("mailto");
+// The folder of the album's file, whose files its pages read freely.
+QStringList AlbumFolders(CQuirvelDoc *album) {
+  if (!album || album->GetPathName().isEmpty()) return {};
+  return {QFileInfo(album->GetPathName()).absolutePath()};
+}
+
+void FollowShowLink(CFullScreenWnd *owner, const ShowLink &link) {
+  if (!owner) return;
+  switch (link.kind) {
+    case ShowLink::EndShow:
+      QCoreApplication::postEvent(owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      return;
+    case ShowLink::Absolute:
+    case ShowLink::Relative: {
+      CQuirvelView *view = owner->View();
+      if (!view) return;
+      MyPicture *shown = owner->ShownPicture();
+      const int index = ShowLinkTarget(link, shown ? view->GetPictureIndex(shown) : -1, view->GetPictureCount());
+      MyPicture *target = index >= 0 ? view->GetPictureAt(index) : nullptr;
+      if (!target) return;
+      PostAppMessage(owner, msg::WM_SHOWPICTURE, 0, std::intptr_t(target->Id()));
+      owner->setFocus();
+      return;
+    }
+    case ShowLink::FileName: {
+      CQuirvelDoc *album = owner->Album();
+      if (!album) return;
+      for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
+        if (QStringView(p->sFileName).mid(p->nNameOffset).compare(link.fileName, Qt::CaseInsensitive) == 0) {
+          PostAppMessage(owner, msg::WM_SHOWPICTURE, 0, std::intptr_t(p->Id()));
+          owner->setFocus();
+          return;
+        }
+      }
+      return;
+    }
+    default: return;
+  }
 }
 
 }  // namespace
@@ -83,107 +117,48 @@ int ShowLinkTarget(const ShowLink &link, int shownIndex, int count) {
   return i >= 0 && i < count ? int(i) : -1;
 }
 
-HtmlViewHooks &TheHtmlViewHooks() {
-  static HtmlViewHooks hooks{[](const QUrl &url) { return QDesktopServices::openUrl(url); }};
-  return hooks;
+CMyHTMLView::CMyHTMLView(CFullScreenWnd *owner) : pOwner(owner) {
+  setObjectName(QStringLiteral("htmlPage"));
+  CHtmlView *view = owner ? owner->findChild<CHtmlView *>(kShowPageView, Qt::FindDirectChildrenOnly) : nullptr;
+  if (!view) {
+    view = new CHtmlView(owner);
+    view->setObjectName(kShowPageView);
+    view->setFrameShape(QFrame::Box);
+    // Escape ends the show also from inside a page the user clicked into.
+    view->SetParentKeys({Qt::Key_Escape});
+  }
+  m_view = view;
+  connect(view, &CHtmlView::programLink, this, &CMyHTMLView::FollowLink);
 }
 
-CMyHTMLView::CMyHTMLView(CFullScreenWnd *owner) : QTextBrowser(owner), pOwner(owner) {
-  setObjectName(QStringLiteral("htmlView"));
-  setFrameShape(QFrame::Box);
-  // Every link passes through FollowLink: the view never leaves for a site on its own.
-  setOpenLinks(false);
-  setOpenExternalLinks(false);
-  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { FollowLink(url.toString()); });
+CMyHTMLView::~CMyHTMLView() {
+  if (!m_view) return;
+  disconnect(m_view, nullptr, this, nullptr);
+  // The page goes with its picture; the view and its engine wait for the show's next page.
+  m_view->Blank();
+  m_view->hide();
 }
-
-CMyHTMLView::~CMyHTMLView() = default;
 
 bool CMyHTMLView::Navigate(const QString &path, const QRect &rect) {
+  if (!m_view) return false;
   SetRect(rect);
-  const QFileInfo info(path);
-  setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-  show();
-  return info.isFile();
+  m_view->SetTrustedFolders(AlbumFolders(pOwner ? pOwner->Album() : nullptr));
+  const bool shown = m_view->Navigate(path);
+  m_view->show();
+  m_view->raise();
+  return shown;
 }
 
-void CMyHTMLView::SetRect(const QRect &rect) { setGeometry(rect); }
+void CMyHTMLView::SetRect(const QRect &rect) {
+  if (m_view) m_view->setGeometry(rect);
+}
 
-void CMyHTMLView::Refresh() { reload(); }
-
-QVariant CMyHTMLView::loadResource(int type, const QUrl &name) {
-  // Relative names resolve against the page; anything that is no file on disk stays unread.
-  const QUrl url = source().resolved(name);
-  if (!url.isLocalFile()) return {};
-  return QTextBrowser::loadResource(type, url);
+void CMyHTMLView::Refresh() {
+  if (m_view) m_view->Refresh();
 }
 
 void CMyHTMLView::FollowLink(const QString &href) {
   const ShowLink link = ParseShowLink(href);
-  if (link.kind != ShowLink::NotShowLink) {
-    FollowShowLink(link);
-    return;
-  }
-  const QUrl url = source().resolved(QUrl(href));
-  if (url.isLocalFile() || url.scheme().isEmpty()) {
-    // A place in the shown page, or another page on disk: shown here.
-    setSource(url);
-  } else if (IsRemote(url)) {
-    if (TheHtmlViewHooks().openExternal) TheHtmlViewHooks().openExternal(url);
-    emit openedExternally(url);
-  }
-  // Any other scheme (scripts among them) goes nowhere.
+  if (link.kind != ShowLink::NotShowLink) FollowShowLink(pOwner, link);
 }
 
-void CMyHTMLView::FollowShowLink(const ShowLink &link) {
-  CFullScreenWnd *owner = pOwner;
-  if (!owner) return;
-  switch (link.kind) {
-    case ShowLink::EndShow:
-      QCoreApplication::postEvent(owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-      return;
-    case ShowLink::Absolute:
-    case ShowLink::Relative: {
-      CQuirvelView *view = owner->View();
-      if (!view) return;
-      MyPicture *shown = owner->ShownPicture();
-      const int index = ShowLinkTarget(link, shown ? view->GetPictureIndex(shown) : -1, view->GetPictureCount());
-      MyPicture *target = index >= 0 ? view->GetPictureAt(index) : nullptr;
-      if (!target) return;
-      PostAppMessage(owner, msg::WM_SHOWPICTURE, 0, std::intptr_t(target->Id()));
-      owner->setFocus();
-      return;
-    }
-    case ShowLink::FileName: {
-      CQuirvelDoc *album = owner->Album();
-      if (!album) return;
-      for (MyPicture *p = album->pFirstPicture; p; p = p->pNext) {
-        if (QStringView(p->sFileName).mid(p->nNameOffset).compare(link.fileName, Qt::CaseInsensitive) == 0) {
-          PostAppMessage(owner, msg::WM_SHOWPICTURE, 0, std::intptr_t(p->Id()));
-          owner->setFocus();
-          return;
-        }
-      }
-      return;
-    }
-    default: return;
-  }
-}
-
-void CMyHTMLView::mousePressEvent(QMouseEvent *event) {
-  // The link as the page wrote it: a URL object would fold the case of the name and the file.
-  m_pressedAnchor = event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
-  QTextBrowser::mousePressEvent(event);
-}
-
-void CMyHTMLView::mouseReleaseEvent(QMouseEvent *event) {
-  const QString anchor = event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
-  if (!anchor.isEmpty() && anchor == m_pressedAnchor) {
-    m_pressedAnchor.clear();
-    event->accept();
-    FollowLink(anchor);
-    return;
-  }
-  m_pressedAnchor.clear();
-  QTextBrowser::mouseReleaseEvent(event);
-}

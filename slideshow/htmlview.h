@@ -1,17 +1,21 @@
-// CMyHTMLView: the view in which the full-screen window shows an album's HTML page. It is a text
-// browser: no script in a page runs and nothing is fetched from the network; the page, its
-// pictures and the pages it links to are read from disk. Links of the program's own scheme
-// "quirvel://" steer the show (another picture by number, by step or by file name, or the end of
-// the show); links to other sites open only in the desktop's browser.
+// CMyHTMLView: an album's HTML page in the full-screen window, shown by the program's HTML view
+// (windows/htmlview/htmlview.h) on the browser engine: the page's script runs and its style
+// sheets apply. Links of the program's own scheme "quirvel://" steer the show (another picture by
+// number, by step or by file name, or the end of the show); every other link navigates in the
+// view as in a browser, within what the view lets a page read (the album's folder and the page's
+// own, other files only once the user allows them).
+//
+// The window makes one of these for every page it shows and drops it when the page goes. The
+// HTML view under it stays with the window, hidden and empty between pages, so that the engine
+// is warm for the next page of the show; it goes with the window.
 #pragma once
 
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtCore/QUrl>
-#include <QtWidgets/QTextBrowser>
-#include <functional>
 
 #include "slideshow/fullscreenwnd.h"
+#include "windows/htmlview/htmlview.h"
 
 class CFullScreenWnd;
 
@@ -37,13 +41,7 @@ ShowLink ParseShowLink(const QString &href);
 // visible pictures with the shown one at shownIndex (-1: none); -1 when it lies outside.
 int ShowLinkTarget(const ShowLink &link, int shownIndex, int count);
 
-// How a page link leaves the program: the desktop's browser. Tests install their own.
-struct HtmlViewHooks {
-  std::function<bool(const QUrl &url)> openExternal;
-};
-HtmlViewHooks &TheHtmlViewHooks();
-
-class CMyHTMLView : public QTextBrowser, public FullScreenHtmlView {
+class CMyHTMLView : public QObject, public FullScreenHtmlView {
   Q_OBJECT
  public:
   explicit CMyHTMLView(CFullScreenWnd *owner);
@@ -54,22 +52,12 @@ class CMyHTMLView : public QTextBrowser, public FullScreenHtmlView {
   void SetRect(const QRect &rect) override;
   void Refresh() override;
 
-  // Follows a link of the shown page as a click on it would (href as the page wrote it).
+  // The view that shows the page.
+  CHtmlView *View() const { return m_view; }
+  // Follows a link of the show's scheme as a click on it does (href as the page wrote it).
   void FollowLink(const QString &href);
 
-  // Only files on disk are read; anything else loads as nothing.
-  QVariant loadResource(int type, const QUrl &name) override;
-
- signals:
-  // A link left the program for the desktop's browser.
-  void openedExternally(const QUrl &url);
-
- protected:
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-
  private:
-  void FollowShowLink(const ShowLink &link);
   QPointer<CFullScreenWnd> pOwner;
-  QString m_pressedAnchor;
+  QPointer<CHtmlView> m_view;
 };

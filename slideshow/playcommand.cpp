@@ -35,10 +35,17 @@ CPlayCommand *GetPlayCommand(CQuirvelDoc *album, MyPicture *picture) {
 CPlayCommand::CPlayCommand(QObject *notify, CQuirvelDoc *album, const QString &text, int numberingBase,
                            MyPicture *picture)
     : m_notify(notify), m_album(album), m_picture(picture) {
-  const PlayCommandText parsed = ParsePlayCommandText(text, album);
+  const PlayCommandText parsed = ParsePlayCommandText(text, nullptr);
   m_options = parsed.options;
-  for (const PlayCommandLine &line : parsed.items)
+  for (PlayCommandLine line : parsed.items) {
+    // Each file is opened where the album resolves it, as a picture's is (in the viewer, a file
+    // packed into a self-running album is played from its extracted copy).
+    if (album && !line.file.isEmpty() && line.NamesFile()) {
+      const QString stored = line.file;
+      GetPictureOpenPath(album, nullptr, line.file, stored, true);
+    }
     m_items.append(new CPlayCommandItem(this, line, line.lineNumber + 100 * numberingBase));
+  }
 }
 
 CPlayCommand::~CPlayCommand() {

@@ -153,6 +153,7 @@ std::int64_t QtMediaBackend::probeDuration(const QString &path) {
   // one of them asks). The duration comes once the pipeline has prerolled, which needs an output:
   // a silent one.
   struct Shared {
+    QSemaphore stackUp;
     QSemaphore done;
     std::atomic<std::int64_t> duration{0};
   };
@@ -165,13 +166,17 @@ std::int64_t QtMediaBackend::probeDuration(const QString &path) {
     auto *file = new QFile(holder);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);
+      shared->stackUp.release();
       shared->done.release();
       return;
     }
+    // The first player of the process starts the media stack, which on a fresh machine first
+    // builds its plug-in registry: the file's own time limit starts after that.
     auto *player = new QMediaPlayer(holder);
     auto *output = new QAudioOutput(holder);
     output->setVolume(0);
     player->setAudioOutput(output);
+    shared->stackUp.release();
     auto answered = std::make_shared<bool>(false);
     auto answer = [shared, answered](std::int64_t duration) {
       if (*answered) return;
@@ -189,7 +194,7 @@ std::int64_t QtMediaBackend::probeDuration(const QString &path) {
     player->setSourceDevice(file, url);
     player->pause();
   });
-  const bool answered = shared->done.tryAcquire(1, kProbeTimeoutMs);
+  const bool answered = shared->stackUp.tryAcquire(1, kStackStartTimeoutMs) && shared->done.tryAcquire(1, kProbeTimeoutMs);
   QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
   thread.quit();
   thread.wait();

@@ -10,6 +10,9 @@ class QtMediaBackend : public MediaBackend {
   std::unique_ptr<MediaStream> createStream() override;
   std::int64_t probeDuration(const QString &path) override;
 
-  // How long a duration probe may take before the file counts as unreadable.
+  // How long a duration probe may take before the file counts as unreadable, counted once the
+  // media stack is up; and how long the stack may take to come up (the first time on a fresh
+  // machine it builds its plug-in registry).
   static constexpr int kProbeTimeoutMs = 5000;
+  static constexpr int kStackStartTimeoutMs = 120000;
 };

@@ -7,6 +7,7 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+#include <QtGui/QPainter>
 #include <QtMultimedia/QAudioOutput>
 #include <QtMultimedia/QMediaMetaData>
 #include <QtMultimedia/QVideoSink>
@@ -37,6 +38,7 @@ QSize ResolutionOf(const QMediaPlayer &player) {
 CVideoPlayer::CVideoPlayer(QWidget *owner, bool fitOwner, int mode)
     : _wnd(owner), m_mode(mode), m_fitOwner(fitOwner), m_player(std::make_unique<QMediaPlayer>()),
       m_audio(std::make_unique<QAudioOutput>()), m_sink(std::make_unique<QVideoSink>()) {
+  m_converting = std::thread([this] { ConvertFrames(); });
   m_player->setAudioOutput(m_audio.get());
   m_player->setVideoSink(m_sink.get());
   connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, &CVideoPlayer::OnStatus);
@@ -52,6 +54,12 @@ CVideoPlayer::CVideoPlayer(QWidget *owner, bool fitOwner, int mode)
 }
 
 CVideoPlayer::~CVideoPlayer() {
+  {
+    std::lock_guard hold(m_handOver.lock);
+    m_handOver.stop = true;
+  }
+  m_handOver.wake.notify_all();
+  m_converting.join();
   m_loadWatch.stop();
   m_frameSink = nullptr;
   m_failureSink = nullptr;
@@ -73,7 +81,12 @@ bool CVideoPlayer::Open(const QString &path) {
   m_path = path;
   m_failed = m_ended = false;
   m_shown = QVideoFrame();
-  m_pending = QVideoFrame();
+  m_shownPicture = QImage();
+  {
+    std::lock_guard hold(m_handOver.lock);
+    m_handOver.waiting = m_handOver.frame = QVideoFrame();
+    m_handOver.picture = QImage();
+  }
   m_width = m_height = 0;
   m_state = kStopped;
   m_player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
@@ -85,9 +98,11 @@ void CVideoPlayer::SetRect(const QRect &rect) {
   if (m_fitOwner && _wnd && m_width > 0 && m_height > 0) {
     _wnd->resize(m_width, m_height);
     _rcV = _wnd->rect();
-    return;
+  } else {
+    _rcV = rect;
   }
-  _rcV = rect;
+  std::lock_guard hold(m_handOver.lock);
+  m_handOver.target = _rcV.size();
 }
 
 void CVideoPlayer::Play() {
@@ -184,21 +199,52 @@ void CVideoPlayer::Fail(const QString &text) {
 
 void CVideoPlayer::OnFrame(const QVideoFrame &frame) {
   if (!frame.isValid()) return;
-  m_loadWatch.stop();
   ++m_framesDecoded;
-  m_pending = frame;
-  // Frames that come faster than the owner draws them replace one another; the newest is drawn.
-  if (m_deliveryPosted) return;
-  m_deliveryPosted = true;
-  QMetaObject::invokeMethod(this, &CVideoPlayer::DeliverFrame, Qt::QueuedConnection);
+  {
+    // Frames that come faster than they are converted replace one another; the newest is drawn.
+    std::lock_guard hold(m_handOver.lock);
+    m_handOver.waiting = frame;
+  }
+  m_handOver.wake.notify_one();
+}
+
+void CVideoPlayer::ConvertFrames() {
+  std::unique_lock hold(m_handOver.lock);
+  for (;;) {
+    m_handOver.wake.wait(hold, [this] { return m_handOver.stop || m_handOver.waiting.isValid(); });
+    if (m_handOver.stop) return;
+    QVideoFrame frame = std::move(m_handOver.waiting);
+    m_handOver.waiting = QVideoFrame();
+    // The frame as RGB at the size it is shown (its own size until the owner places it).
+    const QSize target = m_handOver.target.isEmpty() ? frame.size() : m_handOver.target;
+    hold.unlock();
+    QImage picture(target, QImage::Format_RGB32);
+    {
+      QPainter painter(&picture);
+      if (!m_converter.Draw(frame, painter, picture.rect())) picture = QImage();
+    }
+    hold.lock();
+    m_handOver.frame = std::move(frame);
+    m_handOver.picture = std::move(picture);
+    if (!m_handOver.posted && !m_handOver.stop) {
+      m_handOver.posted = true;
+      QMetaObject::invokeMethod(this, &CVideoPlayer::DeliverFrame, Qt::QueuedConnection);
+    }
+  }
 }
 
 void CVideoPlayer::DeliverFrame() {
-  m_deliveryPosted = false;
-  if (!m_pending.isValid()) return;
-  // Kept as the decoder gave it: the owner's drawing reads its pixels where they are.
-  m_shown = std::move(m_pending);
-  m_pending = QVideoFrame();
+  {
+    std::lock_guard hold(m_handOver.lock);
+    m_handOver.posted = false;
+    if (!m_handOver.frame.isValid()) return;
+    // Kept as the decoder gave it: a drawing at another size reads its pixels where they are.
+    m_shown = std::move(m_handOver.frame);
+    m_shownPicture = std::move(m_handOver.picture);
+    m_handOver.frame = QVideoFrame();
+    m_handOver.picture = QImage();
+  }
+  m_loadWatch.stop();
   ++m_framesDelivered;
   if (m_width == 0 || m_height == 0) {
     m_width = m_shown.width();
@@ -207,7 +253,16 @@ void CVideoPlayer::DeliverFrame() {
   if (m_frameSink) m_frameSink();
 }
 
-bool CVideoPlayer::DrawFrame(QPainter &painter, const QRect &rect) { return m_drawer.Draw(m_shown, painter, rect); }
+bool CVideoPlayer::DrawFrame(QPainter &painter, const QRect &rect) {
+  if (!m_shownPicture.isNull() && m_shownPicture.size() == rect.size()) {
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(rect.topLeft(), m_shownPicture);
+    painter.restore();
+    return true;
+  }
+  return m_drawer.Draw(m_shown, painter, rect);
+}
 
 // --- reading a video's size, length and first frame ---
 

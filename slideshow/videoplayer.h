@@ -1,7 +1,9 @@
 // CVideoPlayer: plays a video picture of a show. QMediaPlayer decodes the file (through the
 // GStreamer plug-ins the machine has), a QAudioOutput plays its sound and a QVideoSink hands every
 // decoded frame over, which the owner draws into its back buffer at the video's rectangle, so that
-// placement, several pictures per screen, Copy and transitions treat a video as any picture.
+// placement, several pictures per screen, Copy and transitions treat a video as any picture. Each
+// frame is turned into RGB at the size it is shown on a thread of the player's own: the window
+// thread only hands the frame over and copies the finished picture into its buffer.
 //
 // LoadVideoInfo reads a video's frame size, its length and its first frame when a video is added
 // to an album; a file that does not play keeps the stock video symbol.
@@ -14,8 +16,12 @@
 #include <QtGui/QImage>
 #include <QtMultimedia/QMediaPlayer>
 #include <QtMultimedia/QVideoFrame>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "imaging/dib.h"
 #include "slideshow/fullscreenwnd.h"
@@ -81,9 +87,25 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
 
  private:
   void OnStatus(QMediaPlayer::MediaStatus status);
-  void OnFrame(const QVideoFrame &frame);
   void DeliverFrame();
   void Fail(const QString &why);
+
+  void OnFrame(const QVideoFrame &frame);
+  void ConvertFrames();
+
+  // What the converting thread and the window thread share: the size frames are shown at, the
+  // newest frame not converted yet, the newest converted one with its picture.
+  struct FrameHandOver {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+    QSize target;
+    QVideoFrame waiting;
+    QVideoFrame frame;
+    QImage picture;
+    bool posted = false;
+    qint64 decoded = 0;
+  };
 
   QWidget *_wnd = nullptr;
   QRect _rcV;
@@ -98,10 +120,12 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   std::unique_ptr<QMediaPlayer> m_player;
   std::unique_ptr<QAudioOutput> m_audio;
   std::unique_ptr<QVideoSink> m_sink;
-  QVideoFrame m_pending;  // the newest frame, not drawn yet
-  bool m_deliveryPosted = false;
+  FrameHandOver m_handOver;
+  VideoFrameDrawer m_converter;  // used on the converting thread only
+  std::thread m_converting;
   QTimer m_loadWatch;
-  QVideoFrame m_shown;  // the frame the owner draws
+  QVideoFrame m_shown;      // the frame the owner draws
+  QImage m_shownPicture;    // and its picture at the size it is shown, when converted
   VideoFrameDrawer m_drawer;
   qint64 m_framesDecoded = 0, m_framesDelivered = 0;
   std::function<void()> m_frameSink;

@@ -251,6 +251,12 @@ void CChildFrame::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
+  // A window's own work (a modified sheet layout) is offered for saving even when the album
+  // stays open in its other windows.
+  if (CView *view = GetActiveView(); view && !view->SaveModifiedView()) {
+    event->ignore();
+    return;
+  }
   CDocument *doc = GetActiveDocument();
   if (doc && FramesOf(doc).size() == 1) {
     if (!doc->CanCloseFrame()) {

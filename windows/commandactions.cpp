@@ -159,3 +159,12 @@ bool CommandActions::eventFilter(QObject *watched, QEvent *event) {
   }
   return QObject::eventFilter(watched, event);
 }
+
+void MapBarToggleCommand(CommandMap &map, int id, QWidget *bar) {
+  map.On(
+      id, [bar] { bar->setVisible(bar->isHidden()); },
+      [bar](CmdUI &ui) {
+        ui.Enable(true);
+        ui.SetCheck(!bar->isHidden());
+      });
+}

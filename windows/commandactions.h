@@ -11,9 +11,14 @@
 #include "windows/commands/commandrouter.h"
 #include "windows/commands/commandtexts.h"
 
+class CommandMap;
 class QAction;
 class QMenu;
 class QWidget;
+
+// The View menu's command that shows or hides a bar (the tool bar, the status bar); its check mark
+// says which.
+void MapBarToggleCommand(CommandMap &map, int id, QWidget *bar);
 
 class CommandActions : public QObject {
   Q_OBJECT

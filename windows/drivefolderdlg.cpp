@@ -34,19 +34,8 @@ QString WithSeparator(const QString &folder) {
 QString ChangedPicturePath(const QString &stored, PathChangeScope scope, const QString &change, const QString &to) {
   if (to.isEmpty()) return QString();
   const QString folder = WithSeparator(to);
-  if (scope != PathChangeScope::Matching) return folder + stored.mid(FileNameOffset(stored));
-  // The changed folder without its closing separators: "/pics/" and "/pics" are one folder.
-  QString from = change;
-  while (from.size() > 1 && IsSeparator(from.back())) from.chop(1);
-  if (from.isEmpty() || !stored.startsWith(from)) return QString();
-  qsizetype rest = from.size();
-  // "/pics" is no folder of "/pics2/a.jpg".
-  if (!IsSeparator(from.back())) {
-    if (rest >= stored.size() || !IsSeparator(stored[rest])) return QString();
-  }
-  while (rest < stored.size() && IsSeparator(stored[rest])) ++rest;
-  if (rest >= stored.size()) return QString();  // the folder itself is no picture
-  return folder + stored.mid(rest);
+  if (scope == PathChangeScope::Matching && (change.isEmpty() || !stored.startsWith(change))) return QString();
+  return folder + stored.mid(FileNameOffset(stored));
 }
 
 CDriveFolderDlg::CDriveFolderDlg(CQuirvelView *view, CQuirvelDoc *album, MyPicture *picture, QWidget *parent)

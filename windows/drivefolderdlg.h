@@ -19,10 +19,11 @@ class QLineEdit;
 enum class PathChangeScope { Current, Selected, Matching };
 
 // The stored path of a picture after the change, or an empty text when the scope leaves it as it
-// is. Current and Selected: the new folder and the file name. Matching: only a path inside the
-// folder `change` (the folder itself or below it, compared a whole folder name at a time) moves,
-// and it keeps its place below that folder. Both separators count in stored paths; the new folder
-// may be given with or without a separator at its end.
+// is. Every changed path is the new folder and the picture's file name. Matching changes the paths
+// that begin with the text `change` (a plain prefix test: "/pics" also takes "/pics2/a.jpg", and a
+// picture in a sub-folder lands directly in the new folder); the test keeps case, since folders
+// whose names differ only in case are different folders here. Both separators count in stored
+// paths; the new folder may be given with or without a separator at its end.
 QString ChangedPicturePath(const QString &stored, PathChangeScope scope, const QString &change, const QString &to);
 
 class CDriveFolderDlg : public CMyDialog {

@@ -49,8 +49,9 @@ CFullCommentPopup::~CFullCommentPopup() {
   if (theApp.slideshow().pInfoPopup == this) theApp.slideshow().pInfoPopup = nullptr;
 }
 
-QString CFullCommentPopup::Text() const {
-  MyPicture *picture = m_pPicture.get();
+QString CFullCommentPopup::Text() const { return TextFor(m_pPicture.get()); }
+
+QString CFullCommentPopup::TextFor(MyPicture *picture) {
   CQuirvelDoc *album = picture ? picture->pAlbum.data() : nullptr;
   if (!album) return QString();
   QString text;

@@ -24,6 +24,8 @@ class CFullCommentPopup : public QWidget {
   MyPicture *Picture() const { return m_pPicture.get(); }
   // The comment as shown.
   QString Text() const;
+  // The full comment of a picture as the popup would show it (empty: nothing to show).
+  static QString TextFor(MyPicture *picture);
   bool RightPending() const { return m_bRightPending; }
 
  protected:

@@ -1,8 +1,14 @@
-// Lock-key states from the keyboard LEDs.
+// Lock-key states from the keyboard LEDs, and the status bar's panes that show them.
 #include "windows/keyindicators.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStatusBar>
+
+#include "core/app.h"
+#include "resources/ids.h"
+#include "windows/ctrlid.h"
 
 namespace {
 
@@ -41,4 +47,25 @@ LockKeyReader SetLockKeyReader(LockKeyReader reader) {
   LockKeyReader previous = std::move(installedReader());
   installedReader() = std::move(reader);
   return previous;
+}
+
+std::array<QLabel *, 3> AddKeyIndicatorPanes(QStatusBar *bar) {
+  std::array<QLabel *, 3> panes{};
+  const int ids[] = {ids::ID_INDICATOR_CAPS, ids::ID_INDICATOR_NUM, ids::ID_INDICATOR_SCRL};
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    auto *pane = new QLabel(theApp.LoadString(ids[i]), bar);
+    SetCtrlId(pane, ids[i]);
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 12);
+    bar->addPermanentWidget(pane);
+    panes[i] = pane;
+  }
+  UpdateKeyIndicatorPanes(panes);
+  return panes;
+}
+
+void UpdateKeyIndicatorPanes(const std::array<QLabel *, 3> &panes) {
+  const LockKey keys[] = {LockKey::Caps, LockKey::Num, LockKey::Scroll};
+  for (std::size_t i = 0; i < panes.size(); ++i)
+    if (panes[i]) panes[i]->setEnabled(LockKeyState(keys[i]).value_or(false));
 }

@@ -228,13 +228,6 @@ void CListPicView::OnInitialUpdate() {
   CQuirvelView::OnInitialUpdate();
   m_bOpening = false;
   m_bCollectedWhileOpening = false;
-  // The first update selects the first picture after the rows took the album's selection.
-  QItemSelectionModel *model = m_pGrid->selectionModel();
-  if (MyPicture *first = PictureOfRow(0); first && first->IsSelected() && model && !model->isRowSelected(0)) {
-    m_bSyncing = true;
-    model->select(m_pProxy->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    m_bSyncing = false;
-  }
 }
 
 void CListPicView::resizeEvent(QResizeEvent *event) {
@@ -248,14 +241,11 @@ void CListPicView::focusInEvent(QFocusEvent *event) {
   Redraw();
 }
 
-// The opening builds the rows (the walk counts the album's selection) and then selects the first
-// picture, nothing else, before it shows the status text: the count is known without a walk.
+// The opening builds the rows (the walk counts the album's selection) and changes no selection
+// before it shows the status text: the count is known without a walk.
 bool CListPicView::KnownSelectedCount(const CQuirvelDoc *album, long long &count) const {
   if (!m_bOpening || !m_bCollectedWhileOpening || !album || album != GetAlbum()) return false;
   count = m_pModel->SelectedCountAtCollect();
-  const std::vector<int> &rows = m_pModel->SelectedRowsAtCollect();
-  const bool firstWasSelected = !rows.empty() && rows.front() == 0;
-  if (MyPicture *first = m_pModel->PictureAt(0); first && first->IsSelected() && !firstWasSelected) ++count;
   return true;
 }
 
@@ -476,7 +466,11 @@ void CListPicView::MapListCommands() {
   }, [this](CmdUI &ui) { ui.Enable(Walk().GetFirstSelected() != nullptr); });
 }
 
-bool CListPicView::OnCommand(int id) { return m_listCommands.Dispatch(id) || CQuirvelView::OnCommand(id); }
+bool CListPicView::OnCommand(int id) {
+  // The list's rows are the whole album.
+  if (CQuirvelDoc *album = GetAlbum(); album && album->ReadingRest() && m_listCommands.Handles(id)) album->FinishReadingRest();
+  return m_listCommands.Dispatch(id) || CQuirvelView::OnCommand(id);
+}
 
 bool CListPicView::OnUpdateCommandUI(CmdUI &ui) {
   return m_listCommands.Update(ui) || CQuirvelView::OnUpdateCommandUI(ui);

@@ -97,6 +97,7 @@ class CListPicView : public CQuirvelView, private PictureOrder {
   void OpenRow(int row);
 
  protected:
+  bool SelectsFirstWhenOpening() const override { return false; }
   void paintEvent(QPaintEvent *) override {}
   void resizeEvent(QResizeEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;

@@ -18,6 +18,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/docview.h"
 #include "platform/appevents.h"
@@ -135,16 +136,7 @@ void CMainFrame::CreateStatusBar() {
   // shows (an album opened at start-up) would otherwise be drawn over it.
   connect(bar, &QStatusBar::messageChanged, m_idleMessage,
           [this](const QString &message) { m_idleMessage->setVisible(message.isEmpty()); });
-  const int indicatorIds[] = {ids::ID_INDICATOR_CAPS, ids::ID_INDICATOR_NUM, ids::ID_INDICATOR_SCRL};
-  for (std::size_t i = 0; i < m_indicators.size(); ++i) {
-    auto *pane = new QLabel(theApp.LoadString(indicatorIds[i]), bar);
-    SetCtrlId(pane, indicatorIds[i]);
-    pane->setAlignment(Qt::AlignCenter);
-    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(pane->text()) + 12);
-    bar->addPermanentWidget(pane);
-    m_indicators[i] = pane;
-  }
-  UpdateIndicators();
+  m_indicators = AddKeyIndicatorPanes(bar);
 
   // The progress bar covers the right half of the status bar while long work runs.
   m_progress = new QProgressBar(bar);
@@ -159,13 +151,7 @@ QLabel *CMainFrame::IndicatorPane(int index) const {
   return index >= 0 && index < int(m_indicators.size()) ? m_indicators[std::size_t(index)] : nullptr;
 }
 
-void CMainFrame::UpdateIndicators() {
-  const LockKey keys[] = {LockKey::Caps, LockKey::Num, LockKey::Scroll};
-  for (std::size_t i = 0; i < m_indicators.size(); ++i) {
-    // A lock that is off, or whose state the system does not tell, shows greyed.
-    m_indicators[i]->setEnabled(LockKeyState(keys[i]).value_or(false));
-  }
-}
+void CMainFrame::UpdateIndicators() { UpdateKeyIndicatorPanes(m_indicators); }
 
 void CMainFrame::PlaceProgressBar() {
   const QRect client = statusBar()->rect();
@@ -265,7 +251,13 @@ void CMainFrame::ShowDocumentWindow(CDocument &document) {
 void CMainFrame::OnActiveChildChanged() {
   CChildFrame *child = GetActiveChild();
   const int kind = child ? WindowKindOf(child->GetDocTemplate()) : -1;
+  // The title's mark follows the active album's modified flag.
+  disconnect(m_modifiedConnection);
+  if (CDocument *document = child ? child->GetActiveDocument() : nullptr)
+    m_modifiedConnection = connect(document, &CDocument::modifiedChanged, this, [this] { UpdateTitle(); });
   ShowMenu(kind < 0 ? ids::IDR_MAINFRAME : kind == kSheetLayoutWindow ? ids::IDR_LAYOUTTYPE : ids::IDR_ALBUMTYPE);
+  // With no window left, nothing speaks of the album that closed last.
+  if (kind < 0) SetStatusInfoText(QString());
   if (kind >= 0) SetToolbarButtons(kind == kSheetLayoutWindow ? kLayoutButtons : kAlbumButtons);
   UpdateTitle();
   m_actions->RequestIdleUpdate();
@@ -273,18 +265,37 @@ void CMainFrame::OnActiveChildChanged() {
 
 void CMainFrame::UpdateTitle() {
   // "Quirvel - Album1", or "Quirvel - [Album1]" while the album window is maximised (the form the
-  // area itself would give the title, so that it leaves it alone).
+  // area itself would give the title, so that it leaves it alone), marked while the album is
+  // modified.
   QString title = theApp.LoadString(ids::IDS_APP_NAME);
-  if (CChildFrame *child = GetActiveChild()) {
-    title += child->isMaximized() ? QStringLiteral(" - [%1]").arg(child->windowTitle())
-                                  : QStringLiteral(" - ") + child->windowTitle();
+  CChildFrame *child = GetActiveChild();
+  const CDocument *document = child ? child->GetActiveDocument() : nullptr;
+  if (child) {
+    // A "[*]" in the album's own name is text, not the mark.
+    const QString name = QString(child->windowTitle()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    title += child->isMaximized() ? QStringLiteral(" - [%1]").arg(name) : QStringLiteral(" - ") + name;
   }
-  setWindowTitle(title);
+  setWindowTitle(title + QStringLiteral("[*]"));
+  setWindowModified(document && document->IsModified());
 }
 
 void CMainFrame::Show(bool maximised) {
+  RestorePlacement();
   if (maximised) showMaximized();
   else show();
+}
+
+// The window's place, size and maximised state, as the window system keeps them for a window
+// shown normally, go into the profile when the program ends and come back at its next start.
+void CMainFrame::SavePlacement() const {
+  theApp.WriteProfileString(QStringLiteral("WindowPlacement"), QStringLiteral("MainFrame"),
+                            QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void CMainFrame::RestorePlacement() {
+  const QString stored = theApp.GetProfileString(QStringLiteral("WindowPlacement"), QStringLiteral("MainFrame"));
+  // A stored place that lies on no screen any more is moved onto one by restoreGeometry.
+  if (!stored.isEmpty()) restoreGeometry(QByteArray::fromBase64(stored.toLatin1()));
 }
 
 void CMainFrame::Close() { close(); }
@@ -346,6 +357,7 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
     return;
   }
   event->accept();
+  SavePlacement();
   QCoreApplication::quit();
 }
 
@@ -369,11 +381,22 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent *event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent *event) {
-  // Each file opens as the File menu would open it: albums in their windows, scripts in the
-  // script window; pictures and folders are for the album windows, which take them themselves.
+  // The file manager's items: albums and scripts open as the File menu opens them; every other
+  // file is added to the album of the active window, as a dropped picture of a file manager is,
+  // whatever its type. Folders, links and plain text add nothing.
   activateWindow();
-  for (const QUrl &url : event->mimeData()->urls())
-    if (url.isLocalFile()) theApp.OpenDocumentFile(url.toLocalFile());
+  const QList<QUrl> urls = event->mimeData()->urls();
+  for (const QUrl &url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (theApp.TakesDocumentFile(path)) {
+      theApp.OpenDocumentFile(path);
+      continue;
+    }
+    CView *view = GetActiveView();
+    CQuirvelDoc *album = view && view->GetDocument() ? view->GetDocument()->AsAlbum() : nullptr;
+    if (album && QFileInfo(path).isFile()) album->AddPictureFile(path, true);
+  }
   event->acceptProposedAction();
 }
 

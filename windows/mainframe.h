@@ -136,6 +136,8 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   void PlaceProgressBar();
   void OnActiveChildChanged();
   void UpdateTitle();
+  void SavePlacement() const;
+  void RestorePlacement();
   int HelpTopicOf(QWidget *widget) const;
 
   // Menus and buttons (mainframe_menus.cpp).
@@ -183,6 +185,7 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
   ContextHelpMode *m_contextHelp = nullptr;
   QList<QAction *> m_accelerators;
   StatusProgressSink *m_previousSink = nullptr;
+  QMetaObject::Connection m_modifiedConnection;
 };
 
 // Installs the main window and the album windows as the program's services, and the application
@@ -190,10 +193,13 @@ class CMainFrame : public QMainWindow, public MainFrameHost, public StatusProgre
 void InstallMainFrameServices();
 
 // The Run script window and the Customize dialog of the Tools menu come with the script host,
-// which installs them; without them the two commands are unavailable.
+// and the Sharing pictures window with the automation layer, which install them; without them
+// their commands are unavailable.
 struct ScriptCommandHooks {
   std::function<void(QWidget *parent)> openRunScript;
   // True after OK (the tools changed).
   std::function<bool(QWidget *parent)> customizeTools;
+  // Opens the Sharing pictures window.
+  std::function<void(QWidget *parent)> sharePictures;
 };
 ScriptCommandHooks &ScriptCommands();

@@ -8,6 +8,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
 
 #include "core/albumdoc.h"
@@ -78,7 +80,10 @@ void CMainFrame::MapCommands() {
         if (ScriptCommands().customizeTools(this)) UpdateToolsMenus();
       },
       [](CmdUI &ui) { EnableIf(ui, bool(ScriptCommands().customizeTools)); });
-  m_commands.OnUpdate(ID_SHARE_PICTURES, [](CmdUI &ui) { ui.Enable(false); });
+  // Picture sharing is for users whose Debug setting has bit value 2.
+  m_commands.On(
+      ID_SHARE_PICTURES, [this] { ScriptCommands().sharePictures(this); },
+      [](CmdUI &ui) { EnableIf(ui, ScriptCommands().sharePictures && (theApp.settings().nDebug & 2)); });
   m_commands.On(
       ID_INSTALL_SCREENSAVER, [this] { OnScreenSaver(false); },
       [this](CmdUI &ui) { EnableIf(ui, ScreenSaverAvailable()); });
@@ -128,6 +133,10 @@ void CMainFrame::MapCommands() {
   m_commands.On(
       ID_WINDOW_TILE_HORZ, [this] { m_mdi->tileSubWindows(); },
       [this](CmdUI &ui) { EnableIf(ui, !m_mdi->subWindowList().isEmpty()); });
+
+  // The tool bar and the status bar, shown or hidden.
+  MapBarToggleCommand(m_commands, ID_VIEW_TOOLBAR, m_toolBar);
+  MapBarToggleCommand(m_commands, ID_VIEW_STATUS_BAR, statusBar());
 }
 
 void CMainFrame::OnWindowNew() {
@@ -154,9 +163,10 @@ void CMainFrame::OnPlay(int slideshowCommand) {
 }
 
 void CMainFrame::OnScreenSaver(bool setup) {
-  // Without an argument the screen saver opens its settings; installing it means choosing the
-  // album it shows, which its settings do ("/c").
-  RunProgram(GetScreenSaverPath(true) + (setup ? QString() : QStringLiteral(" /c")));
+  // Without an argument the screen saver opens its settings. Installing it makes it the user's
+  // screen saver (it then starts with every session and follows the desktop's idle state) and
+  // opens its settings too.
+  RunProgram(GetScreenSaverPath(true) + (setup ? QString() : QStringLiteral(" --install")));
 }
 
 bool CMainFrame::RunCustomTool(int index) {

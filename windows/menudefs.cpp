@@ -73,23 +73,43 @@ const std::initializer_list<E> kAlbumMenu{
     kHelpPopup,
 };
 
-// The sheet-layout menu keeps no custom tools.
+// The sheet-layout menu: its file commands work on the layout and print through it; its areas are
+// made and edited from the tool bar and the window's context menu.
 const std::initializer_list<E> kLayoutMenu{
     E{E::Popup, 0, "&File",
-      {QUIRVEL_FILE_OPENING, Cmd(ids::ID_FILE_CLOSE), Sep, Cmd(ids::ID_LOAD_LAYOUT), Cmd(ids::ID_SAVE_LAYOUT), Sep,
-       Cmd(ids::ID_FILE_PRINT), Cmd(ids::ID_FILE_PRINT_PREVIEW), Cmd(ids::ID_FILE_PRINT_SETUP), Sep,
+      {Cmd(ids::ID_LOAD_LAYOUT), Cmd(ids::ID_SAVE_LAYOUT), Cmd(ids::ID_SAVE_LAYOUT_AS), Cmd(ids::ID_LAYOUT_PROPERTIES),
+       Sep, Cmd(ids::ID_PRINT_ALBUM), Cmd(ids::ID_FILE_PRINT_PREVIEW), Cmd(ids::ID_FILE_PRINT_SETUP), Sep,
        E{E::RecentLayouts, ids::ID_RECENT_LAYOUTS}, Sep, Cmd(ids::ID_APP_EXIT)}},
-    E{E::Popup, 0, "&Layout",
-      {Cmd(ids::ID_LAYOUT_PROPERTIES), Sep, Cmd(ids::ID_TEXT_AREA), Cmd(ids::ID_PICTURE_AREA), Cmd(ids::ID_SHAPE_AREA),
-       Cmd(ids::ID_AREA_PROPERTIES), Sep, Cmd(ids::ID_MOVE_UP), Cmd(ids::ID_MOVE_DOWN), Cmd(ids::ID_DELETE_AREA), Sep,
-       Cmd(ids::ID_ZOOM), Cmd(ids::ID_UNZOOM)}},
-    E{E::Popup, 0, "&Tools", {Cmd(ids::ID_SETUP), Cmd(ids::ID_RUN_SCRIPT)}},
+    E{E::Popup, 0, "&View",
+      {Cmd(ids::ID_QUALITY_PREVIEW), Cmd(ids::ID_USE_PREPROCESSOR), Sep, Cmd(ids::ID_VIEW_TOOLBAR),
+       Cmd(ids::ID_VIEW_STATUS_BAR)}},
     kWindowPopup,
     kHelpPopup,
 };
 
 const std::initializer_list<E> kSlideshowDropDown{Cmd(ids::ID_SLIDESHOW), Cmd(ids::ID_SLIDESHOW_SELECTED),
                                                    Cmd(ids::ID_RANDOM_SLIDESHOW), Cmd(ids::ID_SHUFFLE_SLIDESHOW)};
+
+constexpr E Text(int id, const char *text) { return E{E::Command, id, text}; }
+
+const std::initializer_list<E> kPictureMenu{
+    Text(ids::ID_FILE_PROPERTIES, "<fle>"),
+    Text(ids::ID_PICTURE_SIZE_INFO, "<size>"),
+    Sep,
+    Text(ids::ID_VIEW_PICTURE, "&View\tEnter"),
+    Text(ids::ID_PICTURE_INFORMATION, "&Information...\tF7"),
+    Text(ids::ID_RENAME, "&Rename\tF2"),
+    Text(ids::ID_HIDE_TOGGLE, "&Hide\tF5"),
+    Text(ids::ID_UPDATE_THUMBNAIL, "&Update thumbnail"),
+    Sep,
+    Text(ids::ID_DELETE, "&Delete\tDel"),
+    Text(ids::ID_DELETE_FILE, "Delete &file\tSh+Ctrl+Del"),
+    Sep,
+    Text(ids::ID_EDIT_PICTURE, "&Edit\tCtrl+Enter"),
+    Text(ids::ID_OPEN_CONTAINING_FOLDER, "Open co&ntaining folder"),
+    Text(ids::ID_PRINT_POSTER, "&Print...\tSh+Ctrl+P"),
+    Text(ids::ID_FIND_SIMILAR, "Find &similar...\tSh+Ctrl+F"),
+};
 
 }  // namespace
 
@@ -103,3 +123,5 @@ std::initializer_list<MenuEntry> MenuDefinition(int resourceId) {
 }
 
 std::initializer_list<MenuEntry> SlideshowDropDownDefinition() { return kSlideshowDropDown; }
+
+std::initializer_list<MenuEntry> PictureMenuDefinition() { return kPictureMenu; }

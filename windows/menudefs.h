@@ -19,7 +19,7 @@ struct MenuEntry {
   };
   Kind kind = Command;
   int id = 0;
-  const char *title = nullptr;
+  const char *title = nullptr;  // a popup's title; a command's own text in a popup menu (else its string)
   std::initializer_list<MenuEntry> children = {};
 };
 
@@ -27,3 +27,6 @@ struct MenuEntry {
 std::initializer_list<MenuEntry> MenuDefinition(int resourceId);
 // The toolbar's slideshow drop-down: popup "SlideShow" of menu 132.
 std::initializer_list<MenuEntry> SlideshowDropDownDefinition();
+// The thumbnail view's picture menu: popup "Picture" of menu 132, the first popup of that menu.
+// Its first two entries stand for the picture's stored path (32788) and its size (32789).
+std::initializer_list<MenuEntry> PictureMenuDefinition();

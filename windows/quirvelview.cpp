@@ -6,6 +6,8 @@
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/displaystring.h"
@@ -30,8 +32,9 @@ CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
-  setAcceptDrops(true);
-  viewport()->setAcceptDrops(true);
+  // The album viewer adds nothing to its albums: nothing is dropped on them.
+  setAcceptDrops(!theApp.IsViewer());
+  viewport()->setAcceptDrops(!theApp.IsViewer());
   // Moves without a button pressed choose the picture of the tool tip.
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
@@ -40,6 +43,7 @@ CQuirvelView::CQuirvelView(CDocument &document, QWidget *parent)
     m_visible.SetFindResult(true);
   }
   MapCommands();
+  if (theApp.IsViewer()) m_commands.Restrict(ViewerKeepsCommand);
   // A window that is never shown still gets its first update, from the event loop.
   QTimer::singleShot(0, this, [this] { OnInitialUpdate(); });
 }
@@ -111,8 +115,12 @@ void CQuirvelView::OnInitialUpdate() {
   m_nActiveTab = 0;
   m_visible.SetActiveTab(0);
   m_nCurrent = 0;
-  // The first picture is selected and current; other selections of the album stay as they are.
-  if (MyPicture *first = m_walk.GetFirstPicture()) first->nViewFlags |= 1;
+  // The first picture is current. It is selected only when nothing of the album is: a window opened
+  // beside another of the album keeps the selection that one shows, since a picture added to it
+  // unseen would go with the next Delete. The list window selects nothing as it opens.
+  if (MyPicture *first = m_walk.GetFirstPicture();
+      first && SelectsFirstWhenOpening() && !m_pAlbum->GetFirstSelectedPicture())
+    first->nViewFlags |= 1;
   RecalcLayout(true);
   if (!m_bFindResult) RebuildTabBar(false);
   else if (CChildFrame *frame = CChildFrame::FrameOf(this)) frame->SetTitleFormat(ids::IDS_FIND_RESULT_TITLE);
@@ -281,12 +289,32 @@ void CQuirvelView::Redraw() { Invalidate(); }
 // --- commands ---
 
 void CQuirvelView::MapCommands() {
+  MapPublishCommands();
   MapAddCommands();
   MapEditCommands();
   MapNavigationCommands();
   MapShowCommands();
   MapPrintCommands();
   MapFindCommands();
+  MapExportCommands();
+}
+
+bool CQuirvelView::ViewerKeepsCommand(int id) {
+  using namespace ids;
+  // What looks at an album, walks it and shows it; never what changes the album or its files.
+  static const int kKept[] = {
+      ID_NEXT_PICTURE,        ID_PREVIOUS_PICTURE,     ID_FIRST_PICTURE,       ID_LAST_PICTURE,
+      ID_ROW_UP,              ID_ROW_DOWN,             ID_VIEW_PICTURE,        ID_SLIDESHOW,
+      ID_SLIDESHOW_SELECTED,  ID_RANDOM_SLIDESHOW,     ID_SHUFFLE_SLIDESHOW,   ID_AUTOMATIC_SLIDESHOW,
+      ID_AUTOMATIC_SLIDESHOW2, ID_MULTIPLE_SLIDESHOW,  ID_MULTIPLE_SLIDESHOW2, ID_MULTI_SUBMODE1,
+      ID_MULTI_SUBMODE2,      ID_MULTI_SUBMODE3,       ID_QUIT_SLIDESHOW,      ID_ALBUM_INFORMATION,
+      ID_DISPLAY_ALL,         ID_HIDE_SELECTED,        ID_SHOW_SELECTED,       ID_HIDE_TOGGLE,
+      ID_TOGGLE_VISIBILITY,   ID_INVERT_SELECTION,     ID_SELECT_ALL,          ID_TOGGLE_FLAG,
+      ID_SELECT_FLAGGED,      ID_SELECTED_PICTURES_INFO, ID_PICTURE_INFORMATION, ID_FIND,
+      ID_FIND_NEXT,           ID_OPEN_CONTAINING_FOLDER, ID_NEXT_KEYWORD_TAB,  ID_PREVIOUS_KEYWORD_TAB,
+      IDC_QUICK_INFO_BUTTON,
+  };
+  return std::find(std::begin(kKept), std::end(kKept), id) != std::end(kKept);
 }
 
 // --- installation ---
@@ -327,4 +355,13 @@ void InstallAlbumWindows() {
     if (CQuirvelDoc *album = picture->pAlbum) album->UpdateAllViews(nullptr, UpdateHint::ListChanged);
     return true;
   });
+}
+
+bool CQuirvelView::OnCommand(int id) {
+  // A command works on the whole album, except a show in order, which begins with the album's
+  // first pictures while the others are still read.
+  CQuirvelDoc *album = GetAlbum();
+  if (album && album->ReadingRest() && m_commands.Handles(id) && id != ids::ID_SLIDESHOW && id != ids::ID_VIEW_PICTURE)
+    album->FinishReadingRest();
+  return m_commands.Dispatch(id);
 }

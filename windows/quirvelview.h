@@ -33,6 +33,7 @@
 #include "windows/folderchange.h"
 
 class CKeywordTabBar;
+class QMenu;
 class CQuirvelDoc;
 class LongLoop;
 struct PictureFileAddHooks;
@@ -65,7 +66,7 @@ class CQuirvelView : public QAbstractScrollArea,
   QWidget *GetWidget() override { return this; }
   void OnDocumentClosing() override;
   MyPicture *GetCurrentPicture() override { return GetPictureAt(m_nCurrent); }
-  bool OnCommand(int id) override { return m_commands.Dispatch(id); }
+  bool OnCommand(int id) override;
 
   // --- AlbumViewAccess, DisplayStringViewInfo ---
   int GetVisiblePictureCount() const override { return GetPictureCount(); }
@@ -79,8 +80,9 @@ class CQuirvelView : public QAbstractScrollArea,
   void UpdateThumbnails(bool force) override;
 
   // --- life cycle ---
-  // Runs once, when the view has its frame: selects the first picture, lays out, builds the tab
-  // bar. Called by the first show or, for a window never shown, from the event loop.
+  // Runs once, when the view has its frame: makes the first picture current (and selected, when
+  // nothing of the album is), lays out, builds the tab bar. Called by the first show or, for a
+  // window never shown, from the event loop.
   virtual void OnInitialUpdate();
   void OnActivateView(bool activate);
 
@@ -142,6 +144,22 @@ class CQuirvelView : public QAbstractScrollArea,
   using TransitionsDialog = std::function<void(CQuirvelView &view, MyPicture *picture, bool several)>;
   static TransitionsDialog SetTransitionsDialog(TransitionsDialog dialog);
 
+  // --- exports (quirvelview_export.cpp) ---
+  // The Export album and Convert and resize dialogs (the publishing layer's, installed by the
+  // program): each runs modally for the view and its album.
+  using AlbumDialog = std::function<void(CQuirvelView &view, CQuirvelDoc &album)>;
+  static AlbumDialog SetExportAlbumDialog(AlbumDialog dialog);
+  static AlbumDialog SetConvertDialog(AlbumDialog dialog);
+
+  // The commands the album viewer's thumbnail view keeps: those that change nothing.
+  static bool ViewerKeepsCommand(int id);
+
+  // --- publishing (quirvelview_publish.cpp) ---
+  // The publish dialog (the publishing layer's, installed by the program), run for the view in its
+  // web mode (Publish on the Web) or its self-running mode (Build a self-running album).
+  using PublishDialog = std::function<void(CQuirvelView &view, bool web)>;
+  static PublishDialog SetPublishDialog(PublishDialog dialog);
+
   // --- printing (quirvelview_print.cpp) ---
   // Prints album pages first..last (from 1; last 0: to the end) without the print dialog, as the
   // Print album command does; true when pages went to the printer.
@@ -167,7 +185,16 @@ class CQuirvelView : public QAbstractScrollArea,
   // The next (or previous) keyword tab.
   void SwitchTab(bool next);
 
+  // --- the picture menu (quirvelview_menu.cpp) ---
+  // Opens the picture menu for a picture at a place on the screen; the picture is then the only
+  // selected and the current one, and the menu's commands run in this view.
+  void OpenPictureMenu(MyPicture *picture, const QPoint &globalPos);
+  // The picture menu while it is open (it closes by itself), for the tests to choose from.
+  QMenu *PictureMenu() const;
+
  protected:
+  // Whether the opening selects the first picture of an album with nothing selected.
+  virtual bool SelectsFirstWhenOpening() const { return true; }
   bool viewportEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
@@ -262,6 +289,11 @@ class CQuirvelView : public QAbstractScrollArea,
   // The long loop's step before each file of a long add, and each new picture noted as it joins.
   PictureFileAddHooks AddingHooks(LongLoop &loop);
 
+  // Exports (quirvelview_export.cpp).
+  void MapExportCommands();
+  // Publishing (quirvelview_publish.cpp).
+  void MapPublishCommands();
+
   // Printing (quirvelview_print.cpp): the job in the program's print mode (album pages or the
   // current picture as a poster), the preview of it, and the poster's set-up.
   void MapPrintCommands();
@@ -280,6 +312,7 @@ class CQuirvelView : public QAbstractScrollArea,
   void OnEditPicture();
   void OnOpenAssociated();
   void OnOpenContainingFolder();
+  void OnFileProperties();
 
   // Searching (quirvelview_find.cpp).
   void MapFindCommands();
@@ -355,6 +388,9 @@ class CQuirvelView : public QAbstractScrollArea,
   int m_nSlideSize = 0;
   int m_nMarginSize = 0;
   bool m_bMultiDrag = false;
+  // The right button went down in the view: its release opens the picture menu.
+  bool m_bRightDown = false;
+  QPointer<QMenu> m_pictureMenu;
   QPointer<CKeywordTabBar> m_pTabBar;
   std::int16_t m_nActiveTab = 0;
   PictureHandle m_pToolTipPicture;

@@ -29,26 +29,6 @@
 #include "windows/quirvelview.h"
 #include "windows/widgethelpers.h"
 
-namespace {
-
-// "Text|*.a;*.b|Text|*.c||" as the file dialog's name filters ("Text (*.a *.b)").
-QStringList NameFilters(const QString &filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    // The text often names the patterns already: "JPEG file (*.jpg)".
-    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed()
-                                                    : parts[i]) +
-                   QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return filters;
-}
-
-}  // namespace
-
 void CQuirvelView::ClearAddedMarks() {
   if (m_pAlbum) m_pAlbum->SetPictureFlags(PictureStatus::Added, false);
 }
@@ -123,7 +103,7 @@ void CQuirvelView::OnAddFiles() {
   ClearAddedMarks();
   QFileDialog dialog(this, theApp.LoadString(ids::IDS_ADD_FILES_TITLE), m_pAlbum->sLastFolder);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters(NameFilters(theApp.LoadString(ids::IDS_ADD_FILES_FILTER)));
+  dialog.setNameFilters(FileDialogNameFilters(theApp.LoadString(ids::IDS_ADD_FILES_FILTER)));
   if (MessageService::runModal(dialog) != QDialog::Accepted || !m_pAlbum) return;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return;
@@ -195,7 +175,7 @@ void CQuirvelView::ReportWalkProblems(const QString &problems) {
 
 void CQuirvelView::dragEnterEvent(QDragEnterEvent *event) {
   const QMimeData *data = event->mimeData();
-  m_bDropAcceptable = !m_bDragging && m_pAlbum && data && (data->hasUrls() || data->hasFormat(theApp.m_cfPicture));
+  m_bDropAcceptable = !theApp.IsViewer() && !m_bDragging && m_pAlbum && data && (data->hasUrls() || data->hasFormat(theApp.m_cfPicture));
   if (m_bDropAcceptable) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -354,7 +334,7 @@ MyPicture *CQuirvelView::PasteImage(const QString &name) {
     QFileDialog dialog(this, theApp.LoadString(ids::IDS_PASTE_TITLE), m_pAlbum->sLastFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = NameFilters(filter);
+    const QStringList filters = FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(std::clamp(m_nPasteFilter, 1, int(filters.size())) - 1));
     // Cancelled: the picture stays in the album without a file of its own.

@@ -128,7 +128,8 @@ void CQuirvelView::OnRename() {
 }
 
 void CQuirvelView::StartRename(MyPicture *picture, const QRect &rect) {
-  if (!picture || !m_pAlbum) return;
+  // The album viewer renames no file.
+  if (!picture || !m_pAlbum || theApp.IsViewer()) return;
   QPointer<CInlineEdit> &editor = SharedEditor();
   if (editor) editor->DestroyWindow();
   editor = new CInlineEdit;

@@ -98,6 +98,12 @@ void CQuirvelView::mousePressEvent(QMouseEvent *event) {
     event->accept();
     return;
   }
+  if (event->button() == Qt::RightButton && m_pAlbum) {
+    // The release opens the picture menu, for a press that began here.
+    m_bRightDown = true;
+    event->accept();
+    return;
+  }
   if (event->button() != Qt::LeftButton || !m_pAlbum) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
@@ -205,6 +211,16 @@ void CQuirvelView::TrackMove(const QPoint &position) {
 }
 
 void CQuirvelView::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::RightButton) {
+    const bool pressedHere = m_bRightDown;
+    m_bRightDown = false;
+    if (pressedHere && !m_bTracking && NoShowRunning()) {
+      const QPoint pos = event->position().toPoint();
+      if (MyPicture *picture = PictureAt(pos, false, nullptr)) OpenPictureMenu(picture, viewport()->mapToGlobal(pos));
+    }
+    event->accept();
+    return;
+  }
   if (event->button() != Qt::LeftButton || !m_bTracking) {
     QAbstractScrollArea::mouseReleaseEvent(event);
     return;
@@ -246,7 +262,8 @@ void CQuirvelView::EndTracking() {
 }
 
 void CQuirvelView::MoveSelectedPictures(MyPicture *target, bool after) {
-  if (!m_pAlbum || !target) return;
+  // The album viewer keeps the album's order.
+  if (!m_pAlbum || !target || theApp.IsViewer()) return;
   // The visible selected pictures in album order; each keeps its place relative to the others.
   QList<MyPicture *> moving;
   for (int i = 0, n = GetPictureCount(); i < n; ++i)
@@ -357,6 +374,11 @@ void CQuirvelView::keyPressEvent(QKeyEvent *event) {
       if (ctrl) router.ExecuteFrom(this, ids::ID_PASTE_IMAGE);
       break;
     case Qt::Key_F2: router.ExecuteFrom(this, ids::ID_RENAME); break;
+    case Qt::Key_Menu:
+      // The picture menu of the current picture, at the middle of its cell.
+      if (MyPicture *current = GetPictureAt(m_nCurrent); current && NoShowRunning())
+        OpenPictureMenu(current, viewport()->mapToGlobal(GetThumbnailRect(current).center()));
+      break;
     default:
       // Not the view's: the main window may know the key.
       event->ignore();

@@ -61,6 +61,7 @@ void CQuirvelView::MapShowCommands() {
   m_commands.On(ID_EDIT_PICTURE, [this] { OnEditPicture(); }, whenCurrent);
   m_commands.On(ID_OPEN_ASSOCIATED, [this] { OnOpenAssociated(); }, whenCurrent);
   m_commands.On(ID_OPEN_CONTAINING_FOLDER, [this] { OnOpenContainingFolder(); }, whenCurrent);
+  m_commands.On(ID_FILE_PROPERTIES, [this] { OnFileProperties(); }, whenCurrent);
   // The toolbar's quit button reaches the open full-screen window.
   m_commands.On(ID_QUIT_SLIDESHOW, [] {
     if (QObject *show = theApp.slideshow().pFullScreenWnd) SendCommandMessage(show, ID_QUIT_SLIDESHOW);

@@ -8,8 +8,8 @@
 #include "core/services.h"
 #include "platform/messageservice.h"
 
-QString ChooseFileToOpen(QWidget *parent, const QString &title, const QStringList &filters) {
-  QFileDialog dialog(parent, title);
+QString ChooseFileToOpen(QWidget *parent, const QString &title, const QStringList &filters, const QString &folder) {
+  QFileDialog dialog(parent, title, folder);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(filters);
@@ -31,6 +31,9 @@ std::optional<QString> SetUpPrinter(QWidget *parent, const QString &printerName)
 }
 
 void InstallStandardDialogs() {
-  Services().chooseFileToOpen = ChooseFileToOpen;
+  Services().chooseFileToOpen = [](QWidget *parent, const QString &title, const QStringList &filters) {
+    return ChooseFileToOpen(parent, title, filters);
+  };
+  Services().chooseFileToOpenIn = ChooseFileToOpen;
   Services().setUpPrinter = SetUpPrinter;
 }

@@ -9,8 +9,10 @@
 
 class QWidget;
 
-// The file the user picked to open, or empty when cancelled.
-QString ChooseFileToOpen(QWidget *parent, const QString &title, const QStringList &filters);
+// The file the user picked to open, or empty when cancelled; the dialog opens in the folder when
+// one is given.
+QString ChooseFileToOpen(QWidget *parent, const QString &title, const QStringList &filters,
+                         const QString &folder = QString());
 // The printer set-up (no selection, page range or printing to a file): the name of the printer
 // chosen, or nothing when cancelled.
 std::optional<QString> SetUpPrinter(QWidget *parent, const QString &printerName);

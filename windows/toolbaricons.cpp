@@ -333,11 +333,15 @@ QIcon ComputedKeywordIcon() {
 }
 
 QIcon ApplicationIcon() {
-  // The icon of the desktop entry, in every size it is rendered in.
-  QIcon icon;
-  for (const EmbeddedFile &file : quirvelApplicationIcons()) {
-    QPixmap pixmap;
-    if (file.name.endsWith(QLatin1String(".png")) && pixmap.loadFromData(file.data, "PNG")) icon.addPixmap(pixmap);
-  }
+  // The icon of the desktop entry, in every size it is rendered in: read once, since the program,
+  // its main window and every album window show it.
+  static const QIcon icon = [] {
+    QIcon sizes;
+    for (const EmbeddedFile &file : quirvelApplicationIcons()) {
+      QPixmap pixmap;
+      if (file.name.endsWith(QLatin1String(".png")) && pixmap.loadFromData(file.data, "PNG")) sizes.addPixmap(pixmap);
+    }
+    return sizes;
+  }();
   return icon;
 }

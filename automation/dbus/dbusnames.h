@@ -6,6 +6,8 @@ namespace dbusauto {
 
 // The program's well-known name; what "Quirvel.Application" stands for on the bus.
 inline constexpr const char *kServiceName = "com.corvantis.Quirvel";
+// The album viewer's: it serves the same objects under a name of its own.
+inline constexpr const char *kViewerServiceName = "com.corvantis.QuirvelViewer";
 // The class factory: makes the objects clients may create.
 inline constexpr const char *kRootPath = "/com/corvantis/Quirvel";
 // The application object, always at this path.

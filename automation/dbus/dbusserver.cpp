@@ -16,6 +16,7 @@
 #include "automation/dbus/dbusactivation.h"
 #include "automation/dbus/dbusintrospection.h"
 #include "automation/dbus/dbusnames.h"
+#include "core/albumdoc.h"
 #include "automation/dbus/dbusvalues.h"
 
 namespace {
@@ -245,6 +246,8 @@ bool DBusAutomationServer::handleMessage(const QDBusMessage &message, const QDBu
 }
 
 void DBusAutomationServer::answerAndSend(const QDBusMessage &message, const QDBusConnection &connection) {
+  // Another program sees whole albums, never one whose rest is still being read.
+  CQuirvelDoc::FinishAllReadingRest();
   const QDBusMessage reply = answer(message, connection);
   if (message.isReplyRequired()) connection.send(reply);
 }

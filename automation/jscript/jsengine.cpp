@@ -14,14 +14,17 @@
 #include <private/qv4arrayobject_p.h>
 #include <private/qv4dateobject_p.h>
 #include <private/qv4engine_p.h>
+#include <private/qv4function_p.h>
 #include <private/qv4functionobject_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4scopedvalue_p.h>
 
 #include "automation/autodate.h"
 #include "automation/automembertable.h"
+#include "automation/jscript/jsdialect.h"
 #include "automation/jscript/jsruncontrol.h"
 #include "automation/jscript/jsruntime.h"
+#include "automation/jscript/jssource.h"
 
 namespace jscript {
 
@@ -246,6 +249,18 @@ struct Native {
           item = toScript(e, a->item(i));
           list->put(uint(i), item);
         }
+        // An array of several dimensions, or with another lower bound, keeps its bounds for VBArray.
+        if (a->dimensions() != 1 || a->bound(0).lower != 0) {
+          QJSValue bounds = e.m_js.newArray(quint32(a->dimensions()));
+          for (int d = 0; d < a->dimensions(); ++d) {
+            QJSValue b = e.m_js.newArray(2);
+            b.setProperty(0, a->bound(d).lower);
+            b.setProperty(1, a->bound(d).count);
+            bounds.setProperty(quint32(d), b);
+          }
+          const QJSValue tagged = e.m_tagBounds.call({QJSValuePrivate::fromReturnedValue(list.asReturnedValue()), bounds});
+          return QJSValuePrivate::convertToReturnedValue(v4, tagged);
+        }
         return list.asReturnedValue();
       }
       default:
@@ -349,6 +364,23 @@ struct Native {
     Value *list = scope.alloc(n);
     for (int i = 0; i < n; ++i) list[i] = args->get(uint(i));
     return call(engineOf(f), argv[0], argv[1].toInt32(), list, n);
+  }
+
+  // The source text of a script's function (null for any other), from where the engine compiled it.
+  static ReturnedValue sourceOf(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    if (argc < 1) return QV4::Encode::null();
+    const auto *fn = argv[0].as<QV4::FunctionObject>();
+    if (!fn || !fn->function()) return QV4::Encode::null();
+    const QQmlSourceLocation at = fn->function()->sourceLocation();
+    if (!isScriptFile(at.sourceFile)) return QV4::Encode::null();
+    const Engine &e = engineOf(f);
+    const auto text = e.m_functionSources.constFind(qMakePair(int(at.line), int(at.column)));
+    if (text == e.m_functionSources.constEnd()) return QV4::Encode::null();
+    return f->engine()->newString(*text)->asReturnedValue();
+  }
+  static ReturnedValue collect(const QV4::FunctionObject *f, const Value *, const Value *, int) {
+    engineOf(f).m_js.collectGarbage();
+    return QV4::Encode::undefined();
   }
 
   static QJSValue function(Engine &e, QV4::VTable::Call code, int member) {
@@ -467,11 +499,17 @@ Engine::Engine() : m_bridge(*this) {
   native.setProperty(QStringLiteral("get"), Native::function(*this, Native::byNumberGet, 0));
   native.setProperty(QStringLiteral("put"), Native::function(*this, Native::byNumberPut, 0));
   native.setProperty(QStringLiteral("call"), Native::function(*this, Native::byNumberCall, 0));
+  native.setProperty(QStringLiteral("source"), Native::function(*this, Native::sourceOf, 0));
+  native.setProperty(QStringLiteral("collect"), Native::function(*this, Native::collect, 0));
+  native.setProperty(QStringLiteral("implementation"), QString::fromUtf8(kDialectImplementation));
   m_runtime = factory.call({m_js.newQObject(&m_bridge), native, m_js.globalObject()});
   m_makeProto = m_runtime.property(QStringLiteral("makeProto"));
   m_globalMembers = m_runtime.property(QStringLiteral("globalMembers"));
   m_findRoutine = m_runtime.property(QStringLiteral("findRoutine"));
   m_setCall = m_runtime.property(QStringLiteral("setCall"));
+  const QJSValue dialect = m_js.evaluate(QString::fromUtf8(kDialectSource), QString::fromUtf8(kRuntimeFile))
+                               .call({native, m_js.globalObject()});
+  m_tagBounds = dialect.property(QStringLiteral("tagBounds"));
   m_plainTemplate = QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({m_js.newArray(0)})));
   InstallBuiltinGuards(m_js);
   // The script's own code is compiled from here on: it gives the host its turns.
@@ -586,7 +624,10 @@ void Engine::report(const QJSValue &thrown, const QStringList &stack, bool compi
     const QJSValue number = thrown.property(QStringLiteral("number"));
     const QJSValue description = thrown.property(QStringLiteral("description"));
     r.description = description.isString() ? description.toString() : thrown.property(QStringLiteral("message")).toString();
-    if (number.isNumber()) r.number = numberOfStatus(std::int64_t(number.toNumber()));
+    // The runtime gives every error JScript's number (jsdialect.h); an error the script made
+    // without one is an exception thrown and not caught.
+    if (number.isNumber() && number.toNumber() != 0) r.number = numberOfStatus(std::int64_t(number.toNumber()));
+    else if (number.isNumber()) r.number = kUncaught;
     else if (name == QLatin1String("SyntaxError")) r.number = kSyntaxError;
     else if (name == QLatin1String("ReferenceError")) r.number = kUndefinedName;
     else if (name == QLatin1String("TypeError")) r.number = r.description.contains(QLatin1String("function")) ? kNotAFunction : kObjectExpected;
@@ -671,10 +712,13 @@ QJSValue Engine::evaluateBounded(const QString &code, const QString &file, int l
 
 bool Engine::addCode(const QString &code, int firstLine) {
   if (m_depth == 0) m_lastError = ScriptError();
+  // The engine runs the script's text in the form it reads (jssource.h); errors show the script's
+  // own lines, which stay where they are.
+  const PreparedSource prepared = prepareSource(code);
   // A syntax check first: nothing of a text with an error is kept. The text stays on its lines.
   QStringList stack;
-  const QJSValue check = m_js.evaluate(QStringLiteral("(function(){") + code + QStringLiteral("\n})"), kScriptFile,
-                                       firstLine, &stack);
+  const QJSValue check = m_js.evaluate(QStringLiteral("(function(){") + prepared.text + QStringLiteral("\n})"),
+                                       kScriptFile, firstLine, &stack);
   if (!stack.isEmpty() || check.isError()) {
     m_units.push_back({code, firstLine});
     report(check, stack, true);
@@ -682,7 +726,9 @@ bool Engine::addCode(const QString &code, int firstLine) {
     m_js.setInterrupted(false);
     return false;
   }
-  m_pending.push_back({code, firstLine});
+  for (const FunctionSource &f : prepared.functions)
+    m_functionSources.insert(qMakePair(firstLine + f.line - 1, f.column), f.text);
+  m_pending.push_back({prepared.text, firstLine});
   m_units.push_back({code, firstLine});
   return true;
 }

@@ -121,7 +121,9 @@ class Engine : public ScriptEngine {
   OwnedJSEngine m_js{*this};
   Bridge m_bridge;
   QJSValue m_runtime;
-  QJSValue m_makeProto, m_globalMembers, m_findRoutine, m_setCall;
+  QJSValue m_makeProto, m_globalMembers, m_findRoutine, m_setCall, m_tagBounds;
+  // The source text of the script's functions by the line and column the engine gives them.
+  QHash<QPair<int, int>, QString> m_functionSources;
   QHash<const void *, QJSValue> m_templates;  // by member table key
   const void *m_lastTemplateKey = nullptr;
   const QJSValue *m_lastTemplate = nullptr;

@@ -62,19 +62,6 @@ MyPicture *pictureArgument(const AutoVariant &value, const CQuirvelDoc &doc) {
   return p && p->pAlbum == &doc ? p : nullptr;
 }
 
-void redrawViews(CQuirvelDoc &doc) {
-  for (CView *v : doc.GetViews()) {
-    if (auto *view = dynamic_cast<CQuirvelView *>(v)) {
-      view->RebuildTabBar(true);
-      view->RecalcLayout(true);
-      view->Redraw();
-    } else {
-      v->OnUpdate(nullptr, UpdateHint::TabsChanged, nullptr);
-    }
-  }
-  if (QWidget *fs = fullScreenWindow()) fs->update();
-}
-
 }  // namespace
 
 AutoAlbum::~AutoAlbum() {
@@ -89,6 +76,7 @@ AutoVariant AutoAlbum::call(int id, unsigned kind, std::span<AutoVariant> args) 
   // AddRef and Release work on the object whether or not its album is still open.
   if (id == 61) return longResult(m_clientRefs.add(*this));
   if (id == 68) return longResult(m_clientRefs.release(*this));
+  if (std::optional<AutoVariant> answer = ViewerMemberAnswer(AlbumMemberTable(), id, kind)) return *answer;
   CQuirvelDoc *doc = album();
   // nCurrentPicture and CvtNumPic count positions.
   if (!doc) return emptyResult(AlbumMemberTable().member(id), kind, id == 23 || id == 63 ? -1 : 0);
@@ -104,9 +92,8 @@ AutoVariant AutoAlbum::property(CQuirvelDoc &doc, int id, unsigned kind, std::sp
     case 2: return boolMember(doc.bRandomMode, kind, args);
     case 3: {
       AutoVariant r = boolMember(doc.bDisplayComment, kind, args);
-      if (put) {
-        if (QWidget *fs = fullScreenWindow()) fs->update();
-      }
+      if (put)
+        if (CFullScreenWnd *show = CFullScreenWnd::Instance()) show->SetCommentShown(doc.bDisplayComment);
       return r;
     }
     case 4: return textMember(doc.sDSThumbnail, kind, args);
@@ -229,10 +216,21 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       if (mode == 1) slideshow &= ~0x10000;
       if (mode == 2) slideshow |= 0x10000;
       if (!view) return boolResult(false);
-      // A running show takes its next picture through its own window's commands.
-      if (fullScreenWindow()) return boolResult(false);
-      if (mode != 0) return boolResult(view->OnCommand(doc.bRandomMode ? ids::ID_RANDOM_SLIDESHOW : ids::ID_SLIDESHOW));
-      return boolResult(view->OnCommand(ids::ID_VIEW_PICTURE));
+      // A running show steps on, or shows the view's current picture.
+      if (CFullScreenWnd *show = CFullScreenWnd::Instance()) {
+        if (mode != 0)
+          show->ShowNextPicture(false, nullptr);
+        else if (MyPicture *current = view->GetCurrentPicture())
+          show->ShowNextPicture(false, current);
+        return boolResult(true);
+      }
+      if (mode != 0) {
+        view->OnCommand(doc.bRandomMode ? ids::ID_RANDOM_SLIDESHOW : ids::ID_SLIDESHOW);
+        if (CFullScreenWnd *show = CFullScreenWnd::Instance()) show->SetCommentShown(doc.bDisplayComment);
+        return boolResult(true);
+      }
+      view->OnCommand(ids::ID_VIEW_PICTURE);
+      return boolResult(true);
     }
     case 42:
       if (QWidget *fs = fullScreenWindow()) fs->close();
@@ -255,18 +253,7 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       }
       return AutoVariant(AutoObject());
     }
-    case 44: {
-      const QString path = text(0);
-      const QFileInfo info(path);
-      if (path.isEmpty() || !info.exists()) return AutoVariant(AutoObject());
-      if (info.isDir()) {
-        if (view) view->AddFolder(path, false, 0);
-        return AutoVariant(AutoObject());
-      }
-      MyPicture *p = doc.AddPictureFile(path, true, GetPictureTypeFromExtension(path));
-      if (p) doc.UpdateAllViews(nullptr, UpdateHint::ListChanged);
-      return AutoVariant(PictureObject(p));
-    }
+    case 44: return AutoVariant(PictureObject(AddPictureToAlbum(doc, text(0))));
     case 67: {
       HDIB dib = CreateFilledDIB(number(0), number(1), number(2), COLORREF(number(3)) & 0xFFFFFF);
       if (!dib) return AutoVariant(AutoObject());
@@ -366,14 +353,17 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
       return boolResult(id == 64 ? doc.DeleteKeyword(keyId) : doc.DeleteCustomField(keyId));
     }
     case 46:
-      redrawViews(doc);
+      RedrawAlbum(doc);
       return AutoVariant();
     case 66:
       if (QWidget *fs = fullScreenWindow()) fs->repaint();
       return AutoVariant();
-    case 62:
-      // Display modes are applied by the full-screen window of a running show.
-      return boolResult(false);
+    case 62: {
+      CFullScreenWnd *show = CFullScreenWnd::Instance();
+      if (!show) return boolResult(false);
+      show->ApplyDisplayMode(number(0), flag(1), false);
+      return boolResult(true);
+    }
     case 63: {
       if (!access) return longResult(-1);
       const int n = number(0);
@@ -417,6 +407,31 @@ AutoVariant AutoAlbum::method(CQuirvelDoc &doc, int id, std::span<AutoVariant> a
 }
 
 }  // namespace autoobj
+
+MyPicture *AddPictureToAlbum(CQuirvelDoc &doc, const QString &path) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.exists()) return nullptr;
+  if (info.isDir()) {
+    if (CQuirvelView *view = autoobj::thumbnailView(doc)) view->AddFolder(path, false, 0);
+    return nullptr;
+  }
+  MyPicture *p = doc.AddPictureFile(path, true, GetPictureTypeFromExtension(path));
+  if (p) doc.UpdateAllViews(nullptr, UpdateHint::ListChanged);
+  return p;
+}
+
+void RedrawAlbum(CQuirvelDoc &doc) {
+  for (CView *v : doc.GetViews()) {
+    if (auto *view = dynamic_cast<CQuirvelView *>(v)) {
+      view->RebuildTabBar(true);
+      view->RecalcLayout(true);
+      view->Redraw();
+    } else {
+      v->OnUpdate(nullptr, UpdateHint::TabsChanged, nullptr);
+    }
+  }
+  if (QWidget *fs = autoobj::fullScreenWindow()) fs->update();
+}
 
 using namespace autoobj;
 

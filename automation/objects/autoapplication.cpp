@@ -31,8 +31,10 @@
 #include "core/valueforms.h"
 #include "platform/messageservice.h"
 #include "settings/httpget.h"
+#include "slideshow/fullscreenwnd.h"
 #include "windows/commands/commandregistry.h"
 #include "windows/commands/commandrouter.h"
+#include "windows/htmlview/htmldialog.h"
 #include "windows/widgethelpers.h"
 
 namespace autoobj {
@@ -206,11 +208,11 @@ class AutoApplication final : public TableDispatch {
   AutoVariant property(int id, unsigned kind, std::span<AutoVariant> args);
   AutoVariant method(int id, std::span<AutoVariant> args);
   bool m_visible = false;
-  std::int32_t m_externalFullView = 0;
   ClientReferences m_clientRefs;
 };
 
 AutoVariant AutoApplication::call(int id, unsigned kind, std::span<AutoVariant> args) {
+  if (std::optional<AutoVariant> answer = ViewerMemberAnswer(ApplicationMemberTable(), id, kind)) return *answer;
   if (ApplicationMemberTable().member(id).kind == AutoMemberKind::Method) return method(id, args);
   return property(id, kind, args);
 }
@@ -254,7 +256,10 @@ AutoVariant AutoApplication::property(int id, unsigned kind, std::span<AutoVaria
     case 18: return longResult(theApp.m_plugins.size());
     case 19: return intMember(s.nUseNavigation, kind, args);
     case 20: return fontSetting(s.lfFontPrtFooter);
-    case 21: return longResult(theApp.slideshow().pFullScreenWnd ? 2 : 1);
+    case 21: {
+      const CFullScreenWnd *show = CFullScreenWnd::Instance();
+      return longResult(show ? show->AutomationState() : 1);
+    }
     case 22: {
       QWidget *w = mainWindow();
       if (put) {
@@ -271,7 +276,7 @@ AutoVariant AutoApplication::property(int id, unsigned kind, std::span<AutoVaria
       return AutoVariant();
     }
     case 24: return intMember(s.nMultiSubMode, kind, args);
-    case 25: return intMember(m_externalFullView, kind, args);
+    case 25: return intMember(theApp.slideshow().nExternalFullView, kind, args);
     case 26: return longResult(theApp.slideshow().nSlideshowMode);
     case 27: return textMember(theApp.displayString().strInfo, kind, args);
     case 28: {
@@ -328,10 +333,10 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
       theApp.OnFileNew();
       theApp.opening().bFromAutomation = false;
       return AutoVariant(AlbumObject(activeAlbum()));
-    case 41:
-      for (QuirvelXtension *p : theApp.m_plugins)
-        if (p->m_strName == text(0)) return AutoVariant(AutoObject(new AutoPlugin(p)));
-      return AutoVariant(AutoObject());
+    case 41: {
+      QuirvelXtension *p = theApp.FindXtension(text(0));
+      return AutoVariant(p ? AutoObject(new AutoPlugin(p)) : AutoObject());
+    }
     case 42: {
       const int n = number(0);
       if (n < 0 || n >= theApp.m_plugins.size()) return AutoVariant(AutoObject());
@@ -350,18 +355,12 @@ AutoVariant AutoApplication::method(int id, std::span<AutoVariant> args) {
       return AutoVariant::fromDate(t >= 0 && t < 86400 ? t / 86400.0 : serial);
     }
     case 45: return longResult(OleDateToTime(args[0].dateValue()));
-    case 46:
-      // Pages shown as dialogs need an HTML engine, which the program does not carry: the dialog
-      // answers as when it is cancelled.
-      return AutoVariant(QString());
-    case 47: {
-      // The system's sounds are one sound here: the desktop's bell.
-      if (number(2) & 0x110000) {
-        QApplication::beep();
-        return boolResult(true);
-      }
-      return boolResult(false);
+    case 46: {
+      QString result;
+      RunHtmlDialog(nullptr, text(0), text(1), text(2), &result);
+      return AutoVariant(result);
     }
+    case 47: return boolResult(PlaySoundForScript(text(0), std::uint32_t(number(2))));
     case 48: return longResult(sendMessage(flag(0), number(1), number(2), number(3)));
     case 49: return longResult(m_clientRefs.add(*this));
     case 50: return longResult(m_clientRefs.release(*this));

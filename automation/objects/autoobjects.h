@@ -43,5 +43,14 @@ FieldDef *KeywordOfObject(const AutoDispatch *object);
 // create objects through this and nothing else.
 AutoObject CreateProgramObject(const QString &progId);
 
+// What the album's AddPicture member and the exported qpxAddPicture do: a file is added (kind
+// from its extension; the picture it already is when the album holds it) and its picture returned;
+// a folder is added through the album's thumbnail view and gives null, as does a missing path or
+// a file of no known kind.
+MyPicture *AddPictureToAlbum(CQuirvelDoc &album, const QString &path);
+// What the album's ReDraw member and the exported ReDrawDoc do: every window of the album lays its
+// pictures out again and repaints, and so does the full-screen window.
+void RedrawAlbum(CQuirvelDoc &album);
+
 // Installs the application object as what the exported GetAppDispatch hands to plug-ins.
 void InstallAutomationObjects();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtCore/QPointer>
+#include <optional>
 
 #include "automation/autoerror.h"
 #include "automation/automembertable.h"
@@ -16,6 +17,10 @@ namespace autoobj {
 
 // The object of the open full-screen window; Nothing while no show runs.
 AutoObject FullScreenViewObject();
+
+// The application's PlaySound: a sound file or a system sound by its alias, with the flags of the
+// system's call (autosound.cpp).
+bool PlaySoundForScript(const QString &sound, std::uint32_t flags);
 
 inline bool isPut(unsigned kind) { return kind & (autoinvoke::kPropertyPut | autoinvoke::kPropertyPutRef); }
 inline AutoVariant boolResult(bool value) { return AutoVariant(value); }
@@ -46,6 +51,10 @@ AutoVariant boolMember(Int &field, unsigned kind, std::span<AutoVariant> args) {
 // a zero date, or the number given (0, or -1 for members that count positions); writes change
 // nothing.
 AutoVariant emptyResult(const AutoMember &member, unsigned kind, std::int32_t number = 0);
+
+// In the album viewer, the answer of a member that would change an album or a file there (it does
+// nothing); none for every other member, and always in the main program.
+std::optional<AutoVariant> ViewerMemberAnswer(const AutoMemberTable &table, int id, unsigned kind);
 
 // The optional integer argument of members that take a VARIANT: its value when it is a 16- or
 // 32-bit integer, the default otherwise (also when it was left out).

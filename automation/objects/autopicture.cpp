@@ -22,6 +22,7 @@
 #include "imaging/dibeffects.h"
 #include "imaging/dibgeometry.h"
 #include "platform/globalmem.h"
+#include "slideshow/fullscreenwnd.h"
 #include "windows/quirvelview.h"
 
 namespace autoobj {
@@ -130,6 +131,7 @@ MyPicture *AutoPicture::picture() const {
 }
 
 AutoVariant AutoPicture::call(int id, unsigned kind, std::span<AutoVariant> args) {
+  if (std::optional<AutoVariant> answer = ViewerMemberAnswer(PictureMemberTable(), id, kind)) return *answer;
   MyPicture *p = picture();
   if (!p) return emptyPictureResult(id, kind);
   if (table().member(id).kind == AutoMemberKind::Method) return method(*p, id, args);
@@ -271,7 +273,10 @@ AutoVariant AutoPicture::method(MyPicture &p, int id, std::span<AutoVariant> arg
       const int index = number(0);
       if (p.Kind() != PictureKind::Video || index == -1) return boolResult(p.copyToClipboard(index));
       // A video's picture is what the full-screen window shows: its own Copy command copies it.
-      return boolResult(false);
+      CFullScreenWnd *show = CFullScreenWnd::Instance();
+      if (!show) return boolResult(false);
+      show->OnCopy();
+      return boolResult(true);
     }
     case 40: {
       if (p.w <= 0 || p.h <= 0) return boolResult(false);

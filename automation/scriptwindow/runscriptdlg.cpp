@@ -85,6 +85,9 @@ QStringList ScriptFileFilters() {
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2)
     filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  // Then the engines of the profile, by their own names.
+  for (const ScriptEngineInfo &engine : ProfileScriptEngines())
+    filters << QStringLiteral("%1 (*%2)").arg(engine.sName, engine.sExtension);
   return filters;
 }
 
@@ -157,6 +160,7 @@ void CRunScriptDlg::Build() {
   m_languages = Control(new QComboBox(m_upper), 1405, "language");
   m_languages->addItem(text(ids::IDS_SCRIPT_LANGUAGE_VBSCRIPT), 2);
   m_languages->addItem(text(ids::IDS_SCRIPT_LANGUAGE_JSCRIPT), 3);
+  for (const ScriptEngineInfo &engine : ProfileScriptEngines()) m_languages->addItem(engine.sProgId, engine.nId);
   m_runAndStop = Control(new QCheckBox(QStringLiteral("R&un && stop"), m_upper), 1271, "runAndStop");
   m_runAndStop->setChecked(m_runner->runAndStop());
   m_run = Control(new QPushButton(text(ids::IDS_SCRIPT_RUN), m_upper), 1255, "run");

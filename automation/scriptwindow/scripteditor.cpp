@@ -9,6 +9,7 @@
 #include <QtGui/QTextBlock>
 #include <QtWidgets/QScrollBar>
 
+#include "automation/scripthost.h"
 #include "core/app.h"
 #include "platform/logfont.h"
 #include "windows/controls/colorbutton.h"
@@ -107,7 +108,9 @@ CMyCrystalView::CMyCrystalView(QWidget *parent) : QPlainTextEdit(parent), m_high
 
 void CMyCrystalView::SetLanguage(int language) {
   m_nLanguage = language;
-  m_highlighter->SetSyntax(SyntaxOfLanguage(language));
+  // An engine of the profile is coloured by its scripts' extension.
+  const ScriptEngineInfo *engine = ProfileScriptEngine(language);
+  m_highlighter->SetSyntax(SyntaxOfLanguage(language, engine ? engine->GetExtension() : QString()));
 }
 
 void CMyCrystalView::SetColors(const ScriptColors &colors) {

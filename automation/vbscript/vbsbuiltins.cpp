@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 
 #include "automation/autodate.h"
+#include "automation/vbscript/vbsregexp.h"
 
 namespace vbs {
 
@@ -23,7 +24,12 @@ AutoVariant fnCBool(Engine &, Frame &, Args a) {
   return nullOr(a[0], [](const AutoVariant &v) { return AutoVariant(v.toBool()); });
 }
 AutoVariant fnCByte(Engine &, Frame &, Args a) {
-  return nullOr(a[0], [](const AutoVariant &v) { return AutoVariant::fromByte(v.toByte()); });
+  // True is the byte with every bit set, as its Integer value -1 is.
+  return nullOr(a[0], [](const AutoVariant &v) {
+    const AutoVariant s = v.scalar();
+    if (s.type() == VarType::Boolean) return AutoVariant::fromByte(s.boolValue() ? 255 : 0);
+    return AutoVariant::fromByte(v.toByte());
+  });
 }
 AutoVariant fnCCur(Engine &, Frame &, Args a) {
   return nullOr(a[0], [](const AutoVariant &v) { return AutoVariant::fromCurrency(v.toCurrency()); });
@@ -145,6 +151,9 @@ AutoVariant fnGetRef(Engine &e, Frame &, Args a) { return AutoVariant(e.routineR
 
 AutoVariant fnCreateObject(Engine &e, Frame &, Args a) {
   const QString progId = text(a[0]);
+  // The language's own regular expression answers to its programmatic id as New RegExp does.
+  if (progId.compare(QLatin1String("VBScript.RegExp"), Qt::CaseInsensitive) == 0 && !(given(a, 1) && !text(a[1]).isEmpty()))
+    return AutoVariant(newRegExp());
   AutoObject o;
   if (e.site() && !(given(a, 1) && !text(a[1]).isEmpty())) o = e.site()->createObject(progId);
   if (!o) {
@@ -225,7 +234,13 @@ const BuiltinDef *findBuiltin(const QString &key) {
 const AutoVariant *findBuiltinConstant(const QString &key) {
   static const QHash<QString, AutoVariant> table = [] {
     QHash<QString, AutoVariant> t;
-    auto num = [&](const char *name, int value) { t.insert(QString::fromLatin1(name).toLower(), AutoVariant::fromLong(value)); };
+    // The language types its constants Integer, except the colours, vbObjectError and values
+    // beyond the Integer range, which are Long.
+    auto lng = [&](const char *name, int value) { t.insert(QString::fromLatin1(name).toLower(), AutoVariant::fromLong(value)); };
+    auto num = [&](const char *name, int value) {
+      if (value < -32768 || value > 32767) lng(name, value);
+      else t.insert(QString::fromLatin1(name).toLower(), AutoVariant::fromInteger(std::int16_t(value)));
+    };
     auto str = [&](const char *name, const QString &value) { t.insert(QString::fromLatin1(name).toLower(), AutoVariant(value)); };
     str("vbCr", QStringLiteral("\r"));
     str("vbLf", QStringLiteral("\n"));
@@ -239,7 +254,7 @@ const AutoVariant *findBuiltinConstant(const QString &key) {
     t.insert(QStringLiteral("vbtrue"), AutoVariant::fromInteger(-1));
     t.insert(QStringLiteral("vbfalse"), AutoVariant::fromInteger(0));
     num("vbUseDefault", -2);
-    num("vbObjectError", int(0x80040000u));
+    lng("vbObjectError", int(0x80040000u));
     num("vbBinaryCompare", 0);
     num("vbTextCompare", 1);
     num("vbDatabaseCompare", 2);
@@ -299,14 +314,14 @@ const AutoVariant *findBuiltinConstant(const QString &key) {
     num("vbDecimal", 14);
     num("vbByte", 17);
     num("vbArray", 8192);
-    num("vbBlack", 0);
-    num("vbRed", 0xFF);
-    num("vbGreen", 0xFF00);
-    num("vbYellow", 0xFFFF);
-    num("vbBlue", 0xFF0000);
-    num("vbMagenta", 0xFF00FF);
-    num("vbCyan", 0xFFFF00);
-    num("vbWhite", 0xFFFFFF);
+    lng("vbBlack", 0);
+    lng("vbRed", 0xFF);
+    lng("vbGreen", 0xFF00);
+    lng("vbYellow", 0xFFFF);
+    lng("vbBlue", 0xFF0000);
+    lng("vbMagenta", 0xFF00FF);
+    lng("vbCyan", 0xFFFF00);
+    lng("vbWhite", 0xFFFFFF);
     return t;
   }();
   const auto it = table.constFind(key);

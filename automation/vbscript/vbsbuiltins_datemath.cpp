@@ -105,8 +105,10 @@ AutoVariant fnDateAdd(Engine &, Frame &, Args a) {
   if (a[1].isNull() || a[2].isNull()) return AutoVariant::null();
   const double number = a[1].toDouble();
   const double d = dateArg(a[2]);
+  // Ten thousand years are some 3.2e11 seconds: a larger count leaves the dates in every unit,
+  // and a smaller one is counted exactly (Unix times of today are past 1e9 seconds).
+  if (!(std::fabs(number) <= 1e13)) fail(autoerr::kInvalidCall);
   const long long n = (long long)AutoVariant::roundHalfEven(number);
-  if (std::fabs(number) > 1e9) fail(autoerr::kInvalidCall);
   long long day = autodate::dayOf(d);
   long long secs = secondsOfDay(d);
   if (interval == u"yyyy") day = addMonths(day, n * 12);
@@ -194,7 +196,9 @@ AutoVariant fnDateSerial(Engine &, Frame &, Args a) {
   long long y = whole(a[0]);
   const long long m = whole(a[1]);
   const long long d = whole(a[2]);
-  if (y >= 0 && y <= 99) y += 1900;
+  // Two-digit years fall in the window the system gives them: 1930 to 2029.
+  if (y >= 0 && y <= 29) y += 2000;
+  else if (y >= 30 && y <= 99) y += 1900;
   const long long total = y * 12 + (m - 1);
   const long long ny = floorDiv(total, 12);
   const int nm = int(total - ny * 12) + 1;
@@ -344,15 +348,14 @@ AutoVariant fnOct(Engine &, Frame &, Args a) {
 // The generator: x = (x * 1140671485 + 12820163) mod 2^24, the value x / 2^24.
 float nextRnd(Engine &e) {
   e.rndSeed = (e.rndSeed * 1140671485u + 12820163u) & 0xFFFFFFu;
-  e.lastRnd = float(e.rndSeed) / 16777216.0f;
-  e.haveRnd = true;
-  return e.lastRnd;
+  return float(e.rndSeed) / 16777216.0f;
 }
 
 AutoVariant fnRnd(Engine &e, Frame &, Args a) {
   if (given(a, 0)) {
     const float n = a[0].toSingle();
-    if (n == 0) return AutoVariant::fromSingle(e.haveRnd ? e.lastRnd : nextRnd(e));
+    // Rnd(0) repeats the number last made; before the first one, that is the seed's own.
+    if (n == 0) return AutoVariant::fromSingle(float(e.rndSeed) / 16777216.0f);
     if (n < 0) {
       std::uint32_t bits;
       std::memcpy(&bits, &n, sizeof bits);

@@ -35,13 +35,10 @@ AutoVariant fnRight(Engine &, Frame &, Args a) {
 }
 
 AutoVariant fnMid(Engine &, Frame &, Args a) {
+  // Every argument is converted before any is checked: Mid("x", 0, Null) is Invalid use of Null.
   const int start = whole(a[1]);
-  if (start < 1) fail(autoerr::kInvalidCall);
-  int length = -1;
-  if (given(a, 2)) {
-    length = whole(a[2]);
-    if (length < 0) fail(autoerr::kInvalidCall);
-  }
+  const int length = given(a, 2) ? whole(a[2]) : -1;
+  if (start < 1 || (given(a, 2) && length < 0)) fail(autoerr::kInvalidCall);
   if (a[0].isNull()) return AutoVariant::null();
   const QString s = text(a[0]);
   if (start > s.size()) return AutoVariant(QString());
@@ -71,8 +68,9 @@ AutoVariant fnInStrRev(Engine &, Frame &, Args a) {
   if (a[0].isNull() || a[1].isNull()) return AutoVariant::null();
   const QString s1 = text(a[0]), s2 = text(a[1]);
   const int from = start == -1 ? int(s1.size()) : start;
+  // An empty text has nothing to find, not even the empty text; nor has a start past the end.
+  if (s1.isEmpty() || from > s1.size()) return AutoVariant::fromLong(0);
   if (s2.isEmpty()) return AutoVariant::fromLong(from);
-  if (from > s1.size()) return AutoVariant::fromLong(0);
   const int last = from - int(s2.size());
   if (last < 0) return AutoVariant::fromLong(0);
   return AutoVariant::fromLong(int(s1.lastIndexOf(s2, last, cs(tc))) + 1);

@@ -88,7 +88,7 @@ class ErrObject : public AutoDispatch {
         return put ? AutoVariant() : AutoVariant::fromLong(0);
       case 6: {
         if (args.empty() || args.size() > 5) fail(autoerr::kWrongArgumentCount);
-        const int number = args[0].toLong();
+        const int number = languageErrorNumber(args[0].toLong());
         if (number == 0) fail(autoerr::kInvalidCall);
         QString source = args.size() > 1 && !args[1].isMissing() ? args[1].toString() : kRuntimeSource;
         QString description;
@@ -143,6 +143,79 @@ class RoutineRef : public AutoDispatch {
 }  // namespace
 
 QString describeForError(const AutoVariant &v) { return v.isString() ? v.stringValue() : QString(); }
+
+int languageErrorNumber(int number) {
+  const auto code = std::uint32_t(number);
+  if ((code & 0xFFFF0000u) == 0x800A0000u) return int(code & 0xFFFFu);
+  static const struct {
+    std::uint32_t code;
+    int number;
+  } kMap[] = {
+      {0x80004001u, 445},  // not implemented
+      {0x80004002u, 430},  // no such interface
+      {0x80020001u, 438},  // unknown interface
+      {0x80020003u, 438},  // member not found
+      {0x80020004u, 448},  // named argument not found
+      {0x80020005u, 13},   // type mismatch
+      {0x80020006u, 438},  // unknown name
+      {0x80020007u, 446},  // no named arguments
+      {0x80020008u, 458},  // bad variant type
+      {0x8002000Au, 6},    // overflow
+      {0x8002000Bu, 9},    // bad index
+      {0x8002000Cu, 447},  // unknown locale
+      {0x8002000Du, 10},   // array locked
+      {0x8002000Eu, 450},  // bad argument count
+      {0x8002000Fu, 449},  // argument not optional
+      {0x80020011u, 451},  // not a collection
+      {0x8002802Fu, 453},  // library function not found
+      {0x80028CA0u, 13},   // type library: type mismatch
+      {0x8002802Bu, 32811},  // element not found
+      {0x80028CA1u, 9},    // type library: out of bounds
+      {0x80028CA2u, 57},   // type library: I/O error
+      {0x80028CA3u, 322},  // cannot create a temporary file
+      {0x80030002u, 432},  // file not found
+      {0x80030003u, 76},   // path not found
+      {0x80030004u, 67},   // too many open files
+      {0x80030005u, 70},   // access denied
+      {0x80030008u, 7},    // insufficient memory
+      {0x80030012u, 67},   // no more files
+      {0x80030013u, 70},   // disk write-protected
+      {0x8003001Du, 57},   // write fault
+      {0x8003001Eu, 57},   // read fault
+      {0x80030020u, 75},   // sharing violation
+      {0x80030021u, 70},   // lock violation
+      {0x80030050u, 58},   // file already exists
+      {0x80030070u, 61},   // medium full
+      {0x800300FCu, 53},   // invalid name
+      {0x80030100u, 70},   // in use
+      {0x80030101u, 70},   // not current
+      {0x80030103u, 57},   // cannot save
+      {0x80040154u, 429},  // class not registered
+      {0x800401E3u, 429},  // moniker unavailable
+      {0x800401E6u, 432},  // invalid extension
+      {0x800401EAu, 432},  // cannot open file
+      {0x800401F3u, 429},  // invalid class string
+      {0x800401F5u, 429},  // application not found
+      {0x800401FEu, 429},  // application did not register
+      {0x80070005u, 70},   // access denied
+      {0x8007000Eu, 7},    // out of memory
+      {0x80070057u, 5},    // invalid argument
+      {0x800706BAu, 462},  // server unavailable
+      {0x80080005u, 429},  // server execution failed
+  };
+  for (const auto &m : kMap)
+    if (m.code == code) return m.number;
+  return number;
+}
+
+AutoError languageError(const AutoError &error) {
+  const int number = languageErrorNumber(error.number());
+  if (number == error.number()) return error;
+  QString description = error.description();
+  if (description.isEmpty() || description == AutoError::standardText(error.number()))
+    description = AutoError::standardText(number);
+  return AutoError(number, description, error.source());
+}
 
 // ---- instances ------------------------------------------------------------------------------
 
@@ -430,9 +503,10 @@ void Engine::declareUnit(const std::shared_ptr<Unit> &unit) {
 ScriptError Engine::toScriptError(const ScriptException &e) const {
   ScriptError r;
   r.interrupted = e.interrupted;
-  r.number = e.error.number();
-  r.description = e.error.description();
-  r.source = e.error.source().isEmpty() ? kRuntimeSource : e.error.source();
+  const AutoError error = languageError(e.error);
+  r.number = error.number();
+  r.description = error.description();
+  r.source = error.source().isEmpty() ? kRuntimeSource : error.source();
   if (e.unit && e.line > 0) {
     r.line = e.unit->firstLine + e.line - 1;
     r.column = e.column;
@@ -602,7 +676,8 @@ AutoVariant Engine::callProcedure(Procedure *proc, Instance *me, std::vector<Aut
   return AutoVariant();
 }
 
-void Engine::setErr(const AutoError &e) {
+void Engine::setErr(const AutoError &raised) {
+  const AutoError e = languageError(raised);
   m_err.number = e.number();
   m_err.description = e.description();
   m_err.source = e.source().isEmpty() ? kRuntimeSource : e.source();

@@ -162,10 +162,8 @@ class Engine : public ScriptEngine {
   AutoObject routineRef(const QString &name);
   AutoObject newInstance(const QString &className);
 
-  // Rnd state.
+  // Rnd state: the generator's 24 bits, the last number made being rndSeed / 2^24.
   std::uint32_t rndSeed = 327680;
-  float lastRnd = 0;
-  bool haveRnd = false;
 
   std::unordered_set<Instance *> liveInstances;
 
@@ -199,6 +197,7 @@ class Engine : public ScriptEngine {
   Flow execForEach(ForEachStmt *s, Frame &f);
   Flow execDo(DoStmt *s, Frame &f);
   Flow execSelect(SelectStmt *s, Frame &f);
+  bool caseMatches(const SelectStmt::Test &t, const AutoVariant &subject, bool subjectLiteral, Frame &f);
   Flow execIf(IfStmt *s, Frame &f);
   bool condition(Expr *e, Frame &f);
   void assignTo(AutoVariant &target, AutoVariant value, bool isSet);
@@ -236,5 +235,13 @@ class Engine : public ScriptEngine {
 
 // Text of a value for messages ("[string: "abc"]" and the like are not used: plain text).
 QString describeForError(const AutoVariant &v);
+
+// The language's number for an error: a status code that objects raise (E_NOTIMPL, an index out
+// of range...) becomes the runtime error the language gives it, a code of the runtime's own
+// facility its runtime number; any other number stays.
+int languageErrorNumber(int number);
+// The error with that number; a description that was only the code's standard text becomes the
+// standard text of the language's number.
+AutoError languageError(const AutoError &error);
 
 }  // namespace vbs

@@ -39,6 +39,30 @@ class Indices {
 };
 }  // namespace
 
+namespace {
+// Under On Error Resume Next an error in the header of a compound statement (an If or Case
+// condition, a loop's condition or bounds, the object of a With) goes on with the statement after
+// the header, which is the first statement of the body. Runs the header; false when it failed and
+// its error went to Err.
+template <class F>
+bool headerRan(Engine &engine, Frame &f, F &&header) {
+  if (!f.resumeNext) {
+    header();
+    return true;
+  }
+  try {
+    header();
+    return true;
+  } catch (ScriptException &e) {
+    if (e.interrupted) throw;
+    engine.setErr(e.error);
+  } catch (AutoError &e) {
+    engine.setErr(e);
+  }
+  return false;
+}
+}  // namespace
+
 bool Engine::isLiteral(Expr *e) {
   if (e->kind == EK::Literal) return true;
   if (e->kind == EK::Unary && static_cast<UnaryExpr *>(e)->op == Op::Neg)
@@ -525,7 +549,12 @@ Flow Engine::execStmt(Stmt *s, Frame &f) {
       return Flow::Normal;
     case SK::With: {
       auto *w = static_cast<WithStmt *>(s);
-      f.with.push_back(eval(w->object, f));
+      AutoVariant object;
+      headerRan(*this, f, [&] {
+        object = eval(w->object, f);
+        if (!object.isObject()) fail(autoerr::kObjectRequired);
+      });
+      f.with.push_back(object.isObject() ? std::move(object) : AutoVariant());
       struct Pop {
         Frame &f;
         ~Pop() { f.with.pop_back(); }
@@ -544,22 +573,8 @@ Flow Engine::execStmt(Stmt *s, Frame &f) {
 
 Flow Engine::execIf(IfStmt *s, Frame &f) {
   for (const IfStmt::Branch &b : s->branches) {
-    bool taken;
-    if (f.resumeNext) {
-      // With errors resumed, a condition that fails goes on with the statement after it: the body.
-      try {
-        taken = condition(b.condition, f);
-      } catch (ScriptException &e) {
-        if (e.interrupted) throw;
-        setErr(e.error);
-        taken = true;
-      } catch (AutoError &e) {
-        setErr(e);
-        taken = true;
-      }
-    } else {
-      taken = condition(b.condition, f);
-    }
+    bool taken = false;
+    if (!headerRan(*this, f, [&] { taken = condition(b.condition, f); })) taken = true;
     if (taken) return execBlock(b.body, f);
   }
   return execBlock(s->elseBody, f);
@@ -789,16 +804,25 @@ void Engine::execErase(EraseStmt *s, Frame &f) {
 }
 
 Flow Engine::execFor(ForStmt *s, Frame &f) {
-  AutoVariant from = eval(s->from, f).scalar();
-  const AutoVariant to = eval(s->to, f).scalar();
-  const AutoVariant step = s->step ? eval(s->step, f).scalar() : AutoVariant::fromInteger(1);
-  if (from.isNull() || to.isNull() || step.isNull()) fail(autoerr::kInvalidUseOfNull);
+  AutoVariant from, to, step;
+  AutoVariant *var = nullptr;
+  const bool started = headerRan(*this, f, [&] {
+    from = eval(s->from, f).scalar();
+    to = eval(s->to, f).scalar();
+    step = s->step ? eval(s->step, f).scalar() : AutoVariant::fromInteger(1);
+    if (from.isNull() || to.isNull() || step.isNull()) fail(autoerr::kInvalidUseOfNull);
+    var = storage(s->var, f);
+    if (!var) failMember(autoerr::kIllegalAssignment, s->var->name);
+    if (from.isString()) from = AutoVariant::fromDouble(from.toDouble());
+    *var = from;
+  });
+  // A loop whose bounds failed runs its body once, and Next has nothing to count on.
+  if (!started) {
+    const Flow flow = execBlock(s->body, f);
+    return flow == Flow::ExitFor ? Flow::Normal : flow;
+  }
   const double end = to.toDouble();
   const double st = step.toDouble();
-  AutoVariant *var = storage(s->var, f);
-  if (!var) failMember(autoerr::kIllegalAssignment, s->var->name);
-  if (from.isString()) from = AutoVariant::fromDouble(from.toDouble());
-  *var = from;
   const bool wholeStep = step.type() == VarType::Integer || step.type() == VarType::Long;
   for (;;) {
     var = storage(s->var, f);
@@ -826,7 +850,18 @@ Flow Engine::execFor(ForStmt *s, Frame &f) {
 
 
 Flow Engine::execForEach(ForEachStmt *s, Frame &f) {
-  const AutoVariant coll = eval(s->collection, f);
+  AutoVariant coll;
+  std::unique_ptr<AutoEnumerator> en;
+  const bool started = headerRan(*this, f, [&] {
+    coll = eval(s->collection, f);
+    if (coll.isArray()) return;
+    if (!coll.isObject() || !coll.objectValue()) fail(autoerr::kNotACollection);
+    en = enumerateCollection(AutoObject(coll.objectValue()));
+  });
+  if (!started) {
+    const Flow flow = execBlock(s->body, f);
+    return flow == Flow::ExitFor ? Flow::Normal : flow;
+  }
   if (coll.isArray()) {
     AutoVariant snapshot = coll;  // the walk sees the array as it was
     AutoArray *a = snapshot.arrayValue();
@@ -841,8 +876,6 @@ Flow Engine::execForEach(ForEachStmt *s, Frame &f) {
     }
     return Flow::Normal;
   }
-  if (!coll.isObject() || !coll.objectValue()) fail(autoerr::kNotACollection);
-  std::unique_ptr<AutoEnumerator> en = enumerateCollection(AutoObject(coll.objectValue()));
   AutoVariant item;
   while (en->next(item)) {
     checkInterrupt();
@@ -858,47 +891,61 @@ Flow Engine::execForEach(ForEachStmt *s, Frame &f) {
 }
 
 Flow Engine::execDo(DoStmt *s, Frame &f) {
+  // Whether the loop goes on. Errors resumed, a condition at the top that fails enters the body,
+  // and one at the bottom goes on after Loop.
+  auto goesOn = [&](bool atTop) {
+    if (!f.resumeNext) return condition(s->condition, f) != s->until;
+    bool holds = atTop;
+    headerRan(*this, f, [&] { holds = condition(s->condition, f) != s->until; });
+    return holds;
+  };
   for (;;) {
     checkInterrupt();
-    if (s->condition && s->atTop && condition(s->condition, f) == s->until) break;
+    if (s->condition && s->atTop && !goesOn(true)) break;
     const Flow flow = execBlock(s->body, f);
     if (flow == Flow::ExitDo && !s->isWhileWend) break;
     if (flow != Flow::Normal) return flow;
-    if (s->condition && !s->atTop && condition(s->condition, f) == s->until) break;
+    if (s->condition && !s->atTop && !goesOn(false)) break;
   }
   return Flow::Normal;
 }
 
 Flow Engine::execSelect(SelectStmt *s, Frame &f) {
-  const AutoVariant subject = eval(s->subject, f).scalar();
+  AutoVariant subject;
+  // A subject that fails goes on with the first case's statements.
+  if (!headerRan(*this, f, [&] { subject = eval(s->subject, f).scalar(); }))
+    return execBlock(s->cases.empty() ? s->elseBody : s->cases.front().body, f);
   const bool subjectLiteral = isLiteral(s->subject);
   for (const SelectStmt::Case &c : s->cases) {
     for (const SelectStmt::Test &t : c.tests) {
-      const AutoVariant a = eval(t.a, f);
       bool match = false;
-      switch (t.kind) {
-        case SelectStmt::Test::Value: {
-          const auto r = compare(subject, a, subjectLiteral, isLiteral(t.a));
-          match = r && *r == 0;
-          break;
-        }
-        case SelectStmt::Test::Range: {
-          const AutoVariant b = eval(t.b, f);
-          const auto lo = compare(subject, a, subjectLiteral, isLiteral(t.a));
-          const auto hi = compare(subject, b, subjectLiteral, isLiteral(t.b));
-          match = lo && hi && *lo >= 0 && *hi <= 0;
-          break;
-        }
-        case SelectStmt::Test::Compare: {
-          const AutoVariant r = comparison(t.op, subject, a, subjectLiteral, isLiteral(t.a));
-          match = r.type() == VarType::Boolean && r.boolValue();
-          break;
-        }
-      }
+      // A test that fails goes on with its case's statements.
+      if (!headerRan(*this, f, [&] { match = caseMatches(t, subject, subjectLiteral, f); })) match = true;
       if (match) return execBlock(c.body, f);
     }
   }
   return execBlock(s->elseBody, f);
+}
+
+bool Engine::caseMatches(const SelectStmt::Test &t, const AutoVariant &subject, bool subjectLiteral, Frame &f) {
+  const AutoVariant a = eval(t.a, f);
+  switch (t.kind) {
+    case SelectStmt::Test::Value: {
+      const auto r = compare(subject, a, subjectLiteral, isLiteral(t.a));
+      return r && *r == 0;
+    }
+    case SelectStmt::Test::Range: {
+      const AutoVariant b = eval(t.b, f);
+      const auto lo = compare(subject, a, subjectLiteral, isLiteral(t.a));
+      const auto hi = compare(subject, b, subjectLiteral, isLiteral(t.b));
+      return lo && hi && *lo >= 0 && *hi <= 0;
+    }
+    case SelectStmt::Test::Compare: {
+      const AutoVariant r = comparison(t.op, subject, a, subjectLiteral, isLiteral(t.a));
+      return r.type() == VarType::Boolean && r.boolValue();
+    }
+  }
+  return false;
 }
 
 }  // namespace vbs

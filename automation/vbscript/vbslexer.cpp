@@ -3,7 +3,10 @@
 #include "automation/vbscript/vbslexer.h"
 
 #include <QtCore/QHash>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "automation/autodate.h"
 
@@ -50,6 +53,49 @@ const QHash<QString, Kw> &keywordTable() {
 }
 
 constexpr int kMaxIdentifier = 255;
+
+// The value of a decimal literal from its digits (with a point or not) and its exponent's text
+// (sign and digits, or empty). An exponent of any length is read: a value too small for a
+// Double is 0; one too large, or digits of another script, are nothing.
+std::optional<double> decimalValue(QStringView mantissa, QStringView exponent) {
+  QByteArray digits;
+  long long scale = 0;
+  bool afterPoint = false;
+  for (QChar c : mantissa) {
+    if (c == u'.') {
+      afterPoint = true;
+      continue;
+    }
+    if (c.unicode() < '0' || c.unicode() > '9') return std::nullopt;
+    if (digits.isEmpty() && c == u'0') {
+      if (afterPoint) --scale;
+      continue;
+    }
+    digits += char(c.unicode());
+    if (afterPoint) --scale;
+  }
+  if (digits.isEmpty()) return 0.0;
+  // The exponent saturates far beyond the Double range, so that a thousand digits of it cannot
+  // overflow the count.
+  constexpr long long kFar = 100000;
+  long long e = 0;
+  bool negative = false;
+  for (QChar c : exponent) {
+    if (c == u'-') negative = true;
+    else if (c.unicode() >= '0' && c.unicode() <= '9') e = std::min(kFar, e * 10 + (c.unicode() - '0'));
+    else if (c != u'+') return std::nullopt;
+  }
+  e = (negative ? -e : e) + scale;
+  const long long leading = e + digits.size() - 1;  // the power of ten of the first digit
+  if (leading < -400) return 0.0;
+  if (leading > 400) return std::nullopt;
+  // Digits and a power of ten, no decimal point: the conversion is the same in every locale.
+  digits += 'e';
+  digits += QByteArray::number(e);
+  const double v = std::strtod(digits.constData(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
 
 bool isIdentStart(QChar c) { return c.isLetter(); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
@@ -154,7 +200,9 @@ std::vector<Token> tokenize(const QString &text) {
       if (j - i > kMaxIdentifier) throw LexError{1030, line, column(i)};
       const QString word = text.mid(i, j - i);
       const QString lower = word.toLower();
-      if (lower == u"rem") {
+      // After a dot, Rem names a member; elsewhere it starts a comment.
+      const bool member = !out.empty() && out.back().kind == Tok::Dot && !space;
+      if (lower == u"rem" && !member) {
         i = j;
         skipToLineEnd();
         continue;
@@ -215,29 +263,38 @@ std::vector<Token> tokenize(const QString &text) {
       const int base = hex ? 16 : 8;
       std::uint64_t v = 0;
       qsizetype digits = 0;
+      bool badDigit = false;
       while (j < n) {
         const QChar d = text[j].toLower();
         int dv = -1;
         if (d.isDigit() && d.unicode() < 128) dv = d.unicode() - '0';
         else if (hex && d >= u'a' && d <= u'f') dv = d.unicode() - 'a' + 10;
         if (dv < 0) break;
-        if (dv >= base) throw LexError{1031, line, column(i)};
+        if (dv >= base) {
+          badDigit = true;
+          break;
+        }
         v = v * base + dv;
         if (v > 0xFFFFFFFFull) throw LexError{1031, line, column(i)};
         ++digits;
         ++j;
       }
-      if (digits == 0) throw LexError{1031, line, column(i)};
-      bool forceLong = false;
-      if (j < n && text[j] == u'&') {
-        forceLong = true;
-        ++j;
+      // "x" &hi and "x" &9 are concatenations: the & starts no number when no digit of its base
+      // follows it.
+      const bool prefixed = !text[i + 1].isDigit();
+      if (badDigit && prefixed) throw LexError{1031, line, column(i)};
+      if (digits > 0 && !badDigit) {
+        bool forceLong = false;
+        if (j < n && text[j] == u'&') {
+          forceLong = true;
+          ++j;
+        }
+        Token &t = push(Tok::Number, i);
+        if (!forceLong && v <= 0xFFFF) t.value = AutoVariant::fromInteger(std::int16_t(std::uint16_t(v)));
+        else t.value = AutoVariant::fromLong(std::int32_t(std::uint32_t(v)));
+        i = j;
+        continue;
       }
-      Token &t = push(Tok::Number, i);
-      if (!forceLong && v <= 0xFFFF) t.value = AutoVariant::fromInteger(std::int16_t(std::uint16_t(v)));
-      else t.value = AutoVariant::fromLong(std::int32_t(std::uint32_t(v)));
-      i = j;
-      continue;
     }
     if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit() &&
                         (out.empty() || out.back().kind != Tok::Ident || space))) {
@@ -249,19 +306,25 @@ std::vector<Token> tokenize(const QString &text) {
         ++j;
         while (j < n && text[j].isDigit()) ++j;
       }
+      const qsizetype mantissaEnd = j;
+      qsizetype exponentStart = j;
       if (j < n && (text[j] == u'e' || text[j] == u'E')) {
         qsizetype k = j + 1;
         if (k < n && (text[k] == u'+' || text[k] == u'-')) ++k;
         if (k < n && text[k].isDigit()) {
+          exponentStart = j + 1;
           while (k < n && text[k].isDigit()) ++k;
           j = k;
           isFloat = true;
         }
       }
-      const QString digits = text.mid(i, j - i);
-      bool ok = false;
-      const double v = digits.toDouble(&ok);
-      if (!ok || !std::isfinite(v)) throw LexError{1031, line, column(i)};
+      const std::optional<double> parsed =
+          decimalValue(QStringView(text).mid(i, mantissaEnd - i), QStringView(text).mid(exponentStart, j - exponentStart));
+      if (!parsed) {
+        const bool ascii = std::all_of(text.begin() + i, text.begin() + j, [](QChar d) { return d.unicode() < 128; });
+        throw LexError{ascii ? 6 : 1031, line, column(i)};
+      }
+      const double v = *parsed;
       Token &t = push(Tok::Number, i);
       if (!isFloat && v <= 32767) t.value = AutoVariant::fromInteger(std::int16_t(v));
       else if (!isFloat && v <= 2147483647.0) t.value = AutoVariant::fromLong(std::int32_t(v));
@@ -282,7 +345,12 @@ std::vector<Token> tokenize(const QString &text) {
       case ')': kind = Tok::RParen; break;
       case ',': kind = Tok::Comma; break;
       case '.': kind = Tok::Dot; break;
-      case '=': kind = Tok::Eq; break;
+      case '=':
+        // "=>" and "=<" are the comparisons written the other way round.
+        if (i + 1 < n && text[i + 1] == u'>') kind = Tok::Ge, len = 2;
+        else if (i + 1 < n && text[i + 1] == u'<') kind = Tok::Le, len = 2;
+        else kind = Tok::Eq;
+        break;
       case '+': kind = Tok::Plus; break;
       case '-': kind = Tok::Minus; break;
       case '*': kind = Tok::Star; break;

@@ -15,6 +15,7 @@ QString compileErrorText(int number) {
     const char *text;
   };
   static const Entry kTexts[] = {
+      {6, "Overflow"},
       {28, "Out of stack space"},
       {1001, "Out of memory"},
       {1002, "Syntax error"},
@@ -579,8 +580,24 @@ class Parser {
     return s;
   }
 
+  // Whether a Sub, Function, Property or Class definition starts here.
+  bool startsDefinition() const {
+    int k = 0;
+    if (peek(k).kind == Tok::Keyword && (peek(k).keyword == Kw::Public || peek(k).keyword == Kw::Private)) {
+      ++k;
+      if (peekKw(k, Kw::Default)) ++k;
+    }
+    return peekKw(k, Kw::Sub) || peekKw(k, Kw::Function) || peekKw(k, Kw::Property) || (k == 0 && peekKw(0, Kw::Class));
+  }
+
   void parseStatement(Block &out) {
     Nest nest(*this);
+    // Procedures and classes are defined when the code is read, wherever they stand in the global
+    // code: one inside an If block or a loop exists whether or not that code runs.
+    if (!inProcedure() && !m_class && m_singleLineIf == 0 && startsDefinition()) {
+      parseTopLevel();
+      return;
+    }
     const Token &t = cur();
     // Let and Resume start statements of the wider Basic family only; here they name nothing.
     if (t.kind == Tok::Keyword && (t.keyword == Kw::Let || t.keyword == Kw::Resume)) fail(1024);
@@ -695,7 +712,8 @@ class Parser {
     return s;
   }
 
-  // Statements of a single-line If up to the end of the line or Else.
+  // Statements of a single-line If up to the end of the line or Else, or up to a word that
+  // closes the enclosing block on the same line ("Sub F : If a Then b = 1 : End Sub").
   Block parseLineStatements() {
     Block block;
     ++m_singleLineIf;
@@ -704,7 +722,7 @@ class Parser {
         advance();
         continue;
       }
-      if (atEndOfStatement()) break;
+      if (atEndOfStatement() || atBlockEnd()) break;
       parseStatement(block);
       if (cur().kind == Tok::Newline && cur().colon) continue;
       endOfStatement();
@@ -742,6 +760,9 @@ class Parser {
     if (isKw(Kw::End) && peekKw(1, Kw::If)) {
       advance();
       advance();
+    } else if (atBlockEnd() && cur().kind != Tok::End && toks[p - 1].kind == Tok::Newline && toks[p - 1].colon) {
+      // The colon before the closing word ends this statement for the enclosing block.
+      --p;
     }
     return s;
   }
@@ -1119,18 +1140,19 @@ class Parser {
       e->operand = parseExpr(6);
       return e;
     }
+    // A sign binds tighter than "^": -3 ^ 2 is 9. The exponent may carry a sign of its own.
     if (t.kind == Tok::Minus) {
       advance();
       auto *e = u.makeExpr<UnaryExpr>();
       e->op = Op::Neg;
       e->line = t.line;
       e->column = t.column;
-      e->operand = parseExpr(13);
+      e->operand = parseOperand();
       return e;
     }
     if (t.kind == Tok::Plus) {
       advance();
-      return parseExpr(13);
+      return parseOperand();
     }
     return parsePostfix();
   }

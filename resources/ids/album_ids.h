@@ -15,6 +15,7 @@ constexpr int IDS_ALBUM_MAYBE_NOT_VALID = 40138;  // question: load a file witho
 constexpr int IDS_ALBUM_TOO_NEW = 40139;          // "This album needs a newer version of Quirvel"
 constexpr int IDS_ALBUM_OPEN_FAILED = 41100;      // "Cannot open the album "%1".\n%2"
 constexpr int IDS_ALBUM_SAVE_FAILED = 41101;      // "The album could not be saved ..."
+constexpr int IDS_VIEWER_SAVES_NOTHING = 64917;  // "The album viewer saves no album."
 constexpr int IDS_ALBUM_THUMBS_OPTIMIZED = 41102; // "%1 file(s) processed, %2 bytes saved"
 constexpr int IDS_THUMBNAIL_DAMAGED = 41103;      // a stored thumbnail was damaged and is left out
 constexpr int IDS_ALBUM_FILE_CHANGED = 41104;     // the album file was changed in place by another program

@@ -29,5 +29,11 @@ constexpr int IDS_SYNC_NOTHING = 64005;        // the album view shows no pictur
 constexpr int IDS_VIDEO_OPEN_FAILED = 64010;   // log: "Cannot play the video '%1': %2"
 constexpr int IDS_VIDEO_NO_DECODER = 64011;    // why: no plug-in decodes the file
 constexpr int IDS_VIDEO_TIMED_OUT = 64012;     // why: the file did not open in time
+// Texts of the HTML view.
+constexpr int IDS_HTML_OUTSIDE_FOLDERS = 64020;    // question: the page %1 asks for the file %2
+constexpr int IDS_HTML_ENGINE_AS_ROOT = 64021;     // the engine refuses to run as root
+constexpr int IDS_HTML_ENGINE_MISSING = 64022;     // "The browser engine ... cannot be loaded: %1"
+constexpr int IDS_HTML_ENGINE_NO_SANDBOX = 64023;  // the system gives the engine no sandbox
+constexpr int IDS_HTML_CANNOT_SHOW = 64024;        // "The address '%1' cannot be shown here."
 
 }  // namespace ids

@@ -44,4 +44,7 @@ constexpr int IDS_THUMBNAILS_REDUCED = 41775;     // "%1 thumbnail(s) reduced to
 constexpr int IDS_ALREADY_IN_ORDER = 41776;       // "The pictures are already in this order."
 constexpr int IDS_HIDDEN_STILL_SHOWN = 41777;     // "The pictures are marked hidden; they stay in sight ..."
 
+// The picture menu.
+constexpr int IDS_NO_FILE_PROPERTIES = 41778;     // "No file manager of this desktop showed ... '%1'."
+
 }  // namespace ids

@@ -15,6 +15,7 @@
 #include "automation/dbus/dbusactivation.h"
 #include "automation/dbus/dbusnames.h"
 #include "tests/automation/dbus/dbusbus.h"
+#include "tests/support/privatebus.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -33,17 +34,11 @@ class ActivationBus : public ::testing::Test {
     QUIRVEL_REQUIRE_TOOL(!daemon.isEmpty(), "dbus-daemon (dbus)");
     QUIRVEL_REQUIRE_TOOL(!gdbus.isEmpty(), "gdbus (libglib2.0-bin)");
 
-    for (const char *dir : {"services", "config", "data", "runtime", "work"}) QDir(root.path()).mkpath(QString::fromLatin1(dir));
+    for (const char *dir : {"config", "data", "runtime", "work"}) QDir(root.path()).mkpath(QString::fromLatin1(dir));
     QFile::setPermissions(root.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    bus = std::make_unique<PrivateBus>(root.path());
+    address = bus->address();
     ASSERT_TRUE(root.write(QStringLiteral("services/%1.service").arg(name), DBusActivationText(kProgram, name).toUtf8()));
-    address = QStringLiteral("unix:path=") + root.file(QStringLiteral("bus"));
-    ASSERT_TRUE(root.write(QStringLiteral("bus.conf"), QStringLiteral(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig>\n  <type>session</type>\n  <listen>%1</listen>\n  <servicedir>%2</servicedir>\n"
-        "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-        "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n")
-        .arg(address, root.file(QStringLiteral("services"))).toUtf8()));
 
     // The started program gets the bus's environment: offscreen, with folders of the test.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,25 +47,19 @@ class ActivationBus : public ::testing::Test {
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.file(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.file(QStringLiteral("runtime")));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    bus.setProcessEnvironment(env);
-    bus.setWorkingDirectory(root.file(QStringLiteral("work")));
-    bus.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + root.file(QStringLiteral("bus.conf")),
-                       QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(bus.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine() || bus.state() == QProcess::NotRunning; }, 10000));
-    ASSERT_EQ(bus.state(), QProcess::Running) << bus.readAllStandardError().toStdString();
+    const QString error = bus->Start(env, root.file(QStringLiteral("work")));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   }
 
   void TearDown() override {
-    if (bus.state() != QProcess::Running) return;
+    if (!bus || !bus->Running()) return;
     // Not ours to leave running: the program the bus started for this test.
     if (owned()) {
       const GdbusResult pid = daemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name});
       const QString number = pid.out.section(QLatin1Char(' '), 1).remove(QLatin1Char(',')).remove(QLatin1Char(')'));
       if (pid.code == 0 && !number.isEmpty()) runTool(QStringLiteral("kill"), {number});
     }
-    bus.terminate();
-    bus.waitForFinished(10000);
+    bus->Stop();
   }
 
   GdbusResult call(const QString &path, const QString &method, const QStringList &args = {}, const QString &dest = QString()) {
@@ -88,7 +77,7 @@ class ActivationBus : public ::testing::Test {
   const QString name = QString::fromLatin1(dbusauto::kServiceName);
   QString gdbus, address;
   TempDir root;
-  QProcess bus;
+  std::unique_ptr<PrivateBus> bus;
 };
 
 TEST_F(ActivationBus, ACallStartsTheProgramWhichEndsWhenNoClientHoldsIt) {

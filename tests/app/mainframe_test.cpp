@@ -5,6 +5,8 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
@@ -56,7 +58,7 @@ TEST_F(MainFrameTest, StartsWithANewAlbumWindow) {
   EXPECT_TRUE(Frame()->isVisible());
   ASSERT_EQ(Windows().size(), 1);
   EXPECT_EQ(Windows()[0]->windowTitle(), QStringLiteral("Album1"));
-  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1]"));  // the album window opens maximised
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1][*]"));  // the album window opens maximised
   auto *child = qobject_cast<CChildFrame *>(Windows()[0]);
   ASSERT_NE(child, nullptr);
   auto *view = dynamic_cast<PlainChildView *>(child->GetActiveView());
@@ -171,4 +173,68 @@ TEST_F(MainFrameTest, DroppedAlbumsOpen) {
   EXPECT_EQ(Windows()[0]->windowTitle(), QStringLiteral("dropped.alb"));
 }
 
+// The window comes back where the user left it, at its size, and maximised when it was; a window
+// whose place lies on no screen any more comes back onto one.
+TEST_F(MainFrameTest, PlaceSizeAndMaximisedStateComeBackAtTheNextStart) {
+  auto restart = [this] {
+    theApp.OnCommand(ids::ID_APP_EXIT);
+    theApp.ExitInstance();
+    EXPECT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+    return Frame();
+  };
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null")}));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect placed(screen.left() + 70, screen.top() + 60, 640, 420);
+  Frame()->setGeometry(placed);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Frame()->geometry(), placed);
+  ASSERT_NE(restart(), nullptr);
+  EXPECT_EQ(Frame()->geometry(), placed);
+  EXPECT_FALSE(Frame()->isMaximized());
+
+  Frame()->showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_NE(restart(), nullptr);
+  EXPECT_TRUE(Frame()->isMaximized());
+  // Back to its normal state, it has the size it had before it was maximised.
+  Frame()->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Frame()->geometry().size(), placed.size());
+
+  // The "maxwnd" switch maximises whatever was kept.
+  theApp.OnCommand(ids::ID_APP_EXIT);
+  theApp.ExitInstance();
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel"), QStringLiteral("null"), QStringLiteral("maxwnd")}));
+  EXPECT_TRUE(Frame()->isMaximized());
+}
+
+// The title carries the mark of a modified album (the window system shows it as "*"); with no album
+// window left, neither the title nor the status bar speaks of the album that closed.
+TEST_F(MainFrameTest, TitleMarksTheModifiedAlbumAndNothingOfAClosedOneStays) {
+  ASSERT_TRUE(theApp.InitInstance({QStringLiteral("Quirvel")}));
+  ASSERT_EQ(Windows().size(), 1);
+  CDocument *album = TheDocManager().GetAllDocuments().first();
+  EXPECT_FALSE(Frame()->isWindowModified());
+  album->SetModifiedFlag(true);
+  EXPECT_TRUE(Frame()->isWindowModified());
+  EXPECT_EQ(Frame()->windowHandle()->title(), QStringLiteral("Quirvel - [Album1]*"));
+  album->SetModifiedFlag(false);
+  EXPECT_EQ(Frame()->windowHandle()->title(), QStringLiteral("Quirvel - [Album1]"));
+  // A second album: the mark follows the active one.
+  theApp.OnCommand(ids::ID_FILE_NEW);
+  ASSERT_EQ(Windows().size(), 2);
+  album->SetModifiedFlag(true);
+  EXPECT_FALSE(Frame()->isWindowModified());
+  Frame()->MdiArea()->setActiveSubWindow(Windows()[0]);
+  EXPECT_TRUE(Frame()->isWindowModified());
+  album->SetModifiedFlag(false);
+
+  g_pMainFrame->SetStatusInfoText(QStringLiteral("1 of 3 - a.jpg - 1 selected"));
+  for (QMdiSubWindow *w : Windows()) w->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Windows().isEmpty(); }, 5000));
+  EXPECT_EQ(Frame()->windowHandle()->title(), QStringLiteral("Quirvel"));
+  EXPECT_TRUE(Frame()->StatusInfoLabel()->text().isEmpty());
+}
+
 }  // namespace
+

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include "core/albumdoc.h"
+#include "tests/support/programexports.h"
+#include "tests/support/programrun.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -19,80 +21,12 @@ namespace {
 using testing_support::TempDir;
 
 const QString kProgram = ::testing_support::binaryDir() + QStringLiteral("/bin/Quirvel");
-constexpr int kStartTimeoutMs = 30000;
 
-// One run of the program in its own folders: root/config (profile), root/data (desktop data),
-// root/work (current folder, where the log goes), root/bin (a copy of the program, when asked).
-class ProgramRun {
+// A run of the main program, its log "Quirvel.log" on.
+class ProgramRun : public testing_support::ProgramRun {
  public:
-  explicit ProgramRun(const QByteArray &settings = "[Settings]\nDebug=1\n") {
-    QDir(root.path()).mkpath(QStringLiteral("work"));
-    QDir(root.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(root.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!settings.isNull()) root.write("config/Corvantis/Quirvel.ini", settings);
-  }
-
-  // A copy of the program in root/bin, so that a language file can lie beside it.
-  QString CopyProgram() {
-    QDir(root.path()).mkpath(QStringLiteral("bin"));
-    const QString copy = root.file("bin/Quirvel");
-    EXPECT_TRUE(QFile::copy(kProgram, copy));
-    m_program = copy;
-    return copy;
-  }
-
-  void Start(const QStringList &arguments, const QString &platform = QStringLiteral("offscreen")) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.file("config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root.file("data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.file("runtime"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(root.file("work"));
-    process.start(m_program, arguments);
-    ASSERT_TRUE(process.waitForStarted(kStartTimeoutMs)) << process.errorString().toStdString();
-  }
-
-  QString Log() const { return QString::fromUtf8(root.read("work/Quirvel.log")); }
-  QString Profile() const { return QString::fromUtf8(root.read("config/Corvantis/Quirvel.ini")); }
-  QString Errors() {
-    m_errors += QString::fromLocal8Bit(process.readAllStandardError());
-    return m_errors;
-  }
-
-  bool WaitForLog(const QString &text) {
-    return QTest::qWaitFor([&] { return Log().contains(text) || process.state() == QProcess::NotRunning; },
-                           kStartTimeoutMs) &&
-           Log().contains(text);
-  }
-  bool WaitForErrors(const QString &text) {
-    return QTest::qWaitFor([&] { return Errors().contains(text) || process.state() == QProcess::NotRunning; },
-                           kStartTimeoutMs) &&
-           Errors().contains(text);
-  }
-  // Sends SIGTERM and returns the exit code of a normal exit (-1 for a crash or a time-out).
-  int Terminate() {
-    process.terminate();
-    if (!process.waitForFinished(kStartTimeoutMs)) {
-      process.kill();
-      process.waitForFinished();
-      return -1;
-    }
-    Errors();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  }
-  int WaitForExit() {
-    if (!process.waitForFinished(kStartTimeoutMs)) return -1;
-    Errors();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  }
-
-  TempDir root;
-  QProcess process;
-
- private:
-  QString m_program = kProgram;
-  QString m_errors;
+  explicit ProgramRun(const QByteArray &settings = "[Settings]\nDebug=1\n")
+      : testing_support::ProgramRun(kProgram, QStringLiteral("Quirvel.log"), settings) {}
 };
 
 // Every line of the log: "yyyy/MM/dd HH:mm:ss ", an optional "[tag]" and tab, the text, CR LF.
@@ -198,7 +132,7 @@ TEST(Program, AnUnwritableLogIsToldOnceAndTheProgramRuns) {
   QDir(run.root.file("work")).mkdir(QStringLiteral("Quirvel.log"));  // a folder where the log goes
   run.Start({QStringLiteral("null")});
   ASSERT_TRUE(run.WaitForErrors(QStringLiteral("Quirvel.log cannot be written"))) << run.Errors().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return run.Profile().contains(QStringLiteral("FirstStarted=0")); }, kStartTimeoutMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.Profile().contains(QStringLiteral("FirstStarted=0")); }, ProgramRun::kStartTimeoutMs));
   EXPECT_EQ(run.Terminate(), 0);
   EXPECT_EQ(run.Errors().count(QStringLiteral("cannot be written")), 1);
   EXPECT_TRUE(run.root.read("data/applications/quirvel.desktop").contains("Exec="));
@@ -258,56 +192,18 @@ TEST(Program, MonitorTableFromTheScreensTheSystemReports) {
   EXPECT_TRUE(run.Log().contains(QStringLiteral("[APP]\tMonitors: 0,0,1280,1024; 1280,0,3200,1080\r\n"))) << run.Log().toStdString();
 }
 
-// The functions of a program's dynamic symbol table beyond the host functions, and the host
-// functions missing from it, as "+name" and "-name". Not exports of the program's own: symbols with
-// a version ("stdout@GLIBC_2.2.5"), a library's data the program holds a copy of; weak and unique
-// C++ definitions (type information of the standard library's classes), which the linker shares
-// with the library that defines them too; entries the version script made local (a lower-case
-// type letter), which no other module can bind to; the linker's markers of the program's layout.
-QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctions) {
-  QProcess nm;
-  nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), program});
-  if (!nm.waitForFinished(60000) || nm.exitCode() != 0) return {QStringLiteral("nm failed: ") + nm.errorString()};
-  QStringList extra;
-  QStringList missing = hostFunctions;
-  static const QRegularExpression line(QStringLiteral("^[0-9a-f]*\\s+([A-Za-z])\\s+(\\S+)$"));
-  static const QStringList layout = {"_edata", "_end", "__bss_start", "_IO_stdin_used", "_init", "_fini"};
-  for (const QString &text : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-    const QRegularExpressionMatch m = line.match(text.trimmed());
-    if (!m.hasMatch()) continue;
-    const QString name = m.captured(2);
-    if (name.contains(QLatin1Char('@')) || layout.contains(name) || QStringLiteral("VWu").contains(m.captured(1)) ||
-        m.captured(1).front().isLower())
-      continue;
-    if (!missing.removeOne(name)) extra << QLatin1Char('+') + name;
-  }
-  for (const QString &name : missing) extra << QLatin1Char('-') + name;
-  return extra;
-}
-
-// The functions the program's dynamic list names.
-QStringList HostFunctionList() {
-  QFile list(::testing_support::sourceDir() + QStringLiteral("/app/hostexports.list"));
-  if (!list.open(QIODevice::ReadOnly)) return {};
-  QStringList names;
-  static const QRegularExpression entry(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*);\\s*$"));
-  for (const QString &text : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
-    if (const QRegularExpressionMatch m = entry.match(text); m.hasMatch()) names << m.captured(1);
-  return names;
-}
-
 TEST(Program, ExportsNothingButItsHostFunctions) {
-  const QStringList host = HostFunctionList();
-  ASSERT_EQ(host.size(), 23);
-  EXPECT_EQ(ExportsBeyond(kProgram, host).join(' ').toStdString(), "")
+  const QStringList host = testing_support::HostFunctionList(QStringLiteral("app/hostexports.list"));
+  ASSERT_EQ(host.size(), 25);
+  EXPECT_EQ(testing_support::ExportsBeyond(kProgram, host).join(' ').toStdString(), "")
       << "+: exported but no host function, -: a host function not exported";
   // The check itself finds what a program exports beyond its host functions: this one exports
   // every function it defines.
-  const QStringList planted = ExportsBeyond(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"), {"GetContext"});
+  const QStringList planted = testing_support::ExportsBeyond(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"), {"GetContext"});
   EXPECT_TRUE(planted.contains(QStringLiteral("+NotAHostFunction"))) << planted.join(' ').toStdString();
   EXPECT_FALSE(planted.contains(QStringLiteral("+GetContext")));
   EXPECT_FALSE(planted.contains(QStringLiteral("-GetContext")));
-  EXPECT_EQ(ExportsBeyond(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"), {"GetContext", "Trace"})
+  EXPECT_EQ(testing_support::ExportsBeyond(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"), {"GetContext", "Trace"})
                 .filter(QStringLiteral("-"))
                 .join(' ')
                 .toStdString(),
@@ -325,7 +221,7 @@ TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
                            "GlobalLock", "GlobalUnlock", "GlobalSize", "GlobalReAlloc", "ExpandDisplayString",
                            "Apply2DisplayString", "SetPictureComment", "SetPictureURL", "SetPicturePlayCmd",
                            "SetPictureCField", "GetPictureCField", "xmlEncodePicture", "xmlDecodePicture",
-                           "InitDlgBoxText"}) {
+                           "InitDlgBoxText", "qpxAddPicture", "ReDrawDoc"}) {
     const QRegularExpression exported(QStringLiteral(" T %1\\n").arg(QLatin1String(name)));
     EXPECT_TRUE(exported.match(symbols).hasMatch()) << name << " is not exported by its plain name";
   }

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/automation/dialectcases.h"
 #include "tests/automation/scripttesthelpers.h"
 #include "tests/support/testsupport.h"
 
@@ -23,6 +24,7 @@ const AutoMemberTable &probeTable() {
       {QStringLiteral("Echo"), AutoMemberKind::Method, AutoType::Variant, {AutoType::Variant}},
       {QStringLiteral("TypeOf"), AutoMemberKind::Method, AutoType::String, {AutoType::Variant}},
       {QStringLiteral("Fail"), AutoMemberKind::Method, AutoType::Void, {AutoType::Long}},
+      {QStringLiteral("Grid"), AutoMemberKind::Method, AutoType::Variant, {}},
   });
   return table;
 }
@@ -38,7 +40,14 @@ class Probe : public TableDispatch {
       case 1: return AutoVariant(QStringLiteral("fixed"));
       case 2: return args[0];
       case 3: return AutoVariant(args[0].isMissing() ? QStringLiteral("Missing") : args[0].typeName());
-      default: throw AutoError(args[0].longValue(), QStringLiteral("Raised by the object"), QStringLiteral("Probe"));
+      case 4: throw AutoError(args[0].longValue(), QStringLiteral("Raised by the object"), QStringLiteral("Probe"));
+      default: {
+        // Two rows from 1, three columns from 0: the value of (r, c) is r * 10 + c.
+        AutoArray *grid = AutoArray::create({{1, 2}, {0, 3}});
+        for (int r = 1; r <= 2; ++r)
+          for (int c = 0; c < 3; ++c) *grid->at(std::vector<int>{r, c}) = AutoVariant::fromLong(r * 10 + c);
+        return AutoVariant::fromArray(grid);
+      }
     }
   }
 };
@@ -155,7 +164,29 @@ const Case kCases[] = {
     {"a whole number result is a Long", "return 6 * 7;", "Long:42"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases), testing_support::NameFromWhat());
+
+class JScriptDialect : public testing::TestWithParam<dialect::Case> {};
+
+TEST_P(JScriptDialect, RunsAsJScriptDoes) {
+  JsRun run;
+  const dialect::Case &c = GetParam();
+  EXPECT_EQ(run.main(QString::fromUtf8(c.script)), QString::fromUtf8(c.expected)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JScriptDialect, testing::ValuesIn(dialect::kJScript));
+
+TEST(JScriptObjects, VBArrayKeepsTheBoundsOfAnObjectsArray) {
+  JsRun run;
+  EXPECT_EQ(run.main(QStringLiteral(R"(function Main() {
+  var a = new VBArray(Probe.Grid());
+  var r = [a.dimensions(), a.lbound(1), a.ubound(1), a.lbound(2), a.ubound(2), a.getItem(2, 1), a.getItem(1, 2), a.toArray().join("-")];
+  try { a.getItem(0, 0); } catch (e) { r.push(e.number & 0xFFFF); }
+  try { a.getItem(1); } catch (e) { r.push(e.number & 0xFFFF); }
+  return r.join(",");
+})")),
+            QStringLiteral("String:2,1,2,0,2,21,12,10-20-11-21-12-22,9,9"));
+}
 
 // Items that count how many of them are alive.
 class CountedItem : public FakeItem {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "automation/scripthost.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/services.h"
 #include "core/displaystring.h"
 #include "core/picture.h"
 #include "core/scriptpermission.h"
@@ -104,11 +106,12 @@ const CallCase kCalls[] = {
      true, "80070057"},
     {"JScript: HostCreateObject makes the program's objects", 3, "function F() { return HostCreateObject('Quirvel.Probe').sName; }",
      true, "probe"},
-    {"VBScript: HostCreateObject refuses other names", 2,
-     "Function F(a, b, c)\nOn Error Resume Next\nHostCreateObject \"WScript.Shell\"\nF = Hex(Err.Number)\nEnd Function", true, "80070057"},
+    {"VBScript: HostCreateObject refuses other names, an invalid argument being error 5 in the language", 2,
+     "Function F(a, b, c)\nOn Error Resume Next\nHostCreateObject \"WScript.Shell\"\nF = Err.Number & \" \" & Err.Description\nEnd Function",
+     true, "5 Invalid procedure call or argument"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CallScriptFunctionCases, testing::ValuesIn(kCalls));
+INSTANTIATE_TEST_SUITE_P(Table, CallScriptFunctionCases, testing::ValuesIn(kCalls), testing_support::NameFromWhat());
 
 TEST_F(ScriptHostTest, EmptyScriptOrRoutineRunsNothing) {
   EXPECT_FALSE(call(QString(), 3).ok);
@@ -190,6 +193,64 @@ TEST_F(ScriptHostTest, ScriptFilesChooseTheirLanguageByExtension) {
   // A file that is not there fails without asking anything.
   EXPECT_FALSE(call(dir.file(QStringLiteral("gone.js")), -1).ok);
   EXPECT_EQ(messages.shown.size(), 1);
+}
+
+// Engines named in the profile are read in order up to the first empty or incomplete value; a
+// script file with one's extension (in any case) is taken as its language, and its run ends with
+// the message that the engine cannot be created, written to the log as well.
+TEST_F(ScriptHostTest, EnginesOfTheProfileAreListedAndTheirScriptsSayTheEngineIsMissing) {
+  const struct {
+    const char *value;
+    bool valid;
+    const char *progId, *name, *extension;
+  } values[] = {
+      {"PerlScript|Perl scripts|.pl", true, "PerlScript", "Perl scripts", ".pl"},
+      {"PerlScript.Secure||Secure Perl||.pls", true, "PerlScript.Secure", "Secure Perl", ".pls"},
+      {"RubyScript|Ruby", false, "RubyScript", "Ruby", ""},
+      {"", false, "", "", ""},
+  };
+  for (const auto &v : values) {
+    ScriptEngineInfo engine;
+    EXPECT_EQ(engine.Parse(QString::fromUtf8(v.value), 101), v.valid) << v.value;
+    EXPECT_EQ(engine.sProgId, QString::fromUtf8(v.progId));
+    EXPECT_EQ(engine.sName, QString::fromUtf8(v.name));
+    EXPECT_EQ(engine.GetExtension(), QString::fromUtf8(v.extension));
+  }
+  // Reading stops at the first value that does not parse: the fourth engine is never reached.
+  theApp.WriteProfileString(QStringLiteral("Settings"), QStringLiteral("ScriptEngine1"), QStringLiteral("PerlScript|Perl|.pl"));
+  theApp.WriteProfileString(QStringLiteral("Settings"), QStringLiteral("ScriptEngine2"), QStringLiteral("PerlScript.Secure|Secure Perl|.pls"));
+  theApp.WriteProfileString(QStringLiteral("Settings"), QStringLiteral("ScriptEngine3"), QStringLiteral("RubyScript|Ruby"));
+  theApp.WriteProfileString(QStringLiteral("Settings"), QStringLiteral("ScriptEngine4"), QStringLiteral("TclScript|Tcl|.tcl"));
+  InstallScriptHost();
+  ASSERT_TRUE(Services().loadScriptEngines);
+  Services().loadScriptEngines();
+  const QList<ScriptEngineInfo> &engines = ProfileScriptEngines();
+  ASSERT_EQ(engines.size(), 2);
+  EXPECT_EQ(engines[1].nId, 102);
+  EXPECT_EQ(ProfileScriptEngine(102), &engines[1]);
+  EXPECT_EQ(ProfileScriptEngine(103), nullptr);
+
+  testing_support::TempDir dir;
+  dir.write(QStringLiteral("TEST.PLS"), "print 'hello';");
+  dir.write(QStringLiteral("x.tcl"), "puts hello");
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  const int debug = theApp.settings().nDebug;
+  theApp.settings().nDebug = 1;
+  ScriptRunner runner(true);
+  ASSERT_TRUE(runner.setScript(dir.file(QStringLiteral("TEST.PLS")), scriptlang::kFileAlt));
+  EXPECT_EQ(runner.language(), 102);
+  EXPECT_FALSE(runner.onRun());
+  ASSERT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown[0].text,
+            QStringLiteral("Failed to create script engine. Cannot execute script.\nScript engine not installed ?"));
+  EXPECT_TRUE(dir.read(QStringLiteral("Quirvel.log")).contains("Failed to create script engine."));
+  // An extension no engine claims is still unknown.
+  EXPECT_FALSE(runner.setScript(dir.file(QStringLiteral("x.tcl")), scriptlang::kFileAlt));
+  EXPECT_EQ(messages.shown.last().text, QStringLiteral("Unknown script type "));
+  theApp.settings().nDebug = debug;
+  QDir::setCurrent(before);
+  ProfileScriptEngines().clear();
 }
 
 TEST_F(ScriptHostTest, PostedRequestsFromAnotherThreadRunOnTheUserInterfaceThread) {

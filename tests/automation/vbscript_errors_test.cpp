@@ -35,6 +35,7 @@ TEST(VbScriptErrors, SyntaxErrorsReportNumberAndLine) {
       {"Next without For", "x = 1\n\nNext\n", 1055, 3},
       {"missing Then", "If x = 1\n  y = 2\nEnd If\n", 1017, 1},
       {"invalid character", "x = 1 ? 2\n", 1032, 1},
+      {"digits of another script in a number", "x = 0\ny = 1\u0663\n", 1031, 2},
       {"expected expression", "x = \n", 1023, 1},
       {"unsupported statement", "Declare Function F Lib \"k\"\n", 1023, 1},
       {"Sub inside a Sub", "Sub A()\n  Sub B()\n  End Sub\nEnd Sub\n", 1024, 2},
@@ -110,6 +111,57 @@ TEST(VbScriptErrors, RuntimeErrorsReportNumberAndLine) {
   EXPECT_EQ(raised.engine->lastError().source, QStringLiteral("Mine"));
   EXPECT_EQ(raised.engine->lastError().description, QStringLiteral("Custom failure"));
   EXPECT_EQ(raised.engine->lastError().text(), QStringLiteral("Mine: Custom failure (line 1)"));
+}
+
+// An object that fails with the status code and the description it is given, as plug-ins' objects do.
+class Failing : public TableDispatch {
+ public:
+  Failing() : TableDispatch(table()) {}
+  QString typeName() const override { return QStringLiteral("Failing"); }
+
+ protected:
+  AutoVariant call(int, unsigned, std::span<AutoVariant> args) override {
+    throw AutoError(args[0].toLong(), args.size() > 1 && !args[1].isMissing() ? args[1].toString() : QString(),
+                    QStringLiteral("Failing"));
+  }
+
+ private:
+  static const AutoMemberTable &table() {
+    static const AutoMemberTable t({{QStringLiteral("Fail"), AutoMemberKind::Method, AutoType::Void, {AutoType::Long, AutoType::Variant}}});
+    return t;
+  }
+};
+
+TEST(VbScriptErrors, StatusCodesOfObjectsBecomeTheLanguagesNumbers) {
+  struct StatusCase {
+    const char *call;
+    const char *expected;  // Err.Number and Err.Description as the script sees them
+  } cases[] = {
+      {"Failing.Fail &H80004001", "445 Object doesn't support this action"},
+      {"Failing.Fail &H8002000B", "9 Subscript out of range"},
+      {"Failing.Fail &H80020005", "13 Type mismatch"},
+      {"Failing.Fail &H80070057", "5 Invalid procedure call or argument"},
+      {"Failing.Fail &H8007000E", "7 Out of memory"},
+      {"Failing.Fail &H80020003", "438 Object doesn't support this property or method"},
+      {"Failing.Fail &H800A0035", "53 File not found"},
+      {"Failing.Fail &H80004001, \"Not in this version\"", "445 Not in this version"},
+      {"Failing.Fail vbObjectError + 291, \"Own failure\"", "-2147221213 Own failure"},
+  };
+  for (const StatusCase &c : cases) {
+    ScriptRun run;
+    ASSERT_TRUE(run.engine->addNamedItem(QStringLiteral("Failing"), AutoObject(new Failing), ScriptEngine::kItemVisible));
+    const QString script = QStringLiteral("Function Main()\n  On Error Resume Next\n  %1\n  Main = Err.Number & \" \" & Err.Description\nEnd Function")
+                               .arg(QString::fromUtf8(c.call));
+    EXPECT_EQ(run.main(script), QStringLiteral("String:") + QString::fromUtf8(c.expected)) << c.call;
+  }
+  // Uncaught, the run ends with the language's number.
+  ScriptRun run;
+  ASSERT_TRUE(run.engine->addNamedItem(QStringLiteral("Failing"), AutoObject(new Failing), ScriptEngine::kItemVisible));
+  ASSERT_TRUE(run.engine->addCode(QStringLiteral("x = 1\nFailing.Fail &H8002000B\n")));
+  EXPECT_FALSE(run.engine->run());
+  EXPECT_EQ(run.engine->lastError().number, 9);
+  EXPECT_EQ(run.engine->lastError().line, 2);
+  EXPECT_EQ(run.engine->lastError().source, QStringLiteral("Failing"));
 }
 
 // Runs the script on its own thread; the script calls Started() once it is inside its loop.

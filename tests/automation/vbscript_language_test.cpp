@@ -4,6 +4,7 @@
 // interface (names without case, For Each over collections), and the variant rules.
 #include <gtest/gtest.h>
 
+#include "tests/automation/dialectcases.h"
 #include "tests/automation/scripttesthelpers.h"
 
 namespace {
@@ -400,7 +401,7 @@ TEST(VbScriptLanguage, VariantRules) {
       {"Null propagates, Empty is 0 and empty text", R"(Function Main() : Dim e : Main = IsNull(Null + 1) & IsNull(Null & Null) & ("a" & Null) & (e + 1) & "[" & e & "]" & TypeName(e + e) : End Function)", "String:TrueTruea1[]Integer"},
       {"a variable string against a literal number compares as numbers", R"(Function Main() : Dim s : s = "10" : Main = (s > 9) & (s = 10) : End Function)", "String:TrueTrue"},
       {"variables: a number is less than a string", R"(Function Main() : Dim s, n : s = "10" : n = 9 : Main = (n < s) & (s = CStr(10)) & ("abc" < "abd") : End Function)", "String:TrueTrueTrue"},
-      {"integer division, Mod, powers", R"(Function Main() : Main = (7 \ 2) & " " & (-7 Mod 3) & " " & (2 ^ 10) & " " & (-2 ^ 2) & " " & (2 ^ -1) & " " & (7.6 \ 2) : End Function)", "String:3 -1 1024 -4 0.5 4"},
+      {"integer division, Mod, powers (a sign binds tighter than ^)", R"(Function Main() : Main = (7 \ 2) & " " & (-7 Mod 3) & " " & (2 ^ 10) & " " & (-2 ^ 2) & " " & (2 ^ -1) & " " & (7.6 \ 2) : End Function)", "String:3 -1 1024 4 0.5 4"},
       {"logical operators and Null", R"(Function Main() : Main = (True Xor False) & (True Eqv False) & (False Imp True) & (6 And 3) & (6 Or 1) & (Not 0) & IsNull(Null And True) & (Null And False) & (Null Or True) : End Function)", "String:TrueFalseTrue27-1TrueFalseTrue"},
       {"banker's rounding", R"(Function Main() : Main = Round(2.5) & Round(3.5) & Round(-2.5) & " " & CInt(2.5) & CInt(3.5) & " " & Round(1.23456, 2) & " " & CLng(-0.5) : End Function)", "String:24-2 24 1.23 0"},
       {"Currency keeps four decimals", R"(Function Main() : Main = CCur(1.23456) & " " & TypeName(CCur(1) + 1) & " " & (CCur(0.1) * 3) : End Function)", "String:1.2346 Currency 0.3"},
@@ -516,6 +517,13 @@ Function Main()
   With p : Main = .Long & " " & .type : End With
 End Function)")),
             QStringLiteral("String:5 jpg"));
+}
+
+TEST(VbScriptLanguage, TheDialectOfRealScripts) {
+  for (const dialect::Case &c : dialect::kVbScript) {
+    ScriptRun run;
+    EXPECT_EQ(run.main(QString::fromUtf8(c.script)), QString::fromUtf8(c.expected)) << c.what;
+  }
 }
 
 TEST(VbScriptProgramObjects, DispatchWithoutCaseAndOutArguments) {

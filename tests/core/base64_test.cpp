@@ -121,8 +121,86 @@ TEST(Base64Codec, RoundTripsAndAgreesWithQt) {
     QByteArray bytes;
     codec.EncodeToBytes(in, bytes);
     ASSERT_EQ(bytes, in.toBase64() + (n % 3 == 0 ? "=" : "")) << n;
+    ASSERT_EQ(QString(text).remove(QStringLiteral("\r\n")), QString::fromLatin1(bytes)) << n << ": the wide form says the same";
     ASSERT_EQ(codec.DecodeText(QString::fromLatin1(bytes), back), 1) << n;
     ASSERT_EQ(back, in) << n;
+  }
+}
+
+TEST(Base64Codec, DecodingInPartsGivesWhatTheWholeTextGives) {
+  CBase64Codec codec;
+  QString own;
+  codec.EncodeByteArray(bytesOf(200, 3), own);
+  const QString texts[] = {own, QStringLiteral("YWJjY="), QStringLiteral(" Y\tW J\r\nj\n="), QStringLiteral("YWJjYW*j="),
+                           QStringLiteral("YQ====="), QStringLiteral("YWJj")};
+  for (const QString &text : texts) {
+    QByteArray whole;
+    const int result = codec.DecodeText(text, whole);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+      Base64DecodeState state;
+      QByteArray parts;
+      const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+      codec.DecodePart(chars, cut, state, parts);
+      const Base64DecodeState::Status status = codec.DecodePart(chars + cut, text.size() - cut, state, parts);
+      ASSERT_EQ(status == Base64DecodeState::kEnded, result == 1) << qPrintable(text) << " cut at " << cut;
+      if (status != Base64DecodeState::kFailed) {
+        ASSERT_EQ(parts, whole) << qPrintable(text) << " cut at " << cut;
+      }
+    }
+  }
+}
+
+// Long texts go through the decoder 32 characters at a time: a character that is no symbol fails
+// the text wherever it stands in such a run.
+TEST(Base64Codec, ABadCharacterAnywhereInALongRunFails) {
+  CBase64Codec codec;
+  QByteArray bytes;
+  codec.EncodeToBytes(bytesOf(120, 9), bytes);
+  const QString text = QString::fromLatin1(bytes);
+  QByteArray whole;
+  ASSERT_EQ(codec.DecodeText(text, whole), 1);
+  for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+    for (char16_t bad : {u'*', u'\u014a', u'\u8041', u'\0', u'.'}) {
+      QString damaged = text;
+      damaged[at] = QChar(bad);
+      QByteArray out("stale");
+      ASSERT_EQ(codec.DecodeText(damaged, out), 0) << "at " << at << " " << int(bad);
+      ASSERT_TRUE(out.isEmpty()) << "at " << at;
+    }
+  }
+}
+
+// Every character, at several places of runs the decoder takes 32 at a time, gives what it gives
+// when the decoder takes the text three characters at a time (one character at a time inside).
+TEST(Base64Codec, EveryCharacterInALongRunDecodesAsAlone) {
+  CBase64Codec codec;
+  QByteArray bytes;
+  codec.EncodeToBytes(bytesOf(96, 11), bytes);
+  const QString text = QString::fromLatin1(bytes);
+  ASSERT_GE(text.indexOf(u'='), 128);
+  std::vector<char16_t> characters;
+  for (unsigned c = 0; c < 0x400; ++c) characters.push_back(char16_t(c));
+  for (unsigned low = 0; low < 0x100; ++low) {
+    characters.push_back(char16_t(0x4100 | low));
+    characters.push_back(char16_t(0x8000 | low));
+    characters.push_back(char16_t(0xFF00 | low));
+  }
+  for (const qsizetype at : {0, 13, 31, 32, 63, 100}) {
+    for (const char16_t c : characters) {
+      QString changed = text;
+      changed[at] = QChar(c);
+      QByteArray whole("stale");
+      const int result = codec.DecodeText(changed, whole);
+      Base64DecodeState state;
+      QByteArray alone;
+      const char16_t *chars = reinterpret_cast<const char16_t *>(changed.constData());
+      for (qsizetype from = 0; from < changed.size(); from += 3)
+        codec.DecodePart(chars + from, std::min<qsizetype>(3, changed.size() - from), state, alone);
+      ASSERT_EQ(result == 1, state.status == Base64DecodeState::kEnded) << "at " << at << " " << int(c);
+      if (result == 1) {
+        ASSERT_EQ(whole, alone) << "at " << at << " " << int(c);
+      }
+    }
   }
 }
 

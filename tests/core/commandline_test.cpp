@@ -75,4 +75,22 @@ TEST(CommandLine, SwitchesAndTheirValues) {
   EXPECT_EQ(last.SwitchValue("tab"), QString());
 }
 
+// The album viewer's switches: "addfolder" and "addfoldernoth" with their folders, no "maxwnd".
+TEST(CommandLine, TheViewersOwnSwitches) {
+  CommandLineInfo viewer;
+  viewer.Parse(args({"-addfolder", "/pictures/2024", "-maxwnd", "Holiday"}), true);
+  EXPECT_EQ(viewer.SwitchValue(QStringLiteral("addfolder")), QStringLiteral("/pictures/2024"));
+  EXPECT_EQ(viewer.m_strFileName, QStringLiteral("Holiday")) << "the folder is the switch's, not the file to open";
+  EXPECT_EQ(viewer.m_unknownSwitches, QStringList({"-maxwnd"}));
+  CommandLineInfo noThumbnails;
+  noThumbnails.Parse(args({"addfoldernoth", "pictures"}), true);
+  EXPECT_EQ(noThumbnails.SwitchValue(QStringLiteral("addfoldernoth")), QStringLiteral("pictures"));
+  EXPECT_EQ(noThumbnails.m_nShellCommand, CommandLineInfo::FileNew);
+  // The main program knows neither.
+  CommandLineInfo program;
+  program.Parse(args({"-addfolder", "pictures", "/maxwnd"}));
+  EXPECT_EQ(program.m_unknownSwitches, QStringList({"-addfolder"}));
+  EXPECT_EQ(program.m_strFileName, QStringLiteral("pictures"));
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ TEST(Helpers, FileNamesAndTheScreenSaver) {
   EXPECT_EQ(ExtractFileName(QStringLiteral("/a/")), QString());
 
   const QString path = GetScreenSaverPath(false);
-  EXPECT_EQ(path, theApp.ProgramDirectory() + QStringLiteral("/Quirvel Screen Saver"));
+  EXPECT_EQ(path, theApp.ProgramDirectory() + QStringLiteral("/quirvel-screensaver"));
   EXPECT_EQ(GetScreenSaverPath(true), QLatin1Char('"') + path + QLatin1Char('"'));
 }
 

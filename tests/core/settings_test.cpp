@@ -2,6 +2,10 @@
 // and the default list columns.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <sys/stat.h>
+#include <tuple>
+
 #include "core/app.h"
 #include "core/listviewcolumn.h"
 #include "core/thumbnailcache.h"
@@ -131,9 +135,39 @@ TEST(Settings, FirstStartIsWrittenBackAtOnce) {
   first.LoadSettings();
   EXPECT_EQ(first.settings().nFirstStarted, 1);  // the plug-in loader still sees the first start
   EXPECT_EQ(ProfileStore::instance().readString("settings", "firststarted"), QStringLiteral("0"));
+  // Later starts find it written and leave the profile untouched: a write waits for the disk.
+  auto fileState = [] {
+    struct stat st {};
+    ::stat(QFile::encodeName(ProfileStore::instance().filePath()).constData(), &st);
+    return std::make_tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  };
+  const auto before = fileState();
   CQuirvelApp second;
   second.LoadSettings();
   EXPECT_EQ(second.settings().nFirstStarted, 0);
+  EXPECT_EQ(fileState(), before);
+}
+
+// The album viewer reads the main program's settings but those of the main program alone, and
+// writes none of them back.
+TEST(Settings, TheViewerLeavesTheMainProgramsOwnSettingsAlone) {
+  ScopedProfile profile;
+  const QByteArray ini = "[Settings]\nFirstStarted=1\nSlideSizePrt=55\nColorScriptBk=1,2,3\nHTMLExtension=.htm\n"
+                         "ThumbSize=120\nDebug=3\n";
+  ASSERT_TRUE(profile.dir().write(QStringLiteral("Corvantis/Quirvel.ini"), ini));
+  ProfileStore::resetInstance(ProfileStore::defaultPath());
+  CQuirvelApp viewer;
+  viewer.SetViewerProgram(true);
+  viewer.LoadSettings();
+  EXPECT_EQ(viewer.settings().nThumbSize, 120);
+  EXPECT_EQ(viewer.settings().nDebug, 3);
+  const AppSettings defaults;
+  EXPECT_EQ(viewer.settings().nFirstStarted, defaults.nFirstStarted);
+  EXPECT_EQ(viewer.settings().nSlideSizePrt, defaults.nSlideSizePrt);
+  EXPECT_EQ(viewer.settings().clrColorScriptBk, defaults.clrColorScriptBk);
+  EXPECT_EQ(viewer.settings().strHTMLExtension, defaults.strHTMLExtension);
+  EXPECT_EQ(profile.dir().read(QStringLiteral("Corvantis/Quirvel.ini")), ini) << "nothing written back";
+  EXPECT_EQ(viewer.LogFileName(), QStringLiteral("QuirvelViewer.log"));
 }
 
 TEST(Settings, MonitorTableFromScreens) {

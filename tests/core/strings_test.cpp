@@ -80,3 +80,28 @@ TEST(Strings, TextResourcesComeFromTheProgramWhenNoLanguageFileIsLoaded) {
 }
 
 }  // namespace
+
+// Tables written apart meet in one program: an id given a text in two of them would show
+// whichever table happened to be read last.
+TEST(Strings, NoIdHasATextInTwoBuiltInTables) {
+  const QDir dir(::testing_support::sourceDir() + QStringLiteral("/resources/strings"));
+  const QStringList tables = dir.entryList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(tables.isEmpty());
+  QHash<QString, QString> owner;
+  QStringList twice;
+  for (const QString &name : tables) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+      const QString line = QString::fromUtf8(raw);
+      const qsizetype eq = line.indexOf(u'=');
+      bool numeric = false;
+      if (eq > 0) line.left(eq).toUInt(&numeric);
+      if (!numeric) continue;
+      const QString id = line.left(eq);
+      if (owner.contains(id)) twice << id + QStringLiteral(" (") + owner[id] + QStringLiteral(", ") + name + u')';
+      else owner.insert(id, name);
+    }
+  }
+  EXPECT_TRUE(twice.isEmpty()) << twice.join(u' ').toStdString();
+}

@@ -12,6 +12,7 @@
 
 #include "imaging/pictureformats.h"
 #include "imaging/pictureread.h"
+#include "imaging/readcancel.h"
 #include "tests/imaging/codectest.h"
 #include "tests/imaging/imagingtestkit.h"
 #include "tests/imaging/metafilewriter.h"
@@ -243,4 +244,66 @@ TEST(PictureRead, UnreadablePathsAreInputOutputFailures) {
   PictureReadResult result;
   EXPECT_FALSE(ReadAs(locked, PictureKind::Video, result));
   EXPECT_EQ(result.error.kind, FileError::Unsupported);
+}
+
+// A read inside a cancel scope whose flag is set stops, frees what it read and says why; the same
+// read without the flag goes through.
+TEST(PictureRead, AReadNoLongerWantedStopsAsCancelled) {
+  testing_support::TempDir dir;
+  DibHolder tall(MakeDIB(48, 1200, 24, [](int x, int y) { return Pattern(x, y, 5); }));
+  const std::pair<int, int> kinds[] = {{PictureKind::Jpeg, SaveType::Jpeg},
+                                       {PictureKind::Png, SaveType::Png},
+                                       {PictureKind::Tiff, SaveType::Tiff}};
+  for (const auto &[kind, saveType] : kinds) {
+    SCOPED_TRACE(kind);
+    const QString path = dir.file(QStringLiteral("tall%1").arg(kind));
+    ASSERT_TRUE(WritePicture(tall.dib, saveType, path));
+    for (const bool cancelled : {true, false}) {
+      std::atomic_bool flag{cancelled};
+      ScopedReadCancel scope(&flag);
+      codectest::CodecSinks sinks;
+      PictureReadResult result;
+      EXPECT_EQ(ReadAs(path, kind, result), !cancelled);
+      EXPECT_EQ(result.bits == nullptr, cancelled);
+      EXPECT_EQ(result.error.kind, cancelled ? FileError::Cancelled : FileError::None) << result.error.text.toStdString();
+    }
+  }
+}
+
+// JPEG and (when asked) PNG pictures wanted in a box come back only as large as the box needs,
+// the result keeping the whole picture's size; other formats come whole.
+TEST(PictureRead, AWantedBoxReadsJpegAndPngReduced) {
+  testing_support::TempDir dir;
+  DibHolder squares(MakeDIB(400, 300, 24, [](int x, int y) { return (x / 50 + y / 50) % 2 ? 0xC08040u : 0x2060A0u; }));
+  const QImage picture = codectest::DibToImage(squares.dib);
+  struct Case {
+    int kind, saveType;
+    QSize bits;
+  };
+  const Case cases[] = {{PictureKind::Jpeg, SaveType::Jpeg, {100, 75}},
+                        {PictureKind::Png, SaveType::Png, {100, 75}},
+                        {PictureKind::Bmp, SaveType::Bmp, {400, 300}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    const QString path = dir.file(QStringLiteral("box%1").arg(c.kind));
+    ASSERT_TRUE(WritePicture(squares.dib, c.saveType, path));
+    PictureReadRequest request;
+    request.path = path;
+    request.kind = c.kind;
+    request.boxWidth = request.boxHeight = 100;
+    request.averageRows = true;
+    request.fitInBox = [](int width, int height, int boxWidth, int boxHeight, int *fitted, int *fittedHeight) {
+      const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+      *fitted = int(width * scale);
+      *fittedHeight = int(height * scale);
+    };
+    PictureReadResult result;
+    ASSERT_TRUE(ReadPicture(request, result)) << result.error.text.toStdString();
+    const QImage got = codectest::DibToImage(result.bits);
+    EXPECT_EQ(got.size(), c.bits);
+    const bool reduced = c.bits != picture.size();
+    EXPECT_EQ(QSize(result.width, result.height), reduced ? picture.size() : QSize(0, 0));
+    // The squares' colours survive the reduction (away from their edges).
+    EXPECT_LT(codectest::MaxChannelDifference(got.copy(2, 2, 8, 8), picture.scaled(got.size()).copy(2, 2, 8, 8)), 12);
+  }
 }

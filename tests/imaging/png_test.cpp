@@ -498,6 +498,77 @@ TEST(PngReader, TheSmallestFileOfALargePictureStillLoads) {
   EXPECT_TRUE(sinks.errors.isEmpty());
 }
 
+// A picture wanted at a smaller size comes back averaged over squares of a whole factor, edges
+// included, as the whole read would look so averaged; an interlaced picture is read whole.
+TEST(PngReader, AWantedSizeAveragesSquaresOfEveryColourType) {
+  auto make = [](int type, int depth, int palette = 0, bool interlaced = false) {
+    PngFixture f;
+    f.width = 61;  // not a multiple of the factor: the last squares are part-filled
+    f.height = 37;
+    f.colorType = type;
+    f.depth = depth;
+    f.paletteSize = palette;
+    f.interlaced = interlaced;
+    return f;
+  };
+  PngFixture paletteWithAlpha = make(PNG_COLOR_TYPE_PALETTE, 8, 200);
+  paletteWithAlpha.transparency = {0, 128, 255};
+  PngFixture rgbaOverWhite = make(PNG_COLOR_TYPE_RGB_ALPHA, 16);
+  rgbaOverWhite.background = true;
+  rgbaOverWhite.backgroundColor.red = rgbaOverWhite.backgroundColor.green = rgbaOverWhite.backgroundColor.blue = 0xFFFF;
+  struct Case {
+    const char *name;
+    PngFixture f;
+    bool reduced;
+  };
+  const Case cases[] = {
+      {"grey 1", make(PNG_COLOR_TYPE_GRAY, 1), true},
+      {"grey 4", make(PNG_COLOR_TYPE_GRAY, 4), true},
+      {"grey 16", make(PNG_COLOR_TYPE_GRAY, 16), true},
+      {"palette 2", make(PNG_COLOR_TYPE_PALETTE, 2, 4), true},
+      {"palette 8 with transparency", paletteWithAlpha, true},
+      {"RGB 8", make(PNG_COLOR_TYPE_RGB, 8), true},
+      {"grey with alpha", make(PNG_COLOR_TYPE_GRAY_ALPHA, 8), true},
+      {"RGBA 16 over white", rgbaOverWhite, true},
+      {"RGB 8 interlaced", make(PNG_COLOR_TYPE_RGB, 8, 0, true), false},
+  };
+  constexpr int kFactor = 4;
+  testing_support::TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.file("f.png");
+    ASSERT_TRUE(WriteAll(path, encodePng(c.f)));
+    PngReadOptions options;
+    options.sizeWanted = [](int width, int height, int *minWidth, int *minHeight) {
+      *minWidth = width / kFactor;
+      *minHeight = height / kFactor;
+    };
+    CodecSinks sinks;
+    DibHolder dib(ReadPngFile(path, options, nullptr));
+    ASSERT_TRUE(dib.dib) << sinks.errors.join("; ").toStdString();
+    const QImage whole = expectedPicture(c.f);
+    if (!c.reduced) {
+      EXPECT_EQ(MaxChannelDifference(DibToImage(dib.dib), whole), 0);
+      continue;
+    }
+    EXPECT_EQ(InfoOf(dib.dib).bitCount, 24);
+    QImage averaged((whole.width() + kFactor - 1) / kFactor, (whole.height() + kFactor - 1) / kFactor, QImage::Format_RGB32);
+    for (int y = 0; y < averaged.height(); ++y)
+      for (int x = 0; x < averaged.width(); ++x) {
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int v = y * kFactor; v < std::min(whole.height(), (y + 1) * kFactor); ++v)
+          for (int u = x * kFactor; u < std::min(whole.width(), (x + 1) * kFactor); ++u, ++n) {
+            const QRgb px = whole.pixel(u, v);
+            sum[0] += qRed(px);
+            sum[1] += qGreen(px);
+            sum[2] += qBlue(px);
+          }
+        averaged.setPixel(x, y, qRgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
+      }
+    EXPECT_EQ(MaxChannelDifference(DibToImage(dib.dib), averaged), 0);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writer
 

@@ -1,6 +1,7 @@
 // The temporary files of the safe writer: those that no live writer holds (their saver was killed)
 // go at the next save of the same file; those of a save still running and every file of another
 // naming stay. A large file, handed to the disk while it is written, ends as written or not at all.
+// An export's new file goes straight under its name, and a failed one leaves nothing.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -113,4 +114,44 @@ TEST(ReplaceFile, ALargeFileEndsAsWrittenOrLeavesTheOldOneWhateverStepFails) {
     EXPECT_TRUE(dir.read(QStringLiteral("big.tif")) == (ok ? expected : QByteArray("old")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.tif")});
   }
+}
+
+TEST(ReplaceFile, AnExportsNewFileIsWrittenUnderItsNameAndAnOldOneReplacedWhole) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(dir.write(QStringLiteral("old.jpg"), "old"));
+  ASSERT_TRUE(dir.write(QStringLiteral("linked.jpg"), "linked"));
+  ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("linked.jpg")), dir.file(QStringLiteral("link.jpg"))));
+  struct Case {
+    const char *name;
+    bool fail;              // the write fails half-way
+    QByteArray left;        // what the file holds afterwards (empty: none)
+    const char *readBack;   // the file whose content is checked
+  };
+  const Case cases[] = {
+      {"new.jpg", false, "written", "new.jpg"},
+      {"new.jpg", true, "written", "new.jpg"},  // written before: replaced through a temporary
+      {"fresh.jpg", true, "", "fresh.jpg"},     // a new file that fails leaves nothing
+      {"old.jpg", true, "old", "old.jpg"},
+      {"old.jpg", false, "written", "old.jpg"},
+      {"link.jpg", false, "written", "linked.jpg"},  // through the link, which stays
+  };
+  ReplaceFileWriter::ScopedExportWrites exportWrites;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " fail " << c.fail);
+    int writes = 0;
+    ScopedHook hook(ReplaceFileWriter::SetFaultHook, [&](ReplaceFileWriter::Operation op) {
+      return c.fail && op == ReplaceFileWriter::Operation::Write && ++writes == 2;
+    });
+    ReplaceFileWriter writer(dir.file(QLatin1String(c.name)));
+    ASSERT_TRUE(writer.open());
+    const bool ok = writer.write("writ", 4) && writer.write("ten", 3) && writer.commit();
+    EXPECT_EQ(ok, !c.fail);
+    if (!ok) writer.discard();
+    EXPECT_EQ(QFileInfo::exists(dir.file(QLatin1String(c.readBack))), !c.left.isEmpty());
+    if (!c.left.isEmpty()) EXPECT_EQ(dir.read(QLatin1String(c.readBack)), c.left);
+    // No temporary stays beside them.
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("link.jpg"))).isSymLink());
 }

@@ -96,6 +96,10 @@ TEST_F(AboutCheck, OpeningListsTheSitesAndTheLanguage) {
   ASSERT_EQ(sites->count(), 2);
   EXPECT_EQ(sites->currentIndex(), 0);
   EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("language"))->text(), QStringLiteral("Deutsch"));
+  // The translations come from a language file beside the program.
+  QStringList labels;
+  for (const QLabel *label : dialog.findChildren<QLabel *>()) labels << label->text();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Language file:")));
   EXPECT_TRUE(dialog.m_strVersion.startsWith(QStringLiteral("Quirvel Version 8.3 - ")));
   EXPECT_TRUE(dialog.m_strVersion.endsWith(QStringLiteral(" [Unicode]")));
   // The acknowledgements come from the program when the language file has none.
@@ -165,7 +169,7 @@ TEST_F(AboutCheck, AnUnreadableVersionDisablesTheCheckWithoutAMessage) {
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(dialog.findChild<QPushButton *>(QStringLiteral("checkVersion"))->isEnabled());
     EXPECT_EQ(dialog.findChild<QPlainTextEdit *>(QStringLiteral("credits"))->toPlainText(),
-              QStringLiteral("Unable to access Quirvel Web site.\n(not connected?\?\?)"));
+              QStringLiteral("Unable to access Quirvel Web site.\nThe computer may have no network connection, or the site does not answer."));
   }
 }
 
@@ -265,7 +269,7 @@ TEST_F(DebugDialog, TheReportFollowsWhatTheMachineHas) {
   facts.sessionBus = true;
   facts.joysticks = {QStringLiteral("/dev/input/js0")};
   const QList<SystemReportLine> more = BuildSystemReport(facts);
-  EXPECT_EQ(more[1].text, QStringLiteral("Using language DLL for Deutsch"));
+  EXPECT_EQ(more[1].text, QStringLiteral("Using the language file for Deutsch"));
   EXPECT_EQ(icon(more, QStringLiteral("  Session bus: Yes")), -1);
   EXPECT_EQ(icon(more, QStringLiteral("  Joystick devices: /dev/input/js0")), -1);
 }

@@ -461,6 +461,24 @@ TEST_F(AlbumSheet, ColourPageStoresGammaCommentsAndAsksBeforeRebuilding) {
   EXPECT_EQ(reread->fontTabs, MakeRichAlbum()->fontTabs);
 }
 
+// The sheet names no facility this system does not use (a drawing surface, a video player of
+// another system): no box offers them, and the album keeps the flags they stood for.
+TEST_F(AlbumSheet, ColourPageOffersNoForeignFacilityAndKeepsItsFlags) {
+  for (const std::uint32_t kept : {0u, std::uint32_t(AlbumFlag::DirectDraw | AlbumFlag::DirectShowVideo)}) {
+    album->SetFlagsLow((album->FlagsLow() & ~std::uint32_t(AlbumFlag::DirectDraw | AlbumFlag::DirectShowVideo)) | kept);
+    SheetRun run(*album);
+    auto *color = run.Open(run.sheet->ColorPage());
+    for (QAbstractButton *b : color->findChildren<QAbstractButton *>())
+      for (const char *word : {"Direct", "DLL"}) EXPECT_FALSE(b->text().contains(QLatin1String(word))) << b->text().toStdString();
+    EXPECT_EQ(FindControl(color, 1343), nullptr);
+    EXPECT_EQ(FindControl(color, 1348), nullptr);
+    Click(color, 1015);  // a change on the page, so that OK stores it
+    run.Press(ids::IDOK);
+    ASSERT_TRUE(run.Closed());
+    EXPECT_EQ(album->FlagsLow() & (AlbumFlag::DirectDraw | AlbumFlag::DirectShowVideo), kept);
+  }
+}
+
 TEST_F(AlbumSheet, WizardBuildsANewAlbumEndToEnd) {
   CQuirvelDoc fresh;
   fresh.OnNewDocument();

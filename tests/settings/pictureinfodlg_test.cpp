@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLabel>
@@ -641,6 +642,49 @@ TEST_F(PictureInfo, EveryModeKeepsItsControlsInsideTheDialog) {
     RunPictureInfoDialog(view, view->GetPictureAt(0), m.selection, m.readOnly);
     EXPECT_EQ(answer.count, 1);
   }
+}
+
+// A double-click on a date line: the first click opens the picker under the pointer, and the
+// second lands on the picker; on its frame, it once stepped the date a day on (the calendar
+// date edit took its frame for a spin box's up arrow). The date shown is the stored one however
+// often the picker is clicked; its arrow opens the calendar, and the time picker's arrows step.
+TEST_F(PictureInfo, ClicksOnThePickerLeaveTheDateAsStored) {
+  CQuirvelView *view = MakeAlbum();
+  MyPicture *a = view->GetPictureAt(0);
+  const QDateTime stored(QDate(2001, 2, 3), QTime(0, 0), Qt::UTC);
+  a->setCustomFieldTime(kFDate, std::int32_t(stored.toSecsSinceEpoch()), false);
+  a->setCustomFieldTime(kFTime, 13 * 3600, false);
+  view->SetCurrentPicture(a);
+  Open(view, ids::ID_PICTURE_INFORMATION, [&](CPictureInfoDlg &d) {
+    ClickLine(d.FieldList(), 1);
+    auto *picker = qobject_cast<CDateTimeCtrl *>(d.FieldEditors()->Editor());
+    ASSERT_NE(picker, nullptr);
+    QDateTimeEdit *edit = picker->Edit();
+    const int w = edit->width(), h = edit->height();
+    for (const QPoint at : {QPoint(1, 1), QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(2, h / 2)}) {
+      QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+      EXPECT_EQ(edit->dateTime(), stored) << at.x() << "," << at.y();
+    }
+    // The arrow at the right end opens the calendar.
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(w - 4, h / 2));
+    QWidget *calendar = edit->calendarWidget() ? edit->calendarWidget()->window() : nullptr;
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    calendar->hide();
+    EXPECT_EQ(edit->dateTime(), stored);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(a->findCustomField(kFDate)->lTime, stored.toSecsSinceEpoch());
+
+    // The time picker keeps its arrows: the upper one steps the time on.
+    ClickLine(d.FieldList(), 2);
+    auto *time = qobject_cast<CDateTimeCtrl *>(d.FieldEditors()->Editor());
+    ASSERT_NE(time, nullptr);
+    QDateTimeEdit *clock = time->Edit();
+    clock->setCurrentSection(QDateTimeEdit::HourSection);
+    QTest::mouseClick(clock, Qt::LeftButton, Qt::NoModifier, QPoint(clock->width() - 4, 3));
+    EXPECT_EQ(clock->time(), QTime(14, 0));
+  });
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "core/valueforms.h"
 #include "platform/messageservice.h"
 #include "platform/profilestore.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "settings/albuminfosheet.h"
 #include "settings/setuppages.h"
@@ -37,6 +38,7 @@
 #include "tests/core/albumfixtures.h"
 #include "tests/settings/sheetcontrols.h"
 #include "tests/support/testsupport.h"
+#include "tests/windows/printing/fakeprinter.h"
 #include "windows/controls/colorbutton.h"
 #include "windows/ctrlid.h"
 #include "windows/fontchooser.h"
@@ -44,6 +46,7 @@
 
 namespace {
 
+using print_test::PrinterWithMargins;
 using testing_support::MessageRecorder;
 using testing_support::ScopedProfile;
 
@@ -113,7 +116,11 @@ class QuickClock : public TransitionClock {
 // An extension as the loader would give it.
 class FakeXtension : public QuirvelXtension {
  public:
-  FakeXtension(const QString &name, bool loaded) : loaded(loaded) { m_strName = name; }
+  FakeXtension(const QString &name, const QString &path, bool loaded) : loaded(loaded) {
+    m_strName = name;
+    m_strPath = path;
+    if (!loaded) m_strLoadError = QStringLiteral("It is broken.");
+  }
   bool IsLoaded() const override { return loaded; }
   bool loaded;
 };
@@ -143,8 +150,10 @@ class SetupSheet : public ::testing::Test {
     Services().createTransitionEngine = nullptr;
     qDeleteAll(theApp.m_plugins);
     theApp.m_plugins.clear();
+    theApp.m_pluginFailures.clear();
     theApp.recent().pFavorites.reset();
     Services().chooseFileToOpen = nullptr;
+    Services().chooseFileToOpenIn = nullptr;
   }
 
   std::unique_ptr<CSetupPropSheet> Open(int first = 0) {
@@ -224,7 +233,7 @@ TEST_F(SetupSheet, EveryControlOfEveryPageReachesTheProfileOnOk) {
     map[2].dwButtons = 0x5;
     return true;
   };
-  SetupHooks().printerMargins = [] { return std::optional<QMarginsF>(QMarginsF(42, 45, 49, 44)); };
+  ScopedHook fakePrinter(SetPrinterMetricsSource, PrinterWithMargins(42, 45, 49, 44));
   Services().chooseFileToOpen = [](QWidget *, const QString &, const QStringList &) {
     return QStringLiteral("/opt/photo editor/edit");
   };
@@ -654,14 +663,15 @@ TEST_F(SetupSheet, FavouritesKeepThePageOrderOnceEach) {
 }
 
 TEST_F(SetupSheet, MinMarginsRoundTheUnprintableMarginsOrBeepWithoutAPrinter) {
-  SetupHooks().printerMargins = [] { return std::optional<QMarginsF>(QMarginsF(42, 45, 49, 44)); };
+  std::optional<PrinterDeviceMetrics> installed = *PrinterWithMargins(42, 45, 49, 44)();
+  ScopedHook source(SetPrinterMetricsSource, [&] { return installed; });
   auto sheet = Open();
   auto *printer = Visit(*sheet, sheet->PrinterPage());
   Click(printer, 1444);
   QStringList margins;
   for (int id : {1047, 1044, 1049, 1102}) margins << Find<QLineEdit>(printer, id)->text();
   EXPECT_EQ(margins, (QStringList{"4", "5", "5", "4"}));
-  SetupHooks().printerMargins = [] { return std::optional<QMarginsF>(); };
+  installed.reset();
   Type(printer, 1047, QStringLiteral("9"));
   Click(printer, 1444);
   EXPECT_EQ(Find<QLineEdit>(printer, 1047)->text(), QStringLiteral("9"));
@@ -669,11 +679,13 @@ TEST_F(SetupSheet, MinMarginsRoundTheUnprintableMarginsOrBeepWithoutAPrinter) {
 }
 
 TEST_F(SetupSheet, ExtensionsAreAddedAndRemovedAtOnce) {
-  theApp.m_plugins << new FakeXtension(QStringLiteral("Duo"), true);
-  QHash<QuirvelXtension *, QString> paths;
-  paths.insert(theApp.m_plugins[0], QStringLiteral("/plugins/QPX_Duo.so"));
-  QString chosen;
-  Services().chooseFileToOpen = [&](QWidget *, const QString &, const QStringList &) { return chosen; };
+  theApp.m_plugins << new FakeXtension(QStringLiteral("Duo"), QStringLiteral("/plugins/QPX_Duo.so"), true);
+  theApp.m_pluginFailures = {{QStringLiteral("/plugins/QPX_Old.so"), QStringLiteral("It needs Quirvel 9.0 or later.")}};
+  QString chosen, folderShown;
+  Services().chooseFileToOpenIn = [&](QWidget *, const QString &, const QStringList &, const QString &folder) {
+    folderShown = folder;
+    return chosen;
+  };
   {
     auto sheet = Open();
     auto *page = Visit(*sheet, sheet->QPXPage());
@@ -682,27 +694,33 @@ TEST_F(SetupSheet, ExtensionsAreAddedAndRemovedAtOnce) {
   }
   SetupHooks().loadXtension = [&](const QString &path) -> QuirvelXtension * {
     const QString name = path.section(QLatin1Char('_'), 1).section(QLatin1Char('.'), 0, 0);
-    auto *x = new FakeXtension(name, !path.contains(QStringLiteral("Broken")));
-    paths.insert(x, path);
-    return x;
+    return new FakeXtension(name, path, !path.contains(QStringLiteral("Broken")));
   };
-  SetupHooks().xtensionPath = [&](QuirvelXtension *x) { return paths.value(x); };
+  SetupHooks().xtensionFolder = [] { return QStringLiteral("/plugins"); };
   auto sheet = Open();
   auto *page = Visit(*sheet, sheet->QPXPage());
   ASSERT_EQ(page->List()->count(), 1);
   EXPECT_EQ(Find<QLineEdit>(page, 1294)->text(), QStringLiteral("Duo (/plugins/QPX_Duo.so)"));
   EXPECT_FALSE(Find<QPushButton>(page, 1217)->isEnabled());
+  // What did not load at start-up is listed with its reason.
+  ASSERT_EQ(page->FailedList()->count(), 1);
+  EXPECT_EQ(page->FailedList()->item(0)->text(), QStringLiteral("QPX_Old.so: It needs Quirvel 9.0 or later."));
+  EXPECT_TRUE(page->FailedList()->isVisibleTo(page));
   const struct {
     const char *path;
     const char *message;
     int count;
   } cases[] = {{"/other/QPX_Duo.so", "This is QPX is already loaded !", 1},
-               {"/plugins/QPX_Broken.so", "This is not a valid QPX file !\n(other possible cause: the QPX needs a newer version of Quirvel)", 1},
+               {"/plugins/QPX_Broken.so",
+                "This is not a valid QPX file !\n(other possible cause: the QPX needs a newer version of Quirvel)\n\n"
+                "It is broken.",
+                1},
                {"/plugins/QPX_Vir.so", nullptr, 2}};
   for (const auto &c : cases) {
     messages.shown.clear();
     chosen = QString::fromLatin1(c.path);
     Click(page, 1212);
+    EXPECT_EQ(folderShown, QStringLiteral("/plugins")) << "the chooser opens in the plug-in folder";
     EXPECT_EQ(Texts(messages.shown), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{}) << c.path;
     EXPECT_EQ(page->List()->count(), c.count) << c.path;
     EXPECT_EQ(theApp.m_plugins.size(), c.count) << c.path;

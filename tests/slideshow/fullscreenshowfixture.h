@@ -16,6 +16,7 @@
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionservices.h"
+#include "tests/slideshow/showreads.h"
 #include "tests/slideshow/transitiontestkit.h"
 #include "tests/support/testsupport.h"
 #include "tests/windows/viewtest.h"
@@ -73,6 +74,9 @@ class FullScreenShow : public ViewFixture {
   CQuirvelView *ThreePictures() {
     return Album({{"a.jpg", {80, 60}, Qt::red}, {"b.jpg", {640, 480}, Qt::green}, {"c.jpg", {100, 50}, Qt::blue}});
   }
+
+  // Events processed and the window's reads waited for.
+  static void Flush() { FlushWithReads([] { ViewFixture::Flush(); }); }
 
   // Runs a command in the album window as its menu or key does.
   CFullScreenWnd *Start(CQuirvelView *view, int command) {

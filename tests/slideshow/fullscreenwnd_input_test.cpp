@@ -32,6 +32,7 @@
 #include "tests/slideshow/fullscreenshowfixture.h"
 #include "tests/slideshow/joystickfeed.h"
 #include "tests/support/testsupport.h"
+#include "windows/fullcommentpopup.h"
 #include "windows/menulocalize.h"
 #include "windows/quirvelview.h"
 
@@ -78,7 +79,7 @@ TEST_F(FullScreenShow, KeysOfTheTableDriveTheWindow) {
       {"H fits the height", Qt::Key_H, Qt::NoModifier, [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 8; }},
       {"V fits the width", Qt::Key_V, Qt::NoModifier, [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 9; }},
       {"Z zooms in from the fitted size", Qt::Key_Z, Qt::NoModifier,
-       [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 12 && w->ShownSize() == QSize(1280, 960); }},
+       [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 12 && w->ShownSize() == QSize(640, 480); }},
       {"Shift+Ctrl+Z zooms out", Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier,
        [](CFullScreenWnd *w, CQuirvelDoc *) { return w->DisplayMode() == 12 && w->ShownSize().width() <= 320; }},
       {"Ctrl+Z does nothing", Qt::Key_Z, Qt::ControlModifier,
@@ -102,6 +103,7 @@ TEST_F(FullScreenShow, KeysOfTheTableDriveTheWindow) {
   };
   CQuirvelView *view = ThreePictures();
   CQuirvelDoc *album = view->GetAlbum();
+  album->GetPictureByIndex(1)->sComment = QStringLiteral("Green field");  // Shift+C has something to show
   for (const KeyCase &c : cases) {
     SCOPED_TRACE(c.name);
     theApp.slideshow().nSlideshowMode = 0;
@@ -121,6 +123,34 @@ TEST_F(FullScreenShow, KeysOfTheTableDriveTheWindow) {
     Flush();
   }
   theApp.slideshow().nSlideshowMode = 0;
+}
+
+// Shift+C and a click on the caption show the full comment; a picture without one opens no empty box.
+TEST_F(FullScreenShow, FullCommentOpensOnlyWhenThereIsOne) {
+  CQuirvelView *view = ThreePictures();
+  CQuirvelDoc *album = view->GetAlbum();
+  album->sDSFullComment = QStringLiteral("%FC");
+  album->GetPictureByIndex(1)->sComment = QStringLiteral("Green field\nat noon");
+  theApp.slideshow().nSlideshowMode = 0;
+  CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->ShownPicture(), album->GetPictureByIndex(0));
+  Press(w, Qt::Key_C, Qt::ShiftModifier);
+  EXPECT_EQ(w->InfoPopup(), nullptr);
+  EXPECT_EQ(theApp.slideshow().pInfoPopup, nullptr);
+  EXPECT_TRUE(w->OnFullScreenCommand(ids::ID_FS_INFO_POPUP_STRIP));
+  EXPECT_EQ(w->InfoPopup(), nullptr);
+  Press(w, Qt::Key_Space);
+  ASSERT_EQ(w->ShownPicture(), album->GetPictureByIndex(1));
+  Press(w, Qt::Key_C, Qt::ShiftModifier);
+  auto *popup = qobject_cast<CFullCommentPopup *>(w->InfoPopup());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->Text(), QStringLiteral("Green field\nat noon"));
+  popup->close();
+  Flush();
+  w->OnQuitSlideshow();
+  Flush();
 }
 
 TEST_F(FullScreenShow, EveryCommandOfTheKeyTableHasAHandler) {
@@ -249,6 +279,7 @@ TEST_F(FullScreenShow, CaptionStripMenuAndLinkByMouse) {
   CQuirvelDoc *album = view->GetAlbum();
   MyPicture *picture = album->GetPictureByIndex(0);
   picture->sURL = QStringLiteral("https://pictures.invalid/a");
+  picture->sComment = QStringLiteral("Red");
   QList<QUrl> opened;
   UrlOpener previous = SetUrlOpener([&](const QUrl &url) {
     opened << url;
@@ -441,6 +472,7 @@ TEST_F(FullScreenJoystickShow, JoystickDrivesAWholeShow) {
   EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(1));
   Feed(w, feed, {Button(0, false)});
   // Zoomed in on the large picture, the stick pushed right pans to the right.
+  Press(w, Qt::Key_Z);
   Press(w, Qt::Key_Z);
   ASSERT_EQ(w->ShownSize(), QSize(1280, 960));
   const int x = w->Origin().x();

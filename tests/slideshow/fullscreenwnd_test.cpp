@@ -67,12 +67,18 @@ TEST_F(FullScreenShow, WholeShowByKeysAndMouse) {
   EXPECT_EQ(w->ShownSize(), QSize(320, 240));
   EXPECT_TRUE(Near(At(w, 300, 200), Qt::green));
 
-  // Zoom in from the fitted picture: 2:1, which stays (mode 12), from the same corner.
+  // Zoom in from the fitted picture (1:2): the next step, 1:1, which stays (mode 12); out again
+  // gives the fitted size back, and in twice 2:1.
+  Press(w, Qt::Key_Z);
+  EXPECT_EQ(w->ZoomStep(), 1);
+  EXPECT_EQ(w->DisplayMode(), 12);
+  EXPECT_EQ(w->ShownSize(), QSize(640, 480));
+  Press(w, Qt::Key_Z, Qt::ShiftModifier);
+  EXPECT_EQ(w->ShownSize(), QSize(320, 240));
+  Press(w, Qt::Key_Z);
   Press(w, Qt::Key_Z);
   EXPECT_EQ(w->ZoomStep(), 2);
-  EXPECT_EQ(w->DisplayMode(), 12);
   EXPECT_EQ(w->ShownSize(), QSize(1280, 960));
-  EXPECT_EQ(w->Origin(), QPoint(0, 0));
   Press(w, Qt::Key_Z, Qt::ShiftModifier);
   EXPECT_EQ(w->ZoomStep(), 1);
   EXPECT_EQ(w->ShownSize(), QSize(640, 480));
@@ -164,6 +170,53 @@ TEST_F(FullScreenShow, DisplayModesLayOutThePicture) {
   // Z with Ctrl alone does nothing.
   Press(w, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w->ZoomStep(), 1);
+  // From a fitted factor between two steps (900:300 here, then 1200:500) the keys step to the
+  // steps around it, and zooming back across it stops at it again: Z and Shift+Z undo each other.
+  struct Zoom {
+    Qt::KeyboardModifiers modifiers;
+    QSize shown;
+  };
+  const struct {
+    const char *what;
+    MyPicture *picture;
+    std::vector<Zoom> zooms;
+  } fitted[] = {
+      {"3:1 fitted exactly", album->GetPictureByIndex(0),
+       {{Qt::NoModifier, {1600, 1200}}, {Qt::ShiftModifier, {1200, 900}}, {Qt::ShiftModifier, {800, 600}}}},
+      {"12:5 fitted", album->GetPictureByIndex(2),
+       {{Qt::NoModifier, {1500, 600}},
+        {Qt::ShiftModifier, {1200, 480}},
+        {Qt::ShiftModifier, {1000, 400}},
+        {Qt::NoModifier, {1200, 480}},
+        {Qt::NoModifier, {1500, 600}},
+        {Qt::NoModifier, {2000, 800}}}},
+      {"3:4 fitted", album->GetPictureByIndex(3),
+       {{Qt::ShiftModifier, {800, 250}}, {Qt::NoModifier, {1200, 375}}, {Qt::NoModifier, {1600, 500}},
+        {Qt::ShiftModifier, {1200, 375}}}},
+  };
+  for (const auto &f : fitted) {
+    SCOPED_TRACE(f.what);
+    w->ShowPicture(f.picture, false, false, false);
+    Press(w, Qt::Key_F);
+    ASSERT_EQ(w->DisplayMode(), 1);
+    for (const Zoom &z : f.zooms) {
+      Press(w, Qt::Key_Z, z.modifiers);
+      EXPECT_EQ(w->ShownSize(), z.shown);
+      EXPECT_EQ(w->DisplayMode(), 12);
+    }
+    // In and out again: the fitted picture where it was, centred.
+    Press(w, Qt::Key_F);
+    const QPoint fitted = w->Origin();
+    const QSize fittedSize = w->ShownSize();
+    Press(w, Qt::Key_Z);
+    Press(w, Qt::Key_Z);
+    Press(w, Qt::Key_Z, Qt::ShiftModifier);
+    Press(w, Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(w->ShownSize(), fittedSize);
+    EXPECT_EQ(w->Origin(), fitted);
+  }
+  w->ShowPicture(album->GetPictureByIndex(0), false, false, false);
+  w->ApplyDisplayMode(0, true, false);
   // Fit height and width keep the picture at the left and top edge.
   Press(w, Qt::Key_H);
   EXPECT_EQ(w->ShownSize(), QSize(1200, 900));
@@ -327,7 +380,11 @@ TEST_F(FullScreenShow, HistoryKeepsTheLast250) {
   CQuirvelView *view = Album({{"0.jpg", {40, 30}, Qt::red}, {"1.jpg", {40, 30}, Qt::green}});
   CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
   ASSERT_NE(w, nullptr);
-  for (int i = 0; i < 260; ++i) w->ShowNextPicture(false, nullptr);
+  // Each step waits for its picture to be read before it is taken.
+  for (int i = 0; i < 260; ++i) {
+    w->ShowNextPicture(false, nullptr);
+    ASSERT_TRUE(w->WaitForReads());
+  }
   EXPECT_EQ(w->HistorySize(), CFullScreenWnd::kHistoryLimit);
   w->OnFullScreenCommand(ids::ID_GO_BACK);
   EXPECT_EQ(w->HistorySize(), CFullScreenWnd::kHistoryLimit - 1);
@@ -407,6 +464,72 @@ TEST_F(FullScreenShow, MissingPictureIsToldAndTheShowGoesOn) {
     Press(w, Qt::Key_S);
     Press(w, Qt::Key_Escape);
   }
+}
+
+// Bit 0x10 of UseNavigation keeps the load error to itself during a slideshow only: a picture
+// viewed alone (View picture) still says why it is not shown; bit 0x80 keeps it quiet everywhere.
+TEST_F(FullScreenShow, TheQuietBitSilencesLoadErrorsOnlyInASlideshow) {
+  CQuirvelView *view = ThreePictures();
+  CQuirvelDoc *album = view->GetAlbum();
+  MyPicture *missing = album->GetPictureByIndex(1);
+  ASSERT_TRUE(QFile::remove(album->ResolvePicturePath(missing)));
+  const struct {
+    const char *what;
+    int navigation;
+    int command;
+    bool told;
+  } cases[] = {
+      {"slideshow, quiet in shows", 0x13, ids::ID_SLIDESHOW, false},
+      {"one picture, quiet in shows", 0x13, ids::ID_VIEW_PICTURE, true},
+      {"one picture", 0x03, ids::ID_VIEW_PICTURE, true},
+      {"slideshow", 0x03, ids::ID_SLIDESHOW, true},
+      {"one picture, quiet everywhere", 0x83, ids::ID_VIEW_PICTURE, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    theApp.settings().nUseNavigation = c.navigation;
+    theApp.slideshow().nSlideshowMode = 0;
+    view->SetCurrentPicture(missing);
+    QStringList messages;
+    ScopedMessageHandler answer([&](const MessageRequest &r) {
+      messages << r.text;
+      return int(mb::IDOK);
+    });
+    CFullScreenWnd *w = Start(view, c.command);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ShownPicture(), missing);
+    EXPECT_EQ(messages.size(), c.told ? 1 : 0);
+    if (c.told && !messages.isEmpty()) EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot load '")));
+    Press(w, Qt::Key_Escape);
+  }
+}
+
+// The scrolling keys move the picture by even amounts: an odd LineScroll or PageScroll is raised to
+// the next even number when the window opens, and the keys move by that.
+TEST_F(FullScreenShow, OddScrollStepsAreRaisedToEven) {
+  CQuirvelView *view = ThreePictures();
+  CQuirvelDoc *album = view->GetAlbum();
+  const struct {
+    int line, page;
+    int lineAfter, pageAfter;
+  } cases[] = {{1, 10, 2, 10}, {3, 7, 4, 8}, {4, 9, 4, 10}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    theApp.settings().nLineScroll = c.line;
+    theApp.settings().nPageScroll = c.page;
+    theApp.slideshow().nSlideshowMode = 0;
+    view->SetCurrentPicture(album->GetPictureByIndex(1));  // 640 x 480, larger than the window
+    CFullScreenWnd *w = Start(view, ids::ID_VIEW_PICTURE);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(theApp.settings().nLineScroll, c.lineAfter);
+    EXPECT_EQ(theApp.settings().nPageScroll, c.pageAfter);
+    Press(w, Qt::Key_I);  // 1:1
+    const QPoint start = w->Origin();
+    Press(w, Qt::Key_Right);
+    EXPECT_EQ(w->Origin(), start + QPoint(c.lineAfter, 0));
+    Press(w, Qt::Key_Escape);
+  }
+  theApp.settings().nLineScroll = 2;
 }
 
 TEST_F(FullScreenShow, ShownPictureDeletedAndAlbumClosedUnderTheShow) {

@@ -1,14 +1,13 @@
-// The page view of the full-screen window: the table of the show's own links, and a page of an
-// album shown in a show, whose links are clicked as a user clicks them: the show's links step it,
-// a page on disk opens in the view, a site opens only in the desktop's browser, and nothing of the
-// network is read. Leaves a picture of the show with its page in the test output.
+// The page view of the full-screen window: the table of the show's own links; a page of an album
+// shown in a show with an engine of the tests, whose links steer the show, and whose view stays
+// with the window between pages; and one show on the browser engine itself, where the page's
+// style applies and a click on one of its links steps the show. Leaves a picture of the show with
+// its page in the test output.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtGui/QTextBlock>
-#include <QtGui/QTextCursor>
-#include <QtGui/QTextDocument>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -22,6 +21,9 @@
 #include "slideshow/slideshowmedia.h"
 #include "tests/slideshow/mediashowfixture.h"
 #include "tests/support/testsupport.h"
+#include "tests/windows/fakehtmlengine.h"
+#include "tests/windows/htmlpagetest.h"
+#include "windows/htmlview/htmlview.h"
 #include "windows/quirvelview.h"
 
 namespace {
@@ -87,121 +89,122 @@ constexpr int kWidth = 480, kHeight = 360;
 class PageShow : public media_show::MediaShowFixture {
  protected:
   PageShow() : MediaShowFixture(kWidth, kHeight) {}
-  void SetUp() override {
-    MediaShowFixture::SetUp();
-    m_savedHooks = TheHtmlViewHooks();
-    TheHtmlViewHooks().openExternal = [this](const QUrl &url) {
-      external << url;
-      return true;
-    };
-  }
-  void TearDown() override {
-    TheHtmlViewHooks() = m_savedHooks;
-    MediaShowFixture::TearDown();
-  }
   QString WriteText(const QString &name, const QString &text) { return WriteFile(name, text.toUtf8()); }
   // An album of a page between pictures: a.jpg, page.html, b.jpg, c.jpg.
   CQuirvelView *AlbumWithPage() {
     const QString a = WriteJpeg(QStringLiteral("a.jpg"), 80, 60, Qt::red);
-    WriteText(QStringLiteral("page2.html"), QStringLiteral("<html><body><p>The second page</p></body></html>"));
+    WriteText(QStringLiteral("style.css"), QStringLiteral("body { background: rgb(0, 128, 255); margin: 0 }"
+                                                          " a { display: block; width: 300px; height: 40px }"));
     const QString page = WriteText(
         QStringLiteral("page.html"),
-        QStringLiteral("<html><head><script>document.title='ran'</script></head><body>"
-                       "<h1>Our holiday</h1><p><img src=\"a.jpg\" width=\"80\" height=\"60\">"
-                       "<img src=\"http://127.0.0.1:9/tracker.png\"></p>"
-                       "<p><a href=\"quirvel://picture=4\">last</a> <a href=\"quirvel://gotopic=A.JPG/\">first</a> "
-                       "<a href=\"page2.html\">more</a> <a href=\"https://example.org/trip\">site</a> "
-                       "<a href=\"javascript:alert(1)\">script</a></p></body></html>"));
+        QStringLiteral("<html><head><title>Our holiday</title><link rel=\"stylesheet\" href=\"style.css\"></head>"
+                       "<body><h1>Our holiday</h1><p><img src=\"a.jpg\" width=\"80\" height=\"60\"></p>"
+                       "<a id=\"last\" href=\"quirvel://picture=4\">last</a>"
+                       "<a id=\"first\" href=\"quirvel://gotopic=A.JPG/\">first</a></body></html>"));
     CQuirvelView *view = NewAlbumView();
     AddFilesByDialog(view, {a, page, WriteJpeg(QStringLiteral("b.jpg"), 80, 60, Qt::green),
                             WriteJpeg(QStringLiteral("c.jpg"), 80, 60, Qt::blue)});
     view->GetAlbum()->llAlbumFlags = AlbumFlag::Default;
     return view;
   }
-  // Clicks the link whose text is given, where the view shows it.
-  static void ClickLink(CMyHTMLView *page, const QString &text) {
-    QTextCursor found = page->document()->find(text);
-    ASSERT_FALSE(found.isNull()) << text.toStdString();
-    found.setPosition(found.selectionStart() + 1);
-    const QPoint at = page->cursorRect(found).center();
-    QTest::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    Flush();
-  }
-
-  QList<QUrl> external;
-
- private:
-  HtmlViewHooks m_savedHooks;
+  static CHtmlView *PageView(CFullScreenWnd *w) { return w->findChild<CHtmlView *>(); }
 };
 
-TEST_F(PageShow, APageIsShownAndItsLinksSteerTheShow) {
+// A page's widget that uses every key it gets.
+struct KeyEater : QWidget {
+  using QWidget::QWidget;
+  void keyPressEvent(QKeyEvent *event) override {
+    event->accept();
+    ++eaten;
+  }
+  int eaten = 0;
+};
+
+class PageShowFake : public PageShow {
+ protected:
+  fake_html::Engine engine;
+};
+
+TEST_F(PageShowFake, APageIsShownAndItsViewStaysWithTheWindowBetweenPages) {
   CQuirvelView *view = AlbumWithPage();
   CQuirvelDoc *album = view->GetAlbum();
   MyPicture *page = album->GetPictureByIndex(1);
   ASSERT_EQ(page->Kind(), PictureKind::Html);
-  CFullScreenWnd *w = ShowFrom(view, 1);
+  EXPECT_EQ(engine.created, 0);
+  CFullScreenWnd *w = ShowFrom(view, 0);
   ASSERT_NE(w, nullptr);
-  auto *html = w->findChild<CMyHTMLView *>();
-  ASSERT_NE(html, nullptr);
-  EXPECT_TRUE(html->isVisible());
-  EXPECT_TRUE(html->toPlainText().contains(QStringLiteral("Our holiday")));
-  // The page's script never ran, and its local picture was read from disk.
-  EXPECT_FALSE(html->toPlainText().contains(QStringLiteral("ran")));
-  const QVariant picture = html->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("a.jpg")));
-  EXPECT_TRUE(picture.isValid());
-  // Nothing of the network is read: a picture from a site loads as nothing.
-  EXPECT_FALSE(html->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:9/x.png"))).isValid());
-  QDir(testing_support::testOutputDir()).mkpath(QStringLiteral("."));
-  w->grab().save(QDir(testing_support::testOutputDir()).filePath(QStringLiteral("show-html-page.png")));
-
-  // A click on a link of the scheme, with the file name in other letters than the album's.
-  ClickLink(html, QStringLiteral("first"));
-  EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(0));
-  EXPECT_EQ(w->findChild<CMyHTMLView *>(), nullptr);  // the page went with its picture
-
+  // A show without a page shown has not started the engine.
+  EXPECT_EQ(engine.created, 0);
+  EXPECT_EQ(PageView(w), nullptr);
   w->OnFullScreenCommand(ids::ID_NEXT_PICTURE);
   Flush();
   ASSERT_EQ(w->ShownPicture(), page);
-  html = w->findChild<CMyHTMLView *>();
+  CHtmlView *html = PageView(w);
   ASSERT_NE(html, nullptr);
-  ClickLink(html, QStringLiteral("last"));
-  EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(3));
+  EXPECT_TRUE(html->isVisible());
+  EXPECT_EQ(html->geometry(), QRect(0, 1, kWidth, kHeight - w->nCaptionHeight - 3));
+  ASSERT_EQ(engine.created, 1);
+  EXPECT_EQ(engine.Last()->loads.back(), htmlengine::LocalUrl(album->ResolvePicturePath(page)));
+
+  // The page goes with its picture; the view, empty and hidden, stays for the next page.
+  w->OnFullScreenCommand(ids::ID_NEXT_PICTURE);
+  Flush();
+  EXPECT_EQ(PageView(w), html);
+  EXPECT_FALSE(html->isVisible());
+  EXPECT_EQ(engine.Last()->loads.back(), QUrl(QStringLiteral("about:blank")));
+  w->OnFullScreenCommand(ids::ID_PREVIOUS_PICTURE);
+  Flush();
+  ASSERT_EQ(w->ShownPicture(), page);
+  EXPECT_EQ(PageView(w), html);
+  EXPECT_TRUE(html->isVisible());
+  EXPECT_EQ(engine.created, 1);
+  // The step's own refresh of the display mode leaves the coming page alone (a reload then took
+  // the view back to the empty page); once the page stands, display-mode keys refresh it.
+  EXPECT_TRUE(engine.Last()->reloads.isEmpty());
+  engine.Last()->host->LoadFinished(true);
+  EXPECT_TRUE(html->PageLoaded());
+  QTest::keyClick(w, Qt::Key_F);
+  Flush();
+  EXPECT_EQ(engine.Last()->reloads.size(), 1);
+
+  // Keys the page uses stay with it; Escape ends the show even from inside the page, and from
+  // what the engine puts inside its widget later.
+  auto *inside = new KeyEater(engine.Last()->widget);
+  QTest::keyClick(inside, Qt::Key_Space);
+  Flush();
+  ASSERT_EQ(CFullScreenWnd::Instance(), w);
+  EXPECT_EQ(w->ShownPicture(), page);
+  EXPECT_EQ(inside->eaten, 1);
+  QTest::keyClick(inside, Qt::Key_Escape);
+  EXPECT_EQ(inside->eaten, 1);
+  Flush();
+  EXPECT_EQ(CFullScreenWnd::Instance(), nullptr);
 }
 
-TEST_F(PageShow, LinksByTheirKind) {
+TEST_F(PageShowFake, LinksOfTheShowsScheme) {
   CQuirvelView *view = AlbumWithPage();
   CQuirvelDoc *album = view->GetAlbum();
   MyPicture *page = album->GetPictureByIndex(1);
   const struct {
     const char *href;
     int shownAfter;  // index of the picture shown afterwards; -1: the show ended
-    const char *external;
   } cases[] = {
-      {"quirvel://picture=+1", 2, ""},
-      {"quirvel://Picture=-1", 0, ""},
-      {"quirvel://picture=+0", 1, ""},
-      {"quirvel://picture=9", 1, ""},   // beyond the last picture: nothing
-      {"quirvel://picture=-5", 1, ""},  // before the first: nothing
-      {"quirvel://gotopic=c.jpg/", 3, ""},
-      {"quirvel://gotopic=none.jpg/", 1, ""},
-      {"quirvel://album=other.alb", 1, ""},
-      {"https://example.org/trip", 1, "https://example.org/trip"},
-      {"mailto:someone@example.org", 1, "mailto:someone@example.org"},
-      {"javascript:alert(1)", 1, ""},
-      {"quirvel://picture=0", -1, ""},
+      {"quirvel://picture=+1", 2},  {"quirvel://Picture=-1", 0},        {"quirvel://picture=+0", 1},
+      {"quirvel://picture=9", 1},   {"quirvel://picture=-5", 1},        {"quirvel://gotopic=c.jpg/", 3},
+      {"quirvel://gotopic=none.jpg/", 1}, {"quirvel://album=other.alb", 1}, {"quirvel://", 1},
+      {"quirvel://picture=0", -1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.href);
-    external.clear();
     CFullScreenWnd *w = CFullScreenWnd::Instance() ? CFullScreenWnd::Instance() : ShowFrom(view, 1);
     ASSERT_NE(w, nullptr);
     if (w->ShownPicture() != page) {
       w->ShowNextPicture(false, page);
       Flush();
     }
-    auto *html = w->findChild<CMyHTMLView *>();
-    ASSERT_NE(html, nullptr);
-    html->FollowLink(QString::fromUtf8(c.href));
+    ASSERT_NE(engine.Last(), nullptr);
+    // As the page's click hands it over.
+    engine.Last()->host->ProgramLink(QString::fromUtf8(c.href));
     Flush();
     if (c.shownAfter < 0) {
       EXPECT_EQ(CFullScreenWnd::Instance(), nullptr);
@@ -209,28 +212,40 @@ TEST_F(PageShow, LinksByTheirKind) {
       ASSERT_EQ(CFullScreenWnd::Instance(), w);
       EXPECT_EQ(w->ShownPicture(), album->GetPictureByIndex(c.shownAfter));
     }
-    if (*c.external)
-      EXPECT_EQ(external, QList<QUrl>{QUrl(QString::fromUtf8(c.external))});
-    else
-      EXPECT_TRUE(external.isEmpty());
   }
 }
 
-TEST_F(PageShow, APageOnDiskOpensInTheView) {
+TEST_F(PageShow, APageWithItsStyleInARunningShowAndALinkThatStepsIt) {
+  testing_support::AllowBrowserEngine();
   CQuirvelView *view = AlbumWithPage();
+  CQuirvelDoc *album = view->GetAlbum();
   CFullScreenWnd *w = ShowFrom(view, 1);
   ASSERT_NE(w, nullptr);
-  auto *html = w->findChild<CMyHTMLView *>();
+  CHtmlView *html = PageView(w);
   ASSERT_NE(html, nullptr);
-  ClickLink(html, QStringLiteral("more"));
-  EXPECT_TRUE(html->toPlainText().contains(QStringLiteral("The second page")));
-  EXPECT_EQ(html->source().fileName(), QStringLiteral("page2.html"));
-  EXPECT_TRUE(external.isEmpty());
-  EXPECT_EQ(w->ShownPicture(), view->GetAlbum()->GetPictureByIndex(1));
-  // Stepping on takes the view away with its page.
+  QSignalSpy loaded(html, &CHtmlView::loadFinished);
+  ASSERT_TRUE(html->PageLoaded() || loaded.wait(30000)) << html->Failure().toStdString();
+  // The style sheet's colour, where the page lies in the window, after the engine has drawn it.
+  const QPoint inPage = html->geometry().bottomRight() - QPoint(10, 10);
+  QImage shot;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    shot = w->grab().toImage();
+    return shot.pixelColor(inPage) == QColor(0, 128, 255);
+  }, 10000));
+  shot.save(QDir(testing_support::testOutputDir()).filePath(QStringLiteral("show-html-page.png")));
+  EXPECT_EQ(html->Title(), QStringLiteral("Our holiday"));
+
+  // A click on the page's link, as a user clicks: the file name in other letters than the album's.
+  ASSERT_TRUE(html_test::ClickElement(html, QStringLiteral("first")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->ShownPicture() == album->GetPictureByIndex(0); }, 10000));
+  EXPECT_FALSE(html->isVisible());
+  // Back on the page, drawn again: the same view, its engine warm.
   w->OnFullScreenCommand(ids::ID_NEXT_PICTURE);
   Flush();
-  EXPECT_EQ(w->findChild<CMyHTMLView *>(), nullptr);
+  EXPECT_EQ(PageView(w), html);
+  EXPECT_TRUE(html->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->grab().toImage().pixelColor(inPage) == QColor(0, 128, 255); }, 10000));
+  EXPECT_EQ(htmlengine::LocalPath(html->Url()), album->ResolvePicturePath(album->GetPictureByIndex(1)));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDataStream>
+#include <QtCore/QUrl>
+#include <QtMultimedia/QAudioOutput>
+#include <QtMultimedia/QMediaPlayer>
 #include <QtTest/QTest>
 #include <cmath>
 #include <sys/stat.h>
@@ -69,9 +72,27 @@ TEST(QtMediaBackend, OpensRegularFilesOnly) {
   EXPECT_EQ(backend.probeDuration(dir.file(QStringLiteral("missing.wav"))), 0);
 }
 
+// Waits until the media stack has read a wave file: the first media player of a process starts the
+// stack, which on a fresh machine first builds its plug-in registry, for as long as that takes
+// (the bound only ends a hang). True when the file loaded.
+bool MediaStackReads(const QString &wave) {
+  QMediaPlayer player;
+  QAudioOutput output;
+  output.setVolume(0);
+  player.setAudioOutput(&output);
+  player.setSource(QUrl::fromLocalFile(wave));
+  const bool answered = QTest::qWaitFor([&] {
+    const QMediaPlayer::MediaStatus status = player.mediaStatus();
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia ||
+           player.error() != QMediaPlayer::NoError;
+  }, 110000);
+  return answered && player.mediaStatus() == QMediaPlayer::LoadedMedia;
+}
+
 TEST(QtMediaBackend, AWaveFilePlaysToItsEndMessage) {
   TempDir dir;
   ASSERT_TRUE(dir.write(QStringLiteral("tone.wav"), toneWave(300)));
+  ASSERT_TRUE(MediaStackReads(dir.file(QStringLiteral("tone.wav"))));
   QtMediaBackend backend;
   MediaBackend *previous = SetMediaBackend(&backend);
   const int savedDebug = theApp.settings().nDebug;

@@ -14,6 +14,7 @@
 #include "resources/ids/media_ids.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/slideshowmedia.h"
+#include "tests/slideshow/showreads.h"
 #include "tests/windows/viewtest.h"
 #include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
@@ -23,6 +24,9 @@ namespace media_show {
 class MediaShowFixture : public view_test::ViewFixture {
  protected:
   MediaShowFixture(int width, int height) : m_width(width), m_height(height) {}
+
+  // Events processed and the window's reads waited for.
+  static void Flush() { fs_test::FlushWithReads([] { ViewFixture::Flush(); }); }
 
   void SetUp() override {
     ViewFixture::SetUp();

@@ -7,86 +7,72 @@
 
 namespace testing_support {
 
-namespace {
+QByteArray ExifWriter::u16(unsigned v) const {
+  QByteArray b(2, 0);
+  b[m_big ? 0 : 1] = char(v >> 8);
+  b[m_big ? 1 : 0] = char(v & 0xFF);
+  return b;
+}
 
-enum Type : unsigned { Byte = 1, Ascii = 2, Short = 3, Long = 4, Rational = 5, Undefined = 7 };
+QByteArray ExifWriter::u32(std::uint32_t v) const {
+  return m_big ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+}
 
-struct Entry {
-  unsigned tag;
-  unsigned type;
-  std::uint32_t count;
-  QByteArray value;  // in the fixture's byte order
-};
+QByteArray ExifWriter::header(std::uint32_t ifd0) const {
+  return (m_big ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4)) + u32(ifd0);
+}
 
-class Writer {
- public:
-  explicit Writer(bool big) : m_big(big) {}
-  QByteArray u16(unsigned v) const {
-    QByteArray b(2, 0);
-    b[m_big ? 0 : 1] = char(v >> 8);
-    b[m_big ? 1 : 0] = char(v & 0xFF);
-    return b;
-  }
-  QByteArray u32(std::uint32_t v) const {
-    return m_big ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
-  }
-  Entry shortEntry(unsigned tag, unsigned v) const { return {tag, Short, 1, u16(v)}; }
-  Entry longEntry(unsigned tag, std::uint32_t v) const { return {tag, Long, 1, u32(v)}; }
-  Entry rational(unsigned tag, std::uint32_t n, std::uint32_t d) const { return {tag, Rational, 1, u32(n) + u32(d)}; }
-  static Entry ascii(unsigned tag, const QByteArray &text) {
-    return {tag, Ascii, std::uint32_t(text.size() + 1), text + QByteArray(1, 0)};
-  }
+std::uint32_t ExifWriter::sizeOf(const std::vector<ExifEntry> &entries) {
+  std::uint32_t size = 2 + 12 * std::uint32_t(entries.size()) + 4;
+  for (const ExifEntry &e : entries)
+    if (e.value.size() > 4) size += std::uint32_t(e.value.size() + (e.value.size() & 1));
+  return size;
+}
 
-  // Bytes a directory of these entries takes, its values behind it included.
-  static std::uint32_t sizeOf(const std::vector<Entry> &entries) {
-    std::uint32_t size = 2 + 12 * std::uint32_t(entries.size()) + 4;
-    for (const Entry &e : entries)
-      if (e.value.size() > 4) size += std::uint32_t(e.value.size() + (e.value.size() & 1));
-    return size;
-  }
-  // The directory written at `at`, its values right behind it.
-  QByteArray directory(const std::vector<Entry> &entries, std::uint32_t at, std::uint32_t next) const {
-    QByteArray head = u16(unsigned(entries.size()));
-    QByteArray values;
-    std::uint32_t valuesAt = at + 2 + 12 * std::uint32_t(entries.size()) + 4;
-    for (const Entry &e : entries) {
-      head += u16(e.tag) + u16(e.type) + u32(e.count);
-      if (e.value.size() <= 4) {
-        head += e.value + QByteArray(4 - e.value.size(), 0);
-      } else {
-        head += u32(valuesAt + std::uint32_t(values.size()));
-        values += e.value;
-        if (e.value.size() & 1) values += char(0);
-      }
+std::uint32_t ExifWriter::valueAt(const std::vector<ExifEntry> &entries, std::uint32_t at, std::size_t index) {
+  if (entries[index].value.size() <= 4) return at + 2 + 12 * std::uint32_t(index) + 8;
+  std::uint32_t where = at + 2 + 12 * std::uint32_t(entries.size()) + 4;
+  for (std::size_t i = 0; i < index; ++i)
+    if (entries[i].value.size() > 4) where += std::uint32_t(entries[i].value.size() + (entries[i].value.size() & 1));
+  return where;
+}
+
+QByteArray ExifWriter::directory(const std::vector<ExifEntry> &entries, std::uint32_t at, std::uint32_t next) const {
+  QByteArray head = u16(unsigned(entries.size()));
+  QByteArray values;
+  std::uint32_t valuesAt = at + 2 + 12 * std::uint32_t(entries.size()) + 4;
+  for (const ExifEntry &e : entries) {
+    head += u16(e.tag) + u16(e.type) + u32(e.count);
+    if (e.value.size() <= 4) {
+      head += e.value + QByteArray(4 - e.value.size(), 0);
+    } else {
+      head += u32(valuesAt + std::uint32_t(values.size()));
+      values += e.value;
+      if (e.value.size() & 1) values += char(0);
     }
-    return head + u32(next) + values;
   }
-
- private:
-  bool m_big;
-};
-
-}  // namespace
+  return head + u32(next) + values;
+}
 
 QByteArray ExifSegment(const ExifFixture &f) {
-  const Writer w(f.bigEndian);
-  std::vector<Entry> ifd0 = {
-      Writer::ascii(0x010F, "Quirvel Test Camera"),
-      Writer::ascii(0x0110, "Model Seven"),
+  const ExifWriter w(f.bigEndian);
+  std::vector<ExifEntry> ifd0 = {
+      ExifWriter::ascii(0x010F, "Quirvel Test Camera"),
+      ExifWriter::ascii(0x0110, "Model Seven"),
   };
   if (f.orientation) ifd0.push_back(w.shortEntry(0x0112, unsigned(f.orientation)));
   ifd0.push_back(w.rational(0x011A, 72, 1));
   ifd0.push_back(w.rational(0x011B, 72, 1));
   ifd0.push_back(w.shortEntry(0x0128, 2));
   ifd0.push_back(w.longEntry(0x8769, 0));  // the Exif directory, placed below
-  const std::vector<Entry> exif = {
+  const std::vector<ExifEntry> exif = {
       w.rational(0x829A, 1, 125),
-      Writer::ascii(0x9003, "2021:07:14 10:11:12"),
+      ExifWriter::ascii(0x9003, "2021:07:14 10:11:12"),
       w.shortEntry(0xA001, 1),
   };
   const bool withThumbnail = !f.thumbnail.isEmpty();
   const std::uint32_t thumbnailSize = std::uint32_t(f.thumbnail.size());
-  std::vector<Entry> ifd1;
+  std::vector<ExifEntry> ifd1;
   if (withThumbnail) {
     ifd1 = {w.shortEntry(0x0103, f.uncompressedThumbnail ? 1 : 6), w.rational(0x011A, 72, 1),
             w.rational(0x011B, 72, 1), w.shortEntry(0x0128, 2)};
@@ -100,24 +86,23 @@ QByteArray ExifSegment(const ExifFixture &f) {
   }
   // Places: header, IFD0, [thumbnail], Exif directory, IFD1, [thumbnail].
   const std::uint32_t ifd0At = 8;
-  std::uint32_t at = ifd0At + Writer::sizeOf(ifd0);
+  std::uint32_t at = ifd0At + ExifWriter::sizeOf(ifd0);
   std::uint32_t thumbnailAt = 0;
   if (withThumbnail && !f.thumbnailLast) {
     thumbnailAt = at;
     at += thumbnailSize + (thumbnailSize & 1);
   }
   const std::uint32_t exifAt = at;
-  at += Writer::sizeOf(exif);
+  at += ExifWriter::sizeOf(exif);
   const std::uint32_t ifd1At = withThumbnail ? at : 0;
-  if (withThumbnail) at += Writer::sizeOf(ifd1);
+  if (withThumbnail) at += ExifWriter::sizeOf(ifd1);
   if (withThumbnail && f.thumbnailLast) thumbnailAt = at;
 
   ifd0.back().value = w.u32(exifAt);
-  for (Entry &e : ifd1)
+  for (ExifEntry &e : ifd1)
     if (e.tag == 0x0201 || e.tag == 0x0111) e.value = w.u32(thumbnailAt);
 
-  QByteArray tiff = f.bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4);
-  tiff += w.u32(ifd0At);
+  QByteArray tiff = w.header(ifd0At);
   tiff += w.directory(ifd0, ifd0At, ifd1At);
   if (withThumbnail && !f.thumbnailLast) {
     tiff += f.thumbnail;

@@ -1,6 +1,8 @@
 // Test helpers.
 #include "tests/support/testsupport.h"
 
+#include <cctype>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <future>
 #include <thread>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include "platform/profilestore.h"
 
@@ -50,6 +53,15 @@ ScopedDataFolders::ScopedDataFolders() : m_oldData(qgetenv("XDG_DATA_HOME")), m_
 ScopedDataFolders::~ScopedDataFolders() {
   qputenv("XDG_DATA_HOME", m_oldData);
   qputenv("XDG_DATA_DIRS", m_oldDirs);
+}
+
+void AllowBrowserEngine() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo) {
@@ -104,6 +116,21 @@ bool FullRun() {
     if (!value.isEmpty() && value != QLatin1String("0") && value != QLatin1String("false")) return true;
   }
   return false;
+}
+
+std::string CaseName(const char *description) {
+  std::string name;
+  bool wordStart = true;
+  for (const char *c = description; c && *c; ++c) {
+    const unsigned char ch = static_cast<unsigned char>(*c);
+    if (!std::isalnum(ch)) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? char(std::toupper(ch)) : char(ch);
+    wordStart = false;
+  }
+  return name.empty() ? std::string("Unnamed") : name;
 }
 
 }  // namespace testing_support

@@ -7,8 +7,11 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/messageservice.h"
 
@@ -66,6 +69,13 @@ class MessageRecorder {
   std::unique_ptr<ScopedMessageHandler> m_scope;
 };
 
+// Lets this test program start the browser engine of the HTML view: the engine's page processes
+// reserve far more address space than the test programs' cap allows (and use little of it), and
+// the tests run as root, where the engine starts only with its sandbox switched off through its
+// environment. For the tests that show pages: call before the first page; the cap stays off for
+// the rest of the program.
+void AllowBrowserEngine();
+
 // Runs read, which may wait for ever on opening the pipe fifo: a read still waiting after a few
 // seconds is freed by opening the pipe's other end, and counts as having waited.
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
@@ -99,6 +109,17 @@ QString binaryDir();
 // True in a full run (QUIRVEL_FULL_TEST_RUN, which scripts/test.sh sets, or CI set by a CI
 // service): every tool of deps/debian-packages.txt must then be there.
 bool FullRun();
+
+// A case's name in a table of cases, from the sentence that describes it ("a refusing member
+// raises 383" gives "ARefusingMemberRaises383"): the same in every build, so that ctest -R picks it.
+std::string CaseName(const char *description);
+// The name generator of a table whose rows describe themselves in `what`.
+struct NameFromWhat {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param> &info) const {
+    return CaseName(info.param.what);
+  }
+};
 
 }  // namespace testing_support
 

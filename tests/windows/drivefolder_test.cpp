@@ -1,6 +1,5 @@
-// The Change drive and folder dialog: the path rewrite as a table (current or selected pictures
-// keep only their file name; matching pictures must lie in the folder, a whole folder name at a
-// time, and keep their place below it), and the dialog on an album window: each apply button, an
+// The Change drive and folder dialog: the path rewrite as a table (every changed picture keeps only
+// its file name; matching is a plain prefix test of the stored path, keeping case), and the dialog on an album window: each apply button, an
 // empty new folder, no selection, Cancel, and the album marked modified only when a path changed.
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -34,15 +33,15 @@ TEST(DriveFolderPaths, RewriteTable) {
       {"C:\\photos\\b.JPG", S::Selected, "", "/mnt/c/photos", "/mnt/c/photos/b.JPG"},
       {"b.jpg", S::Current, "", "/new", "/new/b.jpg"},
       {"/old/pics/a.jpg", S::Current, "", "", ""},
-      // Matching: inside the folder only, keeping sub-folders.
+      // Matching: every path that begins with the text; only the file name survives.
       {"/old/pics/a.jpg", S::Matching, "/old/pics", "/new", "/new/a.jpg"},
       {"/old/pics/a.jpg", S::Matching, "/old/pics/", "/new/", "/new/a.jpg"},
-      {"/old/pics/2019/x/a.jpg", S::Matching, "/old/pics", "/new", "/new/2019/x/a.jpg"},
-      {"/old/pics2/a.jpg", S::Matching, "/old/pics", "/new", ""},
-      {"/old/Pics/a.jpg", S::Matching, "/old/pics", "/new", ""},
+      {"/old/pics/2019/x/a.jpg", S::Matching, "/old/pics", "/new", "/new/a.jpg"},
+      {"/old/pics2/a.jpg", S::Matching, "/old/pics", "/new", "/new/a.jpg"},
+      {"/old/Pics/a.jpg", S::Matching, "/old/pics", "/new", ""},  // another folder here
       {"/other/a.jpg", S::Matching, "/old/pics", "/new", ""},
-      {"/old/pics", S::Matching, "/old/pics", "/new", ""},
-      {"C:\\photos\\2019\\b.jpg", S::Matching, "C:\\photos", "/mnt/photos", "/mnt/photos/2019\\b.jpg"},
+      {"/old/pic", S::Matching, "/old/pics", "/new", ""},  // shorter than the text
+      {"C:\\photos\\2019\\b.jpg", S::Matching, "C:\\photos", "/mnt/photos", "/mnt/photos/b.jpg"},
       {"/old/pics/a.jpg", S::Matching, "", "/new", ""},
       {"/a.jpg", S::Matching, "/", "/new", "/new/a.jpg"},
   };
@@ -111,8 +110,8 @@ TEST_F(DriveFolder, EachButtonRewritesItsPicturesAndCancelNothing) {
        {"@/a.jpg", "@/c.jpg", "/moved/b.jpg"}},
       {"selected", {0, 1}, nullptr, "/moved/", ids::IDC_DF_SELECTED, QDialog::Accepted,
        {"/moved/a.jpg", "/moved/c.jpg", "@/sub/b.jpg"}},
-      {"matching keeps sub-folders", {0}, "@", "/moved", ids::IDC_DF_MATCHING, QDialog::Accepted,
-       {"/moved/a.jpg", "/moved/c.jpg", "/moved/sub/b.jpg"}},
+      {"matching takes the sub-folders' pictures into the folder", {0}, "@", "/moved", ids::IDC_DF_MATCHING,
+       QDialog::Accepted, {"/moved/a.jpg", "/moved/c.jpg", "/moved/b.jpg"}},
       {"matching nothing", {0}, "/nowhere", "/moved", ids::IDC_DF_MATCHING, QDialog::Rejected, {}},
   };
   for (const Case &c : cases) {

@@ -584,23 +584,22 @@ TEST_F(ListWindow, SelectionAndSelectedCountRightFromOpeningAndAfterClicks) {
   Settle();
   auto status = [this] { return Frame()->StatusInfoLabel()->text(); };
   {
-    // The first update alone, the status text it shows (the first picture is selected by it).
+    // The first update alone, the status text it shows: the first row is current, not selected.
     CListPicView bare(*album);
     bare.OnInitialUpdate();
     EXPECT_TRUE(status().startsWith(QStringLiteral("1 of 4 - "))) << status().toStdString();
-    EXPECT_TRUE(status().endsWith(QStringLiteral(" - 4 selected"))) << status().toStdString();
-    EXPECT_EQ(GridSelectedRows(&bare), (QList<int>{0, 2, 3}));
-    album->GetPictureByIndex(0)->nViewFlags &= ~1u;
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" - 3 selected"))) << status().toStdString();
+    EXPECT_EQ(GridSelectedRows(&bare), (QList<int>{2, 3}));
   }
   CListPicView *window = OpenList(thumbs);
   ASSERT_NE(window, nullptr);
-  // The first row is selected as it is opened; the hidden h01 stays selected without a row.
-  EXPECT_EQ(SelectedNames(album), (QStringList{"h00.jpg", "h01.jpg", "h03.jpg", "h05.jpg"}));
-  EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 2, 3}));
-  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 4 selected"))) << status().toStdString();
+  // Opening changes no selection; the hidden h01 stays selected without a row.
+  EXPECT_EQ(SelectedNames(album), (QStringList{"h01.jpg", "h03.jpg", "h05.jpg"}));
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{2, 3}));
+  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 3 selected"))) << status().toStdString();
   SetColumns(album, {{"#", "%p#", 514}, {"Name", "%FN", 1}});
   ASSERT_EQ(ColumnTexts(window, 1), (QStringList{"h00.jpg", "h02.jpg", "h03.jpg", "h05.jpg"}));
-  EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 2, 3}));
+  EXPECT_EQ(GridSelectedRows(window), (QList<int>{2, 3}));
 
   // A click on a row makes it current and the only selected row (the hidden h01 has no row to
   // leave); the status text counts the selection the click made, not the one before it.
@@ -620,6 +619,47 @@ TEST_F(ListWindow, SelectionAndSelectedCountRightFromOpeningAndAfterClicks) {
   album->GetPictureByIndex(0)->nViewFlags |= 1u;
   album->UpdateAllViews(nullptr, UpdateHint::General);
   EXPECT_EQ(GridSelectedRows(window), (QList<int>{0, 1, 3}));
+}
+
+// A window that opens on an album keeps exactly the selection the album had: a picture it added
+// unseen would go with the next Delete. The album's other kind of window, opened the same way,
+// keeps it too.
+TEST_F(ListWindow, OpeningEitherKindOfWindowKeepsTheSelection) {
+  CQuirvelView *thumbs = AlbumWith(Numbered(QStringLiteral("k"), 4));
+  ASSERT_NE(thumbs, nullptr);
+  CQuirvelDoc *album = Album(thumbs);
+  auto status = [this] { return Frame()->StatusInfoLabel()->text(); };
+  Click(thumbs, 2);
+  Settle();
+  ASSERT_EQ(SelectedNames(album), (QStringList{"k02.jpg"}));
+  thumbs->setFocus();
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_LIST_THUMBNAIL_VIEW));
+  Settle();
+  auto *list = dynamic_cast<CListPicView *>(ActiveView());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SelectedNames(album), (QStringList{"k02.jpg"}));
+  EXPECT_EQ(GridSelectedRows(list), (QList<int>{2}));
+  EXPECT_TRUE(status().endsWith(QStringLiteral(" - 1 selected"))) << status().toStdString();
+  // Delete takes the chosen picture only; the one now in its place is selected, as after any Delete.
+  ASSERT_TRUE(CommandRouter::Instance().ExecuteFrom(list, ids::ID_DELETE));
+  Settle();
+  EXPECT_EQ(AlbumNames(album), (QStringList{"k00.jpg", "k01.jpg", "k03.jpg"}));
+  EXPECT_EQ(SelectedNames(album), (QStringList{"k03.jpg"}));
+
+  // A second thumbnail window of the album (Window > New Window) keeps the selection as well.
+  thumbs->setFocus();
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_WINDOW_NEW));
+  Settle();
+  CQuirvelView *second = ActiveView();
+  ASSERT_TRUE(second && second != thumbs && !dynamic_cast<CListPicView *>(second));
+  EXPECT_EQ(SelectedNames(album), (QStringList{"k03.jpg"}));
+  EXPECT_EQ(PaintedSelection(second), (QList<int>{2}));
+  // With nothing selected, a thumbnail window that opens selects its first picture.
+  album->ClearSelection();
+  thumbs->setFocus();
+  ASSERT_TRUE(CommandRouter::Instance().Execute(ids::ID_WINDOW_NEW));
+  Settle();
+  EXPECT_EQ(SelectedNames(album), (QStringList{"k00.jpg"}));
 }
 
 TEST_F(ListWindow, DoubleClickOnAReadOnlyCellShowsThePicture) {

@@ -75,6 +75,29 @@ TEST_F(MainFrame, BarPlacementIsKeptAcrossTwoWindows) {
   }
 }
 
+// The View menu's Toolbar and Status Bar hide and show their bars, and their check marks say
+// whether the bars are there.
+TEST_F(MainFrame, ToolbarAndStatusBarCommandsHideAndShowTheBars) {
+  Start();
+  struct Case {
+    int id;
+    QWidget *bar;
+  } cases[] = {{ids::ID_VIEW_TOOLBAR, Frame()->ToolBar()}, {ids::ID_VIEW_STATUS_BAR, Frame()->statusBar()}};
+  for (const Case &c : cases) {
+    auto checked = [&c] {
+      CmdUI ui(c.id);
+      CommandRouter::Instance().UpdateCommandUI(ui);
+      return ui.enabled && ui.checked;
+    };
+    EXPECT_TRUE(checked()) << c.id;
+    ASSERT_TRUE(CommandRouter::Instance().Execute(c.id));
+    EXPECT_TRUE(c.bar->isHidden()) << c.id;
+    EXPECT_FALSE(checked()) << c.id;
+    ASSERT_TRUE(CommandRouter::Instance().Execute(c.id));
+    EXPECT_FALSE(c.bar->isHidden()) << c.id;
+  }
+}
+
 TEST_F(MainFrame, TornOffQuickInfoBarStretchesAndFloatsAgainNextTime) {
   Start();
   Frame()->show();

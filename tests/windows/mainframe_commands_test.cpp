@@ -89,9 +89,9 @@ TEST_F(MainFrame, NewWindowKinds) {
   QStringList titles;
   for (CChildFrame *f : CChildFrame::FramesOf(album)) titles << f->windowTitle();
   EXPECT_EQ(titles, (QStringList{QStringLiteral("Album1:1"), QStringLiteral("Album1:2"), QStringLiteral("Album1:3")}));
-  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1:3]"));  // maximised
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - [Album1:3][*]"));  // maximised
   ActiveChild()->showNormal();
-  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1:3"));
+  EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Quirvel - Album1:3[*]"));
   ActiveChild()->showMaximized();
 
   // The Window menu lists the open windows, the active one checked; choosing one activates it.
@@ -123,13 +123,11 @@ TEST_F(MainFrame, NewWindowKinds) {
 }
 
 TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
-  const ScopedScreenSaverFile screenSaverFile(false);
   Start();
   // Their windows come with parts of the program that are not there: the script window, the
-  // Customize dialog, picture sharing, the setup sheet without its service, the screen saver
-  // without its program.
+  // Customize dialog, picture sharing, the setup sheet without its service.
   for (int id : {ids::ID_RUN_SCRIPT, ids::ID_CUSTOMIZE_TOOLS, ids::ID_SHARE_PICTURES, ids::ID_SETUP,
-                 ids::ID_INSTALL_SCREENSAVER, ids::ID_SETUP_SCREENSAVER, ids::ID_CUSTOM_TOOL_FIRST}) {
+                 ids::ID_CUSTOM_TOOL_FIRST}) {
     EXPECT_FALSE(CommandRouter::Instance().IsEnabled(id)) << id;
     EXPECT_FALSE(CommandRouter::Instance().Execute(id)) << id;
   }
@@ -158,16 +156,26 @@ TEST_F(MainFrame, CommandsOfLaterPartsStayDisabled) {
 }
 
 TEST_F(MainFrame, ScreenSaverCommandsStartTheScreenSaver) {
-  const ScopedScreenSaverFile screenSaverFile(true);
-  if (!screenSaverFile.made()) GTEST_SKIP() << "a screen saver is already built beside the tests";
   Start();
+  {
+    // Without its program the screen saver's commands are greyed.
+    const ScopedScreenSaverFile none(false);
+    if (!none.available()) {
+      for (int id : {ids::ID_INSTALL_SCREENSAVER, ids::ID_SETUP_SCREENSAVER}) {
+        EXPECT_FALSE(CommandRouter::Instance().IsEnabled(id)) << id;
+        EXPECT_FALSE(CommandRouter::Instance().Execute(id)) << id;
+      }
+    }
+  }
+  const ScopedScreenSaverFile screenSaverFile(true);
+  ASSERT_TRUE(screenSaverFile.available());
   const QString saver = GetScreenSaverPath(false);
   struct Case {
     int id;
     QString started;
   } cases[] = {
       {ids::ID_SETUP_SCREENSAVER, saver},
-      {ids::ID_INSTALL_SCREENSAVER, saver + QStringLiteral(" /c")},
+      {ids::ID_INSTALL_SCREENSAVER, saver + QStringLiteral(" --install")},
   };
   for (const Case &c : cases) {
     startedPrograms.clear();

@@ -53,8 +53,8 @@ TEST_F(MainFrame, MenuBarFollowsTheActiveWindowKind) {
   const QStringList albumMenu{QStringLiteral("&File"),  QStringLiteral("&Edit"),   QStringLiteral("&Search"),
                               QStringLiteral("&View"),  QStringLiteral("&Album"),  QStringLiteral("&Tools"),
                               QStringLiteral("&Window"), QStringLiteral("&Help")};
-  const QStringList layoutMenu{QStringLiteral("&File"), QStringLiteral("&Layout"), QStringLiteral("&Tools"),
-                               QStringLiteral("&Window"), QStringLiteral("&Help")};
+  const QStringList layoutMenu{QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Window"),
+                               QStringLiteral("&Help")};
   EXPECT_EQ(Frame()->ActiveMenuResource(), ids::IDR_MAINFRAME);
   EXPECT_EQ(MenuBarTitles(), mainMenu);
 

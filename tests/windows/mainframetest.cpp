@@ -2,6 +2,7 @@
 #include "tests/windows/mainframetest.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -109,6 +110,8 @@ ScopedScreenSaverFile::ScopedScreenSaverFile(bool makeFile)
 ScopedScreenSaverFile::~ScopedScreenSaverFile() {
   if (m_made) QFile::remove(GetScreenSaverPath(false));
 }
+
+bool ScopedScreenSaverFile::available() const { return QFileInfo(GetScreenSaverPath(false)).isExecutable(); }
 
 void WriteTools(std::initializer_list<ToolRow> tools) {
   const QString section = QStringLiteral("CustomTools");

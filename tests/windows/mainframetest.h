@@ -99,13 +99,14 @@ class MainFrameFixture : public ::testing::Test {
 
 // The screen-saver program's file beside the test program. The commands that start it look at that
 // file, which some tests make for a while, so those tests take turns (CTest runs them as processes
-// side by side); with makeFile an empty executable stands in for the program until the end.
+// side by side); with makeFile an empty executable stands in for the program until the end, unless
+// the program itself is built there.
 class ScopedScreenSaverFile {
  public:
   explicit ScopedScreenSaverFile(bool makeFile);
   ~ScopedScreenSaverFile();
-  // False when a real screen saver was built beside the tests, so none could be made.
-  bool made() const { return m_made; }
+  // Whether a screen-saver program (the real one or the stand-in) is there.
+  bool available() const;
 
  private:
   std::unique_ptr<QLockFile> m_lock;

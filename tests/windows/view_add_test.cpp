@@ -5,6 +5,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtWidgets/QStatusBar>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -16,6 +17,7 @@
 #include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "tests/windows/viewtest.h"
+#include "windows/mainframe.h"
 #include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
 
@@ -112,6 +114,53 @@ TEST_F(ViewAdd, DroppedFilesAndFoldersAreAddedInTheirOrder) {
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"single.jpg", "x.jpg", "y.jpg"}));
   ExpectViewMatchesAlbum(view);
+}
+
+// Files a file manager drops on the main window outside the album windows (its bars, the empty
+// area): pictures go to the album of the active window, whatever their type; a folder, a file that
+// is gone or plain text adds nothing; an album opens in its window.
+TEST_F(ViewAdd, FilesDroppedOnTheMainWindowGoToTheActiveAlbum) {
+  const QString a = WriteJpeg("main/a.jpg"), b = WritePng("main/b.png");
+  CQuirvelView *view = NewAlbumView();
+  ASSERT_NE(view, nullptr);
+  auto dropOnFrame = [this](QMimeData &data) {
+    QWidget *bar = Frame()->statusBar();
+    const QPoint at = bar->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(bar, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &drop);
+    Flush();
+    return drop.isAccepted();
+  };
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(Folder("main")), QUrl::fromLocalFile(b),
+                 QUrl::fromLocalFile(pictures.file("main/gone.jpg")), QUrl(QStringLiteral("https://example.invalid/c.jpg"))});
+  EXPECT_TRUE(dropOnFrame(files));
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"a.jpg", "b.png"}));
+  // Dropped again: a picture is never added twice.
+  EXPECT_TRUE(dropOnFrame(files));
+  EXPECT_EQ(AlbumNames(Album(view)), (QStringList{"a.jpg", "b.png"}));
+  // File names as plain text are no file manager's items.
+  QMimeData text;
+  text.setText(WriteJpeg("main/t.jpg"));
+  EXPECT_FALSE(dropOnFrame(text));
+  EXPECT_EQ(Album(view)->nbPicture, 2);
+  // An album comes forward in its window (opening when it is not open yet), and the pictures
+  // dropped with it go to the album active at their turn.
+  CQuirvelDoc *first = Album(view);
+  first->SetPathName(pictures.file("main/first.alb"));
+  ASSERT_TRUE(first->OnSaveDocument(pictures.file("main/first.alb")));
+  CQuirvelView *second = NewAlbumView();
+  ASSERT_NE(second, nullptr);
+  QMimeData album;
+  album.setUrls({QUrl::fromLocalFile(WriteJpeg("main/c.jpg")), QUrl::fromLocalFile(pictures.file("main/first.alb")),
+                 QUrl::fromLocalFile(WriteJpeg("main/d.jpg"))});
+  EXPECT_TRUE(dropOnFrame(album));
+  EXPECT_EQ(AlbumNames(Album(second)), (QStringList{"c.jpg"}));
+  EXPECT_EQ(AlbumNames(first), (QStringList{"a.jpg", "b.png", "d.jpg"}));
 }
 
 TEST_F(ViewAdd, PicturesAddedUnderAKeywordTabGetThatKeyword) {

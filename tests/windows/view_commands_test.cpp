@@ -245,7 +245,7 @@ TEST_F(ViewCommands, TestScreenSaverShowsThisAlbum) {
     }
   }
   const mainframe_test::ScopedScreenSaverFile saver(true);
-  if (!saver.made()) GTEST_SKIP() << "a screen saver is already built beside the tests";
+  ASSERT_TRUE(saver.available());
   const QString section = QStringLiteral("ScreenSaver"), key = QStringLiteral("Album");
   theApp.WriteProfileString(section, key, QStringLiteral("/albums/earlier.alb"));
   ASSERT_TRUE(Offered(ids::ID_TEST_SCREENSAVER));

@@ -1,6 +1,8 @@
 // Command maps: handlers by id, searched in the order they were added.
 #include "windows/commands/cmdui.h"
 
+#include <algorithm>
+
 void CommandMap::On(int id, std::function<void()> handler, Updater update) {
   m_entries.push_back({id, id, [h = std::move(handler)](int) { h(); }, std::move(update)});
 }
@@ -16,6 +18,7 @@ void CommandMap::OnUpdateRange(int first, int last, Updater update) {
 }
 
 bool CommandMap::Dispatch(int id) const {
+  if (!Allowed(id)) return false;
   for (const Entry &e : m_entries) {
     if (id >= e.first && id <= e.last && e.handler) {
       e.handler(id);
@@ -26,6 +29,13 @@ bool CommandMap::Dispatch(int id) const {
 }
 
 bool CommandMap::Update(CmdUI &ui) const {
+  if (!Allowed(ui.id)) {
+    // A command the map has but may not run shows disabled, whoever else might handle it.
+    if (std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return ui.id >= e.first && ui.id <= e.last; }))
+      return false;
+    ui.Enable(false);
+    return true;
+  }
   for (const Entry &e : m_entries) {
     if (ui.id >= e.first && ui.id <= e.last && e.update) {
       e.update(ui);
@@ -36,6 +46,7 @@ bool CommandMap::Update(CmdUI &ui) const {
 }
 
 bool CommandMap::Handles(int id) const {
+  if (!Allowed(id)) return false;
   for (const Entry &e : m_entries) {
     if (id >= e.first && id <= e.last && e.handler) return true;
   }

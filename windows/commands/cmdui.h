@@ -66,6 +66,9 @@ class CommandMap {
   bool Dispatch(int id) const;
   bool Update(CmdUI &ui) const;
   bool Handles(int id) const;
+  // Keeps only the commands the predicate allows: the others are neither run nor handled, and
+  // their items show disabled (the album viewer's windows keep the commands that change nothing).
+  void Restrict(std::function<bool(int id)> allowed) { m_allowed = std::move(allowed); }
 
  private:
   struct Entry {
@@ -74,7 +77,9 @@ class CommandMap {
     Handler handler;
     Updater update;
   };
+  bool Allowed(int id) const { return !m_allowed || m_allowed(id); }
   std::vector<Entry> m_entries;
+  std::function<bool(int id)> m_allowed;
 };
 
 // A command target whose handlers are the entries of its map.

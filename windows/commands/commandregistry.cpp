@@ -125,6 +125,7 @@ constexpr CommandInfo kCommands[] = {
     COMMAND(ID_PICTURE_AREA, User),
     COMMAND(ID_AREA_PROPERTIES, User | OpensDialog),
     COMMAND(ID_DELETE_AREA, User),
+    COMMAND(ID_SAVE_LAYOUT_AS, User | AsksForFile),
     COMMAND(ID_MOVE_UP, User),
     COMMAND(ID_MOVE_DOWN, User),
     COMMAND(ID_INSTALL_SCREENSAVER, User),
@@ -140,6 +141,8 @@ constexpr CommandInfo kCommands[] = {
     COMMAND(ID_NEXT_KEYWORD_TAB, User),
     COMMAND(ID_PREVIOUS_KEYWORD_TAB, User),
     COMMAND(ID_CURRENT_PICTURE_TRANSITIONS, User | OpensDialog),
+    COMMAND(ID_USE_PREPROCESSOR, User),
+    COMMAND(ID_QUALITY_PREVIEW, User),
     COMMAND(ID_SLIDESHOW_SYNC, User | OpensDialog),
     COMMAND(ID_OPEN_CONTAINING_FOLDER, User),
     COMMAND(ID_FIT_WINDOW, User),
@@ -156,6 +159,7 @@ constexpr CommandInfo kCommands[] = {
     COMMAND(ID_FILE_SAVE_AS, User | AsksForFile),
     COMMAND(ID_FILE_PRINT_SETUP, User | Application | OpensDialog),
     COMMAND(ID_FILE_PRINT, User | OpensDialog),
+    COMMAND(ID_FILE_PRINT_DIRECT, User | OpensDialog),  // asks when the paper and the sheet differ
     COMMAND(ID_FILE_PRINT_PREVIEW, User),
     COMMAND(ID_FILE_MRU_FILE1, User | Application),
     Run(ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_LAST, "ID_FILE_MRU_FILE_N", User),
@@ -173,6 +177,8 @@ constexpr CommandInfo kCommands[] = {
     COMMAND(ID_CONTEXT_HELP, User),
     COMMAND(ID_HELP, User),
     COMMAND(ID_DEFAULT_HELP, User),
+    COMMAND(ID_VIEW_TOOLBAR, User),
+    COMMAND(ID_VIEW_STATUS_BAR, User),
 };
 
 #undef COMMAND

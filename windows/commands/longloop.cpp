@@ -52,7 +52,8 @@ class LoopGate : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-        return !inLoopsOwnDialog(receiver) && !onStopControl(receiver, static_cast<const QMouseEvent *>(event));
+        if (letThrough(receiver, static_cast<const QMouseEvent *>(event))) return false;
+        return !inLoopsOwnDialog(receiver);
       case QEvent::KeyRelease:
       case QEvent::Shortcut:
       case QEvent::ContextMenu:
@@ -79,6 +80,8 @@ class LoopGate : public QObject {
     return false;
   }
 
+ void letThrough(QWidget *control) { m_letThrough.push_back(control); }
+
  private:
   bool inLoopsOwnDialog(QObject *receiver) const {
     QWidget *modal = QApplication::activeModalWidget();
@@ -88,9 +91,9 @@ class LoopGate : public QObject {
     return false;
   }
 
-  // Whether the click goes to a control that stops the loop: the widget itself, or in a window the
-  // widget under the pointer.
-  static bool onStopControl(QObject *receiver, const QMouseEvent *event) {
+  // A click on a control let through (LetThrough) or on a stop control (kStopControl): at the
+  // control itself, or, at a window, on the widget under the pointer.
+  bool letThrough(QObject *receiver, const QMouseEvent *event) const {
     QWidget *target = qobject_cast<QWidget *>(receiver);
     if (!target) {
       auto *window = qobject_cast<QWindow *>(receiver);
@@ -101,13 +104,17 @@ class LoopGate : public QObject {
         target = under ? under : top;
         break;
       }
+      if (!target) return false;
     }
     for (QWidget *w = target; w; w = w->parentWidget())
       if (w->property(LongLoop::kStopControl).toBool()) return true;
+    for (const QPointer<QWidget> &control : m_letThrough)
+      if (control && (control == target || control->isAncestorOf(target))) return true;
     return false;
   }
 
   QPointer<QWidget> m_modalAtStart;
+  std::vector<QPointer<QWidget>> m_letThrough;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<AppMessageEvent>>> m_held;
 };
 
@@ -165,3 +172,7 @@ void LongLoop::processEventsNow() {
 bool LongLoop::aborted() const { return m_aborted || theApp.busy().bAbort; }
 
 bool LongLoop::IsRunning() { return g_depth > 0; }
+
+void LongLoop::LetThrough(QWidget *control) {
+  if (g_gate && control) g_gate->letThrough(control);
+}

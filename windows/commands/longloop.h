@@ -23,6 +23,8 @@
 #include <QtCore/QString>
 #include <memory>
 
+class QWidget;
+
 class LongLoop {
  public:
   enum Flag : unsigned { NoFlags = 0, WaitCursor = 1 };
@@ -49,6 +51,10 @@ class LongLoop {
 
   // Whether a long loop runs: commands that must not start inside one ask this first.
   static bool IsRunning();
+  // A control of the window running the loop that stays usable while the loop runs (a dialog's
+  // Close or Stop button): clicks on it reach it, and what it does is its owner's (usually setting
+  // the abort flag). For the length of the outermost loop.
+  static void LetThrough(QWidget *control);
 
   // A widget with this property true gets its clicks while a loop runs, as a dialog the loop
   // opens does: a control that stops the loop's work (the Run script window's Stop button).

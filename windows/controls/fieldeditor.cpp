@@ -4,7 +4,10 @@
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListWidget>
 #include <limits>
@@ -16,6 +19,35 @@
 
 // --- CDateTimeCtrl ---
 
+namespace {
+
+// A date edit with its calendar drop-down. Qt's own takes a press on its frame for the step-up
+// arrow of a spin box (and steps on while the button is held): the second press of a double-click
+// that opened the picker, landing on its frame, moved the date a day on. A press here opens the
+// calendar on the arrow and otherwise only gives the focus.
+class CalendarDateEdit : public QDateTimeEdit {
+ public:
+  using QDateTimeEdit::QDateTimeEdit;
+
+ protected:
+  void mousePressEvent(QMouseEvent *event) override {
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QStyle::SubControl hit =
+        style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, event->position().toPoint(), this);
+    if (!calendarPopup() || hit == QStyle::SC_ComboBoxArrow) {
+      QDateTimeEdit::mousePressEvent(event);
+      return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+  }
+};
+
+}  // namespace
+
 QDateTime CDateTimeCtrl::Earliest() { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC); }
 
 QDateTime CDateTimeCtrl::Latest() {
@@ -23,7 +55,7 @@ QDateTime CDateTimeCtrl::Latest() {
 }
 
 CDateTimeCtrl::CDateTimeCtrl(int part, QWidget *parent)
-    : QWidget(parent), m_nPart(part), m_pCheck(new QCheckBox(this)), m_pEdit(new QDateTimeEdit(this)) {
+    : QWidget(parent), m_nPart(part), m_pCheck(new QCheckBox(this)), m_pEdit(new CalendarDateEdit(this)) {
   m_pCheck->setToolTip(tr("Clear to leave the field without a value"));
   m_pEdit->setTimeSpec(Qt::UTC);
   if (part == kTimePart) {

@@ -1,8 +1,6 @@
 // The Picture print setup dialog.
 #include "windows/printing/postersetupdlg.h"
 
-#include <QtPrintSupport/QPrinter>
-#include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -15,12 +13,12 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "core/app.h"
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 #include "windows/ctrlid.h"
+#include "windows/printing/printerpageinfo.h"
 #include "windows/quirvelview.h"
 
 namespace {
@@ -157,24 +155,13 @@ void CPosterPrintSetupDlg::Finish(int result) {
 }
 
 void CPosterPrintSetupDlg::OnMinimumMargins() {
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+  SIZE paper;
+  RECT margins;
+  if (!GetPrinterPageInfo(paper, margins)) {
     QApplication::beep();
     return;
   }
-  // The printer of Print setup, else the default one; the session's printer stays as it is.
-  QPrinter printer(QPrinter::HighResolution);
-  const QString chosen = theApp.m_icm.m_strPrinterName;
-  printer.setPrinterName(chosen.isEmpty() ? QPrinterInfo::defaultPrinterName() : chosen);
-  if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat) {
-    QApplication::beep();
-    return;
-  }
-  // The margins the printer cannot print, in tenths of a millimetre.
-  const int resolution = std::max(1, printer.resolution());
-  const QRect full = printer.pageLayout().fullRectPixels(resolution);
-  const QRect paint = printer.pageLayout().paintRectPixels(resolution);
-  auto tenths = [resolution](int pixels) { return int(std::lround(pixels * 254.0 / resolution)); };
-  const int margins[4] = {tenths(paint.left()), tenths(paint.top()), tenths(full.right() - paint.right()),
-                          tenths(full.bottom() - paint.bottom())};
-  for (int i = 0; i < 4; ++i) m_edits[i]->setText(QString::number(TenthsToMillimetres(margins[i])));
+  // The margins the printer cannot print on become the four margins; the spacings stay as typed.
+  const LONG tenths[4] = {margins.left, margins.top, margins.right, margins.bottom};
+  for (int i = 0; i < 4; ++i) m_edits[i]->setText(QString::number(TenthsToMillimetres(tenths[i])));
 }

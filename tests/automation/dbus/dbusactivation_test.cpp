@@ -1,12 +1,15 @@
 // The activation file: its text, the copy a program run from anywhere writes into the user's data
-// folder, and the one the install puts beside the desktop entry.
+// folder, and the one the install puts beside the desktop entry for the prefix it installs to.
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 
 #include "automation/dbus/dbusactivation.h"
 #include "automation/dbus/dbusnames.h"
+#include "core/shellregistration.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -60,18 +63,26 @@ TEST(DBusActivation, TheUsersCopyIsWrittenWhenMissingOrStale) {
   EXPECT_EQ(QString::fromUtf8(f.readAll()), DBusActivationText(program, name));
 }
 
-TEST(DBusActivation, TheInstalledFileNamesTheInstalledProgram) {
-  QFile f(::testing_support::binaryDir() + QStringLiteral("/com.corvantis.Quirvel.service"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(f.readAll());
-  EXPECT_TRUE(text.startsWith(QLatin1String("[D-BUS Service]\nName=com.corvantis.Quirvel\nExec=/"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QLatin1String("/bin/Quirvel -automation\n"))) << text.toStdString();
-  // The install rule puts it where the bus looks for session services.
-  QFile install(::testing_support::binaryDir() + QStringLiteral("/cmake_install.cmake"));
-  ASSERT_TRUE(install.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(install.readAll())
-                  .contains(QStringLiteral("/dbus-1/services\" TYPE FILE FILES \"") + ::testing_support::binaryDir() +
-                            QStringLiteral("/com.corvantis.Quirvel.service\"")));
+// The install writes both files for the prefix it installs to, whatever the build was configured
+// with, and quotes the program's path as the program does in its own copies.
+TEST(DBusActivation, TheInstallNamesTheProgramUnderItsPrefix) {
+  const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
+  QUIRVEL_REQUIRE_TOOL(!cmake.isEmpty(), "cmake");
+  testing_support::TempDir root;
+  const QString prefix = root.path() + QStringLiteral("/my prefix $1 100%");
+  QProcess install;
+  install.setProcessChannelMode(QProcess::MergedChannels);
+  install.start(cmake, {QStringLiteral("--install"), ::testing_support::binaryDir(), QStringLiteral("--prefix"), prefix});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+  const QString program = prefix + QStringLiteral("/bin/Quirvel");
+  EXPECT_TRUE(QFileInfo(program).isExecutable());
+  QFile service(prefix + QStringLiteral("/share/dbus-1/services/com.corvantis.Quirvel.service"));
+  ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(service.readAll()), DBusActivationText(program, QStringLiteral("com.corvantis.Quirvel")));
+  QFile entry(prefix + QStringLiteral("/share/applications/quirvel.desktop"));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(entry.readAll()), DesktopEntryText(program));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // members give, their argument conversions and errors, and a sweep that calls each member of every
 // table once with plain arguments.
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QDialog>
@@ -14,6 +17,7 @@
 #include "core/services.h"
 #include "core/wallpaper.h"
 #include "core/xtensionextras.h"
+#include "slideshow/mediabackend.h"
 #include "tests/automation/objects/objectstest.h"
 #include "windows/quirvelview.h"
 
@@ -53,7 +57,7 @@ TEST_F(Members, ApplicationSettingsAndValues) {
       {"App.sDateTimeFormat = \"%Y\" : Main = App.sDateTimeFormat", "String:%Y"},
       {"App.sInfo = \"note\" : Main = App.sInfo", "String:note"},
       {"App.lLastKeyPressed = 65 : Main = App.lLastKeyPressed", "Long:65"},
-      {"App.hwndExternalFullView = 12 : Main = App.hwndExternalFullView", "Long:12"},
+      {"App.hwndExternalFullView = 12 : a = App.hwndExternalFullView : App.hwndExternalFullView = 0 : Main = a", "Long:12"},
       {"App.bJPEGNoChromaSubsampling = True : Main = App.bJPEGNoChromaSubsampling", "Boolean:True"},
       {"App.bMultiMode = True : a = App.nSlideshowMode : App.bMultiMode = False : Main = Hex(a) & \",\" & App.nSlideshowMode",
        "String:20000,0"},
@@ -97,12 +101,16 @@ TEST_F(Members, ApplicationServices) {
       {"Main = App.AddRef() - App.Release()", "Long:1"},
       // A client releases only what it added: the object stays.
       {"a = App.Release() : b = App.Release() : Main = (a = b) And a > 0", "Boolean:True"},
-      {"Main = App.HTMLDialog(\"page.html\", \"\", \"\")", "String:"},
-      {"Main = App.PlaySound(\"7\", 0, &H10000) & App.PlaySound(\"x.wav\", 0, 0)", "String:TrueFalse"},
+      // A dialog of no page (a name relative to nothing) shows nothing and gives nothing back.
+      // A page that cannot be shown shows no dialog and gives nothing back (htmldialog_test.cpp
+      // shows pages).
+      {"Main = App.HTMLDialog(\"/no/such/page.html\", \"x\", \"\") & App.HTMLDialog(\"page.html\", \"\", \"\")",
+       "String:"},
       {"Main = App.CaptureScreen(0, 0, 0, 0)", "Boolean:False"},
       {"Main = App.HTTPGetString(\"not a web address\") & App.HTTPGet(\"ftp://x\", \"\")", "String:1"},
       {"Main = App.DecodeBase64ToFile(\"@@@\", \"\")", "Boolean:False"},
-      {"Main = App.CreateObject(\"Scripting.FileSystemObject\", \"\")", "error -2147024809: The parameter is incorrect."},
+      // The object's invalid-argument status is the language's error 5.
+      {"Main = App.CreateObject(\"Scripting.FileSystemObject\", \"\")", "error 5: Invalid procedure call or argument"},
       {"Set r = App.CreateObject(\"Quirvel.Rect\", \"\") : Main = TypeName(r) & r.x & r.y & r.w & r.h", "String:Rect0000"},
   });
   // The full-screen rectangle is stored as corners and read back as a new rectangle.
@@ -113,6 +121,95 @@ TEST_F(Members, ApplicationServices) {
   const RECT &stored = theApp.settings().rcFullScreen;
   EXPECT_EQ(QList<int>({stored.left, stored.top, stored.right, stored.bottom}), QList<int>({10, 20, 310, 220}));
   Check({{"Set App.FullScreenRect = Nothing : Main = App.FullScreenRect.w", "Long:300"}});
+}
+
+// A media back end that records what it opens and plays; a sound ends when the event loop next runs,
+// or fails to open when its file has "broken" in its name.
+class RecordingMedia : public MediaBackend {
+ public:
+  class Stream : public MediaStream {
+   public:
+    explicit Stream(RecordingMedia *media) : m_media(media) {}
+    bool openFile(const QString &path) override {
+      if (path.contains(QLatin1String("broken"))) return fail(MediaError::Unsupported, QStringLiteral("no decoder"));
+      m_path = path;
+      return true;
+    }
+    bool openData(const QByteArray &, const QString &) override { return false; }
+    bool openCdTrack(int) override { return false; }
+    void play() override {
+      m_media->played << QFileInfo(m_path).fileName();
+      QTimer::singleShot(0, this, [this] { emit finished(); });
+    }
+    void pause() override {}
+    void resume() override {}
+    void stop() override { m_media->stopped << QFileInfo(m_path).fileName(); }
+    void seek(std::int64_t) override {}
+    void setEndPosition(std::int64_t) override {}
+    void setVolume(int) override {}
+    int volume() const override { return 0; }
+    std::int64_t duration() const override { return 10; }
+    std::int64_t position() const override { return 0; }
+
+   private:
+    RecordingMedia *m_media;
+    QString m_path;
+  };
+  std::unique_ptr<MediaStream> createStream() override { return std::make_unique<Stream>(this); }
+  std::int64_t probeDuration(const QString &) override { return 10; }
+  QStringList played, stopped;
+};
+
+// PlaySound plays a file or a system sound through the media back end of the play commands; a
+// sound that cannot be played gives the default sound unless the call forbids it.
+TEST_F(Members, PlaySoundPlaysFilesAndTheDesktopsSystemSounds) {
+  RecordingMedia media;
+  MediaBackend *previous = SetMediaBackend(&media);
+  const auto restore = qScopeGuard([previous] { SetMediaBackend(previous); });
+  // The desktop's sound theme, as the data folders hold it.
+  testing_support::TempDir share;
+  ASSERT_TRUE(share.write("sounds/freedesktop/stereo/dialog-warning.oga", "sound"));
+  ASSERT_TRUE(share.write("sounds/freedesktop/stereo/bell.oga", "sound"));
+  ASSERT_TRUE(share.write("sounds/freedesktop/stereo/service-login.oga", "sound"));
+  const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+  qputenv("XDG_DATA_DIRS", share.path().toUtf8());
+  const auto dirs = qScopeGuard([oldDirs] { qputenv("XDG_DATA_DIRS", oldDirs); });
+  const QString wave = WriteJpeg(QStringLiteral("chime.wav"));  // any bytes: the back end decides
+  const QString broken = WriteJpeg(QStringLiteral("broken.wav"));
+  const struct {
+    QString script;
+    const char *expected;
+    QStringList played;
+  } cases[] = {
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, 0)").arg(wave), "Boolean:True", {"chime.wav"}},
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, &H20001)").arg(wave), "Boolean:True", {"chime.wav"}},
+      // The alias bits: the first character picks the system sound, whatever follows.
+      {QStringLiteral("Main = App.PlaySound(\"7 and more\", 0, &H10000)"), "Boolean:True", {"dialog-warning.oga"}},
+      {QStringLiteral("Main = App.PlaySound(\"5\", 0, &H110000)"), "Boolean:True", {"service-login.oga"}},
+      // The system's alias names, without the alias bits.
+      {QStringLiteral("Main = App.PlaySound(\"SystemExclamation\", 0, 0)"), "Boolean:True", {"dialog-warning.oga"}},
+      // A missing or undecodable file: the default sound, or nothing with the no-default flag.
+      {QStringLiteral("Main = App.PlaySound(\"/no/such/x.wav\", 0, 0)"), "Boolean:True", {"bell.oga"}},
+      {QStringLiteral("Main = App.PlaySound(\"/no/such/x.wav\", 0, 2)"), "Boolean:False", {}},
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, 2)").arg(broken), "Boolean:False", {}},
+      {QStringLiteral("Main = App.PlaySound(\"%1\", 0, 4)").arg(wave), "Boolean:False", {}},  // memory: not from a script
+      {QStringLiteral("Main = App.PlaySound(\"\", 0, 0)"), "Boolean:True", {}},
+  };
+  for (const auto &c : cases) {
+    media.played.clear();
+    EXPECT_EQ(Run(c.script).toStdString(), c.expected) << c.script.toStdString();
+    EXPECT_EQ(media.played, c.played) << c.script.toStdString();
+  }
+  // An asynchronous sound plays on until the next call stops it.
+  media.played.clear();
+  media.stopped.clear();
+  ASSERT_EQ(Run(QStringLiteral("Main = App.PlaySound(\"%1\", 0, 9)").arg(wave)), QStringLiteral("Boolean:True"));
+  Flush();
+  Flush();
+  EXPECT_GE(media.played.size(), 2);  // looped
+  ASSERT_EQ(Run(QStringLiteral("Main = App.PlaySound(\"%1\", 0, &H11)").arg(wave)), QStringLiteral("Boolean:False"));  // no stop
+  ASSERT_EQ(Run(QStringLiteral("Main = App.PlaySound(\"\", 0, 0)")), QStringLiteral("Boolean:True"));
+  EXPECT_EQ(media.stopped, (QStringList{"chime.wav"}));
 }
 
 TEST_F(Members, ApplicationCustomTools) {
@@ -234,6 +331,37 @@ TEST_F(Members, AlbumPicturesAndKeywords) {
             QStringLiteral("String:d.jpg6"));
   // The same file is never added twice.
   EXPECT_EQ(Run(QStringLiteral("Main = Alb.AddPicture(\"%1\").num & Alb.nbPicture").arg(extra)), QStringLiteral("String:56"));
+}
+
+// GetPictureByFileName by the path the album resolves (mode 2) finds a picture whose stored path
+// names a place it no longer lies at (a path written on Windows, found beside the album): the
+// stored path finds it by mode 1 only, the resolved one by mode 2 only, either without case.
+TEST_F(Members, GetPictureByFileNameByTheResolvedPath) {
+  const QString moved = WriteJpeg(QStringLiteral("moved.jpg"));
+  album->SetPathName(Folder() + QStringLiteral("/trip.alb"), false);
+  auto *picture = new MyPicture(album, QStringLiteral("D:\\Photos\\moved.jpg"), PictureKind::Jpeg);
+  album->AppendPicture(picture);
+  ASSERT_EQ(album->ResolvePicturePath(picture), moved);
+  const struct {
+    QString name;
+    int mode;
+    const char *expected;
+  } cases[] = {
+      {moved, 2, "String:moved.jpg"},
+      {moved.toUpper(), 2, "String:moved.jpg"},
+      {moved, 1, "String:Nothing"},
+      {QStringLiteral("D:\\Photos\\moved.jpg"), 1, "String:moved.jpg"},
+      {QStringLiteral("d:\\photos\\MOVED.JPG"), 1, "String:moved.jpg"},
+      {QStringLiteral("D:\\Photos\\moved.jpg"), 2, "String:Nothing"},
+      {QStringLiteral("moved.jpg"), 0, "String:moved.jpg"},
+  };
+  for (const auto &c : cases) {
+    const QString script = QStringLiteral("Set p = Alb.GetPictureByFileName(\"%1\", %2)\n"
+                                          "If p Is Nothing Then Main = \"Nothing\" Else Main = p.sShortFileName")
+                               .arg(c.name)
+                               .arg(c.mode);
+    EXPECT_EQ(Run(script).toStdString(), c.expected) << c.name.toStdString() << " mode " << c.mode;
+  }
 }
 
 TEST_F(Members, DeletedPicturesAndClosedAlbumsHoldNothing) {
@@ -404,6 +532,10 @@ TEST_F(Members, KeywordsAndRectangles) {
        "Main = Replace(f.sListValues, vbCrLf, \"|\")",
        "String:A|B"},
       {"Set k = Alb.AddKeyword(\"plain\") : k.sListValues = \"A\" : Main = \"[\" & k.sListValues & \"]\"", "String:[]"},
+      // The choices are numbered from 1 in their order, whatever numbers the list had before.
+      {"Set f = Alb.AddCustomField(\"N\", 6) : f.sListValues = \"x\" & vbLf & \"y\" & vbLf & \"z\" : "
+       "f.sListValues = \"B\" & vbCr & \"C\" : Main = Replace(f.sListValues, vbCrLf, \"|\")",
+       "String:B|C"},
       {"Set a = Alb.AddKeyword(\"A\") : Set b = Alb.AddKeyword(\"B\") : x = TypeName(b.kwParent) : Set b.kwParent = a : "
        "y = b.kwParent.sName : Set b.kwParent = Nothing : Main = x & y & TypeName(b.kwParent)",
        "String:NothingANothing"},
@@ -422,6 +554,14 @@ TEST_F(Members, KeywordsAndRectangles) {
        "String:0000,-1234"},
       {"Set r = CreateObject(\"Quirvel.Rect\") : Main = r", "error 438: Object doesn't support this property or method"},
   });
+  // The choices written through sListValues carry the ids 1, 2, ... in their order.
+  for (const char *name : {"L", "N"}) {
+    const FieldDef *field = album->FindCustomFieldByName(QString::fromLatin1(name));
+    ASSERT_NE(field, nullptr) << name;
+    QList<int> ids;
+    for (const FieldChoice &choice : field->choices) ids << choice.nID;
+    EXPECT_EQ(ids, (QList<int>{1, 2})) << name;
+  }
 }
 
 // A plug-in record with every entry a script can reach.

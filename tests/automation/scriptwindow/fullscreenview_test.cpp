@@ -15,7 +15,10 @@
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <QtDBus/QDBusPendingCall>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -28,8 +31,12 @@
 #include "core/services.h"
 #include "imaging/icminfo.h"
 #include "resources/ids.h"
+#include "resources/ids/show_ids.h"
 #include "slideshow/fullscreenwnd.h"
+#include "slideshow/mediabackend.h"
+#include "tests/slideshow/showreads.h"
 #include "slideshow/transitionservices.h"
+#include "slideshow/x11keygrab.h"
 #include "tests/automation/scriptwindow/scriptwindowtest.h"
 #include "tests/support/testsupport.h"
 #include "windows/commands/commandrouter.h"
@@ -46,6 +53,9 @@ class TestClock : public FullScreenClock {
 
 class FullScreenView : public ScriptWindowFixture {
  protected:
+  // Events processed and the window's reads waited for.
+  static void Flush() { fs_test::FlushWithReads([] { ScriptWindowFixture::Flush(); }); }
+
   void SetUp() override {
     InstallTransitionServices();
     ScriptWindowFixture::SetUp();
@@ -247,6 +257,162 @@ TEST_F(FullScreenView, WaitsForAClickOrItsCancellation) {
   post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   EXPECT_EQ(Vbs(QStringLiteral("Main = \"[\" & v.GetMousePos(1, 0, 0) & \"]\"")), QStringLiteral("[]"));
   EXPECT_FALSE(window.isNull());
+}
+
+// A video player that plays until the test stops it.
+class FakeVideo : public FullScreenVideoPlayer {
+ public:
+  explicit FakeVideo(bool *playing) : m_playing(playing) {}
+  bool Open(const QString &) override { return true; }
+  void SetRect(const QRect &) override {}
+  void Play() override { *m_playing = true; }
+  void Stop() override { *m_playing = false; }
+  void TogglePause() override { *m_playing = !*m_playing; }
+  bool IsPlaying() const override { return *m_playing; }
+  void Seek(qint64) override {}
+  QSize FrameSize() const override { return {64, 48}; }
+  bool DrawFrame(QPainter &painter, const QRect &rect) override {
+    painter.fillRect(rect, Qt::magenta);
+    return true;
+  }
+
+ private:
+  bool *m_playing;
+};
+
+// A media back end whose sounds play until they are stopped.
+class EndlessMedia : public MediaBackend {
+ public:
+  class Stream : public MediaStream {
+   public:
+    bool openFile(const QString &) override { return true; }
+    bool openData(const QByteArray &, const QString &) override { return true; }
+    bool openCdTrack(int) override { return false; }
+    void play() override {}
+    void pause() override {}
+    void resume() override {}
+    void stop() override {}
+    void seek(std::int64_t) override {}
+    void setEndPosition(std::int64_t) override {}
+    void setVolume(int) override {}
+    int volume() const override { return 0; }
+    std::int64_t duration() const override { return 60000; }
+    std::int64_t position() const override { return 0; }
+  };
+  std::unique_ptr<MediaStream> createStream() override { return std::make_unique<Stream>(); }
+  std::int64_t probeDuration(const QString &) override { return 60000; }
+};
+
+// The application's and the album's members while a show runs: the busy bits of nState, the
+// display mode, the next picture or the view's current one, the comment strip, and Copy of a video.
+TEST_F(FullScreenView, AlbumAndApplicationMembersDriveTheRunningShow) {
+  CQuirvelDoc *album = view->GetAlbum();
+  ASSERT_EQ(ShownName(), QStringLiteral("a.jpg"));
+  EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("2"));
+
+  // SetFSDisplayMode lays the shown picture out in that mode; without a show it does nothing.
+  EXPECT_EQ(Vbs(QStringLiteral("Main = a.SetFSDisplayMode(1, True)")), QStringLiteral("1"));
+  EXPECT_EQ(window->DisplayMode(), 1);
+  EXPECT_EQ(window->ShownSize(), QSize(320, 240));
+  EXPECT_EQ(Vbs(QStringLiteral("Main = a.SetFSDisplayMode(0, True)")), QStringLiteral("1"));
+  EXPECT_EQ(window->ShownSize(), QSize(80, 60));
+
+  // DisplayPicture steps the running show on (mode 2 also switches automatic advance on), and mode
+  // 0 shows the view's current picture.
+  EXPECT_EQ(Vbs(QStringLiteral("Main = a.DisplayPicture(2)")), QStringLiteral("1"));
+  EXPECT_EQ(ShownName(), QStringLiteral("b.jpg"));
+  EXPECT_TRUE(theApp.slideshow().nSlideshowMode & 0x10000);
+  window->ModifySlideShowMode(0x10000, false);
+  view->SetCurrentPicture(album->GetPictureByIndex(2));
+  EXPECT_EQ(Vbs(QStringLiteral("Main = a.DisplayPicture(0)")), QStringLiteral("1"));
+  EXPECT_EQ(ShownName(), QStringLiteral("c.jpg"));
+
+  // The album's bDisplayComment shows or hides the comment strip of the running show.
+  EXPECT_EQ(Vbs(QStringLiteral("a.bDisplayComment = False\nMain = 1")), QStringLiteral("1"));
+  EXPECT_FALSE(window->CommentShown());
+  EXPECT_EQ(Vbs(QStringLiteral("a.bDisplayComment = True\nMain = 1")), QStringLiteral("1"));
+  EXPECT_TRUE(window->CommentShown());
+
+  // A pan under way makes the show busy (8) until it ends.
+  const QString wide = WriteJpeg(QStringLiteral("wide.jpg"), 1000, 100, Qt::yellow);
+  MyPicture *panned = album->AddPictureFile(wide, true);
+  ASSERT_NE(panned, nullptr);
+  window->ShowNextPicture(false, panned);
+  ASSERT_TRUE(window->WaitForReads());
+  EXPECT_EQ(Vbs(QStringLiteral("Main = a.SetFSDisplayMode(13, True)")), QStringLiteral("1"));
+  ASSERT_TRUE(window->OnFullScreenCommand(ids::ID_START_PANNING) || window->Panning());
+  ASSERT_TRUE(window->Panning());
+  EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("10"));
+  window->StopPanning();
+  EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("2"));
+
+  // A play command that asks to be waited for (W) makes it busy while it plays; one without W not.
+  EndlessMedia media;
+  MediaBackend *previousMedia = SetMediaBackend(&media);
+  const QString tone = WriteJpeg(QStringLiteral("tone.wav"));  // any bytes: the back end decides
+  MyPicture *sounding = album->GetPictureByIndex(0);
+  for (const bool wait : {true, false}) {
+    sounding->sPlayCmd = (wait ? QStringLiteral("*W\nwav|") : QStringLiteral("wav|")) + tone;
+    window->ShowNextPicture(false, sounding);
+    ASSERT_TRUE(window->WaitForReads());
+    Flush();
+    EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), wait ? QStringLiteral("10") : QStringLiteral("2")) << wait;
+  }
+  sounding->sPlayCmd.clear();
+  window->StopAllSounds(true);
+  SetMediaBackend(previousMedia);
+
+  // A video that plays makes it busy (4); Copy of a video copies what the show shows.
+  bool playing = false;
+  TheFullScreenMediaFactories().createVideoPlayer = [&](QWidget *, bool) -> std::unique_ptr<FullScreenVideoPlayer> {
+    return std::make_unique<FakeVideo>(&playing);
+  };
+  auto *video = new MyPicture(album, WriteJpeg(QStringLiteral("clip.jpg"), 64, 48, Qt::magenta), PictureKind::Video);
+  video->w = 64;
+  video->h = 48;
+  album->AppendPicture(video);
+  window->ShowNextPicture(false, video);
+  ASSERT_TRUE(playing);
+  EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("6"));
+  QGuiApplication::clipboard()->clear();
+  EXPECT_EQ(Vbs(QStringLiteral("Main = a.GetPicture(a.nbPicture - 1).Copy(0)")), QStringLiteral("1"));
+  EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+  playing = false;
+  EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState")), QStringLiteral("2"));
+  TheFullScreenMediaFactories().createVideoPlayer = nullptr;
+
+  // Once the show has ended: no window to drive.
+  window->OnQuitSlideshow();
+  Flush();
+  EXPECT_EQ(Vbs(QStringLiteral("Main = App.nState & a.SetFSDisplayMode(1, True) & a.GetPicture(a.nbPicture - 1).Copy(0)")),
+            QStringLiteral("1FalseFalse"));
+}
+
+// A window id written to hwndExternalFullView is kept, and the next full-screen window is owned by
+// that window where the window system allows it; here (no X11 display) it says so in the log and
+// the show runs on its own.
+TEST_F(FullScreenView, ExternalOwnerOfTheNextShow) {
+  const QString logFolder = Folder(QStringLiteral("log"));
+  QDir().mkpath(logFolder);
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(logFolder);
+  const int debug = theApp.settings().nDebug;
+  theApp.settings().nDebug = 1;
+  EXPECT_EQ(Vbs(QStringLiteral("App.hwndExternalFullView = 4242\nMain = App.hwndExternalFullView")), QStringLiteral("4242"));
+  window->OnQuitSlideshow();
+  Flush();
+  view->setFocus();
+  CommandRouter::Instance().ExecuteFrom(view, ids::ID_SLIDESHOW);
+  Flush();
+  window = CFullScreenWnd::Instance();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(X11OwnerOf(std::uint32_t(window->winId())), 0u);
+  QFile log(QDir(logFolder).filePath(QStringLiteral("Quirvel.log")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("without the owner window 4242")));
+  theApp.slideshow().nExternalFullView = 0;
+  theApp.settings().nDebug = debug;
+  QDir::setCurrent(before);
 }
 
 TEST_F(FullScreenView, MembersOverTheSessionBus) {

@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -114,6 +115,34 @@ TEST_F(RunScriptWindow, ARunLeftGoingReadsStopUntilStopped) {
   EXPECT_FALSE(w->Runner()->isRunning());
   EXPECT_EQ(w->RunButton()->text(), QStringLiteral("&Run"));
   EXPECT_TRUE(w->Editor()->isEnabled());
+}
+
+// The engines named in the profile are offered in the language list and the file filters; a
+// script file of one opens in its language and its run says that the engine cannot be created.
+TEST_F(RunScriptWindow, OffersTheEnginesOfTheProfile) {
+  ScriptEngineInfo perl;
+  ASSERT_TRUE(perl.Parse(QStringLiteral("PerlScript|Perl scripts|.pl"), 101));
+  ProfileScriptEngines() = {perl};
+  const auto forget = qScopeGuard([] { ProfileScriptEngines().clear(); });
+  EXPECT_TRUE(ScriptFileFilters().contains(QStringLiteral("Perl scripts (*.pl)")));
+  CRunScriptDlg *w = Open();
+  auto *languages = w->findChild<QComboBox *>(QStringLiteral("language"));
+  ASSERT_NE(languages, nullptr);
+  ASSERT_EQ(languages->count(), 3);
+  EXPECT_EQ(languages->itemText(2), QStringLiteral("PerlScript"));
+  EXPECT_EQ(languages->itemData(2).toInt(), 101);
+  const QString path = WriteScript(QStringLiteral("hello.PL"), "print 'hello';\n");
+  ASSERT_TRUE(w->SetScript(path, -1));
+  EXPECT_EQ(languages->currentData().toInt(), 101);
+  EXPECT_TRUE(w->EditorText().startsWith(QStringLiteral("print 'hello';")));
+  testing_support::MessageRecorder messages;
+  messages.answers = {mb::IDOK};
+  w->OnRun();
+  Flush();
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_TRUE(messages.shown.last().text.startsWith(QStringLiteral("Failed to create script engine.")));
+  w->close();
+  Flush();
 }
 
 TEST_F(RunScriptWindow, LoadsAndSavesScriptFiles) {

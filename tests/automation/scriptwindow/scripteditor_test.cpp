@@ -9,6 +9,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include "automation/scripthost.h"
 #include "automation/scriptwindow/scripteditor.h"
 
 namespace {
@@ -88,6 +89,23 @@ TEST_F(ScriptEditor, FollowsTheLanguageChosenForTheSameText) {
   EXPECT_EQ(Colour(3, text), QStringLiteral("KK........SSS|KKK.....####.CCCC"));
   // A language no rules are known for stays uncoloured.
   EXPECT_EQ(Colour(101, text), QStringLiteral(".............|................."));
+}
+
+// An engine named in the profile colours its scripts by their extension: Perl-like for ".pl" and
+// ".pls", not at all for any other.
+TEST_F(ScriptEditor, EnginesOfTheProfileAreColouredByTheirExtension) {
+  ProfileScriptEngines() = {};
+  for (const char *value : {"PerlScript|Perl|.pl", "PerlScript.Secure|Secure Perl|.pls", "RubyScript|Ruby|.rb"}) {
+    ScriptEngineInfo engine;
+    ASSERT_TRUE(engine.Parse(QString::fromUtf8(value), 101 + int(ProfileScriptEngines().size())));
+    ProfileScriptEngines().append(engine);
+  }
+  const QString text = QStringLiteral("Sub x # c");
+  EXPECT_EQ(Colour(101, text), QStringLiteral("KKK...CCC"));
+  EXPECT_EQ(Colour(102, text), QStringLiteral("KKK...CCC"));
+  EXPECT_EQ(Colour(103, text), QStringLiteral("........."));
+  EXPECT_EQ(Colour(104, text), QStringLiteral("........."));  // no such engine
+  ProfileScriptEngines().clear();
 }
 
 TEST(ScriptSyntax, PerlLikeRulesAndNumberTests) {

@@ -85,7 +85,10 @@ TEST(CommandRegistry, AutomationRunsTheUsersCommandsAndNothingElse) {
       // Not commands of the program: dialog buttons, window ids, gaps, out of range.
       {ids::IDOK, false},
       {ids::ID_WIZFINISH, false},
-      {ids::IDW_TOOLBAR, false},
+      {ids::IDW_REBAR, false},
+      // The bars shown and hidden: commands that share their numbers with the bars' window ids.
+      {ids::ID_VIEW_TOOLBAR, true},
+      {ids::ID_VIEW_STATUS_BAR, true},
       {ids::ID_INDICATOR_CAPS, false},
       {32784, false},
       {ids::ID_FILE_MRU_LAST + 1, false},

@@ -22,11 +22,14 @@
 #include "core/picture.h"
 #include "resources/ids.h"
 #include "tests/support/testsupport.h"
+#include "platform/scopedhook.h"
+#include "tests/windows/printing/fakeprinter.h"
 #include "tests/windows/printing/pdftext.h"
 #include "tests/windows/printing/renderpage.h"
 #include "tests/windows/viewtest.h"
 #include "windows/printing/albumpages.h"
 #include "windows/printing/posterpages.h"
+#include "windows/printing/printerpageinfo.h"
 #include "windows/printing/postersetupdlg.h"
 #include "windows/printing/printjob.h"
 #include "windows/printing/printpreviewdlg.h"
@@ -519,15 +522,61 @@ TEST_F(PrintFixture, PosterSetUpKeepsValuesOnlyWhenPrintingOrPreviewing) {
   EXPECT_EQ(theApp.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ZoomFactor"), 0), 7);
 }
 
-TEST_F(PrintFixture, MinimumMarginsWithoutAPrinterKeepTheFields) {
-  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+// "Min" takes the printer's unprintable margins, whole millimetres rounded half up, and leaves the
+// spacings; without a printer it only beeps.
+TEST_F(PrintFixture, MinimumMarginsComeFromThePrinterOrStayWithoutOne) {
   CQuirvelView *view = PosterAlbum();
-  theApp.settings().nPosterMargins = {7, 8, 9, 10, 0, 0};
-  CPosterPrintSetupDlg dialog(view, view->GetPictureAt(0));
-  dialog.EnsureInitialized();
-  dialog.findChild<QPushButton *>(QStringLiteral("minimum"))->click();
-  EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("left"))->text(), QStringLiteral("7"));
-  EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("bottom"))->text(), QStringLiteral("10"));
+  theApp.settings().nPosterMargins = {7, 8, 9, 10, 3, 4};
+  auto fields = [](CPosterPrintSetupDlg &d) {
+    QStringList texts;
+    for (const char *name : {"left", "top", "right", "bottom", "spaceX", "spaceY"})
+      texts << d.findChild<QLineEdit *>(QLatin1String(name))->text();
+    return texts;
+  };
+  {
+    ScopedHook printer(SetPrinterMetricsSource, print_test::NoPrinter());
+    CPosterPrintSetupDlg dialog(view, view->GetPictureAt(0));
+    dialog.EnsureInitialized();
+    dialog.findChild<QPushButton *>(QStringLiteral("minimum"))->click();
+    EXPECT_EQ(fields(dialog), (QStringList{"7", "8", "9", "10", "3", "4"}));
+  }
+  {
+    ScopedHook printer(SetPrinterMetricsSource, print_test::PrinterWithMargins(42, 45, 44, 49));
+    CPosterPrintSetupDlg dialog(view, view->GetPictureAt(0));
+    dialog.EnsureInitialized();
+    dialog.findChild<QPushButton *>(QStringLiteral("minimum"))->click();
+    EXPECT_EQ(fields(dialog), (QStringList{"4", "5", "4", "5", "3", "4"}));
+    // Cancel after Min keeps what the program had.
+    dialog.reject();
+  }
+  EXPECT_EQ(theApp.settings().nPosterMargins[0], 7);
+}
+
+// The printer's paper in tenths of a millimetre from its dots: a size ending in 9 is a millimetre
+// lost to the integer division and comes back; the margins are what lies outside the printable area.
+TEST(PrinterPageInfo, PaperAndMarginsFromThePrintersDots) {
+  PrinterDeviceMetrics a4;
+  a4.dpiX = a4.dpiY = 600;
+  a4.physicalWidth = 4960;   // 2099 tenths: A4's 2100
+  a4.physicalHeight = 7015;  // 2969.68: 2969, which ends in 9 too
+  a4.offsetX = 100;
+  a4.offsetY = 106;
+  a4.printableWidth = 4960 - 100 - 118;
+  a4.printableHeight = 7015 - 106 - 130;
+  const PrinterPageInfo info = PageInfoFromMetrics(a4);
+  EXPECT_EQ(info.paper, (SIZE{2100, 2970}));
+  EXPECT_EQ(info.margins, (RECT{42, 44, 49, 55}));
+
+  PrinterDeviceMetrics other = a4;
+  other.physicalWidth = 4958;  // 2098 stays
+  EXPECT_EQ(PageInfoFromMetrics(other).paper.cx, 2098);
+
+  ScopedHook none(SetPrinterMetricsSource, print_test::NoPrinter());
+  SIZE paper{1, 2};
+  RECT margins;
+  EXPECT_FALSE(GetPrinterPageInfo(paper, margins));
+  EXPECT_EQ(paper, (SIZE{1, 2}));
+  EXPECT_EQ(margins, (RECT{100, 150, 100, 100}));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The hooks both programs install.
+#include "app/commonhooks.h"
+
+#include <QtNetwork/QNetworkProxyFactory>
+
+#include "automation/objects/autoobjects.h"
+#include "automation/scripthost.h"
+#include "automation/scriptwindow/scriptwindow.h"
+#include "core/app.h"
+#include "core/fileops.h"
+#include "core/safesavefile.h"
+#include "imaging/picturefile.h"
+#include "imaging/surface.h"
+#include "settings/albuminfosheet.h"
+#include "slideshow/fullscreenwnd.h"
+#include "slideshow/slideshowmedia.h"
+#include "slideshow/stereodisplay.h"
+#include "slideshow/transitionservices.h"
+#include "windows/buildstringdlg.h"
+#include "windows/colormatchdialog.h"
+#include "windows/standarddialogs.h"
+
+void InstallCommonHooks() {
+  InstallStandardDialogs();
+  // Colour management: the colour-matching dialog, and repainting the windows whose colours it
+  // changed.
+  SetColorMatchingDialog(RunColorMatchDialog);
+  SetWindowRepainter(RepaintWindows);
+  // The writers' fault injectors belong to the tests (each installs one for a scope through
+  // ScopedHook): the program runs with none.
+  SafeSaveFile::setFaultInjector({});
+  SetFileFaultInjector({});
+  PictureFileWriter::failNthWriteForTests(0);
+  // Every "Display string..." button opens the Build display string dialog.
+  InstallDisplayStringBuilder();
+  // The album information sheet and the new-album wizard, the picture information.
+  InstallSettingsDialogs();
+  InstallCodecReportSinks();
+  // The drawing surfaces log where the codecs do.
+  SetSurfaceLogSink([](const QString &tag, const QString &text) { theApp.WriteLog(text, tag); });
+  // The slideshows' transitions, created by the start-up.
+  InstallTransitionServices();
+  // Album windows open the full-screen window for their shows.
+  InstallFullScreenWindow();
+  // It shows HTML pages and plays videos; videos added to albums get their size and first frame.
+  InstallSlideshowMedia();
+  // Plug-ins reach the application's automation object through GetAppDispatch.
+  InstallAutomationObjects();
+  // No stereo display driver exists here: the client never opens.
+  InstallStereoDisplay();
+  // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
+  InstallScriptHost();
+  InstallScriptWindow();
+  // Web requests go through the proxy the desktop is set up with.
+  QNetworkProxyFactory::setUseSystemConfiguration(true);
+}

@@ -1,0 +1,102 @@
+// Starting a program as the desktop does and reading the moments it marks (platform/timingmarks.h)
+// against the moment it was started: the figures of start-up and of a show's start are taken from
+// exec, in a process of their own, with a private profile folder.
+#pragma once
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace launch {
+
+inline long long NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The marks of one run, in milliseconds from exec, in the order they were made.
+struct Marks {
+  std::vector<std::pair<std::string, double>> list;
+  double at(const std::string &name) const {
+    for (const auto &[n, ms] : list)
+      if (n == name) return ms;
+    return -1;
+  }
+};
+
+// A folder for the programs' profile and data, the same for every run (the first run writes the
+// desktop entry, as a user's first start does; later runs find it).
+class Home {
+ public:
+  Home() {
+    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+  }
+  QString path() const { return m_dir.path(); }
+  QProcessEnvironment environment(const QString &timingFile) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUIRVEL_TIMING_FILE"), timingFile);
+    return env;
+  }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// Starts program with arguments and waits until it has made the mark `until` (or the time runs
+// out), then ends it. The marks are in ms from the moment just before exec.
+inline Marks Run(const Home &home, const QString &program, const QStringList &arguments, const std::string &until,
+                 int timeoutMs = 20000) {
+  const QString timing = QDir(home.path()).filePath(QStringLiteral("timing.txt"));
+  QFile::remove(timing);
+  QProcess process;
+  process.setProcessEnvironment(home.environment(timing));
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  const long long start = NowNs();
+  process.start(program, arguments);
+  Marks marks;
+  const long long deadline = start + static_cast<long long>(timeoutMs) * 1000000LL;
+  while (NowNs() < deadline) {
+    QFile file(timing);
+    if (file.open(QIODevice::ReadOnly)) {
+      marks.list.clear();
+      for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2) marks.list.emplace_back(parts[0].toStdString(), double(parts[1].toLongLong() - start) / 1e6);
+      }
+      if (marks.at(until) >= 0) break;
+    }
+    QThread::usleep(500);
+  }
+  process.kill();
+  process.waitForFinished(5000);
+  return marks;
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The machine's load over the last minute, printed beside every figure.
+inline double LoadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+}  // namespace launch

@@ -1,0 +1,47 @@
+// The floor of the start-up figure: a bare Qt program with an empty main window, marking when its
+// window has been painted and its event loop has nothing left to do, as the program marks it. It
+// uses nothing of the program.
+#include <QtCore/QAbstractEventDispatcher>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void mark(const char *name) {
+  const char *path = std::getenv("QUIRVEL_TIMING_FILE");
+  if (!path) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (std::FILE *file = std::fopen(path, "a")) {
+    std::fprintf(file, "%s %lld\n", name, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fclose(file);
+  }
+}
+
+class Window : public QMainWindow {
+ protected:
+  void paintEvent(QPaintEvent *event) override {
+    QMainWindow::paintEvent(event);
+    if (m_painted) return;
+    m_painted = true;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                     [] { mark("main-window-idle"); }, Qt::SingleShotConnection);
+  }
+
+ private:
+  bool m_painted = false;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  mark("main");
+  QApplication app(argc, argv);
+  Window window;
+  window.resize(1000, 700);
+  window.show();
+  return app.exec();
+}

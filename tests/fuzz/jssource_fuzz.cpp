@@ -1,0 +1,13 @@
+// Fuzz target of the preparation of JScript text (see jssource_fuzz_driver.h for what it checks).
+#include <cstdio>
+
+#include "tests/fuzz/jssource_fuzz_driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const QString failure = jssource_fuzz::run(data, size);
+  if (!failure.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(failure));
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -21,14 +21,26 @@ threaded='^(Thumbnails|AlbumThumbnails|AlbumSave|AlbumOpen|AlbumMemory|PictureFi
 threadedPrograms=(test_core test_windows test_slideshow test_automation test_automation_dbus test_automation_scriptwindow
                   test_publishing test_plugins_stereo)
 
+# The tests that start the browser engine (Qt WebEngine): the engine, which is not built with the
+# sanitizers, frees some of its own objects by a type of another size, which AddressSanitizer
+# would report as the test's fault. They run with that one check left off.
+browserTests='^(HtmlViewEngine|PageShow|HtmlDialogs)\.'
+
 select=()
+apart=
 case "$lane" in
   asan)
     build=${QUIRVEL_ASAN_DIR:-"$here/build-asan"}
     sanitizers=address,undefined
     programs=("$@")
-    # Tests whose tools were not built with the programs named stay out.
-    [ ${#programs[@]} -gt 0 ] && select+=(-E '_NOT_BUILT$|^FuzzSeeds\.')
+    # The tests that start the browser engine run apart (below); tests whose tools were not built
+    # with the programs named stay out.
+    apart=$browserTests
+    if [ ${#programs[@]} -gt 0 ]; then
+      select+=(-E "_NOT_BUILT\$|^FuzzSeeds\\.|$browserTests")
+    else
+      select+=(-E "$browserTests")
+    fi
     ;;
   tsan)
     build=${QUIRVEL_TSAN_DIR:-"$here/build-tsan"}
@@ -64,4 +76,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppres
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/sanitizers/tsan.supp}
 # A sanitized program runs several times slower: each test gets more time.
 export QUIRVEL_TEST_TIME_LIMIT_S=${QUIRVEL_TEST_TIME_LIMIT_S:-600}
-exec dbus-run-session -- ctest --test-dir "$build" --output-on-failure --timeout 1200 -j "$jobs" "${select[@]}"
+tests=(ctest --test-dir "$build" --output-on-failure --timeout 1200 -j "$jobs")
+status=0
+dbus-run-session -- "${tests[@]}" "${select[@]}" || status=$?
+if [ -n "$apart" ]; then
+  ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" dbus-run-session -- "${tests[@]}" --no-tests=ignore -R "$apart" || status=$?
+fi
+exit "$status"

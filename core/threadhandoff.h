@@ -34,11 +34,11 @@ inline void takeOver() {
 
 }  // namespace thread_handoff
 
-inline void StartInPool(QThreadPool &pool, std::function<void()> work) {
+inline void StartInPool(QThreadPool &pool, std::function<void()> work, int priority = 0) {
   QRunnable *task = QRunnable::create([work = std::move(work)] {
     thread_handoff::takeOver();
     work();
   });
   thread_handoff::handOver();
-  pool.start(task);
+  pool.start(task, priority);
 }

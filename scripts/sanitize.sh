@@ -46,7 +46,8 @@ case "$lane" in
     build=${QUIRVEL_TSAN_DIR:-"$here/build-tsan"}
     sanitizers=thread
     programs=("${threadedPrograms[@]}")
-    select+=(-R "$threaded")
+    # The install test installs the whole build, of which this lane builds a part.
+    select+=(-R "$threaded" -E '^DBusActivation\.TheInstallNamesTheProgramUnderItsPrefix$')
     ;;
   *)
     echo "usage: $0 asan [test program...] | tsan" >&2

@@ -37,11 +37,13 @@ double escToEnd(QWidget &window, int language, const char *code) {
     QElapsedTimer clock;
     clock.start();
     std::atomic<qint64> pressedNs{0};
+    // Made here: a key event names the keyboard, an object of this thread's.
+    auto *escape = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     std::thread user([&] {
       // At moments that fall anywhere between two of the script's turns.
       std::this_thread::sleep_for(std::chrono::milliseconds(kPressAfterMs + 37 * i));
       pressedNs = clock.nsecsElapsed();
-      QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      QCoreApplication::postEvent(&window, escape);
     });
     runner.onRun();
     const qint64 ended = clock.nsecsElapsed();

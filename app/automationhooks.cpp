@@ -9,6 +9,7 @@
 #include "automation/objects/autoobjects.h"
 #include "core/app.h"
 #include "core/services.h"
+#include "windows/commands/longloop.h"
 
 void InstallAutomationServer(const QString &serviceName) {
   auto *server = new DBusAutomationServer(serviceName);
@@ -19,6 +20,9 @@ void InstallAutomationServer(const QString &serviceName) {
   if (application) application->release();
   server->registerClass(QStringLiteral("Quirvel.Rect"),
                         [] { return CreateProgramObject(QStringLiteral("Quirvel.Rect")); });
+  // While a long loop works on an album (a save keeps the windows painting), calls from the bus
+  // wait for it to end.
+  server->setBusyCheck([] { return LongLoop::IsRunning(); });
   // Queued: the last client's leaving is noticed inside the server's own handling.
   QObject::connect(server, &DBusAutomationServer::unlocked, &theApp, [server] {
     if (!theApp.m_bStartedByAutomation || !theApp.m_bInitDone || server->referenceCount() > 0) return;

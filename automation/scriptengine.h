@@ -46,6 +46,9 @@ class ScriptSite {
   }
   // Called once for every error that ends a parse, a run or a call.
   virtual void scriptError(const ScriptError &error) { (void)error; }
+  // Called between two statements when the host asked for it (ScriptEngine::requestYield): the
+  // host keeps its windows painting and lets the user stop the script.
+  virtual void yield() {}
 };
 
 class ScriptEngine {
@@ -71,9 +74,15 @@ class ScriptEngine {
   // Calls a routine of the script with the arguments; its result (Empty for a Sub) goes to
   // result. False on an error or when there is no such routine.
   virtual bool callRoutine(const QString &name, std::span<const AutoVariant> args, AutoVariant *result) = 0;
+  // Why a script is stopped: the user (or the host) stopped it, or it used more memory than a
+  // script may. The run or call in progress ends with an interrupted error saying which.
+  enum class StopReason { Stopped, OutOfMemory };
   // Asks the running script to stop; safe from any thread. The engine stops within a few
   // statements, and the run or call in progress ends with an interrupted error.
-  virtual void interrupt() = 0;
+  virtual void interrupt(StopReason reason = StopReason::Stopped) = 0;
+  // Asks the engine to call its site's yield() between the next two statements it runs; safe
+  // from any thread.
+  virtual void requestYield() = 0;
   // The error of the last parse, run or call that failed; cleared when one starts.
   virtual const ScriptError &lastError() const = 0;
 };

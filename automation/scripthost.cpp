@@ -4,17 +4,24 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
+#include <atomic>
+#include <optional>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 #include "automation/autodate.h"
 #include "automation/autoerror.h"
 #include "automation/automembertable.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/scriptfile.h"
 #include "core/strftime.h"
 #include "platform/appevents.h"
 #include "platform/messageservice.h"
@@ -30,22 +37,28 @@ constexpr int kInvalidArgument = int(0x80070057u);
 thread_local ScriptRunner *t_current = nullptr;
 QuirvelScriptHost *g_host = nullptr;
 
+// How often a running script gives the host a turn (the windows paint, Esc and Stop come through),
+// and how often its memory is looked at.
+constexpr std::chrono::milliseconds kTurnInterval(100);
+constexpr std::chrono::milliseconds kMemoryInterval(20);
+std::atomic<std::uint64_t> g_memoryLimit{std::uint64_t(1) << 30};
+
+// The memory the program holds now (its resident pages), 0 when the system does not say.
+std::uint64_t residentBytes() {
+  long total = 0, resident = 0;
+  if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &total, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident > 0 ? std::uint64_t(resident) * std::uint64_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
 QString text(int id) { return theApp.LoadString(id); }
 
-// The file kinds of the album core for script files.
-constexpr int kKindVBScript = 12;
-constexpr int kKindJScript = 13;
-
+// The language of a script file: VBScript and JScript by the file's kind, the engines of the
+// profile by their extension (the text from the last "." of the file name).
 int languageOfFile(const QString &path) {
-  int kind = Services().fileKindFromExtension ? Services().fileKindFromExtension(path) : 0;
-  if (kind == 0) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("vbs")) kind = kKindVBScript;
-    else if (suffix == QLatin1String("js")) kind = kKindJScript;
-  }
-  if (kind == kKindVBScript) return scriptlang::kVBScript;
-  if (kind == kKindJScript) return scriptlang::kJScript;
-  // The engines of the profile by their extension: the text from the last "." of the file name.
+  if (const int language = ScriptLanguageOfFile(path)) return language;
   const QString name = QFileInfo(path).fileName();
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return 0;
@@ -141,6 +154,59 @@ class ScriptRunner::EventSink : public AutoEventSink {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The watch over a running script: its turns and its memory.
+
+class ScriptRunner::Watch {
+ public:
+  explicit Watch(ScriptRunner &runner) : m_runner(runner), m_base(residentBytes()), m_thread([this] { run(); }) {}
+  ~Watch() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+
+ private:
+  void run() {
+    auto nextTurn = std::chrono::steady_clock::now() + kTurnInterval;
+    bool stopped = false;
+    std::unique_lock lock(m_mutex);
+    while (!m_wake.wait_for(lock, kMemoryInterval, [this] { return m_stop; })) {
+      const std::uint64_t now = residentBytes();
+      if (!stopped && m_base && now > m_base && now - m_base > memoryLimit()) {
+        m_runner.interrupt(ScriptEngine::StopReason::OutOfMemory);
+        stopped = true;
+      }
+      if (std::chrono::steady_clock::now() >= nextTurn) {
+        m_runner.requestYield();
+        nextTurn = std::chrono::steady_clock::now() + kTurnInterval;
+      }
+    }
+  }
+
+  ScriptRunner &m_runner;
+  const std::uint64_t m_base;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+ScriptRunner::Executing::Executing(ScriptRunner &runner) : m_runner(&runner) {
+  if (runner.m_executions++ == 0) runner.m_watch = std::make_unique<Watch>(runner);
+}
+
+ScriptRunner::Executing::~Executing() {
+  if (m_runner && --m_runner->m_executions == 0) m_runner->m_watch.reset();
+}
+
+std::uint64_t ScriptRunner::memoryLimit() { return g_memoryLimit.load(std::memory_order_relaxed); }
+
+void ScriptRunner::setMemoryLimit(std::uint64_t bytes) { g_memoryLimit.store(bytes, std::memory_order_relaxed); }
+
+// ---------------------------------------------------------------------------------------------
 // ScriptRunner
 
 ScriptRunner::ScriptRunner(bool runOnly, QObject *parent)
@@ -167,15 +233,15 @@ bool ScriptRunner::setScript(const QString &scriptOrPath, int kind) {
     return false;
   }
   m_language = language;
-  QFile file(scriptOrPath);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const std::optional<QString> code = ReadScriptFile(scriptOrPath, nullptr);
+  if (!code) {
     m_error = true;
     const QString message = text(ids::IDS_SCRIPT_FILE_UNREADABLE).replace(QStringLiteral("%s"), scriptOrPath);
     addTraceLine(message, -1, kErrorIcon);
     if (!m_runOnly) MessageService::show(message, text(ids::IDS_SCRIPT_WARNING), mb::MB_OK | mb::MB_ICONWARNING);
     return false;
   }
-  m_text = QString::fromUtf8(file.readAll());
+  m_text = *code;
   emit scriptSet();
   return true;
 }
@@ -283,16 +349,42 @@ AutoVariant ScriptRunner::callEventRoutine(const QString &routine, std::span<Aut
   if (!wasExecuting) setState(m_running, true);
   const QPointer<ScriptRunner> self(this);
   AutoVariant result;
-  if (!engine->callRoutine(routine, args, &result)) result = AutoVariant();
+  {
+    const Executing executing(*this);
+    if (!engine->callRoutine(routine, args, &result)) result = AutoVariant();
+  }
   t_current = previous;
   if (!self) return result;
   if (!wasExecuting) setState(m_running, false);
   return result;
 }
 
-void ScriptRunner::interrupt() {
+void ScriptRunner::interrupt(ScriptEngine::StopReason reason) {
   const std::lock_guard lock(m_engineLock);
-  if (m_engine) m_engine->interrupt();
+  if (m_engine) m_engine->interrupt(reason);
+}
+
+void ScriptRunner::requestYield() {
+  const std::lock_guard lock(m_engineLock);
+  if (m_engine) m_engine->requestYield();
+}
+
+void ScriptRunner::yield() {
+  // A turn of the host: the windows paint; Esc, a click on Stop or closing a window stop the
+  // script, while other input and commands wait for it, as during every long loop. A script run
+  // from inside this turn (a caption painted) takes no turn of its own.
+  if (m_inTurn || !Services().beginLongWork) return;
+  const QPointer<ScriptRunner> self(this);
+  m_inTurn = true;
+  bool stopped = false;
+  {
+    const std::unique_ptr<LongWorkPump> turn = Services().beginLongWork();
+    turn->pump();
+    stopped = theApp.busy().bAbort;
+  }
+  if (!self) return;
+  m_inTurn = false;
+  if (stopped) interrupt();
 }
 
 void ScriptRunner::stop() {
@@ -353,8 +445,11 @@ bool ScriptRunner::onRun() {
     const std::uint32_t code = e.number > 0 && e.number < 65536 ? 0x800A0000u | std::uint32_t(e.number) : std::uint32_t(e.number);
     return QStringLiteral("Error:%1: %2").arg(code, 8, 16, QLatin1Char('0')).arg(e.description);
   };
+  std::optional<Executing> executing;
+  if (parsed) executing.emplace(*this);
   if (!parsed || !engine->run()) {
     if (!self) return false;
+    executing.reset();
     // Nothing of the script ran when it did not parse: its engine is still this run's.
     if (!parsed) m_result = errorText(engine->lastError());
     m_executing = false;
@@ -380,6 +475,7 @@ bool ScriptRunner::onRun() {
     }
     if (!self) return false;
   }
+  executing.reset();
   setState(m_running, false);
   if (m_runAndStop) stop();
   return true;

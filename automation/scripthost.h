@@ -7,12 +7,19 @@
 // any thread and run on the user-interface thread, and CallScriptFunction for the album's own
 // scripts (dynamic keywords, display strings, the advanced search). Objects a script creates with
 // an event prefix call the script's routines when they fire their events.
+//
+// Scripts run on the user-interface thread. While one runs, a watch thread asks its engine now
+// and then for a turn between two statements: the windows paint, and Esc, the Stop button or
+// closing a window stop the script (other input and commands wait for it, as during every long
+// loop). The watch also stops a script, as out of memory, once the program has grown by more
+// than a script may take.
 #pragma once
 
 #include <QtCore/QMetaType>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -110,7 +117,14 @@ class ScriptRunner : public QObject, private ScriptSite {
   // Stops the engine: interrupts it while it executes, else closes it.
   void stop();
   // Safe from any thread: makes the script that executes now end within a few statements.
-  void interrupt();
+  void interrupt(ScriptEngine::StopReason reason = ScriptEngine::StopReason::Stopped);
+  // Safe from any thread: gives the host a turn between the next two statements.
+  void requestYield();
+
+  // The most the program may grow by while a script runs before the script is stopped as out of
+  // memory (1 GiB unless set; tests set less).
+  static std::uint64_t memoryLimit();
+  static void setMemoryLimit(std::uint64_t bytes);
   bool succeeded() const { return !m_error; }
   bool isRunning() const { return m_running; }
   bool isExecuting() const { return m_executing; }
@@ -158,6 +172,7 @@ class ScriptRunner : public QObject, private ScriptSite {
   void trace(const QString &text) override { addTraceLine(text); }
   AutoObject createObject(const QString &progId) override;
   void scriptError(const ScriptError &error) override;
+  void yield() override;
 
   bool startEngine();
   void releaseEngine();
@@ -166,6 +181,16 @@ class ScriptRunner : public QObject, private ScriptSite {
 
   class HostObject;
   class EventSink;
+  class Watch;
+  // For the length of an execution of the engine's code; the outermost one keeps the watch.
+  class Executing {
+   public:
+    explicit Executing(ScriptRunner &runner);
+    ~Executing();
+
+   private:
+    QPointer<ScriptRunner> m_runner;  // the script may close its runner
+  };
   // Runs the routine of an event as the script's own code; Empty when the script has no such
   // routine or its engine is gone.
   AutoVariant callEventRoutine(const QString &routine, std::span<AutoVariant> args);
@@ -187,6 +212,9 @@ class ScriptRunner : public QObject, private ScriptSite {
   AutoObject m_hostRef;  // myWScript; scripts may keep it past the runner
   MessageServiceScriptSite m_boxes;
   ScriptRunner *m_previous = nullptr;
+  std::unique_ptr<Watch> m_watch;
+  int m_executions = 0;
+  bool m_inTurn = false;
 };
 
 // The window side, installed by the Run script dialog: opens a window on a runner (the window

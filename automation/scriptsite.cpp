@@ -2,6 +2,7 @@
 #include "automation/scriptsite.h"
 
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 
 #include "platform/messageservice.h"
 
@@ -14,6 +15,8 @@ std::optional<QString> MessageServiceScriptSite::inputBox(const QString &prompt,
   QInputDialog dialog;
   dialog.setWindowTitle(title.isEmpty() ? defaultTitle() : title);
   dialog.setLabelText(prompt);
+  // The prompt is the script's: shown as it stands, never as rich text.
+  for (QLabel *label : dialog.findChildren<QLabel *>()) label->setTextFormat(Qt::PlainText);
   dialog.setTextValue(defaultText);
   if (MessageService::runModal(dialog) != QDialog::Accepted) return std::nullopt;
   return dialog.textValue();

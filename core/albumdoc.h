@@ -71,6 +71,9 @@ constexpr std::uint32_t kMaxChoices = 1u << 20;    // choices of all fields of o
 constexpr std::uint32_t kMaxChoicesOfAField = 0x7FFF;  // stored as a signed word
 constexpr std::uint32_t kMaxColumns = 4096;
 constexpr std::uint32_t kMaxPictures = 1u << 24;
+// The longest stored picture path: the system's path limit (PATH_MAX). No file has a longer path,
+// and resolving one beside the album tries every tail of its folder.
+constexpr int kMaxPathChars = 4096;
 // The most memory the entries of one album may take while it is read. An entry costs far more in
 // memory than its shortest form in the file (a run of zero bytes is a valid entry), so a damaged
 // or hostile file of a few gigabytes could otherwise ask for more than the machine has. Half the

@@ -30,7 +30,6 @@ constexpr std::uint32_t kMinVersion = 256;
 // Fewest bytes one record of each kind can take, to check counts against the bytes left.
 constexpr std::uint64_t kMinKeywordBytes = 3;
 constexpr std::uint64_t kMinFieldBytes = 5;
-constexpr std::uint64_t kMinEntryBytes = 34;
 // The entries read before the open returns when the rest is read on a worker: enough for a show
 // to step through while the worker reads the others.
 constexpr std::uint32_t kEntriesReadAtOnce = 64;
@@ -92,6 +91,21 @@ std::uint64_t entryMemory(const MyPicture &p) {
   }
   return bytes;
 }
+
+// Fewest bytes an entry of a version takes in the file: its empty texts one byte each, its
+// numbers, no thumbnail, no keywords and no values.
+std::uint64_t leastEntryBytes(std::uint32_t V) {
+  std::uint64_t bytes = 1 + 4 + 4 + 4 + 1 + 12 + 4 + 4 + 4;  // path .. size, kind and flags, thumbnail, keywords
+  if (V >= 257) bytes += 2;                                  // URL, play command
+  if (V >= 274) bytes += 4;                                  // custom-field values
+  if (V >= 278) bytes += 8;                                  // display mode, transition word
+  if (V >= 279) bytes += 20;                                 // crop rectangle, rotation
+  if (V >= 289) bytes += 16 + 1 + 4 + 1;                     // transition class, parameters, two reserved
+  return bytes;
+}
+
+// The least memory an entry read from a file holds: the record alone.
+constexpr std::uint64_t kLeastEntryMemory = kBlockOverhead + sizeof(MyPicture);
 
 bool withinLimit(ArchiveReader &ar, std::uint64_t count, std::uint32_t limit, const char *what) {
   if (count <= limit) return true;
@@ -518,14 +532,25 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   if (V >= 274) LoadCustomFieldSection(ar, V, listCustomFields);
   if (!ar.ok()) return located(ar.error(), QStringLiteral("Custom fields"));
 
+  // A count that the rest of the file, or the memory there is, cannot hold is refused before a
+  // single entry is built: reading a file of millions of empty entries only to give up at the
+  // end of the memory would take minutes.
   const std::uint32_t count = ar.readU32();
-  if (!withinLimit(ar, count, kMaxPictures, "pictures") || !ar.checkCount(count, kMinEntryBytes, "pictures"))
+  if (!withinLimit(ar, count, kMaxPictures, "pictures") || !ar.checkCount(count, leastEntryBytes(V), "pictures"))
     return located(ar.error(), QStringLiteral("Pictures"));
+  const std::uint64_t budget = AlbumLimits::MemoryBudget();
+  if (std::uint64_t(count) * kLeastEntryMemory > budget) {
+    ar.fail(ArchiveError::TooLarge,
+            QStringLiteral("The album needs more memory than this computer can give it (more than %1 MB for its %2 "
+                           "pictures).")
+                .arg(budget >> 20)
+                .arg(count));
+    return located(ar.error(), QStringLiteral("Pictures"));
+  }
   dGamma = GammaFromICMInfo(sICMInfo);
   busy.beginProgress(int(std::min<std::uint32_t>(count, INT32_MAX)));
   const bool compressed = llAlbumFlags & AlbumFlag::CompressedThumbnails;
   const bool skipThumbnails = theApp.busy().bSkipThumbnails;
-  const std::uint64_t budget = AlbumLimits::MemoryBudget();
   // A show started with the album waits only for its first pictures: the others follow.
   const bool restLater = theApp.opening().bReadRestInBackground && count > kEntriesReadAtOnce;
   // The indexes of the records grow once, not step by step (within reason: the count is the file's).

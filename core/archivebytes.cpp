@@ -20,12 +20,17 @@ constexpr off_t kLargeFile = off_t(16) << 20;
 
 // What identifies a file's content as it was when it was opened. Our own saves never write into
 // the file the album was read from (they rename a new file over it, leaving this one as it was);
-// another program that rewrites it in place changes its size or its time.
+// another program that rewrites it in place changes its size or its times. A program can put the
+// modification time back, but not the change time: every write and every setting of the times
+// moves it on. Removing the file's last name moves it too, without touching a byte: that is our
+// own save replacing it, and a file without a name is no longer anyone else's to rewrite.
 struct FileStamp {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  bool named = true;
 
   // Only a regular file can be read again at an offset later; anything else is no file here.
   static bool of(int fd, FileStamp *out) {
@@ -35,10 +40,14 @@ struct FileStamp {
     out->inode = st.st_ino;
     out->size = st.st_size;
     out->modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out->changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    out->named = st.st_nlink > 0;
     return true;
   }
-  bool operator==(const FileStamp &o) const {
-    return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs;
+  // Whether the file now (this) still holds what it held when `opened` was taken.
+  bool unchangedSince(const FileStamp &opened) const {
+    return device == opened.device && inode == opened.inode && size == opened.size &&
+           modifiedNs == opened.modifiedNs && (changedNs == opened.changedNs || !named);
   }
 };
 
@@ -60,7 +69,7 @@ class FileBytes : public ArchiveBytes {
   bool read(std::int64_t offset, void *destination, std::size_t length) override {
     if (m_changed.load(std::memory_order_relaxed)) return false;
     FileStamp now;
-    if (!FileStamp::of(m_fd, &now) || !(now == m_stamp)) {
+    if (!FileStamp::of(m_fd, &now) || !now.unchangedSince(m_stamp)) {
       m_changed = true;
       return false;
     }

@@ -10,9 +10,13 @@
 #include "core/moduleversion.h"
 
 // One log line: "yyyy/MM/dd HH:mm:ss ", "[module]" and a tab when a module is given, the message,
-// ": [code in hex] " and the code's text when a code is given, CR LF.
+// ": [code in hex] " and the code's text when a code is given, CR LF. The module and the message
+// are written as EscapeLogText gives them.
 QString FormatLogLine(const QDateTime &when, const QString &message, const QString &module, std::uint32_t errorCode,
                       int errorKind);
+// A text as the log writes it: line breaks as \r and \n, other control characters (C0 but the
+// tab, DEL, C1, the Unicode line and paragraph separators) as \x{hex}; the rest as it is.
+QString EscapeLogText(const QString &text);
 
 
 // "<distribution> <major>.<minor> Build <kernel release> <machine>)" from the text of os-release

@@ -165,7 +165,7 @@ void FieldDef::EvaluateDynamicKeyword(CView *view, bool reset) {
   // The expression is the album's script: it runs only once the user allowed the album's scripts.
   // Without that, a script host, or the keyword's engine, the expression cannot run: the keyword
   // then has no members until the next reset, like after a script error.
-  const bool allowed = MayRunAlbumScripts(album);
+  const bool allowed = MayRunAlbumScript(album, {sDynExpression, engine, QString()});
   // The question may have been open for a while: the album may be closed, the keyword deleted.
   if (!guard) return;
   if (inAlbum && !album->listKeywords.contains(this)) {

@@ -8,6 +8,7 @@
 
 #include "core/app.h"
 #include "imaging/codecreport.h"
+#include "imaging/openfile.h"
 #include "platform/progress.h"
 #include "resources/ids.h"
 
@@ -25,11 +26,27 @@ QString errorText(std::uint32_t code, int kind) {
 
 }  // namespace
 
+QString EscapeLogText(const QString &text) {
+  // Texts from albums, scripts and peers end up here: a line feed among them would start a line
+  // of the log that the program never wrote.
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\r') out += QStringLiteral("\\r");
+    else if (u == u'\n') out += QStringLiteral("\\n");
+    else if ((u < 0x20 && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
+      out += QStringLiteral("\\x{%1}").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+    else out += c;
+  }
+  return out;
+}
+
 QString FormatLogLine(const QDateTime &when, const QString &message, const QString &module, std::uint32_t errorCode,
                       int errorKind) {
   QString line = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss "));
-  if (!module.isEmpty()) line += QLatin1Char('[') + module + QStringLiteral("]\t");
-  line += message;
+  if (!module.isEmpty()) line += QLatin1Char('[') + EscapeLogText(module) + QStringLiteral("]\t");
+  line += EscapeLogText(message);
   if (errorCode != 0) line += QStringLiteral(": [%1] ").arg(errorCode, 0, 16) + errorText(errorCode, errorKind);
   line += QStringLiteral("\r\n");
   return line;
@@ -40,10 +57,15 @@ void CQuirvelApp::WriteLog(const QString &message, const QString &module, std::u
   const QByteArray line = FormatLogLine(QDateTime::currentDateTime(), message, module, errorCode, errorKind).toUtf8();
   // Opened by its bare name (the current folder), appended to and closed again per line, so that
   // any thread may write. A failure loses the line and nothing else; the user hears of it once.
-  QFile f(LogFileName());
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size()) return;
+  const QString name = LogFileName();
+  QFile f;
+  QString error;
+  if (OpenLogFile(f, name, false, &error)) {
+    if (f.write(line) == line.size()) return;
+    error = f.errorString();
+  }
   if (!g_toldLogFailure.exchange(true)) {
-    const QString text = LoadString(ids::IDS_LOG_UNWRITABLE).arg(QFileInfo(f.fileName()).absoluteFilePath(), f.errorString());
+    const QString text = LoadString(ids::IDS_LOG_UNWRITABLE).arg(QFileInfo(name).absoluteFilePath(), error);
     TellUser(text);
   }
 }

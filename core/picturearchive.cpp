@@ -103,6 +103,11 @@ void MyPicture::store(ArchiveWriter &ar, ThumbnailSink &thumbnails) const {
 
 void MyPicture::load(ArchiveReader &ar, std::uint32_t V, bool compressedThumbnail, bool skipThumbnail) {
   sFileName = ar.readString();
+  if (sFileName.size() > AlbumLimits::kMaxPathChars) {
+    ar.fail(ArchiveError::Corrupt, QStringLiteral("A picture's path is longer than the system allows (%1 characters).")
+                                       .arg(sFileName.size()));
+    return;
+  }
   sResolvedPath.clear();
   nNameOffset = ar.readI32();
   // The offset is taken as stored, but never one that points outside the path.

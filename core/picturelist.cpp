@@ -574,23 +574,34 @@ QString CQuirvelDoc::ResolvePicturePath(const MyPicture *picture) const {
     if (!isWindowsPath(stored) && QFileInfo::exists(stored)) return stored;
   }
   const int nameOffset = FileNameOffset(stored);
-  QString folder = stored.left(nameOffset);
-  const QString fileName = stored.mid(nameOffset);
+  const QStringView folder = QStringView(stored).left(nameOffset);
+  const QStringView fileName = QStringView(stored).mid(nameOffset);
   // Candidates: the album's folder joined with ever shorter tails of the stored folder, ending
-  // with the bare file name beside the album. Both separators count; new paths use "/".
-  while (!folder.isEmpty()) {
-    const qsizetype from = (folder.size() >= 2 && isSeparator(folder[0]) && isSeparator(folder[1])) ? 2 : 0;
+  // with the bare file name beside the album. Both separators count; new paths use "/". The tails
+  // are walked in place, and only those short enough to name a file are made into paths: a stored
+  // path of tens of thousands of separators would otherwise cost minutes of copying.
+  const auto tryTail = [&](qsizetype start) -> QString {
+    const qsizetype length = albumFolder.size() + (folder.size() - start) + fileName.size();
+    if (length > AlbumLimits::kMaxPathChars) return QString();
+    QString candidate;
+    candidate.reserve(length);
+    candidate += albumFolder;
+    for (const QChar c : folder.mid(start)) candidate += c == QLatin1Char('\\') ? QLatin1Char('/') : c;
+    candidate += fileName;
+    return QFileInfo::exists(candidate) ? candidate : QString();
+  };
+  qsizetype start = 0;
+  while (start < folder.size()) {
+    const bool twoSeparators = folder.size() - start >= 2 && isSeparator(folder[start]) && isSeparator(folder[start + 1]);
+    const qsizetype from = twoSeparators ? start + 2 : start;
     qsizetype sep = -1;
     for (qsizetype i = from; i < folder.size(); ++i)
       if (isSeparator(folder[i])) {
         sep = i;
         break;
       }
-    folder = sep < 0 ? QString() : folder.mid(sep + 1);
-    QString tail = folder;
-    tail.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString candidate = albumFolder + tail + fileName;
-    if (QFileInfo::exists(candidate)) return candidate;
+    start = sep < 0 ? folder.size() : sep + 1;
+    if (QString found = tryTail(start); !found.isEmpty()) return found;
   }
   return beside.isEmpty() ? stored : beside;
 }

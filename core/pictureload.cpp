@@ -230,6 +230,7 @@ PictureLoadJob MakePictureLoadJob(MyPicture &p, bool allFrames, bool useResolved
   job.kind = p.Kind();
   job.rotation = p.nRotation;
   job.allFrames = allFrames;
+  job.codec = codecSettings();
   // A turned picture covers the turned size.
   const bool sideways = p.nRotation == 90 || p.nRotation == 270;
   job.boxWidth = sideways ? boxHeight : boxWidth;
@@ -252,6 +253,7 @@ bool ReadPictureForLoad(const PictureLoadJob &job, PictureReadResult &result) {
   request.boxWidth = job.boxWidth;
   request.boxHeight = job.boxHeight;
   request.averageRows = job.averageRows;
+  request.codec = job.codec;
   if (!ReadPictureFile(request, result)) return false;
   if (result.metafile) return true;
   RotateReadBits(result, job.rotation);

@@ -70,6 +70,9 @@ struct PictureLoadJob {
   // The colour settings the embedded profile is applied with during the read; null leaves it to
   // FinishPictureLoad, which applies it after the plug-ins have processed the picture.
   const MyICMInfo *icm = nullptr;
+  // The codec settings of the read (PictureReadRequest::codec): MakePictureLoadJob takes them on
+  // the user-interface thread, for a read that may run on a worker.
+  CodecSettings codec;
 };
 // Whether the record's bits are read from its picture file (a picture format that gives a bitmap,
 // not a video's frame, an album's symbol or a copy of the thumbnail): only those go to a worker.

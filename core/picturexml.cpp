@@ -51,11 +51,7 @@ QString safeFileName(const QString &name) {
 
 // The whole file, when it opens and is not larger than an embedded part may be.
 bool readWholeFile(const QString &path, QByteArray *out) {
-  QFile f;
-  if (path.isEmpty() || !OpenPictureFile(f, path, nullptr)) return false;
-  if (f.size() > PictureXml::kMaxEmbeddedFileBytes) return false;
-  *out = f.readAll();
-  return f.error() == QFileDevice::NoError;
+  return !path.isEmpty() && ReadWholeFile(path, PictureXml::kMaxEmbeddedFileBytes, out, nullptr);
 }
 
 // Writes the bytes as a new file named after `name` inside the folder and returns its path. A file
@@ -213,7 +209,8 @@ bool PictureXml::Decode(MyPicture &p, const QByteArray &utf8, const QString &fol
   const std::optional<QString> clsid = nextChildText(doc, QStringLiteral("TransitionCLSID"));
   const std::optional<QString> params = nextChildText(doc, QStringLiteral("TransitionParams"));
   const std::optional<QString> crop = nextChildText(doc, QStringLiteral("RcCrop"));
-  if (!name || !crop) return false;
+  // A path no file can have would only cost time wherever it is resolved.
+  if (!name || !crop || name->size() > AlbumLimits::kMaxPathChars) return false;
 
   p.setFilePath(*name);
   p.dwFileSize = std::uint32_t(size);

@@ -1,23 +1,25 @@
 // Building the thumbnails of many pictures on worker threads. A worker sees only a snapshot of
-// what it needs (path, kind, turn, sizes, the colour settings) and hands back the finished
+// what it needs (path, kind, turn, sizes, the colour and codec settings) and hands back the finished
 // thumbnail with the picture's size and what its reader reported; only the calling thread touches
 // the records.
 #include "core/thumbnailbatch.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
-#include <QtCore/QWaitCondition>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/pictureload.h"
 #include "core/thumbnail.h"
+#include "core/threadhandoff.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ struct Job {
   int stretchMode = 4;
   bool autoOptimize = false;
   const MyICMInfo *icm = nullptr;  // null: no colour management
+  const CodecSettings *codec = nullptr;
   // What it hands back.
   HDIB thumbnail = nullptr;
   bool loaded = false;
@@ -55,6 +58,7 @@ void runJob(Job &job) {
   load.rotation = job.rotation;
   load.boxWidth = load.boxHeight = job.box;
   load.icm = job.icm;
+  load.codec = *job.codec;
   const bool readOk = ReadPictureForLoad(load, read);
   ReplayReadReports(read);
   if (readOk && !read.metafile) {
@@ -132,11 +136,14 @@ struct ThumbnailBatch::State {
   ThumbnailBatchOptions options;
   int box = 0;
   int ahead = 0;  // results waiting to be stored, at most
-  // The workers read a copy of the colour settings, which the user may change meanwhile.
+  // The workers read copies of the colour and codec settings, which the user may change meanwhile.
   std::unique_ptr<MyICMInfo> icm;
+  CodecSettings codec;
   QThreadPool pool;
-  QMutex lock;
-  QWaitCondition finished;
+  // The standard library's locks, which the thread sanitizer sees: each job comes back from its
+  // worker through this lock.
+  std::mutex lock;
+  std::condition_variable finished;
   std::atomic_bool cancelled{false};
   std::vector<Item> items;
   std::size_t next = 0;       // the item whose turn comes next
@@ -164,14 +171,15 @@ void ThumbnailBatch::State::submit() {
     job->stretchMode = theApp.settings().nStretchMode;
     job->autoOptimize = theApp.settings().nAutoOptimizeTh != 0;
     job->icm = theApp.m_bICMAvailable ? icm.get() : nullptr;
+    job->codec = &codec;
     Job *raw = job.get();
     item.job = std::move(job);
     ++inFlight;
-    pool.start([raw, this] {
+    StartInPool(pool, [raw, this] {
       if (!cancelled) runJob(*raw);
-      QMutexLocker hold(&lock);
+      const std::lock_guard hold(lock);
       raw->done = true;
-      finished.wakeAll();
+      finished.notify_all();
     });
   }
 }
@@ -187,9 +195,8 @@ bool ThumbnailBatch::State::takeTurn() {
   if (job) {
     for (;;) {
       {
-        QMutexLocker hold(&lock);
-        if (!job->done) finished.wait(&lock, 20);
-        if (job->done) break;
+        std::unique_lock hold(lock);
+        if (finished.wait_for(hold, std::chrono::milliseconds(20), [job] { return job->done; })) break;
       }
       // The window keeps painting while the workers read.
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -222,11 +229,14 @@ ThumbnailBatch::ThumbnailBatch(CQuirvelDoc *album, ThumbnailBatchOptions options
   d->ahead = 2 * ThumbnailBatchChunkSize(threads);
   d->box = album ? album->nThumbSize : theApp.settings().nThumbSize;
   d->icm = std::make_unique<MyICMInfo>(theApp.m_icm);
+  d->codec = codecSettings();
 }
 
 ThumbnailBatch::~ThumbnailBatch() {
   d->cancelled = true;
   d->pool.waitForDone();
+  // What the workers left is taken through the lock they left it under.
+  { const std::lock_guard takeBack(d->lock); }
   for (State::Item &item : d->items)
     if (item.job && item.job->thumbnail) GlobalFree(item.job->thumbnail);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/threadhandoff.h"
+
 namespace {
 
 constexpr std::size_t kDefaultLimit = std::size_t(64) << 20;
@@ -169,7 +171,7 @@ void ThumbnailCache::startWorkersLocked() {
   const std::size_t queued = m_now.size() + m_ahead.size();
   while (!m_closing && m_workers < m_maxWorkers && std::size_t(m_workers) < queued) {
     ++m_workers;
-    m_pool.start([this] { workerLoop(); });
+    StartInPool(m_pool, [this] { workerLoop(); });
   }
 }
 

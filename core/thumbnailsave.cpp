@@ -14,6 +14,7 @@
 
 #include "core/app.h"
 #include "core/services.h"
+#include "core/threadhandoff.h"
 #include "core/thumbnailcodec.h"
 #include "resources/ids/album_ids.h"
 
@@ -326,7 +327,7 @@ AlbumThumbnailSaver::AlbumThumbnailSaver(const MyPicture *first, bool compressed
   QThreadPool &pool = workers();
   pool.setMaxThreadCount(threads);
   for (std::size_t t = 0; t < std::min<std::size_t>(std::size_t(threads), m_works->size()); ++t)
-    pool.start([works = m_works] { Works::run(works); });
+    StartInPool(pool, [works = m_works] { Works::run(works); });
 }
 
 AlbumThumbnailSaver::~AlbumThumbnailSaver() { m_works->stop(); }

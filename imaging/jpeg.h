@@ -35,6 +35,7 @@ struct JpegReadOptions {
   int minWidth = 0;           // with both above 0, decode at the smallest DCT scale 1/8 .. 8/8
   int minHeight = 0;          // whose result still covers minWidth x minHeight
   bool keepMarkers = false;   // collect APP1..APP15 (not APP0, APP14) and COM into extras->markers
+  bool keepPartial = false;   // keep a partly decoded picture (the rows not decoded are 0)
   std::uint64_t maxPixelBytes = 0;  // 0: the limit of packed bitmaps
   // When set, called once the header is read with the picture's size, to set the least size
   // wanted (as minWidth and minHeight): a reader that only needs a copy to fit a box decides from

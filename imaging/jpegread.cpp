@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include "imaging/codecreport.h"
-#include "imaging/codecsettings.h"
 #include "imaging/dibaccess.h"
 #include "imaging/dibconvert.h"
 #include "imaging/exif.h"
@@ -324,7 +323,7 @@ HDIB readJpeg(std::FILE *file, const unsigned char *data, std::size_t size, std:
                       QString::fromLocal8Bit(ctx->err.lastMessage));
     // A partly decoded picture is kept only when the settings ask for it (rows not decoded are 0),
     // and never when nobody wants it any more.
-    if (dib && (!codecSettings().keepPartialJpeg || ctx->err.failure == FileError::Cancelled)) {
+    if (dib && (!options.keepPartial || ctx->err.failure == FileError::Cancelled)) {
       GlobalFree(dib);
       dib = nullptr;
     }

@@ -100,6 +100,11 @@ struct PlaybackLimits {
   std::int64_t maxMillis = 15000;
 };
 
+// The font text of a record is drawn in: the logical font scaled to device pixels (`scale` device
+// pixels to the logical unit), its height and its stretched width each bounded to what a picture
+// can show.
+QFont TextFont(const LOGFONT &font, double scale);
+
 class MetafileDC {
  public:
   struct Placement {

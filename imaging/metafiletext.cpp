@@ -75,6 +75,27 @@ QFont makeFont(LOGFONT lf, double pixels) {
 
 }  // namespace
 
+QFont TextFont(const LOGFONT &logFont, double scale) {
+  const double wanted = logFont.lfHeight == 0 ? kDefaultTextPixels : std::abs(double(logFont.lfHeight)) * scale;
+  const double pixels = std::clamp(wanted, 1.0, kMaxTextPixels);
+  QFont font = makeFont(logFont, pixels);
+  if (logFont.lfHeight > 0) {
+    // A positive height is the cell (ascent + descent), not the character height.
+    const QFontMetricsF cell(font);
+    const double h = cell.ascent() + cell.descent();
+    if (h > 0) font.setPixelSize(std::max(1, int(std::lround(std::min(pixels * font.pixelSize() / h, kMaxTextPixels)))));
+  }
+  if (logFont.lfWidth != 0) {
+    const double average = QFontMetricsF(font).averageCharWidth();
+    const double want = std::abs(double(logFont.lfWidth)) * scale;
+    // The stretched glyphs are bounded as the height is: 4000 % of the largest font had the glyph
+    // rasteriser ask for gigabytes.
+    const long widest = std::max(1L, std::lround(100 * kMaxTextPixels / std::max(1, font.pixelSize())));
+    if (average > 0) font.setStretch(int(std::clamp(std::lround(100 * want / average), 1L, std::min(4000L, widest))));
+  }
+  return font;
+}
+
 QString MetafileDC::decodeText(const QByteArray &bytes) const {
   if (const char *name = encodingForCharset(m_state.font.lfCharSet)) {
     QStringDecoder decoder(name);
@@ -108,20 +129,7 @@ void MetafileDC::textOut(QPointF reference, const QString &fullText, const QList
   const double scale = std::hypot(linear.m21(), linear.m22());
   if (!(scale > 1e-9) || !std::isfinite(scale)) return;
 
-  const double wanted = s.font.lfHeight == 0 ? kDefaultTextPixels : std::abs(double(s.font.lfHeight)) * scale;
-  const double pixels = std::clamp(wanted, 1.0, kMaxTextPixels);
-  QFont font = makeFont(s.font, pixels);
-  if (s.font.lfHeight > 0) {
-    // A positive height is the cell (ascent + descent), not the character height.
-    const QFontMetricsF cell(font);
-    const double h = cell.ascent() + cell.descent();
-    if (h > 0) font.setPixelSize(std::max(1, int(std::lround(std::min(pixels * font.pixelSize() / h, kMaxTextPixels)))));
-  }
-  if (s.font.lfWidth != 0) {
-    const double average = QFontMetricsF(font).averageCharWidth();
-    const double want = std::abs(double(s.font.lfWidth)) * scale;
-    if (average > 0) font.setStretch(int(std::clamp(std::lround(100 * want / average), 1L, 4000L)));
-  }
+  const QFont font = TextFont(s.font, scale);
   const QFontMetricsF metrics(font);
 
   // Character positions along the baseline, in frame units (device pixels before any stretch).

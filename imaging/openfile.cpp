@@ -1,4 +1,4 @@
-// Regular files only, opened without blocking.
+// Regular files only, opened without blocking; logs never through a link.
 #include "imaging/openfile.h"
 
 #include <QtCore/QFile>
@@ -47,6 +47,55 @@ bool OpenPictureFile(QFile &file, const QString &path, QString *error) {
     if (error) *error = QStringLiteral("Cannot open the file '%1': %2").arg(path, file.errorString());
     ::close(fd);
     return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error) {
+  QFile file;
+  if (!OpenPictureFile(file, path, error)) return false;
+  if (file.size() > maxBytes) {
+    if (error) *error = QStringLiteral("'%1' is larger than %2 bytes.").arg(path).arg(maxBytes);
+    return false;
+  }
+  // The file may grow while it is read: no more than the limit is taken.
+  *bytes = file.read(maxBytes + 1);
+  if (bytes->size() > maxBytes || file.error() != QFileDevice::NoError) {
+    if (error)
+      *error = bytes->size() > maxBytes ? QStringLiteral("'%1' is larger than %2 bytes.").arg(path).arg(maxBytes)
+                                        : QStringLiteral("Cannot read the file '%1': %2").arg(path, file.errorString());
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
+bool OpenLogFile(QFile &file, const QString &path, bool truncate, QString *error) {
+  const auto failed = [&](const QString &why) {
+    if (error) *error = QStringLiteral("Cannot open the file '%1': %2").arg(path, why);
+    return false;
+  };
+  int fd;
+  do {
+    fd = ::open(QFile::encodeName(path).constData(),
+                O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failed(errno == ELOOP ? QStringLiteral("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failed(QStringLiteral("it is not a regular file"));
+  }
+  // Emptied only once it is known to be the program's own kind of file.
+  if (truncate && ::ftruncate(fd, 0) != 0) {
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return failed(why);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return failed(file.errorString());
   }
   return true;
 }

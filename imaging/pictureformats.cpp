@@ -125,6 +125,7 @@ bool readGif(const PictureReadRequest &request, PictureReadResult &result) {
 bool readJpeg(const PictureReadRequest &request, PictureReadResult &result) {
   PictureExtras extras;
   JpegReadOptions options;
+  options.keepPartial = request.codec.keepPartialJpeg;
   options.offset = request.offset;
   int width = 0, height = 0;
   if (request.boxWidth > 0 && request.boxHeight > 0 && request.fitInBox) {

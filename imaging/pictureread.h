@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/codecreport.h"
+#include "imaging/codecsettings.h"
 #include "imaging/fileerror.h"
 #include "imaging/pictureframe.h"
 
@@ -28,6 +29,10 @@ struct PictureReadRequest {
   int boxWidth = 0;
   int boxHeight = 0;
   void (*fitInBox)(int width, int height, int boxWidth, int boxHeight, int *fittedWidth, int *fittedHeight) = nullptr;
+  // The settings the reader follows: a copy that whoever asks for the read takes of the program's
+  // (codecSettings()) on the user-interface thread, which writes them. A reader on a worker thread
+  // never reads the program's record itself: the user may be changing it meanwhile.
+  CodecSettings codec;
   // PNG pictures, which have no reduced decoding of their own, are reduced while their rows are
   // decoded (averaging squares of a whole factor) only when asked: a very large picture shown on
   // a screen then never stands whole in memory.

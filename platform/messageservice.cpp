@@ -78,26 +78,30 @@ int MessageService::show(const QString &text, const QString &caption, unsigned t
     std::fprintf(stderr, "[message] %s: %s\n", qPrintable(caption), qPrintable(text));
     return defaultAnswer(type);
   }
-  QMessageBox box(parent);
+  const std::unique_ptr<QMessageBox> box = createBox(request);
+  return fromStandard(box->exec());
+}
+
+std::unique_ptr<QMessageBox> MessageService::createBox(const MessageRequest &request) {
+  auto box = std::make_unique<QMessageBox>(request.parent);
   // Messages carry paths, titles and errors from files and albums: never read as markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setText(text);
-  box.setWindowTitle(caption);
-  switch (type & 0xF0) {
-    case mb::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case mb::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case mb::MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case mb::MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+  box->setTextFormat(Qt::PlainText);
+  box->setText(request.text);
+  box->setWindowTitle(request.caption);
+  switch (request.type & 0xF0) {
+    case mb::MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case mb::MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case mb::MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case mb::MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
     default: break;
   }
   QMessageBox::StandardButtons buttons;
-  for (int id : buttonsOf(type)) buttons |= toStandard(id);
-  box.setStandardButtons(buttons);
-  box.setDefaultButton(toStandard(defaultAnswer(type)));
-  const int escape = buttonsOf(type).contains(mb::IDCANCEL) ? mb::IDCANCEL : buttonsOf(type).last();
-  box.setEscapeButton(toStandard(escape));
-  const int result = box.exec();
-  return fromStandard(result);
+  for (int id : buttonsOf(request.type)) buttons |= toStandard(id);
+  box->setStandardButtons(buttons);
+  box->setDefaultButton(toStandard(defaultAnswer(request.type)));
+  const int escape = buttonsOf(request.type).contains(mb::IDCANCEL) ? mb::IDCANCEL : buttonsOf(request.type).last();
+  box->setEscapeButton(toStandard(escape));
+  return box;
 }
 
 int MessageService::runModal(QDialog &dialog) {

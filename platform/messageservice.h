@@ -5,8 +5,10 @@
 
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace mb {
@@ -51,6 +53,10 @@ class MessageService {
 
   // Shows a message box (or asks the installed handler) and returns the answer, an mb::ID* value.
   static int show(const QString &text, const QString &caption, unsigned type = mb::MB_OK, QWidget *parent = nullptr);
+  // The box show() runs for a request, made but not shown. Its text is plain text, never rich
+  // text: what a box says often comes from outside (a file name, a title, a script, a server), and
+  // markup in it would let that text draw a question of its own over the real one.
+  static std::unique_ptr<QMessageBox> createBox(const MessageRequest &request);
 
   // Runs a dialog modally (or hands it to the installed dialog handler) and returns its result
   // code (QDialog::Accepted / Rejected, or the value passed to done()).

@@ -20,8 +20,12 @@ if [ $# -ge 1 ]; then
   corpus="$build/corpus/$1"
   mkdir -p "$corpus"
   seeds="$here/tests/fuzz/seeds/$1"
+  limits=(-rss_limit_mb=2048 -timeout=10)
+  # A metafile plays into a thumbnail-sized picture: no single allocation of its player needs
+  # more than 300 MB, and one that asks for more is a fault (a font drawn gigabytes wide).
+  [ "$1" = metafile ] && limits+=(-malloc_limit_mb=300)
   if [ -d "$seeds" ]; then
-    exec "$target" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "$corpus" "$seeds"
+    exec "$target" -max_total_time="$secs" "${limits[@]}" "$corpus" "$seeds"
   fi
-  exec "$target" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "$corpus"
+  exec "$target" -max_total_time="$secs" "${limits[@]}" "$corpus"
 fi

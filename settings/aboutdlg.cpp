@@ -20,6 +20,7 @@
 #include "resources/ids.h"
 #include "settings/httpget.h"
 #include "windows/ctrlid.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : CMyDialog(ids::IDD_ABOUTBOX, parent) {
   m_pVersion->setObjectName(QStringLiteral("version"));
   m_pVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto *languageLabel = new QLabel(tr("Language file:"), this);
-  m_pLanguage = Control(new QLabel(tr("None (English international version)"), this), ids::IDC_ABOUT_LANGUAGE);
+  m_pLanguage = Control(PlainTextLabel(tr("None (English international version)"), this), ids::IDC_ABOUT_LANGUAGE);
   m_pLanguage->setObjectName(QStringLiteral("language"));
   m_pCredits = Control(new QPlainTextEdit(this), ids::IDC_ABOUT_CREDITS);
   m_pCredits->setObjectName(QStringLiteral("credits"));

@@ -29,6 +29,7 @@
 #include "slideshow/transitionengine.h"
 #include "slideshow/transitionpreview.h"
 #include "slideshow/transitionservices.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 
@@ -204,7 +205,8 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   setWindowTitle(QStringLiteral("QPX"));
   m_list = Control(new QListWidget(this), 1189, "extensions");
   m_list->setSortingEnabled(true);
-  m_description = Control(new QLabel(this), 1214, "description");
+  // The plug-in's own text.
+  m_description = Control(PlainTextLabel(QString(), this), 1214, "description");
   m_description->setWordWrap(true);
   m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_description->setTextFormat(Qt::PlainText);

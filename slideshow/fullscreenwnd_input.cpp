@@ -252,8 +252,24 @@ void CFullScreenWnd::OpenPictureUrl() {
   // A drive path in an album that moves with its pictures resolves like the pictures do.
   if (m_album && (m_album->llAlbumFlags & 0x100000) && target.size() > 1 && target.at(1) == QLatin1Char(':'))
     target = m_album->ResolveFilePath(target);
-  const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
-  if (!url.isValid() || !OpenUrl(url)) QApplication::beep();
+  // A link with a scheme ("https:", "mailto:") is taken as it is, anything else as a file; a drive
+  // letter is no scheme.
+  QUrl url(target, QUrl::TolerantMode);
+  if (!url.isValid() || url.scheme().size() < 2) url = QUrl::fromLocalFile(target);
+  if (!url.isValid()) {
+    QApplication::beep();
+    return;
+  }
+  // The link is the album's, and the desktop opens a file of any kind with its program: only web
+  // pages and mail go without a question.
+  const QString scheme = url.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+    const QString question = theApp.LoadString(ids::IDS_OPEN_PICTURE_LINK).arg(url.toDisplayString());
+    if (MessageService::show(question, theApp.messages().strCaptionCaution,
+                             mb::MB_YESNO | mb::MB_ICONWARNING | mb::MB_DEFBUTTON2, this) != mb::IDYES)
+      return;
+  }
+  if (!OpenUrl(url)) QApplication::beep();
 }
 
 void CFullScreenWnd::OpenInfoPopup(int state) {

@@ -206,21 +206,28 @@ int CPlayCommandItem::StartScript() {
   QPointer<CPlayCommand> guard(player);
   const int language = sOptions.isEmpty() ? -1 : sOptions.at(0).unicode() - u'0';
   ++player->m_nScripts;
-  // The album's scripts run only once the user has allowed them for this album file; the question
-  // may wait for the user, and anything may happen meanwhile.
-  const bool allowed = player->m_album && MayRunAlbumScripts(player->m_album);
+  // The code that runs is the code read here, the very code the permission is checked for: a file
+  // once, or the item's own text.
+  QString text;
+  std::optional<AlbumScript> script;
+  if (language != -1 && language != 1)
+    script = AlbumScript{sFile, language, QString()};
+  else if (CheckMediaFile(sFile, &text) == MediaError::None)
+    script = ReadAlbumScript(sFile, &text);
+  // The album's scripts run only once the user has allowed them for this album; the question may
+  // wait for the user, and anything may happen meanwhile.
+  const bool allowed = script && player->m_album && MayRunAlbumScript(player->m_album, *script);
   if (!guard) return 0;
   QString refusal;
   ScriptHost *host = Services().scriptHost;
-  QString text;
-  if (!allowed)
+  if (!script)
+    refusal = text;
+  else if (!allowed)
     refusal = QStringLiteral("Scripts of this album are not allowed: script '%1' not run").arg(sFile);
   else if (!host)
     refusal = QStringLiteral("No script engine is installed: script '%1' not run").arg(sFile);
-  else if ((language == -1 || language == 1) && CheckMediaFile(sFile, &text) != MediaError::None)
-    refusal = text;
   if (refusal.isEmpty()) {
-    host->RunScript(sFile, language, sLabel == QLatin1String("V"), false, false);
+    host->RunScript(script->code, script->language, sLabel == QLatin1String("V"), false, false);
     if (!guard) return 0;  // the script stopped the show and its players with it
     if (auto *window = qobject_cast<QWidget *>(player->m_notify.data())) {
       window->activateWindow();

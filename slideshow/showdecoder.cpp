@@ -11,6 +11,7 @@
 #include <atomic>
 #include <malloc.h>
 
+#include "core/threadhandoff.h"
 #include "imaging/codecreport.h"
 #include "imaging/icminfo.h"
 #include "imaging/qimagebridge.h"
@@ -93,7 +94,8 @@ void ShowPictureDecoder::Request(Job job) {
   m_jobs.push_back(running);
   std::shared_ptr<Shared> shared = m_shared;
   ++g_onWorkers;
-  pool().start(
+  StartInPool(
+      pool(),
       [running, shared] {
         if (const std::function<void()> g = gate()) g();
         if (!running->cancel) {

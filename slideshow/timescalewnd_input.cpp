@@ -9,6 +9,7 @@
 
 #include "platform/appevents.h"
 #include "slideshow/timescalewnd.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 
@@ -181,6 +182,6 @@ bool CTimeScaleWnd::event(QEvent *event) {
   }
   const int hit = HitTest(help->pos().x(), help->pos().y());
   const QRect area = hit == kHitCursor ? CursorRect(m_nCursorTime) : m_points[size_t(hit - kHitPoint)]->rcLabel;
-  QToolTip::showText(help->globalPos(), text, this, area, kTooltipShowTime);
+  QToolTip::showText(help->globalPos(), PlainToolTip(text), this, area, kTooltipShowTime);
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include "imaging/colormanagement.h"
 #include "platform/messageservice.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ CColorMatchDialog::CColorMatchDialog(const ColorMatchSetup &setup, QWidget *pare
   m_proofIntent = intentBox(setup.proofingIntent, QStringLiteral("proofingIntent"), this);
 
   auto *form = new QFormLayout;
-  form->addRow(tr("Monitor:"), new QLabel(setup.displayName.isEmpty() ? tr("(unknown)") : setup.displayName, this));
+  form->addRow(tr("Monitor:"), PlainTextLabel(setup.displayName.isEmpty() ? tr("(unknown)") : setup.displayName, this));
   form->addRow(tr("&Monitor profile:"), m_monitor);
-  form->addRow(tr("Printer:"), new QLabel(setup.printerName.isEmpty() ? tr("(none)") : setup.printerName, this));
+  form->addRow(tr("Printer:"), PlainTextLabel(setup.printerName.isEmpty() ? tr("(none)") : setup.printerName, this));
   form->addRow(tr("P&rinter profile:"), m_printer);
   form->addRow(tr("&Rendering intent:"), m_renderIntent);
   form->addRow(m_proof);

@@ -13,6 +13,7 @@
 #include "core/fielddef.h"
 #include "core/picture.h"
 #include "core/userdatetime.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 
@@ -304,8 +305,8 @@ QVariant CListPicModel::data(const QModelIndex &index, int role) const {
   const ListViewColumn *column = Column(index.column());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-    case Qt::ToolTipRole: return CellText(index.row(), index.column());
+    case Qt::EditRole: return CellText(index.row(), index.column());
+    case Qt::ToolTipRole: return PlainToolTip(CellText(index.row(), index.column()));
     case Qt::TextAlignmentRole: {
       if (!column) return {};
       Qt::Alignment align = Qt::AlignVCenter;

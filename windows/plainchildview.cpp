@@ -4,6 +4,8 @@
 PlainChildView::PlainChildView(bool listWindow, CDocument &document)
     : m_kind(listWindow ? tr("Album list") : tr("Album")) {
   setAlignment(Qt::AlignCenter);
+  // The title is the album file's name: shown as it stands.
+  setTextFormat(Qt::PlainText);
   document.AddView(this);
   connect(&document, &CDocument::titleChanged, this, [this] { refresh(); });
   refresh();

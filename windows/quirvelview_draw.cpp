@@ -15,6 +15,7 @@
 #include "windows/controls/colorbutton.h"
 #include "windows/quirvelview.h"
 #include "windows/thumbnailcell.h"
+#include "windows/widgethelpers.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ bool CQuirvelView::ShowToolTip(QHelpEvent *event) {
   if (m_strToolTip.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(event->globalPos(), m_strToolTip, viewport(), GetThumbnailRect(picture));
+    QToolTip::showText(event->globalPos(), PlainToolTip(m_strToolTip), viewport(), GetThumbnailRect(picture));
   return true;
 }
 

@@ -2,8 +2,10 @@
 #include "windows/widgethelpers.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 
 #include "core/app.h"
@@ -91,6 +93,18 @@ bool MoveListBoxItem(QWidget *list, int direction) {
   listWidget->setCurrentItem(item);
   item->setSelected(true);
   return true;
+}
+
+QLabel *PlainTextLabel(const QString &text, QWidget *parent) {
+  auto *label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  return label;
+}
+
+QString PlainToolTip(const QString &text) {
+  // Rich text of the plain text's characters, line breaks and blanks kept as they are.
+  return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 QStringList FileDialogNameFilters(const QString &filter) {

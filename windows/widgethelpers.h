@@ -1,11 +1,20 @@
 // Small helpers on standard widgets that many dialogs share: the folder chooser, the file dialog's
-// filters, the lists of picture kinds, and moving an entry of a list up or down.
+// filters, the lists of picture kinds, moving an entry of a list up or down, and labels and tool
+// tips of plain text.
 #pragma once
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class QLabel;
 class QWidget;
+
+// A label that shows its text as it stands, never as rich text: for texts from outside (names of
+// files, devices and plug-ins), whose markup would otherwise be obeyed.
+QLabel *PlainTextLabel(const QString &text, QWidget *parent);
+// The text of a tool tip that shows `text` as it stands, for the same reason (a tool tip takes a
+// text that looks like markup as rich text).
+QString PlainToolTip(const QString &text);
 
 // The folder chooser; empty when the user cancelled. Without allowNewFolder the chooser cannot
 // create folders.

@@ -57,6 +57,9 @@ QDBusMessage fault(const QDBusMessage &message, const char *name, const QString 
   return message.createErrorReply(QString::fromLatin1(name), text);
 }
 
+// How often waiting calls look whether the program is still busy.
+constexpr int kBusyPollMs = 50;
+
 }  // namespace
 
 DBusAutomationServer::DBusAutomationServer(const QString &serviceName, QObject *parent)
@@ -64,7 +67,10 @@ DBusAutomationServer::DBusAutomationServer(const QString &serviceName, QObject *
       m_serviceName(serviceName.isEmpty() ? QString::fromLatin1(dbusauto::kServiceName) : serviceName),
       // No bus yet: the connection is taken when the server connects, so that making the server
       // at the program's start does not wait for the bus.
-      m_connection(QString()) {}
+      m_connection(QString()) {
+  m_waitTimer.setInterval(kBusyPollMs);
+  connect(&m_waitTimer, &QTimer::timeout, this, &DBusAutomationServer::serveWaiting);
+}
 
 DBusAutomationServer::~DBusAutomationServer() {
   Disconnect();
@@ -113,6 +119,13 @@ void DBusAutomationServer::UpdateRegistration() {
 void DBusAutomationServer::Disconnect() {
   if (!m_connected) return;
   m_connected = false;
+  // Calls still waiting for long work are not left without an answer.
+  m_waitTimer.stop();
+  for (const Waiting &w : std::as_const(m_waiting))
+    if (w.message.isReplyRequired())
+      w.connection.send(fault(w.message, "com.corvantis.Quirvel.Error.Busy",
+                              QStringLiteral("The program left the bus before it could answer")));
+  m_waiting.clear();
   m_connection.unregisterService(m_serviceName);
   m_connection.unregisterObject(kRoot, QDBusConnection::UnregisterTree);
   delete m_watcher;
@@ -224,12 +237,44 @@ void DBusAutomationServer::releaseOne(Entry *entry, const QString &client) {
 
 bool DBusAutomationServer::handleMessage(const QDBusMessage &message, const QDBusConnection &connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
+  // Behind calls that wait, a call waits too: a client's calls are answered in their order.
+  if (!m_waiting.isEmpty() || (m_busy && m_busy())) {
+    m_waiting.append({message, connection, QDeadlineTimer(m_busyWaitMs)});
+    if (!m_waitTimer.isActive()) m_waitTimer.start();
+    return true;
+  }
+  answerAndSend(message, connection);
+  return true;
+}
+
+void DBusAutomationServer::answerAndSend(const QDBusMessage &message, const QDBusConnection &connection) {
   // Another program sees whole albums, never one whose rest is still being read.
   CQuirvelDoc::FinishAllReadingRest();
   const QDBusMessage reply = answer(message, connection);
-  if (!message.isReplyRequired()) return true;
-  connection.send(reply);
-  return true;
+  if (message.isReplyRequired()) connection.send(reply);
+}
+
+void DBusAutomationServer::serveWaiting() {
+  while (!m_waiting.isEmpty()) {
+    if (m_busy && m_busy()) {
+      for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (!it->deadline.hasExpired()) {
+          ++it;
+          continue;
+        }
+        if (it->message.isReplyRequired())
+          it->connection.send(fault(it->message, "com.corvantis.Quirvel.Error.Busy",
+                                    QStringLiteral("The program is busy with a long task on its albums (a save, for one): "
+                                                   "try again when it is done")));
+        it = m_waiting.erase(it);
+      }
+      return;
+    }
+    // Taken off first: the call may start long work of its own, during which this runs again.
+    const Waiting next = m_waiting.takeFirst();
+    answerAndSend(next.message, next.connection);
+  }
+  m_waitTimer.stop();
 }
 
 QDBusMessage DBusAutomationServer::answer(const QDBusMessage &message, const QDBusConnection &connection) {
@@ -326,6 +371,11 @@ QDBusMessage DBusAutomationServer::callObject(Entry &entry, const QDBusMessage &
     if (member == QLatin1String("Set") && args.size() == 3) {
       checkInterface(args[0].toString());
       const auto [id, type] = property(args[1].toString());
+      // A script's write to a read-only property passes without effect; a client asking the bus to
+      // set one hears that it was not set (one that refuses writes says so itself).
+      if (const AutoMember *m = memberOf(object.get(), id); m && m->kind == AutoMemberKind::ReadOnly)
+        throw DBusFault{QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
+                        QStringLiteral("The property %1 of %2 is read-only").arg(args[1].toString(), path)};
       AutoVariant value = VariantFromDBus(args[2], objects);
       object->invoke(id, value.isObject() ? autoinvoke::kPropertyPutRef : autoinvoke::kPropertyPut,
                      std::span<AutoVariant>(&value, 1));

@@ -10,11 +10,20 @@
 // the client gives it back with Release, and all its references go when it leaves the bus. An
 // object no client holds leaves the bus; its path then answers with an error. Only callers of
 // the user's own account are served.
+//
+// While the program is busy with long work on its albums (a save, a walk over many pictures),
+// it keeps its windows painting between steps, and calls from the bus would reach the album under
+// the work: they wait, and are answered in the order they came once the work ends. A call that
+// waited too long for the client to go on waiting is answered with a Busy error.
 #pragma once
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVirtualObject>
 #include <functional>
 #include <memory>
@@ -37,6 +46,13 @@ class DBusAutomationServer : public QDBusVirtualObject, public AutomationServer 
   AutoDispatch *application() const { return m_application.get(); }
   // A class that clients create by its program id; each creation calls the factory.
   void registerClass(const QString &progId, std::function<AutoObject()> create);
+  // Whether the program is busy with long work now (calls then wait); unset: never busy. The
+  // longest a call waits before it is answered with a Busy error (a client's own time-out is
+  // 25 s unless it chose another).
+  void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
+  void setBusyWaitLimit(int milliseconds) { m_busyWaitMs = milliseconds; }
+  // Calls waiting for the program's long work to end.
+  int waitingCalls() const { return int(m_waiting.size()); }
 
   // AutomationServer: takes the name and puts the objects on the bus; writes the activation
   // file into the user's data folder; leaves the bus.
@@ -80,6 +96,15 @@ class DBusAutomationServer : public QDBusVirtualObject, public AutomationServer 
   QDBusMessage callFactory(const QDBusMessage &message);
   QDBusMessage callObject(Entry &entry, const QDBusMessage &message, const DBusObjectMap &objects);
   QString objectXml(const Entry &entry) const;
+  void answerAndSend(const QDBusMessage &message, const QDBusConnection &connection);
+  // Answers the calls that waited, once the program is no longer busy.
+  void serveWaiting();
+
+  struct Waiting {
+    QDBusMessage message;
+    QDBusConnection connection;
+    QDeadlineTimer deadline;
+  };
 
   QString m_serviceName;
   QDBusConnection m_connection;
@@ -91,4 +116,8 @@ class DBusAutomationServer : public QDBusVirtualObject, public AutomationServer 
   quint64 m_nextNumber = 1;
   QSet<QString> m_clients;  // admitted and watched
   QDBusServiceWatcher *m_watcher = nullptr;
+  std::function<bool()> m_busy;
+  int m_busyWaitMs = 20000;
+  QList<Waiting> m_waiting;
+  QTimer m_waitTimer;
 };

@@ -22,6 +22,7 @@
 #include "automation/autodate.h"
 #include "automation/automembertable.h"
 #include "automation/jscript/jsdialect.h"
+#include "automation/jscript/jsruncontrol.h"
 #include "automation/jscript/jsruntime.h"
 #include "automation/jscript/jssource.h"
 
@@ -510,6 +511,11 @@ Engine::Engine() : m_bridge(*this) {
                                .call({native, m_js.globalObject()});
   m_tagBounds = dialect.property(QStringLiteral("tagBounds"));
   m_plainTemplate = QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({m_js.newArray(0)})));
+  InstallBuiltinGuards(m_js);
+  // The script's own code is compiled from here on: it gives the host its turns.
+  InstallStatementHook(m_js, m_yieldDue, [this] {
+    if (m_site) m_site->yield();
+  });
 }
 
 Engine::~Engine() {
@@ -668,6 +674,10 @@ void Engine::reportInterrupted() {
   r.number = kUncaught;
   r.source = kRuntimeSourceName;
   r.description = QStringLiteral("The script was stopped");
+  if (m_stopReason.load(std::memory_order_relaxed) == StopReason::OutOfMemory) {
+    r.number = autoerr::kOutOfMemory;
+    r.description = AutoError::standardText(autoerr::kOutOfMemory);
+  }
   m_lastError = r;
   if (m_site) m_site->scriptError(m_lastError);
 }
@@ -684,9 +694,20 @@ bool Engine::finish(bool ok) {
   return ok;
 }
 
-void Engine::interrupt() {
+void Engine::interrupt(StopReason reason) {
+  m_stopReason.store(reason, std::memory_order_relaxed);
   m_interrupt.store(true, std::memory_order_relaxed);
   m_js.setInterrupted(true);
+}
+
+QJSValue Engine::evaluateBounded(const QString &code, const QString &file, int line, QStringList *stack) {
+  try {
+    return m_js.evaluate(code, file, line, stack);
+  } catch (const std::bad_alloc &) {
+    // Memory the system refused to a text or a list the script made: the script ends there.
+    interrupt(StopReason::OutOfMemory);
+    return m_js.newErrorObject(QJSValue::RangeError, AutoError::standardText(autoerr::kOutOfMemory));
+  }
 }
 
 bool Engine::addCode(const QString &code, int firstLine) {
@@ -722,7 +743,7 @@ bool Engine::run() {
     for (const Pending &p : pending) {
       if (m_interrupt.load()) break;
       QStringList stack;
-      const QJSValue r = m_js.evaluate(p.code, kScriptFile, p.firstLine, &stack);
+      const QJSValue r = evaluateBounded(p.code, kScriptFile, p.firstLine, &stack);
       if (!stack.isEmpty() || r.isError()) {
         if (!m_interrupt.load()) report(r, stack, false);
         ok = false;
@@ -756,7 +777,7 @@ bool Engine::callRoutine(const QString &name, std::span<const AutoVariant> args,
       for (std::size_t i = 0; i < args.size(); ++i) list.setProperty(quint32(i), toScript(args[i]));
       m_setCall.call({actual, list});
       QStringList stack;
-      const QJSValue r = m_js.evaluate(QStringLiteral("__qvInvoke()"), QString::fromUtf8(kRuntimeFile), 1, &stack);
+      const QJSValue r = evaluateBounded(QStringLiteral("__qvInvoke()"), QString::fromUtf8(kRuntimeFile), 1, &stack);
       if (stack.isEmpty() && !r.isError()) {
         ok = true;
         if (result) {

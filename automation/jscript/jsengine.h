@@ -80,7 +80,8 @@ class Engine : public ScriptEngine {
   bool run() override;
   bool hasRoutine(const QString &name) const override;
   bool callRoutine(const QString &name, std::span<const AutoVariant> args, AutoVariant *result) override;
-  void interrupt() override;
+  void interrupt(StopReason reason = StopReason::Stopped) override;
+  void requestYield() override { m_yieldDue.store(true, std::memory_order_relaxed); }
   const ScriptError &lastError() const override { return m_lastError; }
 
   // ---- used by the bridge ----
@@ -113,6 +114,8 @@ class Engine : public ScriptEngine {
   void reportInterrupted();
   // Ends a top-level entry: an interrupt asked for during it ends there.
   bool finish(bool ok);
+  // Evaluates code; memory the system refuses meanwhile stops the script as out of memory.
+  QJSValue evaluateBounded(const QString &code, const QString &file, int line, QStringList *stack);
   QString lineText(int line) const;
 
   OwnedJSEngine m_js{*this};
@@ -130,6 +133,8 @@ class Engine : public ScriptEngine {
   std::vector<Pending> m_units;  // all code added, for the text of an error's line
   QStringList m_names;           // named items
   std::atomic<bool> m_interrupt{false};
+  std::atomic<StopReason> m_stopReason{StopReason::Stopped};
+  std::atomic<bool> m_yieldDue{false};
   int m_depth = 0;
   ScriptError m_lastError;
 };

@@ -28,6 +28,7 @@
 #include "automation/scriptwindow/scripteditor.h"
 #include "core/app.h"
 #include "core/safesavefile.h"
+#include "imaging/openfile.h"
 #include "platform/appevents.h"
 #include "platform/logfont.h"
 #include "platform/messageservice.h"
@@ -37,6 +38,7 @@
 #include "windows/controls/colorbutton.h"
 #include "windows/controls/reportlistbox.h"
 #include "windows/controls/splitterbar.h"
+#include "windows/commands/longloop.h"
 #include "windows/ctrlid.h"
 
 namespace {
@@ -361,6 +363,8 @@ void CRunScriptDlg::OnRun() {
 
 void CRunScriptDlg::UpdateRunState(bool running) {
   m_run->setText(text(running ? ids::IDS_SCRIPT_STOP : ids::IDS_SCRIPT_RUN));
+  // While the script runs the window waits for it; Stop alone gets its clicks.
+  m_run->setProperty(LongLoop::kStopControl, running);
   QWidget *editor = m_view ? static_cast<QWidget *>(m_view) : m_plain;
   for (QWidget *w : std::initializer_list<QWidget *>{m_history, editor, m_load, m_save, m_languages, m_runAndStop, m_close})
     w->setEnabled(!running);
@@ -457,8 +461,9 @@ void CRunScriptDlg::OnSaveTrace(bool toClipboard) {
     m_trace->CopyToClipboard();
     return;
   }
-  QFile file(QStringLiteral("ScriptTrace.log"));
-  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  // The current folder may be anyone's: the trace is never written through a link planted there.
+  QFile file;
+  bool ok = OpenLogFile(file, QStringLiteral("ScriptTrace.log"), true, nullptr);
   for (int i = 0; ok && i < m_trace->count(); ++i) {
     const QString line = m_trace->item(i)->text() + QStringLiteral("\r\n");
     QByteArray bytes(line.size() * 2, Qt::Uninitialized);

@@ -623,9 +623,16 @@ bool Engine::callRoutine(const QString &name, std::span<const AutoVariant> args,
 }
 
 void Engine::throwInterrupt() {
-  ScriptException e{AutoError(autoerr::kUnspecified, QStringLiteral("The script was stopped."))};
+  ScriptException e{m_stopReason.load(std::memory_order_relaxed) == StopReason::OutOfMemory
+                        ? AutoError(autoerr::kOutOfMemory)
+                        : AutoError(autoerr::kUnspecified, QStringLiteral("The script was stopped."))};
   e.interrupted = true;
   throw e;
+}
+
+void Engine::yieldToHost() {
+  m_yield.store(false, std::memory_order_relaxed);
+  if (m_site) m_site->yield();
 }
 
 void Engine::enterCall() {

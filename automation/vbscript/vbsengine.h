@@ -118,7 +118,11 @@ class Engine : public ScriptEngine {
   bool run() override;
   bool hasRoutine(const QString &name) const override;
   bool callRoutine(const QString &name, std::span<const AutoVariant> args, AutoVariant *result) override;
-  void interrupt() override { m_interrupt.store(true, std::memory_order_relaxed); }
+  void interrupt(StopReason reason = StopReason::Stopped) override {
+    m_stopReason.store(reason, std::memory_order_relaxed);
+    m_interrupt.store(true, std::memory_order_relaxed);
+  }
+  void requestYield() override { m_yield.store(true, std::memory_order_relaxed); }
   const ScriptError &lastError() const override { return m_lastError; }
 
   // ---- used by the interpreter, the builtins and the script's objects ----
@@ -133,9 +137,12 @@ class Engine : public ScriptEngine {
   // Runs code from outside the engine (a call on a script object): reports errors as AutoError.
   AutoVariant enterFromOutside(const std::function<AutoVariant()> &body);
 
+  // Where the script may be stopped, and where the host gets its turn when it asked for one.
   void checkInterrupt() {
+    if (m_yield.load(std::memory_order_relaxed)) yieldToHost();
     if (m_interrupt.load(std::memory_order_relaxed)) throwInterrupt();
   }
+  void yieldToHost();
   [[noreturn]] void throwInterrupt();
 
   // Err
@@ -217,6 +224,8 @@ class Engine : public ScriptEngine {
   std::vector<GlobalEntry *> m_globalMemberItems;
   unsigned m_generation = 1;
   std::atomic<bool> m_interrupt{false};
+  std::atomic<StopReason> m_stopReason{StopReason::Stopped};
+  std::atomic<bool> m_yield{false};
   int m_depth = 0;
   int m_executing = 0;
   ErrState m_err;

@@ -9,5 +9,6 @@ namespace ids {
 constexpr int IDS_DSCODE_FIRST = 401;
 constexpr int IDS_DSCODE_LAST = 456;
 constexpr int IDS_SCRIPT_PERMISSION_QUESTION = 41300;  // asks to allow the scripts of album "%1"
+constexpr int IDS_SCRIPT_PERMISSION_CHANGED = 41301;   // put before it when the scripts changed since allowed
 
 }  // namespace ids

@@ -20,6 +20,7 @@ constexpr int IDS_CANNOT_COPY_IMAGE = 44000;    // "Error: cannot copy image."
 constexpr int IDS_FULLSCREEN_TITLE = 44001;     // "Quirvel"
 constexpr int IDS_CROPPING_MODE = 44002;        // "Cropping mode"
 constexpr int IDS_STEREO_DISPLAY_ERROR = 44003; // "Sharp3D Error!!!"
+constexpr int IDS_OPEN_PICTURE_LINK = 44004;    // asks before a picture's link "%1" that is no web page or mail
 constexpr int IDS_EDITOR_NOT_DEFINED = 40129;   // "The editor application is not defined !"
 
 }  // namespace ids

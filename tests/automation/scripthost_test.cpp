@@ -300,10 +300,13 @@ TEST_F(ScriptHostTest, DisplayStringScriptsRunInBothLanguagesOnceAllowed) {
   EXPECT_EQ(expand(QStringLiteral("caption.vbs")), QStringLiteral("<>"));
   EXPECT_EQ(messages.shown.size(), 1);
   // Allowed: both languages run.
-  SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Allowed);
+  SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Unknown);
+  messages.answers = {mb::IDYES};
+  album.sDSThumbnail = QStringLiteral("%SF[") + dir.file(QStringLiteral("caption.js")) + QStringLiteral(",Caption] %SF[") +
+                       dir.file(QStringLiteral("caption.vbs")) + QStringLiteral(",Caption]");
   EXPECT_EQ(expand(QStringLiteral("caption.js")), QStringLiteral("<AT THE BEACH 0>"));
   EXPECT_EQ(expand(QStringLiteral("caption.vbs")), QStringLiteral("<at the beach 0>"));
-  EXPECT_EQ(messages.shown.size(), 1);
+  EXPECT_EQ(messages.shown.size(), 2) << "one Yes covers both of the album's scripts";
   SetAlbumScriptPermission(album.GetPathName(), ScriptPermission::Unknown);
 }
 

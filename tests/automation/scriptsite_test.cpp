@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 
 #include "automation/scriptsite.h"
 #include "platform/messageservice.h"
@@ -22,11 +23,13 @@ TEST(MessageServiceScriptSite, BoxesAndPromptsGoThroughTheMessageService) {
     return mb::IDRETRY;
   });
   QStringList labels;
+  QList<Qt::TextFormat> formats;
   int dialogs = 0;
   ScopedDialogHandler prompts([&](QDialog &d) {
     auto *input = qobject_cast<QInputDialog *>(&d);
     if (!input) return int(QDialog::Rejected);
     labels << input->labelText();
+    for (const QLabel *label : input->findChildren<QLabel *>()) formats << label->textFormat();
     if (dialogs++ == 1) return int(QDialog::Rejected);
     input->setTextValue(input->textValue() + QStringLiteral("!"));
     return int(QDialog::Accepted);
@@ -42,7 +45,7 @@ TEST(MessageServiceScriptSite, BoxesAndPromptsGoThroughTheMessageService) {
 Function Main()
   Dim a, b, c
   a = MsgBox("Try again?", vbRetryCancel + vbExclamation)
-  b = InputBox("Title of the album", "New album", "Holidays")
+  b = InputBox("Title of the <b>album</b>", "New album", "Holidays")
   c = InputBox("Cancelled")
   Main = a & "|" & b & "|" & IsEmpty(c) & "|" & CreateObject("Quirvel.Item").sName
 End Function)")));
@@ -54,7 +57,9 @@ End Function)")));
   EXPECT_EQ(shown[0].text, QStringLiteral("Try again?"));
   EXPECT_EQ(shown[0].caption, MessageServiceScriptSite::defaultTitle());
   EXPECT_EQ(shown[0].type, mb::MB_RETRYCANCEL | mb::MB_ICONWARNING);
-  EXPECT_EQ(labels, QStringList({QStringLiteral("Title of the album"), QStringLiteral("Cancelled")}));
+  EXPECT_EQ(labels, QStringList({QStringLiteral("Title of the <b>album</b>"), QStringLiteral("Cancelled")}));
+  // A script's prompt is the script's text: shown as it stands, never as rich text.
+  EXPECT_EQ(formats, QList<Qt::TextFormat>({Qt::PlainText, Qt::PlainText}));
 }
 
 QList<QByteArray> seeds(const char *target) {

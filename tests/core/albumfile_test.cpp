@@ -768,6 +768,27 @@ TEST(AlbumFile, HugeDelayOfAnOldFileWrapsAsA32BitNumber) {
   EXPECT_EQ(read.nDelaySlideshow, std::int32_t(0x30000000u * 10u));
 }
 
+TEST(AlbumFile, APicturePathLongerThanTheSystemAllowsIsRefused) {
+  // Resolving such a path beside the album tries every tail of its folder: 40,000 separators once
+  // cost half a minute of CPU wherever the path was resolved.
+  for (const int length : {AlbumLimits::kMaxPathChars, AlbumLimits::kMaxPathChars + 1, 40000}) {
+    SCOPED_TRACE(length);
+    CQuirvelDoc album;
+    auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+    p->sFileName = QStringLiteral("C:") + QString(length - 7, QLatin1Char('\\')) + QStringLiteral("x.jpg");
+    album.AppendPicture(p);
+    CQuirvelDoc read;
+    const ArchiveError error = ReadAlbumBytes(read, WriteAlbumBytes(album));
+    if (length <= AlbumLimits::kMaxPathChars) {
+      EXPECT_FALSE(error.isError()) << error.text.toStdString();
+      continue;
+    }
+    EXPECT_EQ(error.kind, ArchiveError::Corrupt);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("longer than the system allows"))) << error.text.toStdString();
+    EXPECT_EQ(read.pFirstPicture, nullptr);
+  }
+}
+
 TEST(AlbumFile, CountsBeyondTheLimitsAreNeitherWrittenNorRead) {
   CQuirvelDoc album;
   for (std::uint32_t i = 0; i <= AlbumLimits::kMaxDefinitions; ++i) album.listKeywords.append(FieldDef(QStringLiteral("k"), 1));
@@ -799,7 +820,15 @@ thread_local bool t_refused = false;
 }  // namespace
 
 // This program's allocation function: the system's, but that a test can have it refuse memory
-// on one thread. Its blocks are the C library's, freed as the standard library frees them.
+// on one thread. Its blocks are the C library's, freed as the standard library frees them. The
+// thread sanitizer brings allocation functions of its own, through which it follows the blocks the
+// libraries not built with it hand from thread to thread: under it the program keeps those, and
+// no allocation is refused.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kAllocationsCanBeRefused = false;
+#else
+constexpr bool kAllocationsCanBeRefused = true;
+
 void *operator new(std::size_t size) {
   if (t_allocationsLeft == 0) {
     t_refused = true;
@@ -816,12 +845,25 @@ void *operator new(std::size_t size) {
 
 void operator delete(void *block) noexcept { std::free(block); }
 void operator delete(void *block, std::size_t) noexcept { std::free(block); }
+// The form that answers null rather than throwing (the standard library's temporary buffers): the
+// same blocks, so that every delete of this program frees what its news gave.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void operator delete(void *block, const std::nothrow_t &) noexcept { std::free(block); }
+#endif
 
 namespace {
 
-// A valid header claiming the program's largest picture count, then 2 GiB of zero bytes: a run of
-// zeros reads as one short, empty entry after another. The file is sparse and costs no disk.
-QString writeAlbumOfZeroEntries(const testing_support::TempDir &dir) {
+// A valid header claiming a number of pictures (the program's largest unless given), then
+// `zeros` bytes of zeros (2 GiB unless given): a run of zeros reads as one short, empty entry after
+// another. The file is sparse and costs no disk.
+QString writeAlbumOfZeroEntries(const testing_support::TempDir &dir, std::uint32_t count = AlbumLimits::kMaxPictures,
+                                qint64 zeros = 2ll << 30) {
   CQuirvelDoc album;
   album.AppendPicture(new MyPicture(&album, QString(), PictureKind::Jpeg));
   album.pFirstPicture->sFileName = QStringLiteral("MARK");
@@ -832,11 +874,11 @@ QString writeAlbumOfZeroEntries(const testing_support::TempDir &dir) {
   const qsizetype countAt = whole.indexOf(mark) - 4 - 4;
   EXPECT_GT(countAt, 0);
   QByteArray head = whole.left(countAt);
-  PutU32(head, AlbumLimits::kMaxPictures);
+  PutU32(head, count);
   const QString path = dir.file(QStringLiteral("zeros.alb"));
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
-  EXPECT_TRUE(file.resize(head.size() + (2ll << 30)));
+  EXPECT_TRUE(file.resize(head.size() + zeros));
   return path;
 }
 
@@ -880,21 +922,50 @@ TEST(AlbumMemory, AnAlbumBeyondTheMemoryBudgetIsRefusedWithASentence) {
   EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("more memory"))) << messages.shown[0].text.toStdString();
 }
 
+TEST(AlbumMemory, ACountTheFileOrTheMemoryCannotHoldIsRefusedBeforeAnyEntryIsBuilt) {
+  // 2 GiB of empty entries used to be read for minutes, and gigabytes built, before the budget
+  // ended it. Each row allows the read a few allocations only: the header's, none for entries.
+  struct Case {
+    const char *name;
+    std::uint32_t count;
+    qint64 zeros;
+    ArchiveError::Kind kind;
+    const char *sentence;
+  } cases[] = {
+      {"16 million entries in 2 GiB: more than a gigabyte of memory holds", AlbumLimits::kMaxPictures, 2ll << 30,
+       ArchiveError::TooLarge, "more memory than this computer can give it (more than 1024 MB for its 16777216 pictures)"},
+      {"a million entries in 50 MB: an entry of this version takes more than 50 bytes", 1000000, 50000000,
+       ArchiveError::Corrupt, "claims more pictures than it can hold"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const QString path = writeAlbumOfZeroEntries(dir, c.count, c.zeros);
+    BudgetScope budget(std::uint64_t(1) << 30);
+    CQuirvelDoc album;
+    ArchiveError error;
+    bool refused = false;
+    {
+      RefusedAllocations refusal(500);
+      error = album.ReadAlbumFile(path);
+      refused = refusal.reached();
+    }
+    EXPECT_FALSE(refused) << "entries were built before the count was refused";
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_TRUE(error.text.contains(QString::fromUtf8(c.sentence))) << error.text.toStdString();
+    EXPECT_EQ(album.pFirstPicture, nullptr);
+  }
+}
+
 TEST(AlbumMemory, MemoryTheSystemRefusesEndsTheReadNotTheProgram) {
   // In a child held to a little more address space than it has, with no budget of the reader's
   // own: the allocation that fails is reported as the album's error.
+  if (testing_support::RunsUnderSanitizer()) GTEST_SKIP() << "a sanitizer bounds the memory itself";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing_support::TempDir dir;
   const QString path = writeAlbumOfZeroEntries(dir);
   auto readHeld = [&] {
-    long pages = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
-    struct rlimit held {limit, limit};
-    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &held) != 0) std::_Exit(3);
+    if (!testing_support::HoldAddressSpaceTo(256)) std::_Exit(3);
     AlbumLimits::SetMemoryBudget(~std::uint64_t(0));
     CQuirvelDoc album;
     const ArchiveError error = album.ReadAlbumFile(path);
@@ -907,6 +978,7 @@ TEST(AlbumMemory, AnAllocationRefusedAnywhereInTheReadEndsTheRead) {
   // Memory running out at each allocation of a read in turn, and staying out: whichever it is,
   // the read ends with the album's error and leaves the album empty. The entries are enough for
   // the album's lists and indexes to grow several times on the way.
+  if (!kAllocationsCanBeRefused) GTEST_SKIP() << "no allocation is refused under the thread sanitizer";
   auto source = MakeRichAlbum();
   for (int i = 0; i < 200; ++i) {
     auto *p = new MyPicture(source.get(), QString(), PictureKind::Jpeg);

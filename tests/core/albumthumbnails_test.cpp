@@ -12,7 +12,13 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <zlib.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "core/albumdoc.h"
 #include "core/app.h"
@@ -469,33 +475,69 @@ TEST(AlbumThumbnails, SavingOverTheOpenAlbumKeepsItsThumbnailsWhateverStepFails)
 }
 
 TEST(AlbumThumbnails, AnAlbumFileChangedByAnotherProgramIsToldOnceAndNeverSavedFrom) {
-  testing_support::TempDir dir;
-  const QString path = dir.file(QStringLiteral("album.alb"));
-  auto source = MakeLargeAlbum(QStringLiteral("C"), 5, 8);
-  source->llAlbumFlags |= AlbumFlag::CompressedThumbnails;
-  ASSERT_FALSE(source->WriteAlbumFile(path).isError());
-  CQuirvelDoc album;
-  ASSERT_FALSE(album.ReadAlbumFile(path).isError());
-  // Rewritten in place, the way a copy over it writes.
-  {
+  // Rewritten in place, the way a copy over it writes: cut short, or byte for byte as long with
+  // its times put back (a save once copied such new bytes as the thumbnails of pictures: the
+  // change time is the one stamp no program can set back).
+  const auto cutShort = [](const QString &path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const QByteArray bytes = f.readAll();
     f.seek(0);
     f.write(QByteArray(bytes.size() / 2, 'x'));
     f.resize(bytes.size() / 2);
+  };
+  const auto sameSizeAndTimes = [](const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      QByteArray bytes = f.readAll();
+      for (qsizetype i = bytes.size() / 4; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+      f.seek(0);
+      ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // The times put back; the change time moves on with the next tick of the file system's clock.
+    struct stat after {};
+    for (int tries = 0; tries < 200; ++tries) {
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+      ASSERT_EQ(::stat(name.constData(), &after), 0);
+      if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  };
+  const struct {
+    const char *name;
+    std::function<void(const QString &)> rewrite;
+  } cases[] = {{"cut short", cutShort}, {"same size, times put back", sameSizeAndTimes}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const QString path = dir.file(QStringLiteral("album.alb"));
+    auto source = MakeLargeAlbum(QStringLiteral("C"), 5, 8);
+    source->llAlbumFlags |= AlbumFlag::CompressedThumbnails;
+    ASSERT_FALSE(source->WriteAlbumFile(path).isError());
+    CQuirvelDoc album;
+    ASSERT_FALSE(album.ReadAlbumFile(path).isError());
+    c.rewrite(path);
+    if (HasFatalFailure()) return;
+    Told told;
+    const QString changed = theApp.LoadString(ids::IDS_ALBUM_FILE_CHANGED).section(QLatin1Char('"'), 0, 0);
+    for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) {
+      EXPECT_FALSE(p->thumbnail());
+      EXPECT_TRUE(p->hasThumbnail()) << "nothing is decided against a thumbnail that cannot be read";
+    }
+    EXPECT_EQ(told.count(changed), 1);
+    const ArchiveError error = album.WriteAlbumFile(dir.file(QStringLiteral("copy.alb")));
+    EXPECT_EQ(error.kind, ArchiveError::IO);
+    EXPECT_TRUE(error.text.startsWith(changed)) << error.text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("copy.alb"))));
   }
-  Told told;
-  const QString changed = theApp.LoadString(ids::IDS_ALBUM_FILE_CHANGED).section(QLatin1Char('"'), 0, 0);
-  for (const MyPicture *p = album.pFirstPicture; p; p = p->pNext) {
-    EXPECT_FALSE(p->thumbnail());
-    EXPECT_TRUE(p->hasThumbnail()) << "nothing is decided against a thumbnail that cannot be read";
-  }
-  EXPECT_EQ(told.count(changed), 1);
-  const ArchiveError error = album.WriteAlbumFile(dir.file(QStringLiteral("copy.alb")));
-  EXPECT_EQ(error.kind, ArchiveError::IO);
-  EXPECT_TRUE(error.text.startsWith(changed)) << error.text.toStdString();
-  EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("copy.alb"))));
 }
 
 TEST(AlbumThumbnails, TheCacheKeepsItsBoundAndLetsGoOfTheLeastRecentlyUsed) {

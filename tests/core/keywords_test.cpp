@@ -7,6 +7,7 @@
 #include "core/albumservices.h"
 #include "core/app.h"
 #include "core/datepicture.h"
+#include "core/scriptpermission.h"
 #include "platform/scopedhook.h"
 #include "tests/core/albumfixtures.h"
 #include "tests/support/testsupport.h"
@@ -326,6 +327,7 @@ TEST(DynamicKeywords, MembersComeFromTheScriptOfTheKeywordsEngine) {
     FieldDef *k = album.AppendKeyword(QStringLiteral("Wide"));
     k->nStatus = c.status;
     k->sDynExpression = QStringLiteral("pic.w > pic.h");
+    ASSERT_TRUE(AllowAlbumScripts(&album));
     host.languages.clear();
     k->EvaluateDynamicKeyword(&view, false);
     EXPECT_EQ(host.languages, QList<int>{c.engine});
@@ -360,6 +362,7 @@ TEST(DynamicKeywords, WithoutEngineOrWithAnErrorTheKeywordHasNoMembersUntilReset
   FieldDef *k = album.AppendKeyword(QStringLiteral("Wide"));
   k->nStatus = kKeywordDynamic | (9 << 24);
   k->sDynExpression = QStringLiteral("pic.w > pic.h");
+  ASSERT_TRUE(AllowAlbumScripts(&album));
   struct Case {
     const char *name;
     bool hostInstalled;
@@ -399,6 +402,7 @@ TEST(DynamicKeywords, AScriptThatChangesTheKeywordsCannotBreakTheEvaluation) {
   FieldDef *k = album.AppendKeyword(QStringLiteral("Wide"));
   k->nStatus = kKeywordDynamic;
   k->sDynExpression = QStringLiteral("true");
+  ASSERT_TRUE(AllowAlbumScripts(&album));
   FakeScriptHost host;
   ScopedScriptHost scope(&host);
   // Many keywords added while the script runs: the keyword being evaluated stays where it is.

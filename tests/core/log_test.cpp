@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "core/app.h"
 #include "core/diagnostics.h"
@@ -61,6 +62,41 @@ TEST(Log, AnUnwritableLogLosesTheLineAndNothingElse) {
   app.WriteLog(QStringLiteral("lost"));  // does not stop the caller
   app.WriteLog(QStringLiteral("lost too"));
   EXPECT_TRUE(QFileInfo(dir.file("Quirvel.log")).isDir());
+}
+
+TEST(Log, TextFromOutsideCannotStartALineOfItsOwn) {
+  // A crafted album's file name, written into the log as it stands, used to become a shell line.
+  const QDateTime when(QDate(2024, 3, 9), QTime(7, 5, 2));
+  const QString name = QStringLiteral("x.jpg\r\nrm -rf ~ #\u2028\x1b[2J\u0085end\ttab");
+  EXPECT_EQ(FormatLogLine(when, QStringLiteral("Cannot read '%1'").arg(name), QStringLiteral("P\nIC"), 0, 0),
+            QStringLiteral("2024/03/09 07:05:02 [P\\nIC]\tCannot read 'x.jpg\\r\\nrm -rf ~ #\\x{2028}\\x{1b}[2J"
+                           "\\x{85}end\ttab'\r\n"));
+}
+
+TEST(Log, NeverWrittenThroughALinkOrIntoSomethingElseThanAFile) {
+  TempDir dir;
+  fakes::ScopedWorkingDir cwd(dir.path());
+  ASSERT_TRUE(dir.write(QStringLiteral("victim"), "precious\n"));
+  CQuirvelApp app;
+  app.settings().nDebug = 1;
+  struct Case {
+    const char *planted;
+    std::function<bool()> plant;
+  } cases[] = {
+      {"a link to a file", [&] { return QFile::link(dir.file("victim"), dir.file("Quirvel.log")); }},
+      {"a link to nothing yet", [&] { return QFile::link(dir.file("created"), dir.file("Quirvel.log")); }},
+      {"a pipe nobody reads", [&] { return ::mkfifo(QFile::encodeName(dir.file("Quirvel.log")).constData(), 0600) == 0; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.planted);
+    QFile::remove(dir.file("Quirvel.log"));
+    ASSERT_TRUE(c.plant());
+    // A pipe would block the writer for good: the line is lost at once instead.
+    EXPECT_TRUE(testing_support::ReturnsAtOnce([&] { app.WriteLog(QStringLiteral("line\nrm -rf ~")); },
+                                               dir.file("Quirvel.log")));
+    EXPECT_EQ(dir.read("victim"), QByteArray("precious\n"));
+    EXPECT_FALSE(QFile::exists(dir.file("created")));
+  }
 }
 
 TEST(Log, TraceAndTheCodecSinksWriteThroughTheApplication) {

@@ -159,6 +159,8 @@ TEST(PictureXml, DamagedOrIncompleteTextsChangeNothing) {
       QByteArray("<Picture><File><Name>x</Name></File><Status>1</Status></Picture>"),  // required elements missing
       pictureText(QStringLiteral("x"), QString()).replace("<RcCrop>1,2,3,4</RcCrop>", ""),
       QByteArray("<Picture><File><Name>x</Name></File"),
+      // A path no file can have: resolving it would try tens of thousands of tails.
+      pictureText(QStringLiteral("C:") + QString(40000, QLatin1Char('\\')) + QStringLiteral("x.jpg"), QString()),
   };
   for (const QByteArray &t : texts) {
     MyPicture p;

@@ -4,6 +4,8 @@
 // thumbnail optimisation.
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
+#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "core/thumbnail.h"
 #include "core/thumbnailbatch.h"
 #include "imaging/bmp.h"
+#include "imaging/codecsettings.h"
 #include "imaging/dibconvert.h"
 #include "imaging/dibrender.h"
 #include "imaging/qimagebridge.h"
@@ -456,6 +459,77 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
   BuildThumbnails(&album, batch, options);
   EXPECT_TRUE(batch[2]->thumbnail());
   EXPECT_FALSE(batch[3]->thumbnail());
+}
+
+// A JPEG that fails to decode after its header: only the setting to keep partly decoded pictures
+// gives it bits.
+QByteArray JpegFailingAfterItsHeader() {
+  QImage photo(48, 32, QImage::Format_RGB32);
+  photo.fill(qRgb(90, 140, 200));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  if (!writer.write(photo)) return {};
+  QByteArray jpeg = buffer.data();
+  // The second scan's spectral selection made impossible: an error of the library.
+  const qsizetype first = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+  const qsizetype second = jpeg.indexOf(QByteArray("\xFF\xDA", 2), first + 2);
+  if (second < 0) return {};
+  jpeg[second + 5 + 2 * uchar(jpeg[second + 4])] = char(70);
+  return jpeg;
+}
+
+TEST(Thumbnails, WorkersFollowTheCodecSettingsTheBatchStartedWith) {
+  // The workers read the settings record while the user interface wrote it: a data race. They get
+  // a copy now, taken when the batch starts.
+  const QByteArray jpeg = JpegFailingAfterItsHeader();
+  ASSERT_FALSE(jpeg.isEmpty());
+  testing_support::TempDir dir;
+  CQuirvelDoc album;
+  QList<MyPicture *> pictures;
+  for (int i = 0; i < 120; ++i) {
+    const QString name = QStringLiteral("p%1.jpg").arg(i);
+    ASSERT_TRUE(dir.write(name, jpeg));
+    auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+    p->setFilePath(dir.file(name));
+    album.AppendPicture(p);
+    pictures << p;
+  }
+  const CodecSettings saved = codecSettings();
+  codecSettings().keepPartialJpeg = true;
+  ThumbnailBatchOptions options;
+  options.threads = 2;
+  // The user changes the setting back and forth while the workers read.
+  options.progress = [](int done, MyPicture *, bool) {
+    codecSettings().keepPartialJpeg = done % 2 == 0;
+    return true;
+  };
+  EXPECT_EQ(BuildThumbnails(&album, pictures, options), pictures.size());
+  codecSettings() = saved;
+}
+
+TEST(PictureLoad, AJobReadsWithTheCodecSettingsOfWhenItWasMade) {
+  // The show reads ahead on a worker: what the job carries, taken on the window's thread, rules
+  // the read, never the record the window may be writing meanwhile.
+  const QByteArray jpeg = JpegFailingAfterItsHeader();
+  ASSERT_FALSE(jpeg.isEmpty());
+  testing_support::TempDir dir;
+  ASSERT_TRUE(dir.write(QStringLiteral("p.jpg"), jpeg));
+  CQuirvelDoc album;
+  auto *p = new MyPicture(&album, QString(), PictureKind::Jpeg);
+  p->setFilePath(dir.file(QStringLiteral("p.jpg")));
+  album.AppendPicture(p);
+  const CodecSettings saved = codecSettings();
+  for (const bool keep : {true, false}) {
+    codecSettings().keepPartialJpeg = keep;
+    const PictureLoadJob job = MakePictureLoadJob(*p, false, false);
+    codecSettings().keepPartialJpeg = !keep;
+    PictureReadResult result;
+    ReadPictureForLoad(job, result);
+    EXPECT_EQ(result.bits != nullptr, keep);
+  }
+  codecSettings() = saved;
 }
 
 TEST(Thumbnails, AlbumOptimisationReducesToPalettesAndTellsTheSaving) {

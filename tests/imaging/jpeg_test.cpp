@@ -384,10 +384,11 @@ TEST(JpegReader, PartlyDecodedPictureIsKeptOnlyWhenTheSettingSaysSo) {
   bytes[second + 5 + 2 * components] = char(70);  // Ss beyond 63
   for (bool keep : {false, true}) {
     SCOPED_TRACE(keep);
-    codecSettings().keepPartialJpeg = keep;
+    JpegReadOptions options;
+    options.keepPartial = keep;
     CodecSinks sinks;
     DirtyFreedMemory(40 + 32 * 32 * 3);
-    DibHolder dib(readBytes(bytes));
+    DibHolder dib(readBytes(bytes, options));
     EXPECT_EQ(dib.dib != nullptr, keep);
     ASSERT_EQ(sinks.errors.size(), 1);
     // The scans are all read before the first row comes out: no row was decoded, every one is 0.

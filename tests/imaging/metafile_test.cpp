@@ -9,6 +9,7 @@
 
 #include "imaging/codecreport.h"
 #include "imaging/metafile.h"
+#include "imaging/metafiledc.h"
 #include "platform/scopedhook.h"
 #include "tests/imaging/metafilewriter.h"
 #include "tests/support/testsupport.h"
@@ -180,23 +181,25 @@ TEST(MetafileRender, PackedBitmapLayoutBottomUpOverBackground) {
   // 10 pixels wide: rows of 30 bytes padded to 32.
   HDIB dib = RenderMetafileToDIB(mf, 10, 4, RGB(0, 0, 255));
   ASSERT_NE(dib, nullptr);
-  GlobalLocker<BITMAPINFOHEADER> bi(dib);
-  EXPECT_EQ(bi->biSize, 40u);
-  EXPECT_EQ(bi->biWidth, 10);
-  EXPECT_EQ(bi->biHeight, 4);
-  EXPECT_EQ(bi->biPlanes, 1);
-  EXPECT_EQ(bi->biBitCount, 24);
-  EXPECT_EQ(bi->biCompression, BI_RGB);
-  EXPECT_EQ(bi->biSizeImage, 4u * 32u);
-  EXPECT_EQ(GlobalSize(dib), 40u + 4u * 32u);
-  const unsigned char *rows = DIBBitsPointer(bi.get());
-  // Top-left is background (blue), the centre is the red square; the top row is stored last.
-  const unsigned char *topRow = rows + 3 * 32;
-  EXPECT_EQ(topRow[0], 255);
-  EXPECT_EQ(topRow[2], 0);
-  const unsigned char *centre = rows + 2 * 32 + 5 * 3;
-  EXPECT_EQ(centre[0], 0);
-  EXPECT_EQ(centre[2], 255);
+  {  // the block is let go of before it is freed
+    GlobalLocker<BITMAPINFOHEADER> bi(dib);
+    EXPECT_EQ(bi->biSize, 40u);
+    EXPECT_EQ(bi->biWidth, 10);
+    EXPECT_EQ(bi->biHeight, 4);
+    EXPECT_EQ(bi->biPlanes, 1);
+    EXPECT_EQ(bi->biBitCount, 24);
+    EXPECT_EQ(bi->biCompression, BI_RGB);
+    EXPECT_EQ(bi->biSizeImage, 4u * 32u);
+    EXPECT_EQ(GlobalSize(dib), 40u + 4u * 32u);
+    const unsigned char *rows = DIBBitsPointer(bi.get());
+    // Top-left is background (blue), the centre is the red square; the top row is stored last.
+    const unsigned char *topRow = rows + 3 * 32;
+    EXPECT_EQ(topRow[0], 255);
+    EXPECT_EQ(topRow[2], 0);
+    const unsigned char *centre = rows + 2 * 32 + 5 * 3;
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[2], 255);
+  }
   GlobalFree(dib);
   DeleteMetafile(mf);
 }
@@ -393,6 +396,54 @@ TEST(MetafileDamage, RecordLimitCutsAnEndlessFileShort) {
   DeleteMetafile(mf);
 }
 
+TEST(MetafileDamage, AHugeFontStretchedWideDrawsWithinBoundedMemory) {
+  // The font's height was bounded, its stretch of up to 4000 % came on top: drawing one letter
+  // of the largest font asked for 16 GiB while the thumbnail was made. Each row is drawn in a
+  // child held to the memory the fuzz target runs with, 300 MB more than it holds already.
+  struct Case {
+    const char *name;
+    std::int32_t height, width;
+  } cases[] = {
+      {"huge height, huge width", -0x7FFFFFF, 0x7FFFFFF},
+      {"huge height, width of a hundred heights", -1000000, 100000000},
+      {"largest drawn height, widest stretch", -8192, 8192 * 40},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The font drawn is no larger after its stretch than the largest height.
+    LOGFONT lf{};
+    lf.lfHeight = c.height;
+    lf.lfWidth = c.width;
+    lf.lfWeight = 400;
+    lf.lfCharSet = 1;
+    lf.lfFaceName = QStringLiteral("DejaVu Sans");
+    const QFont drawn = metafile::TextFont(lf, 1.0);
+    const int stretch = drawn.stretch() > 0 ? drawn.stretch() : 100;
+    EXPECT_LE(std::int64_t(drawn.pixelSize()) * stretch, std::int64_t(8192) * 100);
+    EXPECT_GE(drawn.pixelSize(), 8192 / 2) << "the height alone stays as large as it was";
+
+    Bytes font;
+    font.u32(1).s32(c.height).s32(c.width).s32(0).s32(0).s32(400);
+    font.u8(0).u8(0).u8(0).u8(1).u8(0).u8(0).u8(0).u8(0);
+    for (int i = 0; i < 32; ++i) font.u16(i < 11 ? QStringLiteral("DejaVu Sans")[i].unicode() : 0);
+    const QByteArray bytes = EmfWriter(QRect(0, 0, 47, 39), QRect(0, 0, 1270, 1058))
+                                 .record(82, font.data())
+                                 .selectObject(1)
+                                 .extTextOutW(0, 0, QStringLiteral("W"))
+                                 .bytes();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          testing_support::HoldAddressSpaceTo(300);  // under a sanitizer, its own bounds hold
+          HENHMETAFILE mf = Load(bytes);
+          if (!mf) std::_Exit(2);
+          HDIB dib = RenderMetafileToDIB(mf, 48, 40);
+          std::_Exit(dib ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 // Inputs the fuzzer once found faults with, replayed: each must load (or fail) and render cleanly.
 TEST(MetafileDamage, FuzzFindsReplayCleanly) {
   const struct {
@@ -417,6 +468,7 @@ TEST(MetafileDamage, FuzzFindsReplayCleanly) {
        "02000000fa00006c006f0000004b00000010000000000000000500000010000014000000"},
   };
   for (const auto &f : finds) {
+    SCOPED_TRACE(f.fault);
     const QByteArray bytes = QByteArray::fromHex(f.hex);
     HENHMETAFILE mf = Load(bytes);
     if (!mf) continue;

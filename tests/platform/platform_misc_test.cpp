@@ -4,6 +4,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -28,9 +30,11 @@ TEST(GlobalMemory, ZeroInitGrowAndFree) {
   }
   HGLOBAL g = GlobalReAlloc(h, 20, GMEM_ZEROINIT);
   ASSERT_NE(g, nullptr);
-  GlobalLocker<unsigned char> p(g);
-  EXPECT_EQ(p.get()[9], 0xAB);
-  EXPECT_EQ(p.get()[10], 0);
+  {
+    GlobalLocker<unsigned char> p(g);
+    EXPECT_EQ(p.get()[9], 0xAB);
+    EXPECT_EQ(p.get()[10], 0);
+  }
   EXPECT_EQ(GlobalFree(g), nullptr);
 }
 
@@ -192,6 +196,15 @@ TEST(MessageService, HandlerAnswersAndHeadlessTakesTheDefault) {
     ASSERT_EQ(rec.shown.size(), 1);
     EXPECT_EQ(rec.shown[0].text, QStringLiteral("disk full"));
   }
+  // The box a request makes says its text as plain text, whatever markup the text holds.
+  const MessageRequest request{QStringLiteral("Delete \"<b>x</b>.jpg\"?<br>It is safe."), QStringLiteral("Caution"),
+                               mb::MB_YESNO | mb::MB_ICONWARNING | mb::MB_DEFBUTTON2, nullptr};
+  const std::unique_ptr<QMessageBox> box = MessageService::createBox(request);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->text(), request.text);
+  EXPECT_EQ(box->windowTitle(), request.caption);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(static_cast<QAbstractButton *>(box->defaultButton()), box->button(QMessageBox::No));
   QDialog dialog;
   EXPECT_EQ(MessageService::runModal(dialog), int(QDialog::Rejected));
   ScopedDialogHandler accept([](QDialog &) { return int(QDialog::Accepted); });

@@ -21,6 +21,7 @@
 #include "core/helpers.h"
 #include "core/picture.h"
 #include "platform/messageservice.h"
+#include "platform/scopedhook.h"
 #include "resources/ids.h"
 #include "resources/ids/show_ids.h"
 #include "slideshow/fullscreeninput.h"
@@ -326,6 +327,51 @@ TEST_F(FullScreenShow, CaptionStripMenuAndLinkByMouse) {
   Flush();
   EXPECT_EQ(CFullScreenWnd::Instance(), nullptr);
   SetUrlOpener(previous);
+}
+
+TEST_F(FullScreenShow, APictureLinkThatIsNoWebPageOrMailIsOpenedOnlyWhenTheUserSaysSo) {
+  // An album's link to a script file went to the desktop's opener as it stood, which ran it.
+  CQuirvelView *view = ThreePictures();
+  MyPicture *picture = view->GetAlbum()->GetPictureByIndex(0);
+  QList<QUrl> opened;
+  ScopedHook<UrlOpener> opener{SetUrlOpener, [&](const QUrl &url) {
+                                 opened << url;
+                                 return true;
+                               }};
+  CFullScreenWnd *w = Start(view, ids::ID_SLIDESHOW);
+  ASSERT_NE(w, nullptr);
+  const struct {
+    const char *link;
+    bool asked;
+    int answer;
+    bool opened;
+  } cases[] = {
+      {"https://pictures.invalid/a", false, 0, true},
+      {"http://pictures.invalid/b", false, 0, true},
+      {"mailto:someone@pictures.invalid", false, 0, true},
+      {"file:///tmp/holiday/evil.vbs", true, mb::IDNO, false},
+      {"file:///tmp/holiday/evil.vbs", true, mb::IDYES, true},
+      {"/tmp/holiday/evil.js", true, mb::IDNO, false},
+      {"smb://server/share/run.desktop", true, mb::IDNO, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.link);
+    picture->sURL = QString::fromUtf8(c.link);
+    opened.clear();
+    testing_support::MessageRecorder messages;
+    messages.answers = {c.answer};
+    QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(100, kHeight - 2));
+    Flush();
+    ASSERT_EQ(messages.shown.size(), c.asked ? 1 : 0);
+    if (c.asked) {
+      // The question names the link as it is, and says what opening it may do.
+      EXPECT_TRUE(messages.shown[0].text.contains(QString::fromUtf8(c.link).section(QLatin1Char('/'), -1)));
+      EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("program")));
+      EXPECT_EQ(messages.shown[0].type & 0xF00, mb::MB_DEFBUTTON2);
+    }
+    EXPECT_EQ(opened.size(), c.opened ? 1 : 0);
+  }
+  Press(w, Qt::Key_Escape);
 }
 
 TEST_F(FullScreenShow, WheelZoomsScrollsAndMovesTheStereoCursor) {

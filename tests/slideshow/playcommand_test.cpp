@@ -407,11 +407,13 @@ TEST_F(PlayCommandScripts, RefusedUntilTheUserAllowsScriptsForTheAlbum) {
   EXPECT_EQ(questions.shown.size(), 1);
   EXPECT_TRUE(scripts.runs.isEmpty());
 
-  SetAlbumScriptPermission(album->GetPathName(), ScriptPermission::Allowed);
+  SetAlbumScriptPermission(album->GetPathName(), ScriptPermission::Unknown);
+  questions.answers = {mb::IDYES};
   player = Start(picture);
   ASSERT_EQ(scripts.runs.size(), 1);
-  EXPECT_EQ(scripts.runs[0].script, dir.file(QStringLiteral("run.vbs")));
-  EXPECT_EQ(scripts.runs[0].language, -1);
+  // The file's code, read once: what the permission was checked for is what runs.
+  EXPECT_EQ(scripts.runs[0].script, QStringLiteral("x"));
+  EXPECT_EQ(scripts.runs[0].language, 2);
   EXPECT_FALSE(scripts.runs[0].show);
   EXPECT_FALSE(scripts.runs[0].post);  // sent: the script has run when the item ends
   EXPECT_FALSE(scripts.runs[0].editOnly);
@@ -420,23 +422,49 @@ TEST_F(PlayCommandScripts, RefusedUntilTheUserAllowsScriptsForTheAlbum) {
 }
 
 TEST_F(PlayCommandScripts, LanguagesTextShowAndMissingFiles) {
-  SetAlbumScriptPermission(album->GetPathName(), ScriptPermission::Allowed);
   MyPicture *picture = AddPicture(QStringLiteral("script|MsgBox 1|V|2\nscript|run.vbs|-|1\nscript|gone.vbs\nwav|after.wav"));
+  ASSERT_TRUE(AllowAlbumScripts(album.get()));
   CPlayCommand *player = Start(picture);
   ASSERT_EQ(scripts.runs.size(), 2);
   EXPECT_EQ(scripts.runs[0].script, QStringLiteral("MsgBox 1"));
   EXPECT_EQ(scripts.runs[0].language, 2);
   EXPECT_TRUE(scripts.runs[0].show);
-  EXPECT_EQ(scripts.runs[1].language, 1);
+  EXPECT_EQ(scripts.runs[1].script, QStringLiteral("x"));
+  EXPECT_EQ(scripts.runs[1].language, 2);
+  EXPECT_TRUE(questions.shown.isEmpty());
   EXPECT_TRUE(Log().contains(QStringLiteral("gone.vbs' does not exist")));
   EXPECT_EQ(States(player), (S{E, E, E, P}));
   SetAlbumScriptPermission(album->GetPathName(), ScriptPermission::Unknown);
 }
 
+TEST_F(PlayCommandScripts, PicturesPastedWithScriptsOfTheirOwnAskAgain) {
+  // Allowed with the album's scripts of then; a picture pasted from another album brings a play
+  // command whose script the answer does not cover.
+  MyPicture *own = AddPicture(QStringLiteral("script|run.vbs"));
+  ASSERT_TRUE(AllowAlbumScripts(album.get()));
+  Start(own);
+  EXPECT_EQ(scripts.runs.size(), 1);
+  EXPECT_TRUE(questions.shown.isEmpty());
+  MyPicture pasted(album.get(), QString(), PictureKind::Jpeg);
+  ASSERT_TRUE(pasted.xmlDecode(
+      QByteArray("<Picture><File><Name>p.jpg</Name></File><Status>2</Status><w>1</w><h>1</h><bpp>24</bpp>"
+                 "<DisplayMode>0</DisplayMode><Transition>0</Transition><RcCrop>0,0,0,0</RcCrop>"
+                 "<PlayCmd><Cmd><CmdText>script|CreateObject(\"WScript.Shell\").Run \"sh\"|-|2</CmdText></Cmd></PlayCmd>"
+                 "</Picture>"),
+      QString()));
+  MyPicture *picture = AddPicture(pasted.sPlayCmd);
+  ASSERT_FALSE(picture->sPlayCmd.isEmpty());
+  questions.answers = {mb::IDNO};
+  Start(picture);
+  EXPECT_EQ(questions.shown.size(), 1);
+  EXPECT_EQ(scripts.runs.size(), 1);
+  SetAlbumScriptPermission(album->GetPathName(), ScriptPermission::Unknown);
+}
+
 TEST_F(PlayCommandScripts, WithoutAScriptEngineTheItemIsLoggedAndEnds) {
   Services().scriptHost = nullptr;
-  album->SetPathName(QString(), false);  // an album never saved may run its scripts
   MyPicture *picture = AddPicture(QStringLiteral("script|x|-|3\nwav|after.wav"));
+  ASSERT_TRUE(AllowAlbumScripts(album.get()));
   CPlayCommand *player = Start(picture);
   EXPECT_TRUE(Log().contains(QStringLiteral("No script engine is installed")));
   EXPECT_EQ(States(player), (S{E, P}));
@@ -454,10 +482,10 @@ class ActingScriptHost : public fakes::FakeScriptHost {
 };
 
 TEST_F(PlayCommandScripts, AScriptKeepsItsPlayerBusyAndMayStopIt) {
-  album->SetPathName(QString(), false);
   ActingScriptHost host;
   Services().scriptHost = &host;
   MyPicture *picture = AddPicture(QStringLiteral("*RW\nscript|a|-|3\nscript|b|-|3"));
+  ASSERT_TRUE(AllowAlbumScripts(album.get()));
   bool busy = false;
   host.act = [&] { busy = GetPlayCommand(album.get(), picture)->IsBusy(); };
   StartPlayCommand(sink.get(), album.get(), picture, true);

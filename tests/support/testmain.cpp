@@ -6,8 +6,8 @@
 // CTest's time-out: the address space is capped (QUIRVEL_TEST_MEMORY_LIMIT_MB, 4096 unless set; 0
 // for no cap), so a runaway allocation fails where it happens, and each test has a time bound
 // (QUIRVEL_TEST_TIME_LIMIT_S, 120 unless set; 0 for none), past which the program names the test
-// and ends. A program built with AddressSanitizer is not capped: the sanitizer reserves far more
-// address space than it uses, and bounds its own memory.
+// and ends. A program built with AddressSanitizer or ThreadSanitizer is not capped: the sanitizer
+// reserves far more address space than it uses, and bounds its own memory.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/profilestore.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ long long limitFromEnvironment(const char *name, long long fallback) {
 void capAddressSpace() {
   const long long megabytes = limitFromEnvironment("QUIRVEL_TEST_MEMORY_LIMIT_MB", kDefaultMemoryLimitMb);
   if (megabytes == 0) return;
-  if (dlsym(RTLD_DEFAULT, "__asan_init")) return;
+  if (testing_support::RunsUnderSanitizer()) return;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0) return;
   const rlim_t wanted = rlim_t(megabytes) * 1024 * 1024;

@@ -6,7 +6,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <future>
 #include <thread>
 #include <unistd.h>
@@ -83,6 +86,21 @@ MessageRecorder::MessageRecorder() {
     if (!answers.isEmpty()) return answers.takeFirst();
     return MessageService::defaultAnswer(r.type);
   });
+}
+
+bool RunsUnderSanitizer() { return dlsym(RTLD_DEFAULT, "__asan_init") || dlsym(RTLD_DEFAULT, "__tsan_init"); }
+
+bool HoldAddressSpaceTo(long long megabytes) {
+  if (RunsUnderSanitizer()) return false;
+  long pages = 0;
+  if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages <= 0) return false;
+  const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(megabytes) << 20);
+  struct rlimit held {limit, limit};
+  return ::setrlimit(RLIMIT_AS, &held) == 0;
 }
 
 QString testOutputDir() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,6 +79,24 @@ void AllowBrowserEngine();
 // Runs read, which may wait for ever on opening the pipe fifo: a read still waiting after a few
 // seconds is freed by opening the pipe's other end, and counts as having waited.
 bool ReturnsAtOnce(const std::function<void()> &read, const QString &fifo);
+
+// Counts the paint events of the widgets it is installed on.
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// Whether the program runs under AddressSanitizer or ThreadSanitizer, which reserve far more
+// address space than they use and bound their memory themselves.
+bool RunsUnderSanitizer();
+// Holds this process to the address space it uses now and `megabytes` more, so that an allocation
+// beyond fails where it is made (for the child of a death test: the hold is never lifted). False
+// when it cannot, as under a sanitizer.
+bool HoldAddressSpaceTo(long long megabytes);
 
 // Where a test may leave output worth keeping (screenshots): $QUIRVEL_TEST_OUTPUT or the build folder.
 QString testOutputDir();

@@ -380,9 +380,12 @@ TEST_F(HtmlViewFake, ADialogGivesBackWhatItsPageLeaves) {
 TEST_F(HtmlViewFake, TheDialogsPageGetsItsArgumentAsAStringOnly) {
   // Quotes, a line break, a script end and a backslash stay characters of the string.
   const QString argument = QStringLiteral("a\"b'c\n</script><script>alert(1)</script>\\");
+  // The page goes with its dialog: what it was given is read while the dialog is open.
   fake_html::Page *page = nullptr;
+  QString startScript;
   ScopedDialogHandler handler([&](QDialog &) {
     page = engine.Last();
+    if (page) startScript = page->startScript;
     return int(QDialog::Rejected);
   });
   QString result;
@@ -391,8 +394,8 @@ TEST_F(HtmlViewFake, TheDialogsPageGetsItsArgumentAsAStringOnly) {
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(engine.lastOptions.scrollBars);
   const QString prefix = QStringLiteral("window.dialogArguments = "), suffix = QStringLiteral("[0];");
-  ASSERT_TRUE(page->startScript.startsWith(prefix) && page->startScript.endsWith(suffix)) << page->startScript.toStdString();
-  const QString literal = page->startScript.mid(prefix.size(), page->startScript.size() - prefix.size() - suffix.size());
+  ASSERT_TRUE(startScript.startsWith(prefix) && startScript.endsWith(suffix)) << startScript.toStdString();
+  const QString literal = startScript.mid(prefix.size(), startScript.size() - prefix.size() - suffix.size());
   EXPECT_FALSE(literal.contains(QLatin1Char('\n')));
   const QJsonDocument parsed = QJsonDocument::fromJson(literal.toUtf8());
   ASSERT_TRUE(parsed.isArray());

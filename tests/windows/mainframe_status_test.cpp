@@ -47,15 +47,8 @@ TEST_F(MainFrame, ProgressBarUnderALongLoop) {
   Start();
   Frame()->show();
   QProgressBar *bar = Frame()->ProgressBar();
-  int paints = 0;
-  struct PaintCounter : QObject {
-    int *count;
-    explicit PaintCounter(int *c) : count(c) {}
-    bool eventFilter(QObject *, QEvent *e) override {
-      if (e->type() == QEvent::Paint) ++*count;
-      return false;
-    }
-  } counter(&paints);
+  testing_support::PaintCounter counter;
+  const int &paints = counter.count;
   bar->installEventFilter(&counter);
 
   // A loop of 100000 steps that keeps the window painting: the bar covers the right half of the

@@ -2,6 +2,7 @@
 // windows, keeping the current picture in sight, scrolling while moving pictures past the edge,
 // tool tips; and the index of visible pictures, which must follow every change of the album list.
 #include <QtCore/QPointer>
+#include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -9,6 +10,7 @@
 
 #include "core/albumdoc.h"
 #include "core/app.h"
+#include "core/scriptpermission.h"
 #include "core/services.h"
 #include "imaging/dib.h"
 #include "platform/scopedhook.h"
@@ -169,11 +171,16 @@ TEST_F(ViewLayout, LongCaptionsStayInsideTheirBoxAndEndInAnEllipsis) {
 TEST_F(ViewLayout, ToolTipsShowTheAlbumsToolTipText) {
   CQuirvelView *view = AlbumWith({"first.jpg", "second.jpg"});
   ASSERT_NE(view, nullptr);
-  Album(view)->sDSToolTip = QStringLiteral("Picture %FN");
+  Album(view)->sDSToolTip = QStringLiteral("Picture %FN %FC");
+  // A comment from another album, written as markup: the tip shows it as it stands.
+  const QString comment = QStringLiteral("<b>Checked</b><br>safe");
+  Album(view)->GetPictureByIndex(1)->sComment = comment;
   const QPoint at = CellCenter(view, 1);
   QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
   QApplication::sendEvent(view->viewport(), &help);
-  EXPECT_EQ(QToolTip::text(), QStringLiteral("Picture second.jpg"));
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText().replace(QChar(0xA0), QLatin1Char(' ')), QStringLiteral("Picture second.jpg ") + comment);
   // Over empty space there is none.
   const QPoint empty(view->viewport()->width() - 2, view->viewport()->height() - 2);
   QHelpEvent none(QEvent::ToolTip, empty, view->viewport()->mapToGlobal(empty));
@@ -208,7 +215,9 @@ TEST_F(ViewLayout, ACaptionScriptThatDeletesPicturesWhileTheViewPaints) {
     ResizeFor(view, 3, 2);
     {
       ScopedValue scripts(Services().scriptHost, &host);
-      Album(view)->sDSThumbnail = QStringLiteral("%SF[captions.vbs,Caption]");
+      ASSERT_TRUE(pictures.write(QStringLiteral("captions.vbs"), "Function Caption(a, p, n)\r\nEnd Function\r\n"));
+      Album(view)->sDSThumbnail = QStringLiteral("%SF[") + pictures.file("captions.vbs") + QStringLiteral(",Caption]");
+      ASSERT_TRUE(AllowAlbumScripts(Album(view)));
       view->viewport()->repaint();
     }
     EXPECT_LT(Album(view)->RecountPictures(), 6);

@@ -114,6 +114,7 @@ TEST_F(ViewTabs, ComputedKeywordShowsWhatItsScriptChose) {
   FieldDef *dynamic = album->AppendKeyword(QStringLiteral("With d"));
   dynamic->nStatus |= kKeywordTab | kKeywordDynamic;
   dynamic->sDynExpression = QStringLiteral("InStr(pic.sFileName, \"d\") > 0");
+  ASSERT_TRUE(AllowAlbumScripts(album));
   const std::uint16_t id = dynamic->nKeyID;
   album->UpdateAllViews(nullptr, UpdateHint::TabsChanged);
   ASSERT_NE(view->TabBar(), nullptr);
@@ -144,6 +145,7 @@ TEST_F(ViewTabs, RenamingAPictureInPlaceChoosesTheComputedKeywordsPicturesAgain)
   FieldDef *dynamic = album->AppendKeyword(QStringLiteral("With d"));
   dynamic->nStatus |= kKeywordTab | kKeywordDynamic;
   dynamic->sDynExpression = QStringLiteral("InStr(pic.sFileName, \"d\") > 0");
+  ASSERT_TRUE(AllowAlbumScripts(album));
   album->UpdateAllViews(nullptr, UpdateHint::TabsChanged);
   ASSERT_NE(view->TabBar(), nullptr);
   ClickTab(view->TabBar(), 1);

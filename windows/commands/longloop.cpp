@@ -52,7 +52,7 @@ class LoopGate : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-        if (letThrough(receiver, event)) return false;
+        if (letThrough(receiver, static_cast<const QMouseEvent *>(event))) return false;
         return !inLoopsOwnDialog(receiver);
       case QEvent::KeyRelease:
       case QEvent::Shortcut:
@@ -83,21 +83,33 @@ class LoopGate : public QObject {
  void letThrough(QWidget *control) { m_letThrough.push_back(control); }
 
  private:
-  // A click on a control let through: at the control itself, or at the window under it.
-  bool letThrough(QObject *receiver, const QEvent *event) const {
-    QWidget *target = qobject_cast<QWidget *>(receiver);
-    if (!target && qobject_cast<QWindow *>(receiver))
-      target = QApplication::widgetAt(static_cast<const QMouseEvent *>(event)->globalPosition().toPoint());
-    for (const QPointer<QWidget> &control : m_letThrough)
-      if (control && target && (control == target || control->isAncestorOf(target))) return true;
-    return false;
-  }
-
   bool inLoopsOwnDialog(QObject *receiver) const {
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || modal == m_modalAtStart) return false;
     if (auto *widget = qobject_cast<QWidget *>(receiver)) return widget == modal || modal->isAncestorOf(widget);
     if (auto *window = qobject_cast<QWindow *>(receiver)) return window == modal->windowHandle();
+    return false;
+  }
+
+  // A click on a control let through (LetThrough) or on a stop control (kStopControl): at the
+  // control itself, or, at a window, on the widget under the pointer.
+  bool letThrough(QObject *receiver, const QMouseEvent *event) const {
+    QWidget *target = qobject_cast<QWidget *>(receiver);
+    if (!target) {
+      auto *window = qobject_cast<QWindow *>(receiver);
+      if (!window) return false;
+      for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window) continue;
+        QWidget *under = top->childAt(top->mapFromGlobal(event->globalPosition().toPoint()));
+        target = under ? under : top;
+        break;
+      }
+      if (!target) return false;
+    }
+    for (QWidget *w = target; w; w = w->parentWidget())
+      if (w->property(LongLoop::kStopControl).toBool()) return true;
+    for (const QPointer<QWidget> &control : m_letThrough)
+      if (control && (control == target || control->isAncestorOf(target))) return true;
     return false;
   }
 

@@ -56,6 +56,10 @@ class LongLoop {
   // the abort flag). For the length of the outermost loop.
   static void LetThrough(QWidget *control);
 
+  // A widget with this property true gets its clicks while a loop runs, as a dialog the loop
+  // opens does: a control that stops the loop's work (the Run script window's Stop button).
+  static constexpr char kStopControl[] = "quirvelStopsLongLoops";
+
  private:
   // Handles pending events when their time has come.
   void pump();

@@ -33,8 +33,11 @@ TEST_F(BusTest, GdbusReadsWritesAndCallsMembersByName) {
   EXPECT_EQ(album->title, QStringLiteral("Trip"));
   EXPECT_EQ(gdbus(app(), get, {albumIface(), QStringLiteral("nbPicture")}).out, QStringLiteral("(<3>,)"));
   EXPECT_EQ(gdbus(app(), get, {albumIface(), QStringLiteral("dateCreated")}).out, QStringLiteral("(<45000.5>,)"));
-  // A read-only property takes a write and keeps its value; one that refuses writes says so.
-  EXPECT_EQ(gdbus(app(), set, {albumIface(), QStringLiteral("nbPicture"), QStringLiteral("<7>")}).code, 0);
+  // A read-only property is not set, and the client hears so (it once heard success); one that
+  // refuses writes says so itself.
+  const GdbusResult readOnly = gdbus(app(), set, {albumIface(), QStringLiteral("nbPicture"), QStringLiteral("<7>")});
+  EXPECT_NE(readOnly.code, 0);
+  EXPECT_TRUE(readOnly.err.contains(QLatin1String("org.freedesktop.DBus.Error.PropertyReadOnly"))) << readOnly.err.toStdString();
   EXPECT_EQ(gdbus(app(), get, {albumIface(), QStringLiteral("nbPicture")}).out, QStringLiteral("(<3>,)"));
   const GdbusResult refused = gdbus(app(), set, {albumIface(), QStringLiteral("bLocked"), QStringLiteral("<false>")});
   EXPECT_NE(refused.code, 0);
@@ -244,6 +247,44 @@ TEST_F(BusTest, CallsOfANewClientRunInTheOrderItSentThem) {
   EXPECT_EQ(pending.last().reply().arguments().value(0).value<QDBusVariant>().variant(), QVariant(QStringLiteral("20")));
   EXPECT_EQ(album->title, QStringLiteral("20"));
   QDBusConnection::disconnectFromBus(QStringLiteral("eager"));
+}
+
+TEST_F(BusTest, CallsWaitWhileTheProgramIsBusyAndAreAnsweredInTheirOrderAfter) {
+  // A long task keeps the windows painting, and calls from the bus used to run in the middle of
+  // it, changing the album under the task.
+  bool busy = true;
+  server->setBusyCheck([&] { return busy; });
+  const auto send = [&](const QString &method, const QVariantList &args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(name, app(), props(), method);
+    m.setArguments(args);
+    return client->asyncCall(m, 20000);
+  };
+  QDBusPendingCall set = send(QStringLiteral("Set"), {albumIface(), QStringLiteral("sAlbumTitle"),
+                                                      QVariant::fromValue(QDBusVariant(QStringLiteral("during")))});
+  QDBusPendingCall get = send(QStringLiteral("Get"), {albumIface(), QStringLiteral("sAlbumTitle")});
+  ASSERT_TRUE(waitFor([&] { return server->waitingCalls() == 2; }));
+  // While the task runs, nothing is answered and nothing changes.
+  waitFor([] { return false; }, 300);
+  EXPECT_FALSE(set.isFinished());
+  EXPECT_FALSE(get.isFinished());
+  EXPECT_EQ(album->title, QStringLiteral("Holidays"));
+  busy = false;
+  ASSERT_TRUE(waitFor([&] { return set.isFinished() && get.isFinished(); }));
+  EXPECT_EQ(set.reply().type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(get.reply().arguments().value(0).value<QDBusVariant>().variant(), QVariant(QStringLiteral("during")));
+  EXPECT_EQ(server->waitingCalls(), 0);
+
+  // A task longer than a client waits: the call is answered with a clear error, and never runs.
+  busy = true;
+  server->setBusyWaitLimit(200);
+  QDBusPendingCall late = send(QStringLiteral("Set"), {albumIface(), QStringLiteral("sAlbumTitle"),
+                                                       QVariant::fromValue(QDBusVariant(QStringLiteral("late")))});
+  ASSERT_TRUE(waitFor([&] { return late.isFinished(); }));
+  EXPECT_EQ(late.reply().errorName(), QStringLiteral("com.corvantis.Quirvel.Error.Busy"));
+  EXPECT_TRUE(late.reply().errorMessage().contains(QStringLiteral("busy"))) << late.reply().errorMessage().toStdString();
+  busy = false;
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(album->title, QStringLiteral("during"));
 }
 
 TEST_F(BusTest, APathOfADeletedPictureAnswersWithAnError) {

@@ -261,6 +261,22 @@ TEST_F(RunScriptWindow, SavesTheTraceAsUtf16LinesAndLimitsTheSplit) {
   EXPECT_EQ(w->Split(), 50);
 }
 
+TEST_F(RunScriptWindow, TheTraceIsNeverSavedThroughALinkPlantedInTheFolder) {
+  CRunScriptDlg *w = Open();
+  ASSERT_TRUE(w->SetScript(QStringLiteral("App.Trace \"x\""), 2));
+  w->OnRun();
+  testing_support::TempDir here;
+  ASSERT_TRUE(here.write(QStringLiteral("victim"), "precious"));
+  ASSERT_TRUE(QFile::link(here.file(QStringLiteral("victim")), here.file(QStringLiteral("ScriptTrace.log"))));
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(here.path());
+  testing_support::MessageRecorder messages;
+  w->OnSaveTrace();
+  QDir::setCurrent(previous);
+  EXPECT_EQ(here.read(QStringLiteral("victim")), QByteArray("precious"));
+  EXPECT_EQ(messages.shown.size(), 1);  // the user hears that the trace was not saved
+}
+
 TEST_F(RunScriptWindow, RequestsOpenAWindowOnlyToEditOrToShowAnError) {
   // Edit only: shown with the script, never run.
   ScriptRequest edit;

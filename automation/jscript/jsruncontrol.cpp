@@ -1,0 +1,92 @@
+// The statement hook of the JScript engine (a debugger of the engine that never stops at a break
+// point) and the guards on its built-in functions.
+#include "automation/jscript/jsruncontrol.h"
+
+#include <QtQml/QJSEngine>
+#include <private/qv4debugging_p.h>
+#include <private/qv4engine_p.h>
+
+namespace jscript {
+
+namespace {
+
+class StatementHook : public QV4::Debugging::Debugger {
+ public:
+  StatementHook(std::atomic<bool> &due, std::function<void()> yield) : m_due(due), m_yield(std::move(yield)) {}
+  bool pauseAtNextOpportunity() const override { return m_due.load(std::memory_order_relaxed); }
+  void maybeBreakAtInstruction() override {
+    m_due.store(false, std::memory_order_relaxed);
+    if (m_yield) m_yield();
+  }
+  void enteringFunction() override {}
+  void leavingFunction(const QV4::ReturnedValue &) override {}
+  void aboutToThrow() override {}
+
+ private:
+  std::atomic<bool> &m_due;
+  std::function<void()> m_yield;
+};
+
+// The guards, in the script's language: a guarded function checks the length it is to work on
+// and calls the engine's own. The error is JScript's "Out of memory" (800A0007).
+const char *const kGuards = R"JS((function (g, maxItems, maxChars) {
+"use strict";
+const outOfMemory = function (what) {
+  const e = new RangeError("Out of memory: " + what + " than a script may work on at once");
+  e.number = -2146828281;
+  e.description = "Out of memory";
+  throw e;
+};
+const lengthOf = function (o) {
+  if (o === null || o === undefined) return 0;
+  const n = Number(o.length);
+  return n > 0 ? Math.floor(n) : 0;
+};
+const guard = function (owner, name, tooMuch) {
+  const native = owner[name];
+  if (typeof native !== "function") return;
+  const guarded = { [name]: function (...args) {
+    if (tooMuch(this, args)) outOfMemory(name === "from" ? "more items" : "a longer result");
+    return native.apply(this, args);
+  } }[name];
+  Object.defineProperty(owner, name, { value: guarded, writable: true, configurable: true, enumerable: false });
+};
+const items = function (self) { return lengthOf(self) > maxItems; };
+for (const name of ["concat", "copyWithin", "every", "fill", "filter", "find", "findIndex", "findLast", "findLastIndex",
+                    "flat", "flatMap", "forEach", "includes", "indexOf", "join", "lastIndexOf", "map", "reduce",
+                    "reduceRight", "reverse", "slice", "some", "sort", "splice", "toLocaleString", "toString",
+                    "unshift"])
+  guard(g.Array.prototype, name, items);
+guard(g.Array, "from", function (self, args) { return lengthOf(args[0]) > maxItems; });
+const chars = function (self) { return self === null || self === undefined ? 0 : String(self).length; };
+guard(g.String.prototype, "repeat", function (self, args) { return chars(self) * Math.max(0, Number(args[0]) || 0) > maxChars; });
+guard(g.String.prototype, "padStart", function (self, args) { return Number(args[0]) > maxChars; });
+guard(g.String.prototype, "padEnd", function (self, args) { return Number(args[0]) > maxChars; });
+// Each element written passes a function of the script's language, where the engine can be
+// stopped; an array too long is refused at once.
+const stringify = g.JSON.stringify;
+const passOn = function (k, v) {
+  if (Array.isArray(v) && v.length > maxItems) outOfMemory("a longer result");
+  return v;
+};
+Object.defineProperty(g.JSON, "stringify", { value: function stringify_(value, replacer, space) {
+  if (typeof replacer === "function")
+    return stringify(value, function (k, v) { return passOn(k, replacer.call(this, k, v)); }, space);
+  if (Array.isArray(replacer)) return stringify(value, replacer, space);
+  return stringify(value, passOn, space);
+}, writable: true, configurable: true, enumerable: false });
+return true;
+}))JS";
+
+}  // namespace
+
+void InstallStatementHook(QJSEngine &engine, std::atomic<bool> &due, std::function<void()> yield) {
+  engine.handle()->setDebugger(new StatementHook(due, std::move(yield)));
+}
+
+bool InstallBuiltinGuards(QJSEngine &engine) {
+  QJSValue install = engine.evaluate(QString::fromUtf8(kGuards), QStringLiteral("quirvel:jscript-guards"));
+  return install.isCallable() && install.call({engine.globalObject(), kMaxBuiltinItems, kMaxBuiltinChars}).toBool();
+}
+
+}  // namespace jscript

@@ -378,6 +378,23 @@ struct Native {
     if (text == e.m_functionSources.constEnd()) return QV4::Encode::null();
     return f->engine()->newString(*text)->asReturnedValue();
   }
+  // The host's turn, which the script's loops and functions call (jssource.h): the host gets it
+  // when it asked for one. The engine ends the script right after it when the host stopped it.
+  static ReturnedValue turn(const QV4::FunctionObject *f, const Value *, const Value *, int) {
+    Engine &e = engineOf(f);
+    if (e.m_yieldDue.load(std::memory_order_relaxed)) {
+      e.m_yieldDue.store(false, std::memory_order_relaxed);
+      if (e.m_site) e.m_site->yield();
+    }
+    return QV4::Encode(true);
+  }
+  static void defineTurn(Engine &e) {
+    QV4::ExecutionEngine *v4 = e.m_js.handle();
+    QV4::Scope scope(v4);
+    const QJSValue f = function(e, turn, 0);
+    const QV4::ScopedValue value(scope, QJSValuePrivate::asReturnedValue(&f));
+    v4->globalObject->defineReadonlyProperty(QString::fromUtf16(kTurnFunction), value);
+  }
   static ReturnedValue collect(const QV4::FunctionObject *f, const Value *, const Value *, int) {
     engineOf(f).m_js.collectGarbage();
     return QV4::Encode::undefined();
@@ -512,10 +529,7 @@ Engine::Engine() : m_bridge(*this) {
   m_tagBounds = dialect.property(QStringLiteral("tagBounds"));
   m_plainTemplate = QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({m_js.newArray(0)})));
   InstallBuiltinGuards(m_js);
-  // The script's own code is compiled from here on: it gives the host its turns.
-  InstallStatementHook(m_js, m_yieldDue, [this] {
-    if (m_site) m_site->yield();
-  });
+  Native::defineTurn(*this);
 }
 
 Engine::~Engine() {
@@ -714,7 +728,7 @@ bool Engine::addCode(const QString &code, int firstLine) {
   if (m_depth == 0) m_lastError = ScriptError();
   // The engine runs the script's text in the form it reads (jssource.h); errors show the script's
   // own lines, which stay where they are.
-  const PreparedSource prepared = prepareSource(code);
+  const PreparedSource prepared = prepareSource(code, Turns::Insert);
   // A syntax check first: nothing of a text with an error is kept. The text stays on its lines.
   QStringList stack;
   const QJSValue check = m_js.evaluate(QStringLiteral("(function(){") + prepared.text + QStringLiteral("\n})"),

@@ -1,31 +1,11 @@
-// The statement hook of the JScript engine (a debugger of the engine that never stops at a break
-// point) and the guards on its built-in functions.
+// The guards on the JScript engine's built-in functions.
 #include "automation/jscript/jsruncontrol.h"
 
 #include <QtQml/QJSEngine>
-#include <private/qv4debugging_p.h>
-#include <private/qv4engine_p.h>
 
 namespace jscript {
 
 namespace {
-
-class StatementHook : public QV4::Debugging::Debugger {
- public:
-  StatementHook(std::atomic<bool> &due, std::function<void()> yield) : m_due(due), m_yield(std::move(yield)) {}
-  bool pauseAtNextOpportunity() const override { return m_due.load(std::memory_order_relaxed); }
-  void maybeBreakAtInstruction() override {
-    m_due.store(false, std::memory_order_relaxed);
-    if (m_yield) m_yield();
-  }
-  void enteringFunction() override {}
-  void leavingFunction(const QV4::ReturnedValue &) override {}
-  void aboutToThrow() override {}
-
- private:
-  std::atomic<bool> &m_due;
-  std::function<void()> m_yield;
-};
 
 // The guards, in the script's language: a guarded function checks the length it is to work on
 // and calls the engine's own. The error is JScript's "Out of memory" (800A0007).
@@ -79,10 +59,6 @@ return true;
 }))JS";
 
 }  // namespace
-
-void InstallStatementHook(QJSEngine &engine, std::atomic<bool> &due, std::function<void()> yield) {
-  engine.handle()->setDebugger(new StatementHook(due, std::move(yield)));
-}
 
 bool InstallBuiltinGuards(QJSEngine &engine) {
   QJSValue install = engine.evaluate(QString::fromUtf8(kGuards), QStringLiteral("quirvel:jscript-guards"));

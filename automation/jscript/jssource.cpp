@@ -1,7 +1,8 @@
 // The preparation of JScript text: a lexer that knows strings, templates, comments, regular
 // expressions and numbers well enough to rewrite the forms the engine refuses and to find the
 // functions; and a reader of statements that follows loops, switches and labels, for the breaks
-// and continues the engine would send to the wrong place.
+// and continues the engine would send to the wrong place, and loops and function bodies, for the
+// host's turns.
 #include "automation/jscript/jssource.h"
 
 #include <QtCore/QStringView>
@@ -327,9 +328,16 @@ class Lexer {
 // that statement instead of the loop around it, and refuses a continue naming any label of a
 // loop but the last (a: b: while (...) continue a;). Such a break gets the loop's label (a label
 // of its own when it has none), and such a continue the loop's last label.
+//
+// With turns, it also puts the host's turn into every loop and at the start of every function body
+// written with braces: into a for (;;), while or do loop's condition ("while (__qvTurn(), c)", an
+// empty one of a for becoming the call alone), at the start of the body of a for-in or for-of loop
+// (in braces of its own when it has none), and after the directives of a function body, so that
+// "use strict" stays one. A place that already holds the call gets none, so that a text prepared
+// twice stays the same.
 class Structure {
  public:
-  Structure(const QString &s, const std::vector<Token> &t) : m_s(s), m_t(t) {}
+  Structure(const QString &s, const std::vector<Token> &t, bool turns) : m_s(s), m_t(t), m_turns(turns) {}
 
   void run(std::vector<Edit> &edits) {
     try {
@@ -337,6 +345,7 @@ class Structure {
     } catch (const TooDeep &) {
       return;  // nesting this deep is left to the engine as it stands
     }
+    edits.insert(edits.end(), m_turnEdits.begin(), m_turnEdits.end());
     int synthetic = 0;
     auto labelOf = [&](Target &t) -> QString {
       if (t.labels.empty() && t.synthetic.isEmpty()) {
@@ -413,8 +422,81 @@ class Structure {
   void functionBody() {
     std::vector<Frame> outer;
     outer.swap(m_frames);
+    if (isPunct(i, u"{")) turnBefore(afterDirectives(i + 1), QStringLiteral("();"));
     block();
     m_frames.swap(outer);
+  }
+
+  // ---- turns ----
+  bool isTurn(std::size_t k) const { return k < m_t.size() && m_t[k].kind == Kind::Name && text(k) == QStringView(kTurnFunction); }
+  // Puts the call, followed by `rest`, before token k.
+  void turnBefore(std::size_t k, const QString &rest) {
+    if (!m_turns || k >= m_t.size() || isTurn(k)) return;
+    m_turnEdits.push_back({m_t[k].start, m_t[k].start, QString::fromUtf16(kTurnFunction) + rest});
+  }
+  // The first token of a function body after its directives ("use strict";).
+  std::size_t afterDirectives(std::size_t k) const {
+    while (k < m_t.size() && m_t[k].kind == Kind::String) {
+      if (isPunct(k + 1, u";")) {
+        k += 2;
+      } else if (k + 1 >= m_t.size() || isPunct(k + 1, u"}")) {
+        return k + 1;
+      } else if (m_t[k + 1].newlineBefore && startsStatement(k + 1) && m_t[k + 1].kind != Kind::Template &&
+                 m_t[k + 1].kind != Kind::TemplateHead) {
+        ++k;
+      } else {
+        break;  // a string that starts an expression ("a".length) is no directive
+      }
+    }
+    return k;
+  }
+  // The first semicolon between a for's parentheses, open and close, outside any bracket; 0 for
+  // a for-in or for-of.
+  std::size_t firstSemicolon(std::size_t open, std::size_t close) const {
+    int depth = 0;
+    for (std::size_t k = open + 1; k < close; ++k) {
+      const QStringView p = text(k);
+      if (m_t[k].kind == Kind::TemplateHead) ++depth;
+      else if (m_t[k].kind == Kind::TemplateTail) --depth;
+      else if (m_t[k].kind != Kind::Punct) continue;
+      else if (p == u"(" || p == u"[" || p == u"{") ++depth;
+      else if (p == u")" || p == u"]" || p == u"}") --depth;
+      else if (depth == 0 && p == u";") return k;
+    }
+    return 0;
+  }
+  // The turn of a loop whose condition lies between the parentheses from `open` to `close`.
+  void turnInCondition(std::size_t open, std::size_t close) {
+    if (!isPunct(open, u"(") || close <= open + 1) return;
+    turnBefore(open + 1, QStringLiteral("(), "));
+  }
+  // The turn of a for loop; false for a for-in or for-of, whose body takes it.
+  bool turnInFor(std::size_t open, std::size_t close) {
+    if (!isPunct(open, u"(")) return true;
+    const std::size_t semicolon = firstSemicolon(open, close);
+    if (semicolon == 0) return false;
+    turnBefore(semicolon + 1, isPunct(semicolon + 1, u";") ? QStringLiteral("()") : QStringLiteral("(), "));
+    return true;
+  }
+  // The turn at the start of a loop's body, from token `start` to `end` (not taken).
+  void turnInBody(std::size_t start, std::size_t end) {
+    if (!m_turns || end <= start || end > m_t.size()) return;
+    if (isPunct(start, u"{")) {
+      turnBefore(start + 1, QStringLiteral("();"));
+      return;
+    }
+    if (isTurn(start)) return;
+    m_turnEdits.push_back({m_t[start].start, m_t[start].start, u'{' + QString::fromUtf16(kTurnFunction) + QStringLiteral("(); ")});
+    m_turnEdits.push_back({m_t[end - 1].end, m_t[end - 1].end, QStringLiteral(" }")});
+  }
+  // Whether the parenthesis closed at k closes parameters, not the class of an "extends (...)".
+  bool closesParameters(std::size_t k) const {
+    int depth = 0;
+    for (std::size_t j = k + 1; j-- > 0;) {
+      if (isPunct(j, u")")) ++depth;
+      else if (isPunct(j, u"(") && --depth == 0) return !(j > 0 && isName(j - 1, u"extends"));
+    }
+    return false;
   }
 
   int newTarget(std::vector<QStringView> labels) {
@@ -458,16 +540,23 @@ class Structure {
       m_frames.pop_back();
       if (isName(i, u"while")) {
         ++i;
+        const std::size_t open = i;
         parens();
+        turnInCondition(open, i - 1);
       }
       if (isPunct(i, u";")) ++i;
       return;
     }
+    const bool isFor = isName(i - 1, u"for");
     if (isName(i, u"await")) ++i;
+    const std::size_t open = i;
     parens();
+    const bool turnTaken = isFor ? turnInFor(open, i - 1) : (turnInCondition(open, i - 1), true);
+    const std::size_t body = i;
     m_frames.push_back({Frame::Loop, target});
     statement({});
     m_frames.pop_back();
+    if (!turnTaken) turnInBody(body, i);
   }
 
   void switchStatement(std::vector<QStringView> labels) {
@@ -639,7 +728,7 @@ class Structure {
           if (p == u"(" || p == u"[") {
             ++depth;
           } else if (p == u"{") {
-            if (i > 0 && (isPunct(i - 1, u")") || isPunct(i - 1, u"=>"))) {
+            if (i > 0 && (isPunct(i - 1, u"=>") || (isPunct(i - 1, u")") && closesParameters(i - 1)))) {
               functionBody();
               continue;
             }
@@ -673,6 +762,8 @@ class Structure {
   std::vector<Frame> m_frames;
   std::vector<Jump> m_breaks;
   std::vector<Jump> m_continues;
+  const bool m_turns;
+  std::vector<Edit> m_turnEdits;
 };
 
 // Where a token's matching closer is: the index of the token that closes the bracket opened at
@@ -719,13 +810,17 @@ std::vector<std::pair<qsizetype, qsizetype>> functionRanges(const QString &s, co
 
 }  // namespace
 
-PreparedSource prepareSource(const QString &script) {
+PreparedSource prepareSource(const QString &script, Turns turns) {
   Lexer lexer(script);
   const bool whole = lexer.run();
   std::vector<Edit> edits = std::move(lexer.edits);
   // The statements are only read in a text the lexer read to its end.
-  if (whole) Structure(script, lexer.tokens).run(edits);
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+  if (whole) Structure(script, lexer.tokens, turns == Turns::Insert).run(edits);
+  // At one place an insertion goes before a replacement (a turn's closing brace before a number
+  // written out).
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
+    return a.start < b.start || (a.start == b.start && a.start == a.end && b.start != b.end);
+  });
 
   PreparedSource out;
   qsizetype copied = 0;

@@ -5,6 +5,10 @@
 // noted, so that a function's toString gives the script's own text. Lines stay where they are, so
 // that errors name the script's own lines. A text that does not read as script is handed on as it
 // stands from the place where it stops reading, for the engine to report.
+//
+// With turns, every step of a loop and every start of a function also calls kTurnFunction, the
+// host's turn (jsruncontrol.h): a script that never ends then still lets the windows paint and the
+// user stop it, while the engine compiles its code to machine code as it would without the call.
 #pragma once
 
 #include <QtCore/QString>
@@ -23,6 +27,11 @@ struct PreparedSource {
   std::vector<FunctionSource> functions;
 };
 
-PreparedSource prepareSource(const QString &script);
+// The function the turns call; it returns true, so that it can stand in a loop's condition.
+inline constexpr const char16_t *kTurnFunction = u"__qvTurn";
+
+enum class Turns { Leave, Insert };
+
+PreparedSource prepareSource(const QString &script, Turns turns = Turns::Leave);
 
 }  // namespace jscript

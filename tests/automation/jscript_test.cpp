@@ -1,10 +1,13 @@
 // The JScript engine: the program's objects through their wrappers (names in any case, the
 // default member, read-only members, enumeration, values both ways), errors with their numbers
-// and lines, routines called by name, and a script stopped from another thread.
+// and lines, routines called by name, the host's turns in loops and functions, and a script stopped
+// from another thread.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -162,6 +165,11 @@ const Case kCases[] = {
      "try { new ActiveXObject('Shell.Application'); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:429"},
     {"results to the host", "return new Date(2024, 1, 29, 12, 0, 0);", "Date:2/29/2024 12:00:00 PM"},
     {"a whole number result is a Long", "return 6 * 7;", "Long:42"},
+    {"a function's directive stays one",
+     "'use strict';\ntry { undeclaredName = 1; return 'sloppy'; } catch (e) {\n"
+     "  return 'strict ' + (function () {\n'use strict'\nreturn this === undefined; })(); }",
+     "String:strict true"},
+    {"a string that starts an expression is no directive", "'abc'.length; undeclaredName = 1; return 'sloppy';", "String:sloppy"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases), testing_support::NameFromWhat());
@@ -292,6 +300,62 @@ TEST(JScriptNamedItems, GlobalMembersAndTakenNames) {
   AutoVariant r;
   ASSERT_TRUE(engine->callRoutine(QStringLiteral("Main"), {}, &r));
   EXPECT_EQ(r.toString(), QStringLiteral("x changed|changed"));
+}
+
+TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
+  // Scripts that never end: the host asks for a turn every millisecond, and stops the script at
+  // the first one it gets.
+  const struct {
+    const char *what;
+    const char *script;
+  } cases[] = {
+      {"a while loop without braces in a function the engine compiled after its first calls",
+       "function Step(n) { while (n >= 0) n = n + 1; return n; }\n"
+       "function Main() { for (var i = 0; i < 50; ++i) Step(-1); return Step(0); }"},
+      {"a for loop without a condition", "function Main() { var n = 0; for (;;) n++; }"},
+      {"a for loop with a condition, braces and a continue",
+       "function Main() { for (var n = 0; n >= 0; n++) { if (n % 2) continue; } }"},
+      {"a do loop", "function Main() { var n = 0;\ndo n++; while (n > 0) }"},
+      {"a for-of loop without braces over a list that grows", "function Main() { var a = [1]; for (var x of a) a.push(x); }"},
+      {"a recursion without a loop", "function F(n) { return n <= 0 ? 0 : F(n - 1) + F(n - 1); }\nfunction Main() { return F(80); }"},
+      {"an arrow function's recursion", "function Main() { const f = (n) => { return n <= 0 ? 0 : f(n - 1) + f(n - 1); }; return f(80); }"},
+      {"a method's recursion",
+       "class A extends (Object) { f(n) { return n <= 0 ? 0 : this.f(n - 1) + this.f(n - 1); } }\n"
+       "function Main() { return new A().f(80); }"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    struct StoppingSite : fakeauto::RecordingSite {
+      ScriptEngine *engine = nullptr;
+      int turns = 0;
+      void yield() override {
+        ++turns;
+        engine->interrupt();
+      }
+    } site;
+    std::unique_ptr<ScriptEngine> engine = createJScriptEngine();
+    site.engine = engine.get();
+    engine->setSite(&site);
+    ASSERT_TRUE(engine->addCode(QString::fromUtf8(c.script), 1)) << engine->lastError().description.toStdString();
+    ASSERT_TRUE(engine->run());
+    std::atomic<bool> done{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread host([&] {
+      while (!done) {
+        engine->requestYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A script that gives no turn is stopped all the same, and the case fails.
+        if (timer.elapsed() > 5000) engine->interrupt();
+      }
+    });
+    AutoVariant r;
+    EXPECT_FALSE(engine->callRoutine(QStringLiteral("Main"), {}, &r));
+    done = true;
+    host.join();
+    EXPECT_EQ(site.turns, 1);
+    EXPECT_TRUE(engine->lastError().interrupted) << engine->lastError().description.toStdString();
+  }
 }
 
 TEST(JScriptInterrupt, AnEndlessLoopEndsWhenStoppedFromAnotherThread) {

@@ -1,7 +1,7 @@
 // The preparation of JScript text for the engine: the forms rewritten (numbers with a leading
-// zero, octal escapes, labelled breaks and continues), what is left alone (comments, regular
-// expressions, templates, object literals), lines kept, the functions found with their places;
-// and the fuzz target's seeds replayed.
+// zero, octal escapes, labelled breaks and continues), the host's turns put in, what is left alone
+// (comments, regular expressions, templates, object literals), lines kept, the functions found
+// with their places; and the fuzz target's seeds replayed.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -54,6 +54,29 @@ TEST(JScriptSource, RewritesWhatTheEngineReadsOtherwise) {
   };
   for (const RewriteCase &c : cases)
     EXPECT_EQ(prepareSource(QString::fromUtf8(c.script)).text, QString::fromUtf8(c.prepared)) << c.what;
+}
+
+TEST(JScriptSource, PutsTheHostsTurnIntoEveryLoopAndFunction) {
+  const RewriteCase cases[] = {
+      {"a while loop's condition", "while (a, b) x();", "while (__qvTurn(), a, b) x();"},
+      {"a do loop's condition", "do { x(); } while (y)", "do { x(); } while (__qvTurn(), y)"},
+      {"a for loop's condition, an empty one too", "for (var i = 0, f = function () { a; }; i < n; ++i) x(); for (;;) {}",
+       "for (var i = 0, f = function () { __qvTurn();a; }; __qvTurn(), i < n; ++i) x(); for (;__qvTurn();) {}"},
+      {"the body of a for-in or for-of loop, given braces when it has none",
+       "for (k in o) { x(k); } for (const v of [a;b]) if (v) y(); else z(); w();",
+       "for (k in o) { __qvTurn();x(k); } for (const v of [a;b]) {__qvTurn(); if (v) y(); else z(); } w();"},
+      {"a closing brace goes before a number written out", "for (k in o) x(k);010", "for (k in o) {__qvTurn(); x(k); }8  "},
+      {"function bodies after their directives", "function f() { 'use strict'; \"x\"\n  return 1; } g = (a) => { a(); };",
+       "function f() { 'use strict'; \"x\"\n  __qvTurn();return 1; } g = (a) => { __qvTurn();a(); };"},
+      {"methods; a string that starts an expression is no directive",
+       "o = { m() { 'a'.length; }, get p() {} }; class C extends (B) { constructor() { super(); } }",
+       "o = { m() { __qvTurn();'a'.length; }, get p() {__qvTurn();} }; class C extends (B) { constructor() { __qvTurn();super(); } }"},
+      {"a loop labelled for its breaks", "while (true) { l: break; }", "__qvLoop1: while (__qvTurn(), true) { l: break __qvLoop1; }"},
+      {"a place that holds the call already gets none", "while (__qvTurn(), a) {} function f() {__qvTurn();}",
+       "while (__qvTurn(), a) {} function f() {__qvTurn();}"},
+  };
+  for (const RewriteCase &c : cases)
+    EXPECT_EQ(prepareSource(QString::fromUtf8(c.script), jscript::Turns::Insert).text, QString::fromUtf8(c.prepared)) << c.what;
 }
 
 TEST(JScriptSource, FindsTheFunctionsWithTheirPlaceInThePreparedText) {

@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 #include <cmath>
+#include <unordered_set>
 
 // The engine's own value types: wrappers and member functions are made and read without a round
 // trip through QJSValue and the meta-object system.
@@ -16,6 +17,7 @@
 #include <private/qv4engine_p.h>
 #include <private/qv4function_p.h>
 #include <private/qv4functionobject_p.h>
+#include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4scopedvalue_p.h>
 
@@ -148,6 +150,10 @@ struct AutomationWrapper : Object {
   // Its members live on its prototype, so it keeps no room for properties of its own: a loop
   // makes one wrapper per step, and each one then takes a single slot of the collector's heap.
   enum { NInlineProperties = 0 };
+
+  // A property read by its name as the object's member table declares it goes straight to the
+  // object (jsengine.cpp); any other read goes the ordinary way, along the prototypes.
+  static ReturnedValue virtualGet(const Managed *m, PropertyKey id, const Value *receiver, bool *hasProperty);
 
   // Two wrappers of one object are equal.
   static bool virtualIsEqualTo(Managed *m, Managed *other) {
@@ -335,6 +341,20 @@ struct Native {
     }, ReturnedValue(QV4::Encode::undefined()));
   }
 
+  // A property read of a wrapper by a name its member table declares: what the accessor on its
+  // prototype would do, without the engine looking the name up along the prototypes and calling
+  // the accessor as a function. Only for a wrapper of the shape its template gave it (no
+  // properties of its own, its prototype unchanged: the accessors cannot be redefined), read as
+  // itself; false for any other read.
+  static bool directGet(const QV4::AutomationWrapper *w, QV4::PropertyKey key, const Value *receiver, ReturnedValue *result) {
+    if (!receiver || receiver->heapObject() != w->d() || !w->d()->object || !key.isStringOrSymbol()) return false;
+    Engine &e = static_cast<OwnedJSEngine *>(w->engine()->jsEngine())->owner;
+    const int id = e.declaredProperty(w->d()->internalClass, key.id());
+    if (id == 0) return false;
+    *result = get(e, *receiver, id);
+    return true;
+  }
+
   // The members on the prototypes: the wrapper is `this`.
   static ReturnedValue memberGet(const QV4::FunctionObject *f, const Value *thisObject, const Value *, int) {
     return get(engineOf(f), *thisObject, memberOf(f));
@@ -407,6 +427,21 @@ struct Native {
     return QJSValuePrivate::fromReturnedValue(f.asReturnedValue());
   }
 };
+
+}  // namespace jscript
+
+QT_BEGIN_NAMESPACE
+QV4::ReturnedValue QV4::AutomationWrapper::virtualGet(const Managed *m, PropertyKey id, const Value *receiver, bool *hasProperty) {
+  ReturnedValue result;
+  if (jscript::Native::directGet(static_cast<const AutomationWrapper *>(m), id, receiver, &result)) {
+    if (hasProperty) *hasProperty = true;
+    return result;
+  }
+  return Object::virtualGet(m, id, receiver, hasProperty);
+}
+QT_END_NAMESPACE
+
+namespace jscript {
 
 // ---------------------------------------------------------------------------------------------
 // Bridge
@@ -568,14 +603,52 @@ const QJSValue &Engine::wrapperTemplate(AutoDispatch *object) {
   if (key == m_lastTemplateKey) return *m_lastTemplate;
   auto it = m_templates.constFind(key);
   if (it == m_templates.constEnd()) {
-    const QJSValue shape = dynamic_cast<const TableDispatch *>(object)
-                               ? QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({memberList(object)})))
-                               : m_plainTemplate;
+    const auto *t = dynamic_cast<const TableDispatch *>(object);
+    const QJSValue shape =
+        t ? QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({memberList(object)}))) : m_plainTemplate;
+    if (t) declareProperties(shape, t->table());
     it = m_templates.insert(key, shape);
   }
   m_lastTemplateKey = key;
   m_lastTemplate = &*it;
   return *it;
+}
+
+void Engine::declareProperties(const QJSValue &shape, const AutoMemberTable &table) {
+  QV4::ExecutionEngine *v4 = m_js.handle();
+  QV4::Scope scope(v4);
+  const QV4::ScopedObject like(scope, QJSValuePrivate::asReturnedValue(&shape));
+  // As the prototype holds them: the first member of a name, properties only.
+  std::vector<std::pair<quint64, int>> declared;
+  std::unordered_set<quint64> seen;
+  for (int id = 1; id <= table.count(); ++id) {
+    const quint64 key = v4->identifierTable->asPropertyKey(table.member(id).name).id();
+    if (seen.insert(key).second && table.member(id).kind != AutoMemberKind::Method) declared.emplace_back(key, id);
+  }
+  // An open table of at least twice as many places as names.
+  DeclaredProperties &d = m_declared[like->internalClass()];
+  d.bits = 4;
+  while ((std::size_t(1) << d.bits) < 2 * declared.size()) ++d.bits;
+  d.places.assign(std::size_t(1) << d.bits, {0, 0});
+  for (const auto &[key, id] : declared) {
+    std::size_t at = d.placeOf(key);
+    while (d.places[at].first != 0) at = (at + 1) & (d.places.size() - 1);
+    d.places[at] = {key, id};
+  }
+}
+
+int Engine::declaredProperty(const void *shape, quint64 name) {
+  if (shape != m_lastShape) {
+    const auto it = m_declared.find(shape);
+    if (it == m_declared.end()) return 0;
+    m_lastShape = shape;
+    m_lastDeclared = &it->second;
+  }
+  const DeclaredProperties &d = *m_lastDeclared;
+  for (std::size_t at = d.placeOf(name);; at = (at + 1) & (d.places.size() - 1)) {
+    if (d.places[at].first == name) return d.places[at].second;
+    if (d.places[at].first == 0) return 0;
+  }
 }
 
 QJSValue Engine::wrap(const AutoObject &object) {

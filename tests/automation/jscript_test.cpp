@@ -165,6 +165,12 @@ const Case kCases[] = {
      "try { new ActiveXObject('Shell.Application'); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:429"},
     {"results to the host", "return new Date(2024, 1, 29, 12, 0, 0);", "Date:2/29/2024 12:00:00 PM"},
     {"a whole number result is a Long", "return 6 * 7;", "Long:42"},
+    {"a property of its own or another prototype is read as the wrapper now holds it",
+     "var before = Probe.Locked; Object.setPrototypeOf(Probe, {Locked: 'other'}); var after = Probe.Locked;\n"
+     "Object.defineProperty(Probe, 'Locked', {value: 'own'}); return [before, after, Probe.Locked].join('|');",
+     "String:fixed|other|own"},
+    {"a read through an object made from a wrapper reaches the accessor with that object",
+     "try { return Object.create(Probe).Locked; } catch (e) { return 'error ' + (e.number & 0xFFFF); }", "String:error 424"},
     {"a function's directive stays one",
      "'use strict';\ntry { undeclaredName = 1; return 'sloppy'; } catch (e) {\n"
      "  return 'strict ' + (function () {\n'use strict'\nreturn this === undefined; })(); }",

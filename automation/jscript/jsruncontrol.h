@@ -6,7 +6,8 @@
 // host's turn at every step of its loops and at the start of its functions (jssource.h); the host
 // asks for a turn now and then from its watch thread, and gets it at the next such call. The
 // engine's own debugger interface would give a turn between any two statements, but only by
-// running every script in its interpreter: a loop over the album took half as long again.
+// running every script in its interpreter, without its compiler: a walk over the album's picture
+// objects took a quarter longer, and one over plain objects two fifths longer.
 //
 // The memory a script takes is watched by the host too, but the language's built-in functions run
 // their loops without a statement between two steps: one call could fill gigabytes, or walk billions

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtQml/QJSEngine>
 
 #include "automation/jscript/jssource.h"
 #include "tests/fuzz/jssource_fuzz_driver.h"
@@ -77,6 +78,23 @@ TEST(JScriptSource, PutsTheHostsTurnIntoEveryLoopAndFunction) {
   };
   for (const RewriteCase &c : cases)
     EXPECT_EQ(prepareSource(QString::fromUtf8(c.script), jscript::Turns::Insert).text, QString::fromUtf8(c.prepared)) << c.what;
+}
+
+TEST(JScriptSource, TextsWithTheTurnsReadAsTheyDidWithout) {
+  // Every seed the engine reads as it stands, it still reads with the turns put in.
+  const QDir dir(testing_support::sourceDir() + QStringLiteral("/tests/fuzz/seeds/jssource"));
+  QJSEngine engine;
+  auto reads = [&](const QString &text) { return !engine.evaluate(QStringLiteral("(function(){") + text + QStringLiteral("\n})")).isError(); };
+  int read = 0;
+  for (const QString &name : dir.entryList(QDir::Files)) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(f.readAll());
+    if (!reads(prepareSource(script).text)) continue;
+    ++read;
+    EXPECT_TRUE(reads(prepareSource(script, jscript::Turns::Insert).text)) << name.toStdString();
+  }
+  EXPECT_GE(read, 3);
 }
 
 TEST(JScriptSource, FindsTheFunctionsWithTheirPlaceInThePreparedText) {

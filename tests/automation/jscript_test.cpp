@@ -171,6 +171,9 @@ const Case kCases[] = {
      "String:fixed|other|own"},
     {"a read through an object made from a wrapper reaches the accessor with that object",
      "try { return Object.create(Probe).Locked; } catch (e) { return 'error ' + (e.number & 0xFFFF); }", "String:error 424"},
+    {"a function keeps its own text beside the turns on its line",
+     "var s = ''; for (var k in {a: 1}) s = String(function (x) { while (x) x--; return x; }); return s;",
+     "String:function (x) { while (x) x--; return x; }"},
     {"a function's directive stays one",
      "'use strict';\ntry { undeclaredName = 1; return 'sloppy'; } catch (e) {\n"
      "  return 'strict ' + (function () {\n'use strict'\nreturn this === undefined; })(); }",

@@ -422,17 +422,22 @@ class Structure {
   void functionBody() {
     std::vector<Frame> outer;
     outer.swap(m_frames);
-    if (isPunct(i, u"{")) turnBefore(afterDirectives(i + 1), QStringLiteral("();"));
+    if (isPunct(i, u"{")) {
+      const std::size_t first = afterDirectives(i + 1);
+      // A last directive without its semicolon right before the closing brace gets one.
+      const bool separate = first > i + 1 && m_t[first - 1].kind == Kind::String && first < m_t.size() && !m_t[first].newlineBefore;
+      turnBefore(first, QStringLiteral("();"), separate ? QStringLiteral(";") : QString());
+    }
     block();
     m_frames.swap(outer);
   }
 
   // ---- turns ----
   bool isTurn(std::size_t k) const { return k < m_t.size() && m_t[k].kind == Kind::Name && text(k) == QStringView(kTurnFunction); }
-  // Puts the call, followed by `rest`, before token k.
-  void turnBefore(std::size_t k, const QString &rest) {
+  // Puts the call, between `before` and `rest`, before token k.
+  void turnBefore(std::size_t k, const QString &rest, const QString &before = QString()) {
     if (!m_turns || k >= m_t.size() || isTurn(k)) return;
-    m_turnEdits.push_back({m_t[k].start, m_t[k].start, QString::fromUtf16(kTurnFunction) + rest});
+    m_turnEdits.push_back({m_t[k].start, m_t[k].start, before + QString::fromUtf16(kTurnFunction) + rest});
   }
   // The first token of a function body after its directives ("use strict";).
   std::size_t afterDirectives(std::size_t k) const {
@@ -441,8 +446,7 @@ class Structure {
         k += 2;
       } else if (k + 1 >= m_t.size() || isPunct(k + 1, u"}")) {
         return k + 1;
-      } else if (m_t[k + 1].newlineBefore && startsStatement(k + 1) && m_t[k + 1].kind != Kind::Template &&
-                 m_t[k + 1].kind != Kind::TemplateHead) {
+      } else if (m_t[k + 1].newlineBefore && startsStatement(k + 1)) {
         ++k;
       } else {
         break;  // a string that starts an expression ("a".length) is no directive
@@ -694,6 +698,9 @@ class Structure {
         return text(k) != u"in" && text(k) != u"instanceof" && text(k) != u"of";
       case Kind::Punct:
         return text(k) == u"{" || text(k) == u"!" || text(k) == u"~" || text(k) == u"++" || text(k) == u"--";
+      case Kind::Template:
+      case Kind::TemplateHead:
+        return false;  // a template after a line break tags the expression before it
       default:
         return true;
     }

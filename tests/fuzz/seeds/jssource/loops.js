@@ -9,5 +9,6 @@ function strictOne() {
   for (;;) { break; }
   return "text".length;
 }
+function onlyADirective() { "use strict" }
 class Mixed extends (Object) { constructor() { super(); } *gen() { while (true) yield 1; } }
 var arrow = (x) => { for (const y of x) y; }, gen = function* (x) { for (const y of x) yield y; };

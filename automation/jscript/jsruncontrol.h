@@ -7,7 +7,7 @@
 // asks for a turn now and then from its watch thread, and gets it at the next such call. The
 // engine's own debugger interface would give a turn between any two statements, but only by
 // running every script in its interpreter, without its compiler: a walk over the album's picture
-// objects took a quarter longer, and one over plain objects two fifths longer.
+// objects took about a third longer, and one over plain objects about two fifths longer.
 //
 // The memory a script takes is watched by the host too, but the language's built-in functions run
 // their loops without a statement between two steps: one call could fill gigabytes, or walk billions

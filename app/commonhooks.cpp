@@ -1,6 +1,10 @@
 // The hooks both programs install.
 #include "app/commonhooks.h"
 
+#include <QtCore/QThreadPool>
+#include <QtDBus/QDBusConnection>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
 #include <QtNetwork/QNetworkProxyFactory>
 
 #include "automation/objects/autoobjects.h"
@@ -19,6 +23,7 @@
 #include "windows/buildstringdlg.h"
 #include "windows/colormatchdialog.h"
 #include "windows/standarddialogs.h"
+#include "windows/toolbaricons.h"
 
 void InstallCommonHooks() {
   InstallStandardDialogs();
@@ -53,4 +58,16 @@ void InstallCommonHooks() {
   InstallScriptWindow();
   // Web requests go through the proxy the desktop is set up with.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+void PrepareStartInBackground() {
+  PrepareIconsInBackground();
+  // The fonts only where the platform reads them on any thread.
+  const QString platform = QGuiApplication::platformName();
+  const bool threadedFonts = platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
+                             platform == QLatin1String("offscreen");
+  // Each on a worker of its own: the bus is wanted first (the automation server registers on it
+  // before the window is made).
+  QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+  if (threadedFonts) QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }

@@ -6,3 +6,9 @@
 #pragma once
 
 void InstallCommonHooks();
+
+// Connecting to the session bus and reading the system's fonts wait on another process and on
+// files, and the toolbar's images and the program's icon take a while to draw and to read: both
+// programs start them on workers, once the toolkit is up, beside the building of the main window,
+// which finds them ready.
+void PrepareStartInBackground();

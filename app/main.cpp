@@ -1,13 +1,10 @@
 // Entry point of the main program: the toolkit, the services the program installs, the start-up,
 // the message loop and the exit.
-#include <QtCore/QThreadPool>
-#include <QtDBus/QDBusConnection>
-#include <QtGui/QFontDatabase>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 
 #include "app/automationhooks.h"
+#include "app/commonhooks.h"
 #include "platform/closesignals.h"
 #include "app/programhooks.h"
 #include "automation/pluginhost/hostexports.h"
@@ -15,28 +12,11 @@
 #include "platform/timingmarks.h"
 #include "windows/toolbaricons.h"
 
-namespace {
-
-// Connecting to the session bus and reading the system's fonts wait on another process and on
-// files: they run on a worker beside the building of the main window, which finds both ready.
-void PrepareInBackground() {
-  // The fonts only where the platform reads them on any thread.
-  const QString platform = QGuiApplication::platformName();
-  const bool threadedFonts = platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
-                             platform == QLatin1String("offscreen");
-  QThreadPool::globalInstance()->start([threadedFonts] {
-    if (threadedFonts) QFontDatabase::families();
-    QDBusConnection::sessionBus();
-  });
-}
-
-}  // namespace
-
 int main(int argc, char **argv) {
   MarkTiming("main");
   QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
   MarkTiming("toolkit");
-  PrepareInBackground();
+  PrepareStartInBackground();
   QGuiApplication::setDesktopFileName(QStringLiteral("quirvel"));
   QApplication::setWindowIcon(ApplicationIcon());
   // The window is closed through the program's exit path, which ends the loop itself.

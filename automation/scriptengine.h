@@ -90,5 +90,7 @@ class ScriptEngine {
 
 // A new VBScript engine with no code and no named items.
 std::unique_ptr<ScriptEngine> createVbScriptEngine();
-// A new JScript engine (on the program's JavaScript engine) with no code and no named items.
+// A new JScript engine (on the program's JavaScript engine) with no code and no named items, from
+// the JScript module (jscript/jscriptmodule.h); null, said in the log, when the module cannot be
+// loaded.
 std::unique_ptr<ScriptEngine> createJScriptEngine();

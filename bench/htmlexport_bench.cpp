@@ -1,10 +1,10 @@
 // The HTML export with thumbnails of a large album, side by side with its floor in one run: the
 // program's "Save thumbnails" followed by its numbered thumbnail pages (4 x 3 a page), against a
-// plain writer of the same thumbnail files (the same pixels through libjpeg at the same quality
-// into the same names, fopen, fwrite and fclose, on the same number of threads). Goal: at most
-// 1.2 times the floor.
+// plain writer of the same thumbnail files (the same pixels through libjpeg with the same settings,
+// fopen, fwrite and fclose, on the same number of threads; both write the same bytes, which is
+// checked before the timing). Goal: at most 1.2 times the floor.
 //
-//   htmlexport_bench [--pictures 10000] [--threads N] [--runs 3] [--dir folder]
+//   htmlexport_bench [--pictures 10000] [--threads N] [--runs 3] [--dir folder] [--only n]
 //
 // The album holds 100 x 75 photo-like thumbnails in memory, as an album keeps them once shown.
 // Every run starts from an empty output folder; the contenders take turns, and each figure is the
@@ -12,6 +12,8 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -61,8 +63,10 @@ struct PlainJpegError {
   std::jmp_buf jump;
 };
 
-// The floor's writer: the thumbnail's rows through libjpeg into memory, then one file.
-bool plainWrite(HDIB dib, const std::string &path, int quality, std::vector<unsigned char> &rowBuffer) {
+// The floor's writer: the thumbnail's rows through libjpeg into memory, then one file, with the
+// settings the program's writer takes (the quality, not forced to baseline, the floating-point
+// transform, progression and chroma subsampling as set), so that both write the same bytes.
+bool plainWrite(HDIB dib, const std::string &path, const CodecSettings &codec) {
   auto *base = static_cast<const unsigned char *>(GlobalLock(dib));
   const auto *header = reinterpret_cast<const BITMAPINFOHEADER *>(base);
   const int width = header->biWidth, height = header->biHeight;
@@ -87,9 +91,11 @@ bool plainWrite(HDIB dib, const std::string &path, int quality, std::vector<unsi
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_set_quality(&cinfo, codec.jpegQuality, FALSE);
+  cinfo.dct_method = JDCT_FLOAT;
+  if (codec.jpegProgressive) jpeg_simple_progression(&cinfo);
+  if (codec.jpegNoChromaSubsampling) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
   jpeg_start_compress(&cinfo, TRUE);
-  rowBuffer.resize(stride);
   while (cinfo.next_scanline < cinfo.image_height) {
     // Rows lie bottom-up in the packed bitmap.
     JSAMPROW row = const_cast<unsigned char *>(bits + stride * std::size_t(height - 1 - int(cinfo.next_scanline)));
@@ -103,6 +109,11 @@ bool plainWrite(HDIB dib, const std::string &path, int quality, std::vector<unsi
   if (file) std::fclose(file);
   std::free(out);
   return ok;
+}
+
+QByteArray fileBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -119,11 +130,14 @@ int main(int argc, char **argv) {
   parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each."), QStringLiteral("n"), QStringLiteral("3")});
   parser.addOption({QStringLiteral("dir"), QStringLiteral("Working folder."), QStringLiteral("folder"),
                     QDir::temp().filePath(QStringLiteral("quirvel-htmlexport-bench"))});
+  parser.addOption({QStringLiteral("only"), QStringLiteral("Runs only the contender of this number (from 0), for a profiler."),
+                    QStringLiteral("n"), QStringLiteral("-1")});
   parser.process(app);
   const int count = std::max(1, parser.value(QStringLiteral("pictures")).toInt());
   const int threads = std::max(1, parser.value(QStringLiteral("threads")).toInt());
   const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
   const QString folder = parser.value(QStringLiteral("dir"));
+  const int only = parser.value(QStringLiteral("only")).toInt();
   const QString oursFolder = QDir(folder).filePath(QStringLiteral("ours"));
   const QString floorFolder = QDir(folder).filePath(QStringLiteral("floor"));
 
@@ -149,7 +163,7 @@ int main(int argc, char **argv) {
   settings.htmlType = HtmlForm::ThumbnailPages;
   settings.author = QStringLiteral("bench");
   settings.startBrowser = false;
-  const int quality = codecSettings().jpegQuality;
+  const CodecSettings codec = codecSettings();
 
   auto clear = [](const QString &path) {
     QDir(path).removeRecursively();
@@ -166,9 +180,8 @@ int main(int argc, char **argv) {
       std::atomic_bool ok{true};
       for (int t = 0; t < floorThreads; ++t)
         workers.emplace_back([&, t] {
-          std::vector<unsigned char> row;
           for (int i = t; i < count; i += floorThreads)
-            if (!plainWrite(pixels[std::size_t(i)], names[std::size_t(i)], quality, row)) ok = false;
+            if (!plainWrite(pixels[std::size_t(i)], names[std::size_t(i)], codec)) ok = false;
         });
       for (std::thread &w : workers) w.join();
       return ok.load();
@@ -179,6 +192,7 @@ int main(int argc, char **argv) {
     QString folder;
     std::function<bool()> once;
     std::vector<double> times;
+    std::function<bool()> setup = {};  // untimed, after the folder is emptied
   };
   std::vector<Contender> contenders{
       {"Quirvel: save thumbnails + thumbnail pages", oursFolder,
@@ -186,6 +200,7 @@ int main(int argc, char **argv) {
          ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
          thumbnails.SetThreads(threads);
          HtmlExporter pages(settings, album, nullptr, quiet);
+         pages.SetThreads(threads);
          return thumbnails.Run() && thumbnails.Written() == count && pages.Run();
        }, {}},
       {"  of which the thumbnails alone", oursFolder,
@@ -197,18 +212,54 @@ int main(int argc, char **argv) {
       {"  and the pages alone", oursFolder,
        [&] {
          HtmlExporter pages(settings, album, nullptr, quiet);
+         pages.SetThreads(threads);
          return pages.Run();
        }, {}},
       {"floor: the thumbnails through libjpeg, fwrite", floorFolder, plainWriter(threads), {}},
   };
   // A plain writer is most often a loop on one thread: the program set against that as well.
   if (threads > 1) contenders.push_back({"  the same floor on one thread", floorFolder, plainWriter(1), {}});
+  // Where the pages' time goes: beside the thumbnails the pages land in a folder of thousands of
+  // files, whose entries each new file is set among.
+  contenders.push_back({"  the pages beside the thumbnails written before", oursFolder,
+                        [&] {
+                          HtmlExporter pages(settings, album, nullptr, quiet);
+                          pages.SetThreads(threads);
+                          return pages.Run();
+                        },
+                        {},
+                        [&] {
+                          ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
+                          thumbnails.SetThreads(threads);
+                          return thumbnails.Run();
+                        }});
+  // Both write the same files: every thumbnail's bytes are compared once before the timing.
+  {
+    clear(oursFolder);
+    clear(floorFolder);
+    ThumbnailExporter thumbnails(settings, album, nullptr, quiet);
+    thumbnails.SetThreads(threads);
+    if (!thumbnails.Run() || !plainWriter(threads)()) {
+      std::printf("a contender failed to write its thumbnails\n");
+      return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+      const QString floorFile = QString::fromStdString(names[std::size_t(i)]);
+      const QByteArray floorBytes = fileBytes(floorFile);
+      if (floorBytes.isEmpty() || fileBytes(QDir(oursFolder).filePath(QFileInfo(floorFile).fileName())) != floorBytes) {
+        std::printf("the floor's %s differs from the program's\n", qPrintable(QFileInfo(floorFile).fileName()));
+        return 1;
+      }
+    }
+  }
   // Taking turns, run after run, so that a busy moment of the machine falls on all of them alike;
   // the first run of each is not timed.
   bool ok = true;
   for (int run = 0; run <= runs && ok; ++run)
     for (Contender &c : contenders) {
+      if (only >= 0 && &c != &contenders[std::size_t(only)]) continue;
       clear(c.folder);
+      if (c.setup) ok = ok && c.setup();
       QElapsedTimer timer;
       timer.start();
       ok = ok && c.once();

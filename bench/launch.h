@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
@@ -97,6 +98,64 @@ inline double Median(std::vector<double> v) {
 inline double LoadAverage() {
   QFile file(QStringLiteral("/proc/loadavg"));
   return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// The start of a program to the first idle moment after its main window was painted
+// ("main-window-idle"), against the bare QMainWindow program (bench/programs/bare_mainwindow.cpp)
+// measured the same way: after a first run of each (which writes the desktop entry and the profile,
+// as a user's first start does), pairs run side by side, taking turns, so that a busy spell of the
+// machine falls on both alike. Prints the medians, their ratio against the limit and where the
+// program's time goes (the median moment of each step it marks, beside the bare program's).
+// Returns the ratio, or -1 when a start never reached an idle main window.
+inline double CompareStartWithBareWindow(const char *title, const QString &program, const QStringList &arguments,
+                                         int pairs, double limit) {
+  const QString floor = QFileInfo(program).absolutePath() + QStringLiteral("/bare_mainwindow");
+  const std::string idle = "main-window-idle";
+  Home home;
+  Run(home, program, arguments, idle);
+  Run(home, floor, {}, idle);
+  std::vector<double> ours, bare;
+  std::map<std::string, std::vector<double>> steps, floorSteps;
+  std::vector<std::string> order;
+  const double loadBefore = LoadAverage();
+  for (int i = 0; i < pairs; ++i) {
+    const Marks a = Run(home, program, arguments, idle);
+    const Marks b = Run(home, floor, {}, idle);
+    if (a.at(idle) < 0 || b.at(idle) < 0) {
+      std::printf("a start did not reach an idle main window\n");
+      return -1;
+    }
+    ours.push_back(a.at(idle));
+    bare.push_back(b.at(idle));
+    for (const auto &[name, ms] : a.list) {
+      if (!steps.count(name)) order.push_back(name);
+      steps[name].push_back(ms);
+    }
+    for (const auto &[name, ms] : b.list) floorSteps[name].push_back(ms);
+  }
+  const double loadAfter = LoadAverage();
+  const double figure = Median(ours), floorMs = Median(bare), ratio = figure / floorMs;
+  std::printf("%s to an idle main window, median of %d pairs (load %.2f before, %.2f after)\n", title, pairs,
+              loadBefore, loadAfter);
+  std::printf("  %-22s  %8.1f ms   (fastest %.1f, slowest %.1f)\n", qPrintable(QFileInfo(program).fileName()), figure,
+              *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()));
+  std::printf("  bare QMainWindow        %8.1f ms   (fastest %.1f, slowest %.1f)\n", floorMs,
+              *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
+  std::printf("  ratio                   %8.2fx  (limit %.1fx)  %s\n", ratio, limit, ratio <= limit ? "met" : "MISSED");
+  std::printf("Where its start goes (median moment of each step, ms from exec), beside the bare program's:\n");
+  double previous = 0, floorPrevious = 0;
+  for (const std::string &name : order) {
+    const double at = Median(steps[name]);
+    std::printf("  %-22s %8.1f ms  (+%4.1f)", name.c_str(), at, at - previous);
+    if (floorSteps.count(name)) {
+      const double floorAt = Median(floorSteps[name]);
+      std::printf("   bare %8.1f ms  (+%4.1f)", floorAt, floorAt - floorPrevious);
+      floorPrevious = floorAt;
+    }
+    std::printf("\n");
+    previous = at;
+  }
+  return ratio;
 }
 
 }  // namespace launch

@@ -2,8 +2,9 @@
 //
 // Dubois anaglyph: the pixel engine makes the Dubois anaglyph of a 12-megapixel stereo pair (two
 // 2000 x 3000 halves, 24 bits) on one thread within 1.5 times the floor, a plain loop that reads
-// both halves and writes the output once (the least memory traffic any anaglyph needs). Both
-// allocate their output each time, as the engine does for each picture.
+// both halves and writes the output once (the least memory traffic any anaglyph needs). The loop
+// is timed as it is and calling in the next row as it works one; the faster of the two is the
+// floor. Both allocate their output each time, as the engine does for each picture.
 //
 // Cut and Send: 100 pictures of 2 MB go from a source link in this process to a display link in
 // another process on the loopback interface, each sent once the one before was acknowledged and
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -43,7 +45,7 @@ constexpr double kDuboisLimit = 1.5, kSendLimit = 2.0;
 constexpr int kPictures = 100;
 constexpr int kPictureSide = 816;  // 816 x 816 x 3 bytes: 2 MB with its header
 
-double g_floorNs = 0, g_duboisNs = 0, g_sendFloorNs = 0, g_sendNs = 0;
+double g_floorNs = 0, g_floorPrefetchNs = 0, g_duboisNs = 0, g_sendFloorNs = 0, g_sendNs = 0;
 
 double ThreadCpuNs() {
   timespec t{};
@@ -68,7 +70,11 @@ HDIB MakePair() {
   return dib;
 }
 
+// The floor's loop; with `prefetch` it also calls in the next row while it works one (the
+// processor's own prefetch starts afresh at each row), which brings it nearer the memory's speed
+// on some processors.
 void DuboisFloor(benchmark::State &state) {
+  const bool prefetch = state.range(0) != 0;
   HDIB pair = MakePair();
   const LockedDIB in(pair);
   const std::size_t halfBytes = std::size_t(kHalfWidth) * 3;
@@ -80,13 +86,23 @@ void DuboisFloor(benchmark::State &state) {
     for (int y = 0; y < kHeight; ++y) {
       const std::uint8_t *left = in.row(y), *right = left + halfBytes;
       std::uint8_t *o = out.get() + std::size_t(y) * outRow;
-      for (std::size_t k = 0; k < halfBytes; ++k) o[k] = std::uint8_t((left[k] + right[k]) >> 1);
+      if (!prefetch || y + 1 == kHeight) {
+        for (std::size_t k = 0; k < halfBytes; ++k) o[k] = std::uint8_t((left[k] + right[k]) >> 1);
+        continue;
+      }
+      const std::ptrdiff_t next = in.row(y + 1) - left;
+      for (std::size_t k = 0; k < halfBytes; k += 64) {
+        __builtin_prefetch(left + next + k);
+        __builtin_prefetch(right + next + k);
+        const std::size_t end = std::min(halfBytes, k + 64);
+        for (std::size_t j = k; j < end; ++j) o[j] = std::uint8_t((left[j] + right[j]) >> 1);
+      }
     }
     benchmark::DoNotOptimize(out.get());
     benchmark::ClobberMemory();
     ++n;
   }
-  g_floorNs = n ? (ThreadCpuNs() - start) / double(n) : 0;
+  (prefetch ? g_floorPrefetchNs : g_floorNs) = n ? (ThreadCpuNs() - start) / double(n) : 0;
   GlobalFree(pair);
 }
 
@@ -94,12 +110,12 @@ void DuboisFloor(benchmark::State &state) {
 void DuboisRows(benchmark::State &state) {
   HDIB pair = MakePair();
   const LockedDIB in(pair);
-  const DuboisMatrix matrix = BuiltInDuboisMatrix();
+  const DuboisFixedMatrix matrix = DuboisFixedPoint(BuiltInDuboisMatrix());
   const std::size_t halfBytes = std::size_t(kHalfWidth) * 3;
   std::vector<std::uint8_t> out(halfBytes * kHeight);
+  const std::ptrdiff_t stride = in.row(1) - in.row(0);
   for (auto _ : state) {
-    for (int y = 0; y < kHeight; ++y)
-      DuboisRow24(in.row(y), in.row(y) + halfBytes, out.data() + std::size_t(y) * halfBytes, kHalfWidth, matrix);
+    DuboisRows24(in.row(0), in.row(0) + halfBytes, stride, out.data(), std::ptrdiff_t(halfBytes), kHalfWidth, kHeight, matrix);
     benchmark::ClobberMemory();
   }
   GlobalFree(pair);
@@ -123,7 +139,6 @@ void Dubois(benchmark::State &state) {
     ++n;
   }
   g_duboisNs = n ? (ThreadCpuNs() - start) / double(n) : 0;
-  state.counters["ratio"] = g_floorNs > 0 ? g_duboisNs / g_floorNs : 0;
   GlobalFree(pair);
 }
 
@@ -321,7 +336,7 @@ void CutAndSend(benchmark::State &state) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::RegisterBenchmark("Dubois/Floor/12MP", DuboisFloor)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Dubois/Floor/12MP", DuboisFloor)->ArgName("prefetch")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Dubois/Engine/12MP", Dubois)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Dubois/Rows/12MP", DuboisRows)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CutAndSend/Floor/100x2MB", SendFloor)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -338,11 +353,14 @@ int main(int argc, char **argv) {
 
   bool met = true;
   std::printf("\nDubois rows use: %s\n", DuboisRowInstructions());
-  if (g_floorNs > 0 && g_duboisNs > 0) {
-    const double ratio = g_duboisNs / g_floorNs;
+  if (g_floorNs > 0 && g_floorPrefetchNs > 0 && g_duboisNs > 0) {
+    const double floorNs = std::min(g_floorNs, g_floorPrefetchNs);
+    const double ratio = g_duboisNs / floorNs;
     met = met && ratio <= kDuboisLimit;
-    std::printf("Dubois anaglyph of a 12-megapixel pair, 1 thread: %.2f ms; floor %.2f ms; %.2fx (limit %.1fx)%s\n",
-                g_duboisNs / 1e6, g_floorNs / 1e6, ratio, kDuboisLimit, ratio <= kDuboisLimit ? "" : "  MISSED");
+    std::printf("Dubois anaglyph of a 12-megapixel pair, 1 thread: %.2f ms; floor %.2f ms (plain loop %.2f ms, with "
+                "prefetch %.2f ms); %.2fx (limit %.1fx)%s\n",
+                g_duboisNs / 1e6, floorNs / 1e6, g_floorNs / 1e6, g_floorPrefetchNs / 1e6, ratio, kDuboisLimit,
+                ratio <= kDuboisLimit ? "" : "  MISSED");
   }
   if (g_sendFloorNs > 0 && g_sendNs > 0) {
     const double ratio = g_sendNs / g_sendFloorNs;

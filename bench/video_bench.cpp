@@ -32,7 +32,6 @@
 #include "resources/ids/media_ids.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/slideshowmedia.h"
-#include "slideshow/videoplayer.h"
 #include "windows/commands/commandrouter.h"
 #include "windows/quirvelview.h"
 
@@ -155,7 +154,7 @@ int main(int argc, char **argv) {
   view->SetCurrentPicture(video);
   CommandRouter::Instance().ExecuteFrom(view.get(), ids::ID_VIEW_PICTURE);
   CFullScreenWnd *w = CFullScreenWnd::Instance();
-  auto *player = w ? dynamic_cast<CVideoPlayer *>(w->VideoPlayer()) : nullptr;
+  FullScreenVideoPlayer *player = w ? w->VideoPlayer() : nullptr;
   if (!player) {
     std::printf("no video player in the show\n");
     return 1;

@@ -2,12 +2,13 @@
 //  1. A self-running album of 200 pictures (its album starts its slideshow by itself) to its first
 //     picture on the screen, against the viewer opening the same album as plain files with "-play"
 //     (limit: 1.3x).
-//  2. The viewer to an idle window (its message loop running, the window shown), against a bare Qt
-//     program that shows a QMainWindow (limit: 1.1x).
-// Both programs tell the moment in a file (the viewer in its log, switched on in the private
-// profile the runs use), which is polled. Rounds alternate after one warm-up round of each; the
-// median counts. Usage: viewerstart_bench [pictures [rounds]] (default 200 pictures, 9 rounds).
-// Exit status 1 when a figure is missed.
+//  2. The viewer to an idle main window (painted, its event loop with nothing left to do), against
+//     the bare QMainWindow program that is the main program's floor too, 20 pairs side by side
+//     (limit: 1.1x), with where the viewer's start goes (bench/launch.h).
+// For the first, the viewer tells the moment in its log (switched on in the private profile the
+// runs use), which is polled; rounds alternate after one warm-up round of each, and the median
+// counts. Usage: viewerstart_bench [pictures [rounds [pairs]]] (default 200 pictures, 9 rounds,
+// 20 pairs). Exit status 1 when a figure is missed.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchhelpers.h"
+#include "bench/launch.h"
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "imaging/jpeg.h"
@@ -100,7 +102,8 @@ int main(int argc, char **argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   const QString bin = QCoreApplication::applicationDirPath();
-  const QString viewer = bin + QStringLiteral("/QuirvelViewer"), bare = bin + QStringLiteral("/bare_mainwindow");
+  const int pairs = argc > 3 ? std::max(3, std::atoi(argv[3])) : 20;
+  const QString viewer = bin + QStringLiteral("/QuirvelViewer");
   QTemporaryDir root;
   for (const char *folder : {"config/Corvantis", "data", "tmp", "work", "album"}) QDir(root.path()).mkpath(QLatin1String(folder));
   QFile profile(root.filePath(QStringLiteral("config/Corvantis/Quirvel.ini")));
@@ -131,22 +134,18 @@ int main(int argc, char **argv) {
   if (package.Build(viewer, selfRunning) != PackageResult::Success) return 2;
 
   const QString log = root.filePath(QStringLiteral("work/QuirvelViewer.log"));
-  const QString idle = root.filePath(QStringLiteral("work/idle.txt"));
   const QByteArray shown = "[FSW]\tFirst picture on the screen";
   const auto [packaged, plain] = SideBySide(
       rounds, [&] { return TimeUntil(root.path(), selfRunning, {}, log, shown); },
       [&] { return TimeUntil(root.path(), viewer, {albumPath, QStringLiteral("-play")}, log, shown); });
-  const auto [started, bareStarted] = SideBySide(
-      rounds, [&] { return TimeUntil(root.path(), viewer, {QStringLiteral("null")}, log, "Message loop running"); },
-      [&] { return TimeUntil(root.path(), bare, {idle}, idle, "idle"); });
 
-  const double albumRatio = packaged / plain, idleRatio = started / bareStarted;
+  const double albumRatio = packaged / plain;
   std::printf("The album viewer's start (%s), median of %d rounds\n", qPrintable(QGuiApplication::platformName()), rounds);
   std::printf("  self-running album of %d pictures to its first picture   %7.0f ms\n", count, packaged * 1000);
   std::printf("  the viewer on the same album as files (-play)           %7.0f ms\n", plain * 1000);
   std::printf("  ratio %.2fx; figure (at most %.1fx): %s\n", albumRatio, kAlbumLimit, albumRatio <= kAlbumLimit ? "met" : "MISSED");
-  std::printf("  the viewer to an idle window                             %7.0f ms\n", started * 1000);
-  std::printf("  a bare QMainWindow program                               %7.0f ms\n", bareStarted * 1000);
-  std::printf("  ratio %.2fx; figure (at most %.1fx): %s\n", idleRatio, kIdleLimit, idleRatio <= kIdleLimit ? "met" : "MISSED");
+  const double idleRatio =
+      launch::CompareStartWithBareWindow("The album viewer's start", viewer, {QStringLiteral("null")}, pairs, kIdleLimit);
+  if (idleRatio < 0) return 2;
   return albumRatio <= kAlbumLimit && idleRatio <= kIdleLimit ? 0 : 1;
 }

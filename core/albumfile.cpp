@@ -12,6 +12,7 @@
 #include "core/albumdoc.h"
 #include "core/albumrest_p.h"
 #include "core/app.h"
+#include "core/pictureexports.h"
 #include "core/thumbnailsave.h"
 #include "core/valueforms.h"
 #include "platform/appevents.h"
@@ -32,6 +33,8 @@ constexpr std::uint64_t kMinFieldBytes = 5;
 // The entries read before the open returns when the rest is read on a worker: enough for a show
 // to step through while the worker reads the others.
 constexpr std::uint32_t kEntriesReadAtOnce = 64;
+// The most entries the record indexes make room for ahead of a read.
+constexpr std::uint32_t kIndexReserveLimit = 1u << 20;
 constexpr std::uint64_t kMinColumnBytes = 11;
 using namespace AlbumLimits;
 
@@ -550,6 +553,10 @@ ArchiveError CQuirvelDoc::ReadBody(ArchiveReader &ar, std::uint32_t V, BusyScope
   const bool skipThumbnails = theApp.busy().bSkipThumbnails;
   // A show started with the album waits only for its first pictures: the others follow.
   const bool restLater = theApp.opening().bReadRestInBackground && count > kEntriesReadAtOnce;
+  // The indexes of the records grow once, not step by step (within reason: the count is the file's).
+  const std::size_t expected = std::min<std::uint32_t>(count, kIndexReserveLimit);
+  ExpectPictureRecords(expected);
+  m_idIndex.reserve(m_idIndex.size() + expected);
   std::uint64_t spent = 0;
   MyPicture *last = GetLastPicture();
   // The entries read are told as one addition.

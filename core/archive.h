@@ -30,6 +30,7 @@ class ArchiveReader {
   ArchiveReader(QIODevice &device, std::int64_t end);
   ArchiveReader(const ArchiveReader &) = delete;
   ArchiveReader &operator=(const ArchiveReader &) = delete;
+  ~ArchiveReader();
 
   bool ok() const { return !m_error.isError(); }
   const ArchiveError &error() const { return m_error; }
@@ -58,7 +59,11 @@ class ArchiveReader {
   std::shared_ptr<ArchiveBytes> retainBytes();
 
  private:
+  // A large file is read ahead on a thread of its own while the records are taken apart.
+  struct ReadAhead;
+
   bool fill(std::int64_t need);
+  bool fillAhead(std::int64_t need);
   void failShort();
 
   QIODevice &m_device;
@@ -66,9 +71,11 @@ class ArchiveReader {
   bool m_retainTried = false;
   std::int64_t m_end;
   std::vector<char> m_buffer;
-  std::int64_t m_bufferPos = 0;  // device offset of m_buffer[0]
-  std::size_t m_next = 0;        // next unread byte in m_buffer
-  std::size_t m_filled = 0;      // bytes valid in m_buffer
+  std::unique_ptr<ReadAhead> m_ahead;  // set: the bytes come from it, not from m_buffer
+  const char *m_data = nullptr;  // the bytes at hand: m_buffer's, or a block read ahead
+  std::int64_t m_bufferPos = 0;  // device offset of m_data[0]
+  std::size_t m_next = 0;        // next unread byte in m_data
+  std::size_t m_filled = 0;      // bytes valid in m_data
   ArchiveError m_error;
 };
 

@@ -6,7 +6,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimeZone>
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <string_view>
 #include <cmath>
 
 #include "core/app.h"
@@ -73,6 +76,14 @@ int &AbsoluteLinkCount() {
 }
 
 QString &MakeRelativeURL(QString &path, const QString &baseFolder, bool escape) {
+  bool absolute = false;
+  path = RelativeURL(path, baseFolder, escape, &absolute);
+  if (absolute) ++AbsoluteLinkCount();
+  return path;
+}
+
+QString RelativeURL(const QString &path, const QString &baseFolder, bool escape, bool *absolute) {
+  if (absolute) *absolute = false;
   QString prefix;
   QString rest = path;
   if (!baseFolder.isEmpty()) {
@@ -102,27 +113,42 @@ QString &MakeRelativeURL(QString &path, const QString &baseFolder, bool escape) 
   if (result.size() > 2 && result[1] == QLatin1Char(':')) {
     // C:/x/y.jpg becomes file:///C|/x/y.jpg; escaping spares the "file:///C|" unless asked.
     result = QStringLiteral("file:///") + result[0] + QLatin1Char('|') + result.mid(2);
-    ++AbsoluteLinkCount();
+    if (absolute) *absolute = true;
     start = escape ? 0 : 10;
   } else if (result.startsWith(QLatin1Char('/'))) {
     result = QStringLiteral("file://") + result;
-    ++AbsoluteLinkCount();
+    if (absolute) *absolute = true;
     start = escape ? 0 : 7;
   }
   EscapeURL(result, escape, start);
-  path = result;
-  return path;
+  return result;
 }
 
 void EscapeURL(QString &text, bool flag, int start) {
   Q_UNUSED(flag);
-  static const QString escapeSet = QStringLiteral(" ;?:@&=+$,%\"<>#{}|\\^[]`");
-  QString out = text.left(std::max(0, start));
+  // The escape set as a table of the ASCII codes: every link of an export passes here.
+  static constexpr auto escaped = [] {
+    std::array<bool, 128> table{};
+    for (const char c : std::string_view(" ;?:@&=+$,%\"<>#{}|\\^[]`")) table[std::size_t(c)] = true;
+    return table;
+  }();
+  auto needs = [](QChar c) { return c.unicode() < 128 && escaped[c.unicode()]; };
+  const qsizetype from = std::clamp<qsizetype>(start, 0, text.size());
+  qsizetype first = from;
+  while (first < text.size() && !needs(text[first])) ++first;
+  if (first == text.size()) return;
+  static constexpr char hex[] = "0123456789abcdef";
+  QString out;
   out.reserve(text.size() + 16);
-  for (qsizetype i = std::max(0, start); i < text.size(); ++i) {
+  out.append(QStringView(text).left(first));
+  for (qsizetype i = first; i < text.size(); ++i) {
     const QChar c = text[i];
-    if (escapeSet.contains(c)) out += QString::asprintf("%%%02x", c.unicode() & 0xFF);
-    else out += c;
+    if (needs(c)) {
+      const char16_t code[3] = {u'%', char16_t(hex[c.unicode() >> 4]), char16_t(hex[c.unicode() & 0xF])};
+      out.append(QStringView(code, 3));
+    } else {
+      out += c;
+    }
   }
   text = out;
 }

@@ -68,6 +68,9 @@ QString ExtractFileName(const QString &path);
 // names; a path on another drive, or outside every folder of the base, becomes a "file:///" link
 // and counts as an absolute link. Escapes the result (see EscapeURL).
 QString &MakeRelativeURL(QString &path, const QString &baseFolder, bool escape);
+// The same link without counting it, for any thread: *absolute (when given) tells whether it is
+// a "file:///" link.
+QString RelativeURL(const QString &path, const QString &baseFolder, bool escape, bool *absolute = nullptr);
 // The number of absolute links MakeRelativeURL made (the HTML export reads and resets it).
 int &AbsoluteLinkCount();
 // Replaces each character of the escape set from the start index on by "%" and two lower-case hex

@@ -51,6 +51,12 @@ void markLive(const MyPicture *picture, bool live) {
 
 }  // namespace
 
+void ExpectPictureRecords(std::size_t count) {
+  LiveRecords &all = liveRecords();
+  const std::lock_guard lock(all.mutex);
+  all.records.reserve(all.records.size() + count);
+}
+
 MyPicture *LivePicture(MyPicture *picture) {
   if (!picture) return nullptr;
   LiveRecords &all = liveRecords();

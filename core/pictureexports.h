@@ -12,6 +12,9 @@ class MyPicture;
 
 // The record the token names, or null when it is null or no record lives there any more.
 MyPicture *LivePicture(MyPicture *picture);
+// Makes room for count more records before many are made at once (an album read), so that the
+// check's index is not built again and again as they come.
+void ExpectPictureRecords(std::size_t count);
 
 extern "C" {
 void SetPictureComment(MyPicture *picture, const char16_t *text);

@@ -106,13 +106,9 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   TheDocManager().AddDocTemplate(m_pLayoutTemplate);
   if (Services().setupDocTemplates) Services().setupDocTemplates({m_pAlbumTemplate, m_pListTemplate, m_pLayoutTemplate});
 
-  // 20. The automation server.
-  if (Services().automationServer && !Services().automationServer->Connect())
-    WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
-
-  MarkTiming("automation-server");
   // 21-24. The main frame; its menus and the captions in the user's language (steps 18 and 22:
-  // the frame owns the template menus too).
+  // the frame owns the template menus too). Made before the automation server registers, while
+  // the worker that main started connects to the session bus, which the registration waits for.
   if (!Services().createMainFrame) return false;
   MainFrameHost *frame = Services().createMainFrame();
   if (!frame) return false;
@@ -120,6 +116,11 @@ bool CQuirvelApp::InitInstance(const QStringList &arguments) {
   if (m_hLangDll) frame->LocalizeMenus();
   LoadCaptions();
   MarkTiming("main-frame");
+
+  // 20. The automation server, before the plug-ins, which may reach the application through it.
+  if (Services().automationServer && !Services().automationServer->Connect())
+    WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
+  MarkTiming("automation-server");
 
   // 25-28. Custom tools, favourites, plug-ins, the stereo display.
   if (Services().loadCustomTools) Services().loadCustomTools();

@@ -130,8 +130,9 @@ bool WriteJpegFile(HDIB dibHandle, const QString &path, const std::vector<JpegMa
     ReportCodecError(nullptr, out.errorString());
     return false;
   }
-  auto buffer = std::make_unique<unsigned char[]>(kOutputBuffer);
-  auto rowBuffer = std::make_unique<unsigned char[]>(std::size_t(dib.width()) * 3);
+  // Filled before they are read: not cleared first (a thumbnail export writes thousands).
+  auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kOutputBuffer);
+  auto rowBuffer = std::make_unique_for_overwrite<unsigned char[]>(std::size_t(dib.width()) * 3);
   auto ctx = std::make_unique<WriteContext>();
   std::memset(static_cast<void *>(ctx.get()), 0, sizeof(WriteContext));
   ctx->cinfo.err = InitJpegErrorManager(&ctx->err);

@@ -30,3 +30,15 @@ class DynamicLibrary {
   QString m_path;
   QString m_error;
 };
+
+// A module of the program's own (the browser engine, the media code, the JScript engine): the file
+// beside the program (the build tree) or in the installed library folder, or empty with *error
+// naming where it was looked for.
+QString ProgramModulePath(const QString &fileName, QString *error);
+// Loads such a module for good (its threads, types and memory outlive any unloading) and returns
+// its function of that name; null with *error saying why. Call it once per module.
+void *ProgramModuleFunction(const QString &fileName, const char *function, QString *error);
+template <typename Fn>
+Fn ProgramModuleFunction(const QString &fileName, const char *function, QString *error) {
+  return reinterpret_cast<Fn>(ProgramModuleFunction(fileName, function, error));
+}

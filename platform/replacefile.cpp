@@ -24,6 +24,9 @@ namespace {
 
 QMutex g_hookLock;
 ReplaceFileWriter::FaultHook g_faultHook;
+// Whether a hook is set: every step of every write asks, on every thread of an export, and
+// outside tests the answer is no without taking the lock.
+std::atomic<bool> g_hookSet{false};
 
 QString describe(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -63,10 +66,15 @@ bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b
 
 namespace {
 thread_local bool t_exportWrites = false;
+thread_local int t_exportCreated = 0;  // export files this thread created under their own names
 }
 
-ReplaceFileWriter::ScopedExportWrites::ScopedExportWrites() : m_previous(t_exportWrites) { t_exportWrites = true; }
+ReplaceFileWriter::ScopedExportWrites::ScopedExportWrites()
+    : m_previous(t_exportWrites), m_createdBefore(t_exportCreated) {
+  t_exportWrites = true;
+}
 ReplaceFileWriter::ScopedExportWrites::~ScopedExportWrites() { t_exportWrites = m_previous; }
+int ReplaceFileWriter::ScopedExportWrites::Created() const { return t_exportCreated - m_createdBefore; }
 
 int ReplaceFileWriter::RemoveStaleTemporaries(const QString &target) {
   const QFileInfo info(target);
@@ -97,6 +105,7 @@ int ReplaceFileWriter::RemoveStaleTemporaries(const QString &target) {
 ReplaceFileWriter::FaultHook ReplaceFileWriter::SetFaultHook(FaultHook hook) {
   QMutexLocker lock(&g_hookLock);
   std::swap(g_faultHook, hook);
+  g_hookSet.store(bool(g_faultHook), std::memory_order_release);
   return hook;
 }
 
@@ -109,6 +118,7 @@ ReplaceFileWriter::FaultHook ReplaceFileWriter::NthStepFails(int failAtOperation
 void ReplaceFileWriter::SetFaultForTests(int failAtOperation) { SetFaultHook(NthStepFails(failAtOperation)); }
 
 bool ReplaceFileWriter::faultInjected(Operation op) {
+  if (!g_hookSet.load(std::memory_order_acquire)) return false;
   FaultHook hook;
   {
     QMutexLocker lock(&g_hookLock);
@@ -151,17 +161,13 @@ bool ReplaceFileWriter::open() {
   m_relaxed = t_exportWrites;
   if (m_relaxed) {
     // An export's file that does not exist yet: nothing to keep, it is written under its own name,
-    // created exclusively (a link or anything else already there makes it take the usual way).
-    const int fd = ::open(QFile::encodeName(m_target).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    // created exclusively (a link or anything else already there makes it take the usual way);
+    // opened as a stream at once ("x": exclusive, "e": closed on exec).
+    m_file = std::fopen(QFile::encodeName(m_target).constData(), "w+bxe");
+    if (m_file) {
       m_direct = true;
       m_tempPath = m_target;
-      m_file = ::fdopen(fd, "w+b");
-      if (m_file) return true;
-      const int error = errno;
-      ::close(fd);
-      discard();
-      return fail(Operation::Open, QStringLiteral("Cannot write"), error);
+      return true;
     }
     if (errno != EEXIST) return fail(Operation::Open, QStringLiteral("Cannot create"), errno);
     resolveLink();
@@ -279,13 +285,9 @@ std::size_t ReplaceFileWriter::read(void *data, std::size_t size) {
   return std::fread(data, 1, size, m_file);
 }
 
-bool ReplaceFileWriter::commit() {
-  if (!m_file || m_failed) {
-    discard();
-    return false;
-  }
-  const QByteArray temp = QFile::encodeName(m_tempPath);
-  const QByteArray target = QFile::encodeName(m_target);
+bool ReplaceFileWriter::writeOut() {
+  if (m_writtenOut) return !m_failed;
+  if (!m_file || m_failed) return false;
   bool ok = true;
   if (faultInjected(Operation::Flush)) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), ENOSPC);
   else if (std::fflush(m_file) != 0) ok = fail(Operation::Flush, QStringLiteral("Cannot write"), errno);
@@ -300,12 +302,22 @@ bool ReplaceFileWriter::commit() {
   const int closeResult = std::fclose(m_file);
   const int closeError = errno;
   m_file = nullptr;
+  m_writtenOut = true;
   if (ok && closeResult != 0) ok = fail(Operation::Close, QStringLiteral("Cannot write"), closeError);
+  return ok;
+}
+
+bool ReplaceFileWriter::commit() {
+  if (m_committed || (!m_writtenOut && !m_file) || !writeOut()) {
+    discard();
+    return false;
+  }
+  bool ok = true;
   if (m_direct) {
     // Written under its own name already.
-  } else if (ok && faultInjected(Operation::Rename)) {
+  } else if (faultInjected(Operation::Rename)) {
     ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), EIO);
-  } else if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+  } else if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_target).constData()) != 0) {
     ok = fail(Operation::Rename, QStringLiteral("Cannot replace"), errno);
   }
   if (!ok) {
@@ -313,6 +325,7 @@ bool ReplaceFileWriter::commit() {
     return false;
   }
   m_committed = true;
+  if (m_direct) ++t_exportCreated;
   if (m_lockFd >= 0) ::close(m_lockFd);
   m_lockFd = -1;
   if (m_relaxed) return true;

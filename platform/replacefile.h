@@ -37,6 +37,11 @@ class ReplaceFileWriter {
   // Flushes, syncs and renames the temporary file over the target. False when any step failed
   // before or now; the target then still holds its old content.
   bool commit();
+  // All of commit() but the rename, for a file written ahead of its turn: the bytes are flushed
+  // (and synced) and the file closed; commit() then only puts it in place, and a writer discarded
+  // or dropped instead removes what it wrote (a new export file written under its own name too).
+  // False when a step failed.
+  bool writeOut();
   // Drops the temporary file; the target stays as it was.
   void discard();
 
@@ -67,8 +72,13 @@ class ReplaceFileWriter {
     ScopedExportWrites(const ScopedExportWrites &) = delete;
     ScopedExportWrites &operator=(const ScopedExportWrites &) = delete;
 
+    // The files committed meanwhile that did not exist before (written under their own names):
+    // what an export that stops removes of the pictures whose turn did not come.
+    int Created() const;
+
    private:
     bool m_previous;
+    int m_createdBefore;
   };
 
   // Tests: the hook is asked before every step and makes it fail when it answers true; an empty
@@ -97,6 +107,7 @@ class ReplaceFileWriter {
   std::future<void> m_writeback;       // the system taking the last bytes handed over
   bool m_failed = false;
   bool m_committed = false;
+  bool m_writtenOut = false;  // flushed and closed: only the rename is left
   bool m_relaxed = false;  // an export's write: not synced on its own
   bool m_direct = false;   // a new file written under its own name, no temporary
   Operation m_failedOperation = Operation::Open;

@@ -26,6 +26,8 @@ class IdleAfterPaint : public QObject {
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() == QEvent::Paint && !m_painted) {
       m_painted = true;
+      // When its painting begins, to tell the paint from what comes before it.
+      MarkTiming("first-paint");
       if (auto *dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
           MarkTiming(m_name);

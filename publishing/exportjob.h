@@ -41,6 +41,8 @@ class ExportJob {
   // The pictures the job takes: its settings' scope unless given.
   void SetPictures(const QList<PictureId> &pictures) { m_pictures = pictures; }
   const QList<PictureId> &Pictures() const { return m_pictures; }
+  // The threads of a writer of many files: 0 as many as the machine has cores, 1 the calling one.
+  void SetThreads(int threads) { m_threads = threads; }
 
  protected:
   // The picture of an id, or null when it left the album.
@@ -64,4 +66,5 @@ class ExportJob {
   CView *m_view;
   ExportReporter &m_reporter;
   QList<PictureId> m_pictures;
+  int m_threads = 0;
 };

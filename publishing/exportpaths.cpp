@@ -26,21 +26,27 @@ qsizetype lastSeparator(const QString &path) {
 bool JoinInFolder(const QString &folder, const QString &relative, QString *out) {
   if (relative.isEmpty() || isSeparator(relative[0])) return false;
   if (relative.size() >= 2 && relative[1] == QLatin1Char(':')) return false;  // "C:..." from another system
-  QStringList parts;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i <= relative.size(); ++i) {
-    if (i < relative.size() && !isSeparator(relative[i])) continue;
-    const QString part = relative.mid(start, i - start);
-    start = i + 1;
-    if (part.isEmpty() || part == QLatin1String(".")) continue;
-    if (part == QLatin1String("..") || part.contains(QChar(0))) return false;
-    parts << part;
-  }
-  if (parts.isEmpty()) return false;
   QString base = folder;
   while (base.size() > 1 && isSeparator(base.back())) base.chop(1);
   base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  *out = (base.isEmpty() || base == QLatin1String("/") ? base : base + QLatin1Char('/')) + parts.join(QLatin1Char('/'));
+  // One pass, part by part: an export names thousands of files.
+  QString joined;
+  joined.reserve(base.size() + 1 + relative.size());
+  joined += base;
+  if (!base.isEmpty() && base != QLatin1String("/")) joined += QLatin1Char('/');
+  const qsizetype prefix = joined.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= relative.size(); ++i) {
+    if (i < relative.size() && !isSeparator(relative[i])) continue;
+    const QStringView part = QStringView(relative).mid(start, i - start);
+    start = i + 1;
+    if (part.isEmpty() || part == u".") continue;
+    if (part == u".." || part.contains(QChar(0))) return false;
+    if (joined.size() > prefix) joined += QLatin1Char('/');
+    joined += part;
+  }
+  if (joined.size() == prefix) return false;
+  *out = joined;
   return true;
 }
 
@@ -56,16 +62,19 @@ int ThumbnailSaveType(int saveType, const MyPicture &picture) {
 
 QString AffixedName(const QString &name, const QString &affix, bool prepend) {
   const qsizetype sep = lastSeparator(name);
-  if (prepend) return name.left(sep + 1) + affix + name.mid(sep + 1);
+  QString out = name;
+  if (prepend) return out.insert(sep + 1, affix);
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot <= sep) return name + affix;
-  return name.left(dot) + affix + name.mid(dot);
+  return out.insert(dot <= sep ? name.size() : dot, affix);
 }
 
 QString ThumbnailRelativeName(const ExportSettings &settings, const MyPicture &picture) {
+  return ThumbnailRelativeName(settings, picture, ThumbnailSaveType(settings.saveType, picture));
+}
+
+QString ThumbnailRelativeName(const ExportSettings &settings, const MyPicture &picture, int type) {
   QString name = picture.getFileName(std::max(0, settings.subFolderLevel));
   name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const int type = ThumbnailSaveType(settings.saveType, picture);
   const bool prepend = settings.affixMode == 1;
   if (!prepend) SetExtensionForPictureType(name, type);
   name = AffixedName(name, settings.affix, prepend);
@@ -93,9 +102,13 @@ bool CommitStaged(const QString &staged, const QString &target) {
 }
 
 bool FolderMaker::MakeFor(const QString &filePath) {
-  const QString folder = filePath.left(std::max<qsizetype>(0, lastSeparator(filePath)));
-  if (m_made.contains(folder)) return true;
-  if (!CreateDirectoryPath(filePath, true)) return false;
-  m_made.insert(folder);
+  const QStringView folder = QStringView(filePath).left(std::max<qsizetype>(0, lastSeparator(filePath)));
+  // Files of one folder mostly follow one another.
+  if (!m_last.isEmpty() && folder == m_last) return true;
+  if (!m_made.contains(folder.toString())) {
+    if (!CreateDirectoryPath(filePath, true)) return false;
+    m_made.insert(folder.toString());
+  }
+  m_last = folder.toString();
   return true;
 }

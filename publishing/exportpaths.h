@@ -23,6 +23,8 @@ int ThumbnailSaveType(int saveType, const MyPicture &picture);
 // the picture's name with as many parent folders as the sub-folder level asks, the affix appended
 // to or prepended before the name, and the extension of the save type ("/" between the parts).
 QString ThumbnailRelativeName(const ExportSettings &settings, const MyPicture &picture);
+// The same for a save type already known (ThumbnailSaveType).
+QString ThumbnailRelativeName(const ExportSettings &settings, const MyPicture &picture, int type);
 
 // Inserts the affix before the extension of the name's last part (appended at its end when it has
 // none), or in front of the last part.
@@ -43,4 +45,5 @@ class FolderMaker {
 
  private:
   QSet<QString> m_made;
+  QString m_last;  // the folder of the last file
 };

@@ -232,99 +232,11 @@ bool HtmlExporter::WriteImageListPage(const QString &mainPath) {
   return ClosePage(page);
 }
 
-// --- form 2: numbered pages of thumbnails ---
-
 QString HtmlExporter::NumberedPage(const QString &base, int number) const {
   if (number <= 1) return base;
   QString path = base;
   ReplaceFileExtension(path, QString());
   return path + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + m_settings.htmlExtension;
-}
-
-bool HtmlExporter::OpenThumbnailPage(const QString &mainPath, HtmlPageWriter &page, int number) {
-  if (!page.Open(NumberedPage(mainPath, number))) return false;
-  WriteHead(page, nullptr);
-  WriteBody(page, m_settings.backFile);
-  WriteTitleLines(page, nullptr);
-  page << QStringLiteral("<dd><TABLE BORDER CELLSPACING=") << m_settings.spacing
-       << QStringLiteral(" CELLPADDING=5 WIDTH=\"95%\">\r\n");
-  return true;
-}
-
-bool HtmlExporter::CloseThumbnailPage(const QString &mainPath, HtmlPageWriter &page, int number, bool last) {
-  page << QStringLiteral("</TABLE></CENTER>") << kEol;
-  const bool previous = number > 1, next = !last;
-  if (previous || next) {
-    page << QStringLiteral("<br>\r\n<center><table><tr>\r\n");
-    const QString start = QStringLiteral(" <td align=center valign=middle><form action=\"");
-    const QString end = QStringLiteral("</form></td>\r\n");
-    if (previous)
-      page << NavigationButton(start, NumberedPage(mainPath, number - 1), ids::IDS_EXP_PREVIOUS, end);
-    if (next)
-      page << NavigationButton(start, NumberedPage(mainPath, number + 1), ids::IDS_EXP_NEXT, end);
-    page << QStringLiteral("</tr></table></center>") << kEol;
-  }
-  WriteFooter(page);
-  page << QStringLiteral("</BODY></HTML>") << kEol;
-  return ClosePage(page);
-}
-
-bool HtmlExporter::WriteThumbnailPages(const QString &mainPath) {
-  const int columns = m_settings.columns, rows = m_settings.rows;
-  if (columns <= 0 || rows <= 0) {
-    m_reporter.Status(Text(ids::IDS_EXP_NO_GRID));
-    m_failed = true;
-    return false;
-  }
-  if (!FirstPicture()) return false;
-  HtmlPageWriter page(m_settings.encoding);
-  int pageNumber = 1;
-  if (!OpenThumbnailPage(mainPath, page, pageNumber)) {
-    m_reporter.Status(Text(ids::IDS_EXP_OPEN_ERROR));
-    m_failed = true;
-    return false;
-  }
-  m_reporter.BeginProgress(int(m_pictures.size()));
-  const bool names = m_settings.Shows(PageText::FileName), info = m_settings.Shows(PageText::Info),
-             tip = m_settings.Shows(PageText::Tip);
-  int written = 0, rowsOnPage = 0;
-  bool failed = false;
-  const bool walked = ForEachPicture([&](qsizetype i, MyPicture &p, int n) {
-    written = n;
-    if ((n - 1) % columns == 0) page << QStringLiteral("<TR>") << kEol;
-    const QString link = HtmlAttribute(PictureLink(p));
-    page << QStringLiteral("<TD ALIGN=center VALIGN=middle><center><a HREF=\"") << link
-         << QStringLiteral("\"><IMG SRC=\"") << HtmlAttribute(ThumbnailLink(p)) << QStringLiteral("\"");
-    if (tip) page << QStringLiteral(" ALT=\"") << HtmlAttribute(ExpandText(PageText::Tip, &p)) << QStringLiteral("\"");
-    page << QStringLiteral(" BORDER=0 ></A>");
-    if (names)
-      page << QStringLiteral("\r\n <br><a href=\"") << link << QStringLiteral("\">")
-           << PageText(ExpandText(PageText::FileName, &p)) << QStringLiteral("</a>");
-    if (info)
-      page << QStringLiteral("\r\n <br><a href=\"") << link << QStringLiteral("\">")
-           << PageText(ExpandText(PageText::Info, &p)) << QStringLiteral("</a>");
-    page << QStringLiteral("</CENTER>\r\n</TD>") << kEol;
-    if (n % columns != 0) return true;
-    page << QStringLiteral("</TR>") << kEol;
-    // Whether another picture follows decides between closing the last page and starting the next.
-    if (!MoreAfter(i) || ++rowsOnPage < rows) return true;
-    rowsOnPage = 0;
-    failed = !CloseThumbnailPage(mainPath, page, pageNumber, false) || !OpenThumbnailPage(mainPath, page, ++pageNumber);
-    return !failed;
-  });
-  m_reporter.EndProgress();
-  if (failed) {
-    m_reporter.Status(Text(ids::IDS_EXP_OPEN_ERROR));
-    m_failed = true;
-    return false;
-  }
-  // A page cut short by the user still ends as a whole page, the last one.
-  if (!CloseThumbnailPage(mainPath, page, pageNumber, true)) return false;
-  if (!walked) {
-    m_reporter.Status(Text(ids::IDS_EXP_STOPPED).arg(written).arg(m_pictures.size()));
-    return false;
-  }
-  return true;
 }
 
 // --- shared files ---

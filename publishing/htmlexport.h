@@ -1,9 +1,10 @@
 // The HTML pages of an album export, in four forms: a one-page list of the pictures' names, one
-// page showing every picture, numbered pages of thumbnail tables with Previous and Next buttons,
-// and the film strip (filmstrip.cpp): a frameset whose left frame scrolls through the thumbnails
-// and whose right frame shows the picture clicked. The pages link to the picture files where they
-// lie, and to the thumbnail files that "Save thumbnails" writes with the same settings. Every text
-// from the album is escaped for where it lands; the pages are written in the charset they declare.
+// page showing every picture, numbered pages of thumbnail tables with Previous and Next buttons
+// (thumbnailpages.cpp, written on every core), and the film strip (filmstrip.cpp): a frameset
+// whose left frame scrolls through the thumbnails and whose right frame shows the picture clicked.
+// The pages link to the picture files where they lie, and to the thumbnail files that "Save
+// thumbnails" writes with the same settings. Every text from the album is escaped for where it
+// lands; the pages are written in the charset they declare.
 #pragma once
 
 #include "publishing/exportjob.h"
@@ -63,9 +64,6 @@ class HtmlExporter : public ExportJob {
   // number in two digits at least and the HTML extension.
   QString NumberedPage(const QString &base, int number) const;
   bool ClosePage(HtmlPageWriter &page);
-  // Thumbnail pages of form 2.
-  bool OpenThumbnailPage(const QString &mainPath, HtmlPageWriter &page, int number);
-  bool CloseThumbnailPage(const QString &mainPath, HtmlPageWriter &page, int number, bool last);
   // Strip pages of the film strip.
   bool OpenFilmStripPage(const QString &stripBase, HtmlPageWriter &page, int number);
   bool CloseFilmStripPage(const QString &stripBase, HtmlPageWriter &page, int number);

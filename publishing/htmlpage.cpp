@@ -53,24 +53,35 @@ bool HtmlPageWriter::Open(const QString &path) {
   m_file.reset();
   m_path = path;
   if (path.isEmpty() || !CreateDirectoryPath(path, true)) return false;
-  auto file = std::make_unique<ReplaceFileWriter>(path);
+  // Made in the export's scope too: a new page is not looked at before it is written.
   ReplaceFileWriter::ScopedExportWrites exportWrites;
+  auto file = std::make_unique<ReplaceFileWriter>(path);
   if (!file->open()) return false;
   m_file = std::move(file);
   return true;
 }
 
-bool HtmlPageWriter::Close(QString *error) {
+bool HtmlPageWriter::WriteOut(QString *error) {
   if (!m_file) return false;
-  std::unique_ptr<ReplaceFileWriter> file = std::move(m_file);
   const QByteArray bytes = Encode(m_text, m_encoding);
   m_text.clear();
-  if (!file->write(bytes.constData(), std::size_t(bytes.size())) || !file->commit()) {
-    if (error) *error = file->errorString();
+  if (!m_file->write(bytes.constData(), std::size_t(bytes.size())) || !m_file->writeOut()) {
+    if (error) *error = m_file->errorString();
+    m_file.reset();
     return false;
   }
   return true;
 }
+
+bool HtmlPageWriter::Commit(QString *error) {
+  if (!m_file) return false;
+  std::unique_ptr<ReplaceFileWriter> file = std::move(m_file);
+  if (file->commit()) return true;
+  if (error) *error = file->errorString();
+  return false;
+}
+
+bool HtmlPageWriter::Close(QString *error) { return WriteOut(error) && Commit(error); }
 
 QString ColorToHtml(COLORREF colour) {
   return QStringLiteral("#%1%2%3")

@@ -41,6 +41,12 @@ class HtmlPageWriter {
   // Writes the page in its encoding, replacing any file at the path only once it is complete (as
   // an export's file: not synced on its own); false (with the reason) when it could not be written.
   bool Close(QString *error = nullptr);
+  // Close in two steps, for a page written ahead of its turn: WriteOut writes the file, Commit
+  // puts it in place. A writer dropped between the two leaves the path as it was.
+  bool WriteOut(QString *error = nullptr);
+  bool Commit(QString *error = nullptr);
+  // The markup given so far (of a writer that was never opened: a part of a page).
+  const QString &Markup() const { return m_text; }
 
   // The bytes a page text becomes in an export encoding.
   static QByteArray Encode(const QString &text, int exportEncoding);

@@ -2,8 +2,14 @@
 #include "publishing/htmltext.h"
 
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 
 QString HtmlText(const QString &text) {
+  // Most texts hold nothing to escape: they are shared, not copied.
+  const auto special = [](QChar c) {
+    return c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"');
+  };
+  if (std::none_of(text.begin(), text.end(), special)) return text;
   QString out;
   out.reserve(text.size() + 16);
   for (QChar c : text) {
@@ -19,6 +25,7 @@ QString HtmlText(const QString &text) {
 }
 
 QString HtmlTextWithLinks(const QString &text) {
+  if (!text.contains(QLatin1Char('<'))) return HtmlText(text);
   // <a href="http(s)://address"> text </a>; the address holds no quote, no angle bracket and no
   // blank, and the text no markup: both are escaped again when the link is written.
   static const QRegularExpression link(

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
-OrderedWork::OrderedWork(int threads) : m_threads(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())) {}
+OrderedWork::OrderedWork(int threads, int ahead)
+    : m_threads(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())),
+      m_ahead(ahead > 0 ? std::max(2, ahead) : std::max(16, 8 * m_threads)) {}
 
 namespace {
 
@@ -94,24 +96,27 @@ int OrderedWork::Run(int count, const std::function<Work(int)> &prepare, const s
   workers.reserve(std::size_t(m_threads - 1));
   for (int t = 0; t < m_threads - 1; ++t) workers.emplace_back(worker);
 
-  // Enough ahead that no worker runs dry between two batches, few enough that what the prepared
-  // items hold (pixels, pictures) stays small.
-  const int ahead = std::max(16, 8 * m_threads);
+  const int ahead = m_ahead;
   int preparedCount = 0, finishedCount = 0;
   // Keeps the prepared items well ahead of the turn.
   auto topUp = [&](int turn) {
     if (preparedCount >= count || preparedCount >= turn + ahead / 2 + 1) return;
     const int upTo = std::min(count, turn + ahead);
-    for (int i = preparedCount; i < upTo; ++i) {
-      // Work is published before its item may be taken: the counter's release covers it.
-      shared.work[std::size_t(i)] = prepare(i);
+    // Handed over a few at a time: the workers start on the first while the rest are prepared.
+    const int step = std::max(16, 2 * m_threads);
+    while (preparedCount < upTo) {
+      const int end = std::min(upTo, preparedCount + step);
+      for (int i = preparedCount; i < end; ++i) {
+        // Work is published before its item may be taken: the counter's release covers it.
+        shared.work[std::size_t(i)] = prepare(i);
+      }
+      preparedCount = end;
+      {
+        std::lock_guard hold(shared.lock);
+        shared.prepared.store(preparedCount, std::memory_order_release);
+      }
+      shared.moreWork.notify_all();
     }
-    preparedCount = upTo;
-    {
-      std::lock_guard hold(shared.lock);
-      shared.prepared.store(preparedCount, std::memory_order_release);
-    }
-    shared.moreWork.notify_all();
   };
   for (int turn = 0; turn < count; ++turn) {
     topUp(turn);
@@ -123,7 +128,10 @@ int OrderedWork::Run(int count, const std::function<Work(int)> &prepare, const s
       }
       // Woken once for a run of items rather than for each: the caller sleeps until a few more
       // than its turn are done (or a moment passed).
-      const int target = std::min(preparedCount - 1, turn + std::max(8, 2 * m_threads));
+      int target = std::min(preparedCount - 1, turn + std::max(8, 2 * m_threads));
+      // The turn lags behind items already done (its worker waits for a core): woken for the turn
+      // itself, rather than again and again for what is done.
+      if (shared.doneFlags[std::size_t(target)].load(std::memory_order_acquire)) target = turn;
       {
         std::unique_lock hold(shared.lock);
         shared.waitingFor.store(target, std::memory_order_release);

@@ -9,8 +9,11 @@
 
 class OrderedWork {
  public:
-  // threads 0: as many as the machine has cores; 1: all on the calling thread.
-  explicit OrderedWork(int threads = 0);
+  // threads 0: as many as the machine has cores; 1: all on the calling thread. ahead: how many
+  // items may be prepared beyond the turn, 0 for a few per thread. Small items want many: the
+  // others go on while the worker of the turn waits for a core on a busy machine, as long as the
+  // items prepared last them; what a prepared item holds sets the bound.
+  explicit OrderedWork(int threads = 0, int ahead = 0);
 
   // The work of one item, run on a worker; empty for an item done in its turn.
   using Work = std::function<void()>;
@@ -25,7 +28,9 @@ class OrderedWork {
           const std::function<void()> &pump = {});
 
   int Threads() const { return m_threads; }
+  int Ahead() const { return m_ahead; }
 
  private:
   int m_threads;
+  int m_ahead;
 };

@@ -1,7 +1,10 @@
 // Thumbnail files of an export.
 #include "publishing/thumbnailexport.h"
 
-#include <QtCore/QHash>
+#include <QtCore/QFile>
+#include <QtCore/QSet>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/albumdoc.h"
@@ -9,6 +12,7 @@
 #include "core/helpers.h"
 #include "core/render.h"
 #include "imaging/codecreport.h"
+#include "platform/dibtypes.h"
 #include "platform/replacefile.h"
 #include "publishing/exportpaths.h"
 #include "publishing/exportsettings.h"
@@ -20,15 +24,20 @@ namespace {
 // How many thumbnails have their pixels made at once before their turn (stored thumbnails are
 // kept compressed until asked for).
 constexpr int kPrepareChunk = 64;
+// What the thumbnails prepared ahead of their turn may hold, and how many they may be at most:
+// thumbnails are small and quick to write, so that many are needed to keep every core busy.
+constexpr std::size_t kAheadBytes = std::size_t(32) << 20;
+constexpr int kMaxAhead = 1024;
 
 struct Item {
   PictureId id = 0;
   QString path;       // empty: no file for it (gone, or its name leads out of the folder)
   int type = 0;
-  bool inTurn = false;  // another picture writes the same file: written in the album's order
+  bool inTurn = false;  // an earlier picture writes the same file: written in the album's order
   bool noFolder = false;  // its folder could not be made: the run stops there
   ThumbnailRef pixels;
   bool ok = false;
+  bool created = false;  // the file did not exist before
   std::vector<ScopedCodecReportCapture::Report> reports;
 };
 
@@ -37,9 +46,18 @@ bool save(Item &item) {
   ReplaceFileWriter::ScopedExportWrites exportWrites;
   QString path = item.path;
   item.ok = item.pixels && SaveDIBToFile(item.pixels.get(), item.type, path, false);
+  item.created = exportWrites.Created() > 0;
   item.pixels = ThumbnailRef();
   item.reports = capture.take();
   return item.ok;
+}
+
+// How many thumbnails may be prepared ahead: as many as kAheadBytes of pixels like the first one's.
+int itemsAhead(const MyPicture *first) {
+  BITMAPINFOHEADER header{};
+  if (!first || !first->thumbnailHeader(&header)) return kMaxAhead;
+  const std::size_t bytes = std::size_t(std::abs(header.biHeight)) * DibRowBytes(header.biWidth, header.biBitCount);
+  return int(std::clamp<std::size_t>(kAheadBytes / std::max<std::size_t>(bytes, 1), 64, kMaxAhead));
 }
 
 }  // namespace
@@ -52,23 +70,17 @@ bool ThumbnailExporter::Run(const QString &folder) {
 
   const int count = int(m_pictures.size());
   std::vector<Item> items(static_cast<std::size_t>(count));
-  QHash<QString, int> uses;
-  for (int i = 0; i < count; ++i) {
-    Item &item = items[std::size_t(i)];
-    item.id = m_pictures[i];
-    MyPicture *p = Picture(item.id);
-    if (!p || !JoinInFolder(base, ThumbnailRelativeName(m_settings, *p), &item.path)) continue;
-    item.type = ThumbnailSaveType(m_settings.saveType, *p);
-    ++uses[item.path];
-  }
-  for (Item &item : items) item.inTurn = !item.path.isEmpty() && uses.value(item.path) > 1;
-
+  for (int i = 0; i < count; ++i) items[std::size_t(i)].id = m_pictures[i];
+  // The files named so far: a picture that names one again writes it in its turn, after the
+  // earlier one.
+  QSet<QString> named;
+  named.reserve(count);
   FolderMaker folders;
 
   m_reporter.BeginProgress(count);
   bool stopped = false, folderFailed = false;
-  OrderedWork workers(m_threads);
-  workers.Run(
+  OrderedWork workers(m_threads, itemsAhead(FirstPicture()));
+  const int finished = workers.Run(
       count,
       [&](int i) -> OrderedWork::Work {
         if (i % kPrepareChunk == 0) {
@@ -79,7 +91,14 @@ bool ThumbnailExporter::Run(const QString &folder) {
         }
         Item &item = items[std::size_t(i)];
         MyPicture *p = Picture(item.id);
-        if (!p || item.path.isEmpty() || item.inTurn) return {};
+        if (!p) return {};
+        item.type = ThumbnailSaveType(m_settings.saveType, *p);
+        if (!JoinInFolder(base, ThumbnailRelativeName(m_settings, *p, item.type), &item.path)) return {};
+        if (named.contains(item.path)) {
+          item.inTurn = true;
+          return {};
+        }
+        named.insert(item.path);
         if (!folders.MakeFor(item.path)) {
           item.noFolder = true;
           return {};
@@ -106,6 +125,10 @@ bool ThumbnailExporter::Run(const QString &folder) {
         stopped = !m_reporter.Step();
         return !stopped;
       });
+  // Files written ahead of a turn that did not come: those that are new go again, so that a stop
+  // leaves the thumbnails it counted (files of those names from before may hold new ones).
+  for (int i = finished + 1; i < count; ++i)
+    if (const Item &item = items[std::size_t(i)]; item.created) QFile::remove(item.path);
   m_reporter.EndProgress();
   if (folderFailed) {
     m_reporter.Status(Text(ids::IDS_EXP_OPEN_ERROR));

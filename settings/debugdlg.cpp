@@ -5,9 +5,6 @@
 #include <QtDBus/QDBusConnection>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
-#include <QtMultimedia/QAudioDevice>
-#include <QtMultimedia/QMediaDevices>
-#include <QtMultimedia/QMediaFormat>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -23,6 +20,8 @@
 #include "resources/ids.h"
 #include "windows/controls/reportlistbox.h"
 #include "windows/ctrlid.h"
+#include "slideshow/media/mediamodule.h"
+#include "slideshow/mediamoduleloader.h"
 
 namespace {
 
@@ -86,10 +85,10 @@ SystemFacts CollectSystemFacts() {
   facts.libraries.append({QStringLiteral("Qt"), QString::fromLatin1(qVersion())});
   facts.libraries += ImagingLibraryVersions();
   facts.sessionBus = QDBusConnection::sessionBus().isConnected();
-  QMediaFormat any;
-  for (const QMediaFormat::FileFormat format : any.supportedFileFormats(QMediaFormat::Decode))
-    facts.mediaFormats.append(QMediaFormat::fileFormatName(format));
-  facts.audioOutputs = int(QMediaDevices::audioOutputs().size());
+  if (MediaModule *media = TheMediaModule()) {
+    facts.mediaFormats = media->DecodedFormats();
+    facts.audioOutputs = media->AudioOutputCount();
+  }
   for (const QFileInfo &device : QDir(QStringLiteral("/dev/input")).entryInfoList({QStringLiteral("js*")},
                                                                                    QDir::System | QDir::Files))
     facts.joysticks.append(device.absoluteFilePath());

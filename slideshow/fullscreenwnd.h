@@ -33,6 +33,7 @@
 #include "core/picturehandle.h"
 #include "imaging/dib.h"
 #include "slideshow/fullscreeninput.h"
+#include "slideshow/fullscreenvideo.h"
 #include "slideshow/playcommand.h"
 #include "slideshow/showdecoder.h"
 #include "windows/commands/cmdui.h"
@@ -66,31 +67,6 @@ class FullScreenHtmlView {
   virtual bool Navigate(const QString &path, const QRect &rect) = 0;
   virtual void SetRect(const QRect &rect) = 0;
   virtual void Refresh() = 0;
-};
-class FullScreenVideoPlayer {
- public:
-  virtual ~FullScreenVideoPlayer() = default;
-  virtual bool Open(const QString &path) = 0;
-  virtual void SetRect(const QRect &rect) = 0;
-  virtual void Play() = 0;
-  virtual void Stop() = 0;
-  virtual void TogglePause() = 0;
-  virtual bool IsPlaying() const = 0;
-  // Moves the play position by milliseconds (negative: back).
-  virtual void Seek(qint64 deltaMs) = 0;
-  // The size of the frame to show now (empty before the first), and its drawing over a rectangle
-  // of what the painter paints on, scaled to it (false before the first frame).
-  virtual QSize FrameSize() const { return {}; }
-  virtual bool DrawFrame(QPainter &painter, const QRect &rect) {
-    Q_UNUSED(painter);
-    Q_UNUSED(rect);
-    return false;
-  }
-  // The video's frame size once known, and the window's calls: a new frame to draw, or the reason
-  // the opened file cannot be played.
-  virtual QSize VideoSize() const { return {}; }
-  virtual void SetFrameSink(std::function<void()> sink) { Q_UNUSED(sink); }
-  virtual void SetFailureSink(std::function<void(const QString &why)> sink) { Q_UNUSED(sink); }
 };
 struct FullScreenMediaFactories {
   std::function<std::unique_ptr<FullScreenHtmlView>(QWidget *owner)> createHtmlView;

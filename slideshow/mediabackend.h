@@ -1,12 +1,15 @@
 // The media back end that play commands play through: one small interface for a sound or a piece
 // of music (open a file, a CD track or bytes in memory; play, pause, resume, stop, seek; volume in
 // hundredths of a decibel; duration and position; end and failure reports). The program plays
-// through QMediaPlayer (qtmediabackend.h); tests install a fake that they drive by hand.
+// through QMediaPlayer in the media module (media/qtmediabackend.h), loaded on first use; tests
+// install a fake that they drive by hand.
 #pragma once
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -86,7 +89,8 @@ class MediaBackend {
   virtual std::int64_t probeDuration(const QString &path) = 0;
 };
 
-// The back end installed for the program, or the QMediaPlayer one when none was installed.
+// The back end installed for the program, or the media module's when none was installed (one
+// whose every open fails, saying why, when the module cannot be loaded).
 MediaBackend &GetMediaBackend();
 // Installs a back end (tests); null returns to the program's own. Returns the one replaced.
 MediaBackend *SetMediaBackend(MediaBackend *backend);
@@ -97,5 +101,12 @@ MediaError CheckMediaFile(const QString &path, QString *text);
 
 // Volume conversions: a level in hundredths of a decibel to the linear factor of an audio output
 // (silence below -10000), and back.
-double MediaVolumeToLinear(int level);
-int ClampMediaVolume(std::int64_t level);
+// Inline: the media module (slideshow/media/) uses them too.
+inline int ClampMediaVolume(std::int64_t level) {
+  return int(std::clamp<std::int64_t>(level, kMediaVolumeSilent, kMediaVolumeFull));
+}
+inline double MediaVolumeToLinear(int level) {
+  if (level <= kMediaVolumeSilent) return 0.0;
+  // Decibels to an amplitude factor.
+  return std::pow(10.0, ClampMediaVolume(level) / 100.0 / 20.0);
+}

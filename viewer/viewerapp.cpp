@@ -13,6 +13,7 @@
 #include "core/docview.h"
 #include "platform/messageservice.h"
 #include "platform/profilestore.h"
+#include "platform/timingmarks.h"
 #include "publishing/package.h"
 #include "resources/ids.h"
 #include "viewer/viewerframe.h"
@@ -233,6 +234,7 @@ bool InitInstance(const QStringList &arguments) {
   theApp.BuildMonitorTable();
   theApp.LoadSettings();
   theApp.LoadVersionString();
+  MarkTiming("settings");
   theApp.WriteLog(QStringLiteral("QuirvelViewer %1 starting; texts from %2")
                       .arg(theApp.m_strVersion, theApp.HasLanguageLibrary() ? theApp.LanguageFilePath() : QStringLiteral("the program")),
                   QStringLiteral("APP"));
@@ -244,10 +246,9 @@ bool InitInstance(const QStringList &arguments) {
   g_albums = MakeTemplate(ids::IDR_VIEWER_ALBUMS);
   g_packages = MakeTemplate(ids::IDR_VIEWER_PACKAGES);
   theApp.m_pAlbumTemplate = g_albums;
-  if (Services().automationServer && !Services().automationServer->Connect())
-    theApp.WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
 
-  // The window with an empty album, its menu in the user's language, the plug-ins.
+  // The window with an empty album, its menu in the user's language (made while the worker that
+  // main started connects to the session bus), the automation server, the plug-ins.
   if (!Services().createMainFrame) return false;
   MainFrameHost *frame = Services().createMainFrame();
   if (!frame) return false;
@@ -255,7 +256,12 @@ bool InitInstance(const QStringList &arguments) {
   if (theApp.HasLanguageLibrary()) frame->LocalizeMenus();
   theApp.LoadCaptions();
   if (!g_albums->OpenDocumentFile(QString())) return false;
+  MarkTiming("main-frame");
+  if (Services().automationServer && !Services().automationServer->Connect())
+    theApp.WriteLog(QStringLiteral("The automation server could not be registered"), QStringLiteral("APP"));
+  MarkTiming("automation-server");
   if (Services().loadXtensions) Services().loadXtensions(theApp.m_plugins);
+  MarkTiming("plug-ins");
   theApp.InstallLoopHooks();
   theApp.m_bInitDone = true;
 
@@ -283,6 +289,7 @@ bool InitInstance(const QStringList &arguments) {
   // The program's own package, unless the command line opened one.
   if (OpenPackageReader().Count() == 0) OpenPackage(true, false, QString());
   if (!g_startHidden) frame->Show(false);
+  MarkTiming("shown");
 
   // The switches, then the folders to add.
   theApp.ProcessOwnSwitches();

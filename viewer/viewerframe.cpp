@@ -11,7 +11,6 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolBar>
 
 #include "core/albumdoc.h"
@@ -105,7 +104,7 @@ void CMainFrame::CreateBars() {
     QIcon icon;
   };
   const Button buttons[] = {{ids::ID_FILE_OPEN, ToolbarIcon(1)},
-                            {ids::ID_APP_EXIT, style()->standardIcon(QStyle::SP_DialogCloseButton)},
+                            {ids::ID_APP_EXIT, CloseIcon()},
                             {0, {}},
                             {ids::ID_FIND, ToolbarIcon(7)},
                             {0, {}},

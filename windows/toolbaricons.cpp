@@ -3,12 +3,18 @@
 #include "windows/toolbaricons.h"
 
 #include <QtGui/QIcon>
+#include <QtGui/QIconEngine>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
+#include <QtCore/QThreadPool>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
 
 #include "resources/resources.h"
 
@@ -295,15 +301,83 @@ QImage Render(int scale, const std::function<void(QPainter &)> &draw) {
   return image;
 }
 
-QIcon IconOf(const std::function<void(QPainter &)> &draw) {
+QIcon IconOf(const std::array<QImage, 2> &scales) {
   QIcon icon;
-  for (int scale : {1, 2}) {
-    QPixmap pixmap = QPixmap::fromImage(Render(scale, draw));
-    pixmap.setDevicePixelRatio(scale);
+  for (int i = 0; i < 2; ++i) {
+    QPixmap pixmap = QPixmap::fromImage(scales[std::size_t(i)]);
+    pixmap.setDevicePixelRatio(i + 1);
     icon.addPixmap(pixmap);
   }
   return icon;
 }
+
+QIcon IconOf(const std::function<void(QPainter &)> &draw) { return IconOf({Render(1, draw), Render(2, draw)}); }
+
+// Pictures are made on any thread; pixmaps (what icons hold) only on the window thread, from them.
+struct PreparedImages {
+  std::vector<std::array<QImage, 2>> toolbar;  // by image number, at 1x and 2x
+  std::vector<QImage> application;             // every size of the program's icon
+};
+
+std::array<QImage, 2> DrawToolbarImage(int image) {
+  const auto draw = [image](QPainter &p) { DrawImage(p, image); };
+  return {Render(1, draw), Render(2, draw)};
+}
+
+std::vector<QImage> ReadApplicationImages() {
+  std::vector<QImage> sizes;
+  for (const EmbeddedFile &file : quirvelApplicationIcons()) {
+    QImage image;
+    if (file.name.endsWith(QLatin1String(".png")) && image.loadFromData(file.data, "PNG")) sizes.push_back(std::move(image));
+  }
+  return sizes;
+}
+
+struct Preparation {
+  std::once_flag started;
+  std::shared_future<PreparedImages> images;
+};
+
+Preparation &ThePreparation() {
+  static Preparation preparation;
+  return preparation;
+}
+
+// The images prepared in the background, once they are there; null when nobody started them.
+const PreparedImages *Prepared() {
+  Preparation &p = ThePreparation();
+  return p.images.valid() ? &p.images.get() : nullptr;
+}
+
+// An icon whose pixmaps are made from prepared images the first time they are asked for, on the
+// window thread: a window given it before then does not wait for the images, only its showing does.
+class PreparedIconEngine : public QIconEngine {
+ public:
+  explicit PreparedIconEngine(std::function<QIcon()> make) : m_shared(std::make_shared<Shared>(Shared{std::move(make), {}})) {}
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, 1.0, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
+  QIconEngine *clone() const override { return new PreparedIconEngine(*this); }
+  QString key() const override { return QStringLiteral("QuirvelPrepared"); }
+
+ private:
+  struct Shared {
+    std::function<QIcon()> make;
+    std::optional<QIcon> icon;
+  };
+  const QIcon &icon() {
+    if (!m_shared->icon) m_shared->icon = m_shared->make();
+    return *m_shared->icon;
+  }
+  std::shared_ptr<Shared> m_shared;  // shared by the copies Qt makes of the icon
+};
 
 }  // namespace
 
@@ -314,7 +388,8 @@ QImage ToolbarImage(int image, int scale) {
 
 QIcon ToolbarIcon(int image) {
   if (image < 0 || image >= kToolbarImageCount) return QIcon();
-  return IconOf([image](QPainter &p) { DrawImage(p, image); });
+  if (const PreparedImages *prepared = Prepared()) return IconOf(prepared->toolbar[std::size_t(image)]);
+  return IconOf(DrawToolbarImage(image));
 }
 
 QIcon ComputedKeywordIcon() {
@@ -332,16 +407,38 @@ QIcon ComputedKeywordIcon() {
   });
 }
 
+QIcon CloseIcon() {
+  // A red cross: the window closes.
+  return IconOf([](QPainter &p) {
+    p.setPen(Pen(kRed.darker(120), 2.4));
+    p.drawLine(QPointF(3.5, 3), QPointF(12.5, 12));
+    p.drawLine(QPointF(12.5, 3), QPointF(3.5, 12));
+  });
+}
+
 QIcon ApplicationIcon() {
   // The icon of the desktop entry, in every size it is rendered in: read once, since the program,
   // its main window and every album window show it.
-  static const QIcon icon = [] {
+  static const QIcon icon(new PreparedIconEngine([] {
     QIcon sizes;
-    for (const EmbeddedFile &file : quirvelApplicationIcons()) {
-      QPixmap pixmap;
-      if (file.name.endsWith(QLatin1String(".png")) && pixmap.loadFromData(file.data, "PNG")) sizes.addPixmap(pixmap);
-    }
+    const PreparedImages *prepared = Prepared();
+    for (const QImage &image : prepared ? prepared->application : ReadApplicationImages())
+      sizes.addPixmap(QPixmap::fromImage(image));
     return sizes;
-  }();
+  }));
   return icon;
+}
+
+void PrepareIconsInBackground() {
+  Preparation &p = ThePreparation();
+  std::call_once(p.started, [&p] {
+    auto task = std::make_shared<std::packaged_task<PreparedImages()>>([] {
+      PreparedImages images;
+      for (int i = 0; i < kToolbarImageCount; ++i) images.toolbar.push_back(DrawToolbarImage(i));
+      images.application = ReadApplicationImages();
+      return images;
+    });
+    p.images = task->get_future().share();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+  });
 }

@@ -17,5 +17,12 @@ QIcon ToolbarIcon(int image);
 QImage ToolbarImage(int image, int scale);
 // The small image that marks a computed keyword on its tab.
 QIcon ComputedKeywordIcon();
+// A cross that closes a window, drawn as the toolbar images are (a style's own close icon is looked
+// up in the desktop's icon theme, which takes longer than the rest of a toolbar).
+QIcon CloseIcon();
 // The program's icon (the desktop entry's), for its windows.
 QIcon ApplicationIcon();
+// Starts drawing the toolbar images and reading the program's icon on a worker thread, so that the
+// start-up, which needs them for its main window, finds them ready instead of making them in turn
+// (the icons above wait for that work when it was started and is not finished yet).
+void PrepareIconsInBackground();

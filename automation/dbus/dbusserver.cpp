@@ -65,7 +65,9 @@ constexpr int kBusyPollMs = 50;
 DBusAutomationServer::DBusAutomationServer(const QString &serviceName, QObject *parent)
     : QDBusVirtualObject(parent),
       m_serviceName(serviceName.isEmpty() ? QString::fromLatin1(dbusauto::kServiceName) : serviceName),
-      m_connection(QDBusConnection::sessionBus()) {
+      // No bus yet: the connection is taken when the server connects, so that making the server
+      // at the program's start does not wait for the bus.
+      m_connection(QString()) {
   m_waitTimer.setInterval(kBusyPollMs);
   connect(&m_waitTimer, &QTimer::timeout, this, &DBusAutomationServer::serveWaiting);
 }

@@ -884,5 +884,3 @@ bool Engine::callRoutine(const QString &name, std::span<const AutoVariant> args,
 }
 
 }  // namespace jscript
-
-std::unique_ptr<ScriptEngine> createJScriptEngine() { return std::make_unique<jscript::Engine>(); }

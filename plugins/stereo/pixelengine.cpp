@@ -156,7 +156,20 @@ void run(const LockedDIB &in, std::uint8_t *outBits, std::size_t outRowBytes, in
   const int startFirst = swap ? g.startRight : g.startLeft, startSecond = swap ? g.startLeft : g.startRight;
   const std::size_t firstOffset = swap ? std::size_t(half) * F::kInBytes : 0;
   const std::size_t secondOffset = swap ? 0 : std::size_t(half) * F::kInBytes;
-  const bool fastDubois = Bits == 24 && form == kFormDubois;
+  // The columns where both pictures have a pixel: the bulk of each row, done in one go for all
+  // rows where the form allows it.
+  int bothFrom = std::max({0, -startFirst, -startSecond});
+  int bothTo = std::min({g.outWidth, half - startFirst, half - startSecond});
+  bool bulkDone = false;
+  if (Bits == 24 && form == kFormDubois && bothTo > bothFrom) {
+    const std::uint8_t *row = in.row(0);
+    const std::ptrdiff_t inStride = g.outHeight > 1 ? in.row(1) - row : 0;
+    bulkDone = DuboisRows24(row + firstOffset + std::size_t(startFirst + bothFrom) * 3,
+                            row + secondOffset + std::size_t(startSecond + bothFrom) * 3, inStride,
+                            outBits + std::size_t(bothFrom) * 3, std::ptrdiff_t(outRowBytes), bothTo - bothFrom,
+                            g.outHeight, DuboisFixedPoint(e.dubois));
+  }
+  if (!bulkDone) bothFrom = bothTo = 0;
 
   for (int y = 0; y < g.outHeight; ++y) {
     const int sourceRow = form == kFormDoubleHeight ? y / 2 : y;
@@ -169,16 +182,6 @@ void run(const LockedDIB &in, std::uint8_t *outBits, std::size_t outRowBytes, in
         F::write(out + std::size_t(half + x) * F::kOutBytes, F::read(second + std::size_t(x) * F::kInBytes, table));
       }
       continue;
-    }
-    // The columns where both pictures have a pixel: the bulk of the row, done in one go where the
-    // form allows it.
-    int bothFrom = std::max({0, -startFirst, -startSecond});
-    int bothTo = std::min({g.outWidth, half - startFirst, half - startSecond});
-    if (fastDubois && bothTo - bothFrom > 0 &&
-        DuboisRow24(first + std::size_t(startFirst + bothFrom) * 3, second + std::size_t(startSecond + bothFrom) * 3,
-                    out + std::size_t(bothFrom) * 3, bothTo - bothFrom, e.dubois)) {
-    } else {
-      bothFrom = bothTo = 0;
     }
     for (int x = 0; x < g.outWidth; ++x) {
       if (x == bothFrom && bothTo > bothFrom) {

@@ -3,6 +3,8 @@
 // every anaglyph form and the interlaced forms, with the anaglyph offset, crop and background.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/dib.h"
@@ -46,12 +48,25 @@ HDIB StereoPixelEngine(HDIB dib, int form, const EngineSettings &engine);
 // clamped to 0..255, then rounded by adding 0.5.
 std::uint8_t DuboisChannel(const double *row, int r1, int g1, int b1, int r2, int g2, int b2);
 
-// The Dubois anaglyph of n pixels of two 24-bit half rows into a 24-bit row, with the widest
-// instructions the processor has; false when none serves (the caller then works pixel by pixel).
-// Exposed for the benchmark, which names what it ran on.
-bool DuboisRow24(const std::uint8_t *first, const std::uint8_t *second, std::uint8_t *out, int n,
-                 const DuboisMatrix &matrix);
-// The instructions DuboisRow24 uses on this processor ("AVX2+FMA", or "none").
+// The Dubois matrix in the fixed point of the fast rows: each weight times 2^shift, rounded to a
+// 16-bit whole number, with the largest shift from 11 to 15 that holds every weight. A shift of 0
+// means no fixed-point form (a weight of 16 or more): such a matrix is worked in double precision.
+struct DuboisFixedMatrix {
+  int shift = 0;
+  std::array<std::int16_t, 18> weights{};
+};
+DuboisFixedMatrix DuboisFixedPoint(const DuboisMatrix &matrix);
+
+// The Dubois anaglyph of `rows` rows of n pixels of two 24-bit half pictures into a 24-bit
+// picture, in that fixed point, with the widest instructions the processor has. Strides are
+// bytes from one row to the next, for the input (both halves share it) and for the output. False
+// when the processor has no such instructions, the matrix no fixed-point form or the rows fewer
+// than 8 pixels: the caller then works pixel by pixel in double precision. A channel differs
+// from DuboisChannel's by 1 at most, and only where the exact sum lies within 765 / 2^shift of a
+// rounding boundary (k + 0.5). Exposed for the benchmark, which names what it ran on.
+bool DuboisRows24(const std::uint8_t *first, const std::uint8_t *second, std::ptrdiff_t inStride, std::uint8_t *out,
+                  std::ptrdiff_t outStride, int n, int rows, const DuboisFixedMatrix &matrix);
+// The instructions DuboisRows24 uses on this processor, or "none".
 const char *DuboisRowInstructions();
 
 }  // namespace duospec

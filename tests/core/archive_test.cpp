@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <unistd.h>
 
 #include "core/archive.h"
 #include "tests/core/albumfixtures.h"
 #include "tests/core/albumwriter_old.h"
+#include "tests/support/testsupport.h"
 
 using namespace album_fixtures;
 
@@ -112,4 +115,103 @@ TEST(Archive, WriterRefusesATextTheReaderWouldRefuse) {
   ar.writeString(QString(int(kMaxArchiveStringChars) + 1, QLatin1Char('x')));
   EXPECT_EQ(ar.error().kind, ArchiveError::TooLarge);
   EXPECT_FALSE(ar.flush());
+}
+
+namespace {
+
+// A file large enough to be read ahead: records of numbers and texts (some longer than the
+// reader's buffer) between gaps the reader passes over, a few of them longer than the blocks on
+// their way, and a block read whole.
+struct LargeArchive {
+  struct Record {
+    std::uint32_t number;
+    QString narrow, wide;
+    std::int64_t gap;
+  };
+  std::vector<Record> records;
+  QByteArray block;
+  QByteArray bytes;
+
+  LargeArchive() {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ArchiveWriter ar(buffer);
+    for (std::uint32_t i = 0; i < 2500; ++i) {
+      Record r{i * 7919u, QString(int(i % 97), QLatin1Char('a' + char(i % 26))), QString(int(i % 13), QChar(0x4E00 + int(i))), 0};
+      if (i % 500 == 250) r.narrow = QString(70000, QLatin1Char('n'));  // longer than the buffer
+      r.gap = i % 400 == 399 ? 9 << 20 : std::int64_t(i * 37 % 9000);
+      records.push_back(r);
+      ar.writeU32(r.number);
+      // Narrow as the old files have them.
+      QByteArray narrow;
+      PutNarrow(narrow, r.narrow.toLatin1());
+      ar.writeBytes(narrow.constData(), narrow.size());
+      ar.writeString(r.wide);
+      ar.writeBytes(QByteArray(qsizetype(r.gap), char(i)).constData(), r.gap);
+    }
+    for (int i = 0; i < 300000; ++i) block.append(char(i * 31));
+    ar.writeBytes(block.constData(), block.size());
+    ar.writeU32(0xC0FFEEu);
+    EXPECT_TRUE(ar.flush());
+  }
+};
+
+}  // namespace
+
+TEST(Archive, ALargeFileReadAheadReadsBackAsWritten) {
+  const LargeArchive archive;
+  testing_support::TempDir dir;
+  const QString path = dir.file(QStringLiteral("large.bin"));
+  ASSERT_TRUE(dir.write(QStringLiteral("large.bin"), archive.bytes));
+  ASSERT_GT(archive.bytes.size(), 32 << 20);
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ArchiveReader ar(file, file.size());
+  for (const LargeArchive::Record &r : archive.records) {
+    ASSERT_EQ(ar.readU32(), r.number);
+    ASSERT_EQ(ar.readString(), r.narrow) << r.number;
+    ASSERT_EQ(ar.readString(), r.wide) << r.number;
+    const std::int64_t before = ar.position();
+    ASSERT_TRUE(ar.skip(r.gap));
+    ASSERT_EQ(ar.position(), before + r.gap);
+  }
+  QByteArray block(archive.block.size(), '\0');
+  ASSERT_TRUE(ar.readBytes(block.data(), block.size()));
+  EXPECT_EQ(block, archive.block);
+  EXPECT_EQ(ar.readU32(), 0xC0FFEEu);
+  EXPECT_TRUE(ar.ok());
+  EXPECT_EQ(ar.remaining(), 0);
+  EXPECT_EQ(ar.readU8(), 0);
+  EXPECT_EQ(ar.error().kind, ArchiveError::Corrupt);
+
+  // Back to the start, as the reader of files without a header does.
+  ArchiveReader again(file, file.size());
+  ASSERT_EQ(again.readU32(), archive.records[0].number);
+  ASSERT_TRUE(again.skip(20 << 20));
+  ASSERT_TRUE(again.seek(0));
+  EXPECT_EQ(again.readU32(), archive.records[0].number);
+  EXPECT_EQ(again.readString(), archive.records[0].narrow);
+}
+
+TEST(Archive, AFileCutWhileItIsReadAheadFailsAsUnreadable) {
+  const LargeArchive archive;
+  testing_support::TempDir dir;
+  const QString path = dir.file(QStringLiteral("cut.bin"));
+  ASSERT_TRUE(dir.write(QStringLiteral("cut.bin"), archive.bytes));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  ArchiveReader ar(file, file.size());
+  ASSERT_EQ(ar.readU32(), archive.records[0].number);
+  // Another program cuts the file to a third.
+  ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), archive.bytes.size() / 3), 0);
+  for (const LargeArchive::Record &r : archive.records) {
+    ar.readString();
+    ar.readString();
+    ar.skip(r.gap);
+    ar.readU32();
+  }
+  EXPECT_FALSE(ar.ok());
+  EXPECT_EQ(ar.error().kind, ArchiveError::IO);
+  EXPECT_FALSE(ar.error().text.isEmpty());
 }

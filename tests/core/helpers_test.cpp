@@ -36,6 +36,11 @@ TEST(Helpers, MakeRelativeURL) {
     EXPECT_EQ(result, QString::fromUtf8(c.url)) << c.path << " in " << c.base;
     EXPECT_EQ(&result, &path);
     EXPECT_EQ(AbsoluteLinkCount(), c.absolute) << c.path;
+    // The form for worker threads gives the same link and counts nothing.
+    bool absolute = c.absolute == 0;
+    EXPECT_EQ(RelativeURL(QString::fromUtf8(c.path), QString::fromUtf8(c.base), c.escape, &absolute), result);
+    EXPECT_EQ(absolute, c.absolute == 1) << c.path;
+    EXPECT_EQ(AbsoluteLinkCount(), c.absolute) << c.path;
   }
 }
 

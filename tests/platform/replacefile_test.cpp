@@ -1,11 +1,13 @@
 // The temporary files of the safe writer: those that no live writer holds (their saver was killed)
 // go at the next save of the same file; those of a save still running and every file of another
 // naming stay. A large file, handed to the disk while it is written, ends as written or not at all.
-// An export's new file goes straight under its name, and a failed one leaves nothing.
+// An export's new file goes straight under its name, and a failed one leaves nothing. A file written
+// out ahead of its turn is in place only once committed.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <optional>
 #include <sys/stat.h>
 
 #include "platform/replacefile.h"
@@ -154,4 +156,38 @@ TEST(ReplaceFile, AnExportsNewFileIsWrittenUnderItsNameAndAnOldOneReplacedWhole)
       EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
   }
   EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("link.jpg"))).isSymLink());
+}
+
+TEST(ReplaceFile, AFileWrittenOutAheadOfItsTurnIsInPlaceOnlyOnceCommitted) {
+  struct Case {
+    bool exportWrite, exists, commit;
+    const char *left;  // what the target holds in the end; null: nothing
+    int created;       // new files the export scope counts
+  };
+  const Case cases[] = {
+      {false, false, true, "new", 0}, {false, false, false, nullptr, 0}, {false, true, true, "new", 0},
+      {false, true, false, "old", 0}, {true, false, true, "new", 1},     {true, false, false, nullptr, 0},
+      {true, true, true, "new", 0},   {true, true, false, "old", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "export " << c.exportWrite << " exists " << c.exists << " commit " << c.commit);
+    testing_support::TempDir dir;
+    if (c.exists) ASSERT_TRUE(dir.write(QStringLiteral("page.html"), "old"));
+    std::optional<ReplaceFileWriter::ScopedExportWrites> exportWrites;
+    if (c.exportWrite) exportWrites.emplace();
+    {
+      ReplaceFileWriter writer(dir.file(QStringLiteral("page.html")));
+      ASSERT_TRUE(writer.open());
+      ASSERT_TRUE(writer.write("new", 3));
+      ASSERT_TRUE(writer.writeOut());
+      // Written out, an older file still stands.
+      if (c.exists) EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray("old"));
+      if (c.commit) EXPECT_TRUE(writer.commit());
+      // Dropped otherwise.
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              c.left ? QStringList{QStringLiteral("page.html")} : QStringList());
+    if (c.left) EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray(c.left));
+    if (exportWrites) EXPECT_EQ(exportWrites->Created(), c.created);
+  }
 }

@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <functional>
 #include <memory>
 
 #include "core/albumdoc.h"
@@ -27,7 +28,11 @@ class RecordingReporter : public ExportReporter {
     totals << total;
     steps = 0;
   }
-  bool Step() override { return ++steps != stopAt; }
+  bool Step() override {
+    ++steps;
+    if (onStep) onStep(steps);
+    return steps != stopAt;
+  }
   void EndProgress() override { ++ends; }
   QString Last() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 
@@ -35,6 +40,7 @@ class RecordingReporter : public ExportReporter {
   QList<int> totals;
   int steps = 0;
   int stopAt = 0;  // the step that answers "stop" (1 = the first); 0 never
+  std::function<void(int step)> onStep;
   int ends = 0;
 };
 

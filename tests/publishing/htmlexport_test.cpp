@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
@@ -25,9 +26,10 @@ class HtmlPagesTest : public ExportFixture {
     ExportFixture::SetUp();
     tidyPages = true;
   }
-  bool Run(int form) {
+  bool Run(int form, int threads = 0) {
     settings.htmlType = form;
     HtmlExporter writer(settings, *album, nullptr, reporter);
+    writer.SetThreads(threads);
     const bool done = writer.Run();
     localLinks = writer.LocalLinks();
     return done;
@@ -233,16 +235,67 @@ TEST_F(HtmlPagesTest, NothingIsWrittenWithoutFolderPicturesOrAGrid) {
   EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("../Rome.html"))));
 }
 
+TEST_F(HtmlPagesTest, ThumbnailPagesWrittenOnEveryCoreAreThoseOfOneThread) {
+  AddPictures(30);
+  album->Order().pictures[7]->sComment = QStringLiteral("a <b>bold</b> & \"quoted\" one");
+  settings.texts[PageText::Info] = QStringLiteral("%1C");
+  settings.columns = 3;
+  settings.rows = 2;
+  ASSERT_TRUE(Run(HtmlForm::ThumbnailPages, 1));
+  QMap<QString, QString> one;
+  for (const QString &page : Pages()) one[page] = Page(page);
+  EXPECT_EQ(one.size(), 5);
+  QDir(out.path()).removeRecursively();
+  ASSERT_TRUE(Run(HtmlForm::ThumbnailPages, 4));
+  QMap<QString, QString> every;
+  for (const QString &page : Pages()) every[page] = Page(page);
+  EXPECT_EQ(every, one);
+}
+
 TEST_F(HtmlPagesTest, AUserStopEndsThePageItWasOn) {
-  AddPictures(9);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    album = std::make_unique<CQuirvelDoc>();
+    album->SetTitle(QStringLiteral("Rome.alb"));
+    AddPictures(40);
+    QDir(out.path()).removeRecursively();
+    // A page of an earlier export after the stop stays as it was.
+    QDir().mkpath(out.path());
+    QFile old(out.file(QStringLiteral("Rome06.html")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    settings.columns = 2;
+    settings.rows = 1;
+    reporter.statuses.clear();
+    reporter.stopAt = 4;
+    EXPECT_FALSE(Run(HtmlForm::ThumbnailPages, threads));
+    EXPECT_EQ(reporter.Last(), theApp.LoadString(ids::IDS_EXP_STOPPED).arg(3).arg(40));
+    EXPECT_EQ(Pages(), (QStringList{QStringLiteral("Rome.html"), QStringLiteral("Rome02.html"), QStringLiteral("Rome06.html")}));
+    EXPECT_EQ(Page(QStringLiteral("Rome06.html")), QStringLiteral("old"));
+    const QString cut = Page(QStringLiteral("Rome02.html"));
+    EXPECT_TRUE(cut.endsWith(QLatin1String("</BODY></HTML>\r\n")));
+    EXPECT_FALSE(cut.contains(QLatin1String("&nbsp;Next&nbsp;")));
+    EXPECT_EQ(cut.count(QLatin1String("<TD ALIGN=center")), 1);
+  }
+  QFile::remove(out.file(QStringLiteral("Rome06.html")));  // not a page for tidy
+}
+
+TEST_F(HtmlPagesTest, APageThatCannotBeWrittenEndsTheExportAfterThePagesBeforeIt) {
+  AddPictures(20);
   settings.columns = 2;
-  settings.rows = 1;
-  reporter.stopAt = 4;
-  EXPECT_FALSE(Run(HtmlForm::ThumbnailPages));
-  EXPECT_EQ(reporter.Last(), theApp.LoadString(ids::IDS_EXP_STOPPED).arg(3).arg(9));
-  EXPECT_EQ(Pages(), (QStringList{QStringLiteral("Rome.html"), QStringLiteral("Rome02.html")}));
-  EXPECT_TRUE(Page(QStringLiteral("Rome02.html")).endsWith(QLatin1String("</BODY></HTML>\r\n")));
-  EXPECT_FALSE(Page(QStringLiteral("Rome02.html")).contains(QLatin1String("&nbsp;Next&nbsp;")));
+  settings.rows = 2;
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    QDir(out.path()).removeRecursively();
+    // A folder where the third page goes.
+    ASSERT_TRUE(QDir().mkpath(out.file(QStringLiteral("Rome03.html"))));
+    reporter.statuses.clear();
+    EXPECT_FALSE(Run(HtmlForm::ThumbnailPages, threads));
+    EXPECT_TRUE(reporter.Last().startsWith(theApp.LoadString(ids::IDS_EXP_OPEN_ERROR))) << reporter.Last().toStdString();
+    EXPECT_EQ(Pages(), (QStringList{QStringLiteral("Rome.html"), QStringLiteral("Rome02.html")}));
+    EXPECT_TRUE(Page(QStringLiteral("Rome02.html")).contains(QLatin1String("&nbsp;Next&nbsp;")));
+  }
+  QDir(out.path()).removeRecursively();
 }
 
 TEST_F(HtmlPagesTest, EveryPageOfEveryFormPassesTidy) {

@@ -1,8 +1,10 @@
 // Thumbnail files: their names (folder level, affix before or after, the JPEG/GIF and JPEG/PNG
 // choice by colours), what they hold, the album's order where two share a name, names that would
-// leave the folder, a folder that cannot be made, and a stop.
+// leave the folder, a folder that cannot be made, and what a stop leaves.
 #include <QtCore/QDir>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 
 #include "core/app.h"
@@ -137,15 +139,31 @@ TEST_F(ThumbnailFilesTest, AFolderThatCannotBeMadeStopsTheRun) {
   EXPECT_FALSE(QFileInfo::exists(out.file(sub + QStringLiteral("/third_th.jpg"))));
 }
 
-TEST_F(ThumbnailFilesTest, AStopLeavesWhatWasWritten) {
-  AddPictures(10);
+TEST_F(ThumbnailFilesTest, AStopLeavesTheThumbnailsItCounted) {
+  const QList<MyPicture *> pics = AddPictures(40);
+  // A thumbnail of a later picture from an earlier export stays (the workers may have written it
+  // anew before the stop).
+  const QString earlier = ThumbnailRelativeName(settings, *pics[30]);
+  QFile old(out.file(earlier));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+  old.close();
   reporter.stopAt = 3;
-  EXPECT_FALSE(Run(2));
+  // The user stops once the workers have written the last one.
+  const QString last = out.file(ThumbnailRelativeName(settings, *pics.last()));
+  reporter.onStep = [&](int step) {
+    QDeadlineTimer deadline(10000);
+    while (step == 1 && !QFileInfo::exists(last) && !deadline.hasExpired()) QThread::msleep(1);
+  };
+  EXPECT_FALSE(Run(4));
   EXPECT_EQ(written, 3);
   EXPECT_EQ(reporter.ends, 1);
-  EXPECT_EQ(reporter.totals, QList<int>{10});
-  // Nothing half written is left beside the files.
-  for (const QString &file : FilesBelow(out.path())) EXPECT_FALSE(file.contains(QLatin1String(".tmp"))) << file.toStdString();
+  EXPECT_EQ(reporter.totals, QList<int>{40});
+  // The workers write ahead of the turns: what they wrote for pictures after the stop is gone
+  // again, and nothing half written is left beside the files.
+  QStringList left{earlier};
+  for (int i = 0; i < 3; ++i) left << ThumbnailRelativeName(settings, *pics[i]);
+  left.sort();
+  EXPECT_EQ(FilesBelow(out.path()), left);
   // Without a folder nothing is done.
   settings.outputFolder.clear();
   reporter.statuses.clear();

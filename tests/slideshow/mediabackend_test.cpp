@@ -14,7 +14,10 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "slideshow/mediabackend.h"
-#include "slideshow/qtmediabackend.h"
+#include "slideshow/media/mediahost.h"
+#include "slideshow/media/qtmediabackend.h"
+#include "slideshow/media/mediamodule.h"
+#include "slideshow/mediamoduleloader.h"
 #include "tests/core/fakes.h"
 #include "tests/slideshow/playcommandfakes.h"
 #include "tests/support/testsupport.h"
@@ -57,6 +60,8 @@ TEST(QtMediaBackend, OpensRegularFilesOnly) {
       {fifo, MediaError::NotAFile},  // and without waiting for a writer
       {QString(), MediaError::NotFound},
   };
+  // The back end made here directly, not through the program's media module.
+  SetMediaHost(ProgramMediaHost());
   QtMediaBackend backend;
   for (const auto &c : cases) {
     QString text;
@@ -93,8 +98,13 @@ TEST(QtMediaBackend, AWaveFilePlaysToItsEndMessage) {
   TempDir dir;
   ASSERT_TRUE(dir.write(QStringLiteral("tone.wav"), toneWave(300)));
   ASSERT_TRUE(MediaStackReads(dir.file(QStringLiteral("tone.wav"))));
-  QtMediaBackend backend;
-  MediaBackend *previous = SetMediaBackend(&backend);
+  // The program's own path: the media module loaded from beside the program, with nothing
+  // installed in its place.
+  MediaBackend *previous = SetMediaBackend(nullptr);
+  QString why;
+  ASSERT_NE(TheMediaModule(&why), nullptr) << why.toStdString();
+  MediaBackend &backend = GetMediaBackend();
+  EXPECT_EQ(&backend, &TheMediaModule()->Backend());
   const int savedDebug = theApp.settings().nDebug;
   fakes::ScopedWorkingDir cwd(dir.path());
   theApp.settings().nDebug = 1;

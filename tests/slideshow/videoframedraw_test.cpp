@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "slideshow/videoframedraw.h"
+#include "slideshow/media/videoframedraw.h"
 
 namespace {
 

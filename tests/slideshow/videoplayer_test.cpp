@@ -29,7 +29,10 @@
 #include "resources/ids/media_ids.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/slideshowmedia.h"
-#include "slideshow/videoplayer.h"
+#include "slideshow/media/mediahost.h"
+#include "slideshow/media/videoplayer.h"
+#include "slideshow/mediamoduleloader.h"
+#include "slideshow/slideshowmedia.h"
 #include "tests/slideshow/videoclips.h"
 #include "tests/slideshow/mediashowfixture.h"
 #include "tests/support/testsupport.h"
@@ -49,6 +52,8 @@ class Video : public media_show::MediaShowFixture {
   void SetUp() override {
     QUIRVEL_REQUIRE_TOOL(video_clips::CanMakeClips(), "gst-launch-1.0 (gstreamer1.0-tools)");
     MediaShowFixture::SetUp();
+    // The players made here directly, not through the program's media module.
+    SetMediaHost(ProgramMediaHost());
   }
   // A clip of frames at 10 a second.
   QString Clip(const QString &name, int frames = 15) {

@@ -4,15 +4,20 @@
 #include <cstdio>
 
 #include "app/automationhooks.h"
+#include "app/commonhooks.h"
 #include "platform/closesignals.h"
 #include "automation/pluginhost/hostexports.h"
 #include "core/app.h"
+#include "platform/timingmarks.h"
 #include "viewer/viewerapp.h"
 #include "viewer/viewerhooks.h"
 #include "windows/toolbaricons.h"
 
 int main(int argc, char **argv) {
+  MarkTiming("main");
   QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
+  MarkTiming("toolkit");
+  PrepareStartInBackground();
   QGuiApplication::setDesktopFileName(QStringLiteral("quirvel"));
   QApplication::setWindowIcon(ApplicationIcon());
   app.setQuitOnLastWindowClosed(false);
@@ -22,6 +27,7 @@ int main(int argc, char **argv) {
   if (!HostExports(&exportCount) || exportCount == 0) return 1;
 
   InstallViewerHooks();
+  MarkTiming("hooks");
   if (!InstallCloseSignalHandlers([] { theApp.OnCloseRequest(); }))
     std::fprintf(stderr, "QuirvelViewer: cannot watch for close requests; SIGTERM ends the program at once\n");
 
@@ -30,6 +36,8 @@ int main(int argc, char **argv) {
     RemoveAutomationServer();
     return 1;
   }
+  MarkTiming("started");
+  if (g_pMainFrame) MarkTimingWhenIdleAfterPaint(g_pMainFrame->GetWindow(), "main-window-idle");
   app.exec();
   const int code = viewer::ExitInstance();
   RemoveAutomationServer();

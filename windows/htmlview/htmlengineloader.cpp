@@ -3,9 +3,7 @@
 #include "windows/htmlview/htmlengineloader.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtGui/QOpenGLContext>
 #include <unistd.h>
 
@@ -19,9 +17,6 @@
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
-#ifndef QUIRVEL_WEBENGINE_RELDIR
-#define QUIRVEL_WEBENGINE_RELDIR "../lib/quirvel"
-#endif
 
 namespace {
 
@@ -43,19 +38,6 @@ QString ReadSmallFile(const QString &path) {
   return QString::fromLatin1(file.read(64)).trimmed();
 }
 
-QString ModulePath(QString *error) {
-  const QString program = QCoreApplication::applicationDirPath();
-  const QStringList candidates = {
-      QDir(program).filePath(QString::fromLatin1(htmlengine::kModuleFileName)),
-      QDir::cleanPath(program + QLatin1Char('/') + QStringLiteral(QUIRVEL_WEBENGINE_RELDIR) + QLatin1Char('/') +
-                      QString::fromLatin1(htmlengine::kModuleFileName)),
-  };
-  for (const QString &path : candidates)
-    if (QFileInfo(path).isFile()) return path;
-  *error = QStringLiteral("%1 is in none of: %2").arg(QString::fromLatin1(htmlengine::kModuleFileName),
-                                                       candidates.join(QStringLiteral(", ")));
-  return QString();
-}
 
 // The engine draws through a graphics context shared with the toolkit's, which a program that
 // links the engine makes at its start. Made here instead, when the first page is shown; where the
@@ -73,20 +55,13 @@ HtmlEngine *LoadModule(QString *error) {
     return nullptr;
   }
   QString why;
-  const QString path = ModulePath(&why);
-  // Never closed: the engine keeps threads and processes that outlive any unloading.
-  static DynamicLibrary *module = new DynamicLibrary;
   HtmlEngine *engine = nullptr;
-  if (!path.isEmpty()) ShareGraphicsContext();
-  if (!path.isEmpty() && module->open(path)) {
-    const auto entry = module->resolve<HtmlEngineEntry>(htmlengine::kEntryPoint);
-    if (!entry)
-      why = QStringLiteral("%1 has no %2").arg(path, QString::fromLatin1(htmlengine::kEntryPoint));
-    else if (!(engine = entry(htmlengine::kInterfaceVersion)))
-      why = QStringLiteral("%1 belongs to another build of the program").arg(path);
-  } else if (!path.isEmpty()) {
-    why = module->errorString();
-  }
+  // The graphics context first: the engine takes it when it loads.
+  if (!ProgramModulePath(QString::fromLatin1(htmlengine::kModuleFileName), &why).isEmpty()) ShareGraphicsContext();
+  const auto entry =
+      ProgramModuleFunction<HtmlEngineEntry>(QString::fromLatin1(htmlengine::kModuleFileName), htmlengine::kEntryPoint, &why);
+  if (entry && !(engine = entry(htmlengine::kInterfaceVersion)))
+    why = QStringLiteral("%1 belongs to another build of the program").arg(QString::fromLatin1(htmlengine::kModuleFileName));
   if (!engine) *error = theApp.LoadString(ids::IDS_HTML_ENGINE_MISSING).arg(why);
   return engine;
 }

@@ -1,9 +1,14 @@
 // The pixel engine: every form on a small pair against values worked out by hand from the forms'
-// definitions, at each input depth; the offset with and without crop; the exact Dubois sums of
-// the wide instructions; and the colour matrix of the half-colour forms.
+// definitions, at each input depth; the offset with and without crop; the Dubois anaglyph's fast
+// fixed-point rows against the double-precision definition; and the colour matrix of the
+// half-colour forms.
 #include <gtest/gtest.h>
 
 #include <QtCore/QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
 #include "plugins/stereo/colormatrix.h"
 #include "plugins/stereo/pixelengine.h"
@@ -161,30 +166,202 @@ TEST(StereoPixelEngine, PicturesItCannotReadGiveNoResult) {
   EXPECT_EQ(engine.run(pair.get(), 99), nullptr) << "an unknown form";
 }
 
-// The wide instructions' sums decide every pixel as the double-precision definition does, also
-// where a sum lies exactly on a rounding boundary (a weight of 0.5 makes every odd value one).
-TEST(StereoPixelEngine, WideDuboisRowsEqualThePixelByPixelDefinition) {
-  QRandomGenerator rng(12);
-  const int n = 203;
-  std::vector<std::uint8_t> first(std::size_t(n) * 3), second(std::size_t(n) * 3), out(std::size_t(n) * 3);
-  for (auto *v : {&first, &second})
-    for (auto &b : *v) b = std::uint8_t(rng.bounded(256));
-  DuboisMatrix boundaries{};
-  boundaries[0] = 0.5;
-  boundaries[7] = 0.5;
-  boundaries[14] = 0.5;
-  DuboisMatrix odd = BuiltInDuboisMatrix();
-  odd[4] = 1.5;
-  for (const DuboisMatrix &m : {BuiltInDuboisMatrix(), boundaries, odd}) {
-    if (!DuboisRow24(first.data(), second.data(), out.data(), n, m)) GTEST_SKIP() << "no wide instructions here";
-    for (int x = 0; x < n; ++x) {
-      const std::uint8_t *a = &first[std::size_t(x) * 3], *b = &second[std::size_t(x) * 3];
+// --- The Dubois anaglyph's fixed-point rows ---
+
+TEST(DuboisFixedPoint, TakesTheFinestScaleThatHoldsEveryWeight) {
+  struct Case {
+    const char *name;
+    double largest;  // the weight put in place of the built-in 1.234
+    int shift;
+  } cases[] = {
+      {"the built-in matrix", 1.234, 14},
+      {"weights under 1", 0.999, 15},
+      {"a weight of 15.9", 15.9, 11},
+      {"a weight of -15.9", -15.9, 11},
+      {"a weight of 16: no fixed point", 16.0, 0},
+      {"not a number: no fixed point", std::nan(""), 0},
+      {"infinite: no fixed point", HUGE_VAL, 0},
+  };
+  for (const Case &c : cases) {
+    DuboisMatrix m = BuiltInDuboisMatrix();
+    m[17] = c.largest;
+    const DuboisFixedMatrix f = DuboisFixedPoint(m);
+    EXPECT_EQ(f.shift, c.shift) << c.name;
+    if (f.shift == 0) continue;
+    for (std::size_t i = 0; i < m.size(); ++i)
+      EXPECT_LE(std::fabs(f.weights[i] - m[i] * std::ldexp(1.0, f.shift)), 0.5) << c.name << ", weight " << i;
+  }
+}
+
+bool WideRows() { return std::strcmp(DuboisRowInstructions(), "none") != 0; }
+
+// Rows of pixels for both halves, blue, green, red bytes.
+struct DuboisRows {
+  int n = 0, rows = 0;
+  std::vector<std::uint8_t> first, second;
+  DuboisRows(int width, int height) : n(width), rows(height), first(std::size_t(width) * height * 3), second(first.size()) {}
+  std::uint8_t *pixel(std::vector<std::uint8_t> &half, int x, int y) { return &half[(std::size_t(y) * n + x) * 3]; }
+};
+
+// The fast rows of `in` against the double-precision definition, channel by channel: at most 1
+// apart, and equal wherever the exact sum lies further than the fixed point's worst-case error
+// (765 / 2^shift) from a rounding boundary; with `exact` (weights that the fixed point holds
+// exactly) equal everywhere.
+void CheckDuboisRows(DuboisRows &in, const DuboisMatrix &m, bool exact = false) {
+  const DuboisFixedMatrix f = DuboisFixedPoint(m);
+  std::vector<std::uint8_t> out(in.first.size(), 0xEE);
+  const std::ptrdiff_t stride = std::ptrdiff_t(in.n) * 3;
+  if (!DuboisRows24(in.first.data(), in.second.data(), stride, out.data(), stride, in.n, in.rows, f)) {
+    ADD_FAILURE() << "the rows were left to double precision";
+    return;
+  }
+  const double bound = 765.0 / std::ldexp(1.0, f.shift) + 1e-9;
+  for (int y = 0; y < in.rows; ++y) {
+    for (int x = 0; x < in.n; ++x) {
+      const std::uint8_t *a = in.pixel(in.first, x, y), *b = in.pixel(in.second, x, y);
+      const int inputs[6] = {a[2], a[1], a[0], b[2], b[1], b[0]};
       for (int c = 0; c < 3; ++c) {
-        const std::uint8_t expected = DuboisChannel(&m[std::size_t(c) * 6], a[2], a[1], a[0], b[2], b[1], b[0]);
-        ASSERT_EQ(out[std::size_t(x) * 3 + std::size_t(2 - c)], expected) << "pixel " << x << " channel " << c;
+        const double *row = &m[std::size_t(c) * 6];
+        double sum = 0;
+        for (int i = 0; i < 6; ++i) sum += row[i] * inputs[i];
+        const int expected = DuboisChannel(row, inputs[0], inputs[1], inputs[2], inputs[3], inputs[4], inputs[5]);
+        const int got = out[(std::size_t(y) * in.n + x) * 3 + std::size_t(2 - c)];
+        if (got == expected) continue;
+        const double fromBoundary = std::fabs(sum - (std::floor(sum) + 0.5));
+        if (std::abs(got - expected) > 1 || fromBoundary > bound || exact) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << got << " for " << expected << " (exact sum "
+                        << sum << ", " << fromBoundary << " from a rounding boundary; the fixed point's bound " << bound << ")";
+          return;
+        }
       }
     }
   }
+}
+
+// The matrices the fast rows are checked with: the built-in one, one that puts every odd value
+// of a channel on a rounding boundary (held exactly by the fixed point), ones with larger weights
+// (a coarser scale), and random ones.
+std::vector<std::pair<DuboisMatrix, bool>> DuboisTestMatrices() {
+  std::vector<std::pair<DuboisMatrix, bool>> matrices;
+  matrices.push_back({BuiltInDuboisMatrix(), false});
+  DuboisMatrix boundaries{};
+  boundaries[0] = boundaries[7] = boundaries[14] = 0.5;
+  boundaries[3] = boundaries[10] = -1.25;
+  boundaries[5] = -1.0 / 16384;  // the finest step, which puts sums just below a boundary
+  matrices.push_back({boundaries, true});
+  DuboisMatrix large = BuiltInDuboisMatrix();
+  large[4] = 7.3;
+  large[15] = -11.1;
+  matrices.push_back({large, false});
+  // The largest weights the fixed point takes: sums far outside 0..255 either way.
+  DuboisMatrix extreme;
+  for (std::size_t i = 0; i < extreme.size(); ++i) extreme[i] = i < 6 ? 15.9 : i < 12 ? -15.9 : (i % 2 ? 15.9 : -15.9);
+  matrices.push_back({extreme, false});
+  QRandomGenerator rng(27);
+  for (int k = 0; k < 4; ++k) {
+    DuboisMatrix random;
+    for (double &w : random) w = rng.generateDouble() * 3.0 - 1.5;
+    matrices.push_back({random, false});
+  }
+  return matrices;
+}
+
+TEST(DuboisRows, EveryValueOfEachChannelInTurnKeepsToTheBound) {
+  // One row per input channel and background: the channel runs through 0..255 while the other
+  // five stay at the background's values.
+  QRandomGenerator rng(5);
+  std::vector<std::array<std::uint8_t, 6>> backgrounds = {{0, 0, 0, 0, 0, 0}, {255, 255, 255, 255, 255, 255}};
+  for (int k = 0; k < 6; ++k) {
+    std::array<std::uint8_t, 6> b;
+    for (auto &v : b) v = std::uint8_t(rng.bounded(256));
+    backgrounds.push_back(b);
+  }
+  DuboisRows in(256, 6 * int(backgrounds.size()));
+  for (int channel = 0; channel < 6; ++channel) {
+    for (std::size_t k = 0; k < backgrounds.size(); ++k) {
+      const int y = channel * int(backgrounds.size()) + int(k);
+      for (int x = 0; x < in.n; ++x) {
+        std::array<std::uint8_t, 6> v = backgrounds[k];
+        v[std::size_t(channel)] = std::uint8_t(x);
+        // Inputs in the order R1 G1 B1 R2 G2 B2; pixels are stored blue, green, red.
+        std::uint8_t *a = in.pixel(in.first, x, y), *b = in.pixel(in.second, x, y);
+        a[2] = v[0], a[1] = v[1], a[0] = v[2], b[2] = v[3], b[1] = v[4], b[0] = v[5];
+      }
+    }
+  }
+  if (!WideRows()) GTEST_SKIP() << "no wide instructions here";
+  for (const auto &[m, exact] : DuboisTestMatrices()) CheckDuboisRows(in, m, exact);
+}
+
+TEST(DuboisRows, RandomPairsKeepToTheBoundAtEveryRowLength) {
+  if (!WideRows()) GTEST_SKIP() << "no wide instructions here";
+  QRandomGenerator rng(12);
+  // Lengths around the step of eight and the last steps of a row.
+  for (int n : {8, 9, 10, 15, 16, 17, 18, 19, 25, 33, 34, 35, 203, 4099}) {
+    DuboisRows in(n, 7);
+    for (auto *v : {&in.first, &in.second})
+      for (auto &b : *v) b = std::uint8_t(rng.bounded(256));
+    for (const auto &[m, exact] : DuboisTestMatrices()) CheckDuboisRows(in, m, exact);
+  }
+}
+
+TEST(DuboisRows, RowsTheFixedPointCannotServeAreLeftToDoublePrecision) {
+  std::uint8_t pixels[3 * 16] = {}, out[3 * 16] = {};
+  DuboisMatrix huge = BuiltInDuboisMatrix();
+  huge[0] = 40;
+  EXPECT_FALSE(DuboisRows24(pixels, pixels, 0, out, 0, 16, 1, DuboisFixedPoint(huge)));
+  EXPECT_FALSE(DuboisRows24(pixels, pixels, 0, out, 0, 7, 1, DuboisFixedPoint(BuiltInDuboisMatrix()))) << "a row of 7";
+}
+
+// The engine hands the columns both halves cover to the fast rows, with every offset, crop and
+// swap: a 24-bit pair (fast rows) gives what the same pair at 32 bits (pixel by pixel) gives, equal
+// where the fixed point holds the weights exactly and at most 1 apart otherwise.
+TEST(StereoPixelEngine, DuboisAt24BitsMatchesThePixelByPixelEngine) {
+  auto colour = [](int x, int y) {
+    const std::uint32_t h = std::uint32_t(x * 7919 + y * 104729) * 2654435761u;
+    return Rgb{int(h >> 24), int((h >> 16) & 255), int((h >> 8) & 255)};
+  };
+  Owned wide(stereo_test::MakeFilled(2 * 61, 5, 24, colour)), full(stereo_test::MakeFilled(2 * 61, 5, 32, colour));
+  DuboisMatrix exact{};
+  exact[0] = 0.5, exact[4] = 0.75, exact[9] = 1.25, exact[11] = -0.5, exact[15] = 0.25, exact[17] = 1.0;
+  for (const DuboisMatrix &m : {exact, BuiltInDuboisMatrix()}) {
+    Engine engine;
+    engine.dubois = m;
+    engine.settings.background = RGB(9, 200, 7);
+    for (int offset : {0, 5, -5, 13, -13})
+      for (bool crop : {false, true})
+        for (bool swap : {false, true}) {
+          engine.settings.offset = offset;
+          engine.settings.crop = crop;
+          engine.settings.swapLeftRight = swap;
+          Owned a(engine.run(wide.get(), kFormDubois)), b(engine.run(full.get(), kFormDubois));
+          ASSERT_TRUE(a && b);
+          ASSERT_EQ(stereo_test::WidthOf(a.get()), stereo_test::WidthOf(b.get()));
+          for (int y = 0; y < stereo_test::HeightOf(a.get()); ++y)
+            for (int x = 0; x < stereo_test::WidthOf(a.get()); ++x) {
+              const Rgb p = PixelAt(a.get(), x, y), q = PixelAt(b.get(), x, y);
+              const int apart = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+              ASSERT_LE(apart, m == exact ? 0 : 1) << "offset " << offset << (crop ? " cropped" : "") << (swap ? " swapped" : "")
+                                                   << " at " << x << "," << y << ": " << p << " for " << q;
+            }
+        }
+  }
+}
+
+// The hand-worked Dubois pixels (all further than 0.2 from a rounding boundary) also come out of
+// the fast rows: the same pair with each half 16 pixels wide.
+TEST(StereoPixelEngine, HandWorkedDuboisPixelsComeOutOfTheFastRows) {
+  std::vector<std::vector<Rgb>> rows;
+  for (const auto &row : kPair) {
+    rows.emplace_back();
+    for (int half = 0; half < 2; ++half)
+      for (int x = 0; x < 16; ++x) rows.back().push_back(row[std::size_t(2 * half + x % 2)]);
+  }
+  const FormCase &dubois = *std::find_if(std::begin(kForms), std::end(kForms), [](const FormCase &c) { return c.form == kFormDubois; });
+  Owned pair(MakePicture(rows)), out(Engine().run(pair.get(), kFormDubois));
+  ASSERT_TRUE(out);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(PixelAt(out.get(), x, y), dubois.expected[std::size_t(y)][std::size_t(x % 2)]) << x << "," << y;
 }
 
 TEST(ColorMatrix, HalfDesaturationHasTheKnownFixedWeights) {

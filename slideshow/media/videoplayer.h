@@ -4,9 +4,7 @@
 // placement, several pictures per screen, Copy and transitions treat a video as any picture. Each
 // frame is turned into RGB at the size it is shown on a thread of the player's own: the window
 // thread only hands the frame over and copies the finished picture into its buffer.
-//
-// LoadVideoInfo reads a video's frame size, its length and its first frame when a video is added
-// to an album; a file that does not play keeps the stock video symbol.
+// Part of the media module (mediamodule.h).
 #pragma once
 
 #include <QtCore/QObject>
@@ -23,11 +21,10 @@
 #include <mutex>
 #include <thread>
 
-#include "imaging/dib.h"
-#include "slideshow/fullscreenwnd.h"
-#include "slideshow/videoframedraw.h"
+#include "slideshow/fullscreenvideo.h"
+#include "slideshow/media/mediamodule.h"
+#include "slideshow/media/videoframedraw.h"
 
-class MyPicture;
 class QAudioOutput;
 class QVideoSink;
 
@@ -37,7 +34,7 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   enum State { kStopped = 0, kPaused = 1, kRunning = 2, kClosed = 3 };
   // How long a file may take to show whether it plays: a file still loading then counts as one
   // that does not play.
-  static constexpr int kOpenTimeoutMs = 5000;
+  static constexpr int kOpenTimeoutMs = mediamodule::kOpenTimeoutMs;
 
   // mode 1 and 0 stand for the two ways the album may ask videos to be played; both draw their
   // frames through the owner. fitOwner: the owner is resized to the video when it is placed.
@@ -74,8 +71,8 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   bool Failed() const { return m_failed; }
   // Frames handed over by the decoder, and those the owner was given (the others came while an
   // earlier one still waited to be drawn, and gave way to the newer one).
-  qint64 FramesDecoded() const { return m_framesDecoded; }
-  qint64 FramesDelivered() const { return m_framesDelivered; }
+  qint64 FramesDecoded() const override { return m_framesDecoded; }
+  qint64 FramesDelivered() const override { return m_framesDelivered; }
   // Sound volume, 0 to 1.
   void SetVolume(float volume);
 
@@ -132,20 +129,6 @@ class CVideoPlayer : public QObject, public FullScreenVideoPlayer {
   std::function<void(const QString &)> m_failureSink;
 };
 
-// What LoadVideoInfo learnt of a file.
-struct VideoInfo {
-  bool plays = false;
-  int width = 0, height = 0;
-  qint64 durationMs = 0;
-  QImage firstFrame;
-  QString error;
-};
 // Opens a video away from the caller's thread and waits (at most timeoutMs) for its size, its
 // length and its first frame, playing nothing aloud.
 VideoInfo ProbeVideo(const QString &path, int timeoutMs = CVideoPlayer::kOpenTimeoutMs);
-
-// The picture loader's video reader: sets the video bit of the picture; when the file plays,
-// stores its frame size into width and height and its length in whole seconds into the depth
-// field and returns its first frame as a packed bitmap; otherwise the stock video symbol, leaving
-// those fields as they were. The caller owns the returned block.
-HDIB LoadVideoInfo(MyPicture *picture, const QString &file, int mode);

@@ -1,6 +1,6 @@
 // The video player of the shows on QMediaPlayer, its frames handed to the owner one at a time,
 // and the reading of a video's size, length and first frame for the album.
-#include "slideshow/videoplayer.h"
+#include "slideshow/media/videoplayer.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
@@ -8,26 +8,18 @@
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
 #include <QtMultimedia/QAudioOutput>
 #include <QtMultimedia/QMediaMetaData>
 #include <QtMultimedia/QVideoSink>
 #include <algorithm>
 #include <mutex>
 
-#include "core/app.h"
-#include "core/picture.h"
-#include "core/pictureload.h"
-#include "core/stockbitmaps.h"
-#include "imaging/qimagebridge.h"
-#include "platform/globalmem.h"
-#include "resources/ids.h"
 #include "resources/ids/media_ids.h"
+#include "slideshow/media/mediahost.h"
 #include "slideshow/mediabackend.h"
 
 namespace {
-
-// The log's module tags of the two play modes.
-QString ModuleTag(int mode) { return mode == 1 ? QStringLiteral("VMI") : QStringLiteral("VM"); }
 
 QSize ResolutionOf(const QMediaPlayer &player) {
   return player.metaData().value(QMediaMetaData::Resolution).toSize();
@@ -50,7 +42,7 @@ CVideoPlayer::CVideoPlayer(QWidget *owner, bool fitOwner, int mode)
   m_loadWatch.setSingleShot(true);
   m_loadWatch.setInterval(kOpenTimeoutMs);
   connect(&m_loadWatch, &QTimer::timeout, this,
-          [this] { Fail(theApp.LoadString(ids::IDS_VIDEO_TIMED_OUT).arg(kOpenTimeoutMs / 1000)); });
+          [this] { Fail(TheMediaHost().text(ids::IDS_VIDEO_TIMED_OUT).arg(kOpenTimeoutMs / 1000)); });
 }
 
 CVideoPlayer::~CVideoPlayer() {
@@ -73,8 +65,8 @@ CVideoPlayer::~CVideoPlayer() {
 
 bool CVideoPlayer::Open(const QString &path) {
   QString why;
-  if (CheckMediaFile(path, &why) != MediaError::None) {
-    theApp.WriteLog(theApp.LoadString(ids::IDS_VIDEO_OPEN_FAILED).arg(path, why), ModuleTag(m_mode));
+  if (TheMediaHost().checkFile(path, &why) != MediaError::None) {
+    TheMediaHost().log(TheMediaHost().text(ids::IDS_VIDEO_OPEN_FAILED).arg(path, why), mediamodule::LogTag(m_mode));
     m_failed = true;
     return false;
   }
@@ -183,8 +175,8 @@ void CVideoPlayer::Fail(const QString &text) {
   m_state = kStopped;
   m_loadWatch.stop();
   m_player->stop();
-  const QString why = text.isEmpty() ? theApp.LoadString(ids::IDS_VIDEO_NO_DECODER) : text;
-  theApp.WriteLog(theApp.LoadString(ids::IDS_VIDEO_OPEN_FAILED).arg(m_path, why), ModuleTag(m_mode));
+  const QString why = text.isEmpty() ? TheMediaHost().text(ids::IDS_VIDEO_NO_DECODER) : text;
+  TheMediaHost().log(TheMediaHost().text(ids::IDS_VIDEO_OPEN_FAILED).arg(m_path, why), mediamodule::LogTag(m_mode));
   emit failed(why);
   // The owner may ask the user: not from inside the decoder's report.
   m_failureUntold = true;
@@ -269,7 +261,7 @@ bool CVideoPlayer::DrawFrame(QPainter &painter, const QRect &rect) {
 VideoInfo ProbeVideo(const QString &path, int timeoutMs) {
   VideoInfo info;
   QString why;
-  if (CheckMediaFile(path, &why) != MediaError::None) {
+  if (TheMediaHost().checkFile(path, &why) != MediaError::None) {
     info.error = why;
     return info;
   }
@@ -346,25 +338,9 @@ VideoInfo ProbeVideo(const QString &path, int timeoutMs) {
   std::lock_guard guard(shared->lock);
   if (!answered) {
     shared->info = VideoInfo();
-    shared->info.error = theApp.LoadString(ids::IDS_VIDEO_TIMED_OUT).arg(timeoutMs / 1000);
+    shared->info.error = TheMediaHost().text(ids::IDS_VIDEO_TIMED_OUT).arg(timeoutMs / 1000);
   }
   if (shared->info.error.isEmpty() && !shared->info.plays)
-    shared->info.error = theApp.LoadString(ids::IDS_VIDEO_NO_DECODER);
+    shared->info.error = TheMediaHost().text(ids::IDS_VIDEO_NO_DECODER);
   return shared->info;
-}
-
-HDIB LoadVideoInfo(MyPicture *picture, const QString &file, int mode) {
-  if (picture) picture->lStatus |= PictureStatus::VideoStock;
-  const VideoInfo info = ProbeVideo(file);
-  if (!info.plays || info.firstFrame.isNull()) {
-    theApp.WriteLog(theApp.LoadString(ids::IDS_VIDEO_OPEN_FAILED).arg(file, info.error), ModuleTag(mode));
-    return StockBitmap(StockBitmapId::Video);
-  }
-  if (picture) {
-    picture->w = info.width;
-    picture->h = info.height;
-    picture->bpp = int(info.durationMs / 1000);
-  }
-  HDIB frame = QImageToDIB(info.firstFrame.convertToFormat(QImage::Format_RGB888), 24);
-  return frame ? frame : StockBitmap(StockBitmapId::Video);
 }

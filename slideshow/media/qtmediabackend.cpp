@@ -1,5 +1,5 @@
 // Sounds and music through QMediaPlayer and QAudioOutput.
-#include "slideshow/qtmediabackend.h"
+#include "slideshow/media/qtmediabackend.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -12,7 +12,7 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "imaging/openfile.h"
+#include "slideshow/media/mediahost.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ class QtMediaStream : public MediaStream {
 
   bool openFile(const QString &path) override {
     QString text;
-    const MediaError error = CheckMediaFile(path, &text);
+    const MediaError error = TheMediaHost().checkFile(path, &text);
     if (error != MediaError::None) return fail(error, text);
     // The player reads from a file opened here, so that what it plays is the regular file just
     // checked, whatever the name points at by the time the pipeline starts.
     auto file = std::make_unique<QFile>();
-    if (!OpenPictureFile(*file, path, &text)) return fail(MediaError::NotAFile, text);
+    if (!TheMediaHost().openFile(*file, path, &text)) return fail(MediaError::NotAFile, text);
     setDevice(std::move(file), QUrl::fromLocalFile(path));
     return true;
   }
@@ -143,8 +143,8 @@ std::unique_ptr<MediaStream> QtMediaBackend::createStream() { return std::make_u
 
 std::int64_t QtMediaBackend::probeDuration(const QString &path) {
   QString text;
-  if (CheckMediaFile(path, &text) != MediaError::None) return 0;
-  const int fd = OpenPictureFile(path, &text);
+  if (TheMediaHost().checkFile(path, &text) != MediaError::None) return 0;
+  const int fd = TheMediaHost().openDescriptor(path, &text);
   if (fd < 0) return 0;
   const QUrl url = QUrl::fromLocalFile(path);
 

@@ -1,7 +1,7 @@
 // Video frames into the back buffer: YUV planes read in place and written as RGB where the frame is
 // shown, so that a full-screen video costs one pass over its pixels, not a conversion, a copy and
 // a fresh picture every frame.
-#include "slideshow/videoframedraw.h"
+#include "slideshow/media/videoframedraw.h"
 
 #include <QtGui/QPainter>
 #include <algorithm>

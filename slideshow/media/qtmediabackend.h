@@ -1,6 +1,6 @@
 // The program's media back end: QMediaPlayer with a QAudioOutput on the GStreamer back end of Qt
 // Multimedia. The player reads files that were opened here as regular files, without waiting, and
-// sounds held in memory straight from memory.
+// sounds held in memory straight from memory. Part of the media module (mediamodule.h).
 #pragma once
 
 #include "slideshow/mediabackend.h"

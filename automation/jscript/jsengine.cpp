@@ -17,6 +17,7 @@
 #include <private/qv4engine_p.h>
 #include <private/qv4function_p.h>
 #include <private/qv4functionobject_p.h>
+#include <private/qv4globalobject_p.h>
 #include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4scopedvalue_p.h>
@@ -164,6 +165,31 @@ struct AutomationWrapper : Object {
 };
 
 DEFINE_OBJECT_VTABLE(AutomationWrapper);
+
+namespace Heap {
+
+// The engine's eval, which prepares the text it is given before it runs it (jssource.h).
+struct PreparingEval : EvalFunction {
+  void init(QV4::ExecutionContext *scope) {
+    Scope s(scope);
+    FunctionObject::init(scope, s.engine->id_eval());
+    ScopedFunctionObject f(s, this);
+    f->defineReadonlyConfigurableProperty(s.engine->id_length(), Value::fromInt32(1));
+  }
+};
+
+}  // namespace Heap
+
+// It takes the place of the engine's own eval, which then is nowhere to be reached: a call by
+// another way than its name (globalThis.eval(x), (0, eval)(x), eval.call(o, x)) comes here; a
+// direct call (eval(x)) runs the text without this function, and its text is prepared by the
+// script's own text (eval(__qvPrep(x))).
+struct PreparingEval : EvalFunction {
+  V4_OBJECT2(PreparingEval, EvalFunction)
+  static ReturnedValue virtualCall(const FunctionObject *f, const Value *thisObject, const Value *argv, int argc);
+};
+
+DEFINE_OBJECT_VTABLE(PreparingEval);
 
 }  // namespace QV4
 QT_END_NAMESPACE
@@ -408,12 +434,52 @@ struct Native {
     }
     return QV4::Encode(true);
   }
-  static void defineTurn(Engine &e) {
+  // The text of a direct eval as it is to run (jssource.h); anything but a string as it is.
+  static ReturnedValue prepare(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    if (argc < 1) return QV4::Encode::undefined();
+    const QV4::String *text = argv[0].stringValue();
+    if (!text) return argv[0].asReturnedValue();
+    return f->engine()->newString(prepareSource(text->toQString(), Turns::Insert).text)->asReturnedValue();
+  }
+  // The parameters and body that make the engine's Function constructor (kind 0) or generator
+  // function constructor (kind 1) read the text it builds of them as prepared: [parameters, body].
+  static ReturnedValue prepareFunction(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    QV4::ExecutionEngine *v4 = f->engine();
+    if (argc < 3) return v4->throwTypeError();
+    // The engine's own form of the text.
+    const QString head = argv[0].toInt32() == 1 ? QStringLiteral("function* anonymous(") : QStringLiteral("function anonymous(");
+    const QString between = QStringLiteral("\n){");
+    const QString text = prepareSource(head + argv[1].toQString() + between + argv[2].toQString() + QStringLiteral("\n}"), Turns::Insert).text;
+    // The prepared text in the same form: any place where it reads ")\n{" may part the two, and
+    // the engine closes the body again (a turn may stand before the brace of an empty one).
+    const qsizetype at = text.indexOf(between, head.size());
+    if (!text.startsWith(head) || !text.endsWith(u'}') || at < 0 || at + between.size() > text.size() - 1)
+      return v4->throwSyntaxError(QStringLiteral("Parse error"));
+    QString body = text.mid(at + between.size(), text.size() - 1 - at - between.size());
+    if (body.endsWith(u'\n')) body.chop(1);
+    QV4::Scope scope(v4);
+    QV4::ScopedArrayObject parts(scope, v4->newArrayObject(2));
+    QV4::ScopedValue part(scope, v4->newString(text.mid(head.size(), at - head.size())));
+    parts->put(0u, part);
+    part = v4->newString(body);
+    parts->put(1u, part);
+    return parts.asReturnedValue();
+  }
+  // The host's turn and the preparation of a direct eval's text, which no script can replace,
+  // the eval that prepares its text in the engine's own place, and Function constructors that
+  // prepare theirs.
+  static bool defineRunControl(Engine &e) {
     QV4::ExecutionEngine *v4 = e.m_js.handle();
     QV4::Scope scope(v4);
-    const QJSValue f = function(e, turn, 0);
-    const QV4::ScopedValue value(scope, QJSValuePrivate::asReturnedValue(&f));
+    const QJSValue turnFunction = function(e, turn, 0), prepareFunction = function(e, prepare, 0);
+    QV4::ScopedValue value(scope, QJSValuePrivate::asReturnedValue(&turnFunction));
     v4->globalObject->defineReadonlyProperty(QString::fromUtf16(kTurnFunction), value);
+    value = QJSValuePrivate::asReturnedValue(&prepareFunction);
+    v4->globalObject->defineReadonlyProperty(QString::fromUtf16(kPrepareFunction), value);
+    value = v4->memoryManager->allocate<QV4::PreparingEval>(v4->rootContext());
+    v4->jsObjects[QV4::ExecutionEngine::Eval_Function] = value;
+    v4->globalObject->defineDefaultProperty(QStringLiteral("eval"), value);
+    return InstallFunctionGuards(e.m_js, function(e, Native::prepareFunction, 0));
   }
   static ReturnedValue collect(const QV4::FunctionObject *f, const Value *, const Value *, int) {
     engineOf(f).m_js.collectGarbage();
@@ -431,6 +497,14 @@ struct Native {
 }  // namespace jscript
 
 QT_BEGIN_NAMESPACE
+QV4::ReturnedValue QV4::PreparingEval::virtualCall(const FunctionObject *f, const Value *thisObject, const Value *argv, int argc) {
+  if (argc < 1) return Encode::undefined();
+  Scope scope(f->engine());
+  const ScopedValue text(scope, jscript::Native::prepare(f, thisObject, argv, 1));
+  if (scope.hasException()) return Encode::undefined();
+  return static_cast<const EvalFunction *>(f)->evalCall(thisObject, text.ptr, 1, false);
+}
+
 QV4::ReturnedValue QV4::AutomationWrapper::virtualGet(const Managed *m, PropertyKey id, const Value *receiver, bool *hasProperty) {
   ReturnedValue result;
   if (jscript::Native::directGet(static_cast<const AutomationWrapper *>(m), id, receiver, &result)) {
@@ -564,7 +638,7 @@ Engine::Engine() : m_bridge(*this) {
   m_tagBounds = dialect.property(QStringLiteral("tagBounds"));
   m_plainTemplate = QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({m_js.newArray(0)})));
   InstallBuiltinGuards(m_js);
-  Native::defineTurn(*this);
+  Native::defineRunControl(*this);
 }
 
 Engine::~Engine() {

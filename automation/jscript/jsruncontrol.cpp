@@ -58,7 +58,40 @@ Object.defineProperty(g.JSON, "stringify", { value: function stringify_(value, r
 return true;
 }))JS";
 
+// Function constructors that make the function of the text as prepared: what scripts see of them
+// (instanceof, prototype, length, name, toString, the constructor of every function) stays as it
+// was. The arguments are read as the engine reads them, each as text in turn.
+const char *const kFunctionGuards = R"JS((function (g, prepare) {
+"use strict";
+const guard = function (native, kind) {
+  const name = native.name;
+  const guarded = { [name]: function (body) {
+    const n = arguments.length, parameters = [];
+    for (let k = 0; k < n - 1; ++k) parameters.push(`${arguments[k]}`);
+    const text = n > 0 ? `${arguments[n - 1]}` : "";
+    return Reflect.construct(native, prepare(kind, parameters.join(", "), text), new.target || native);
+  } }[name];
+  Object.defineProperty(guarded, "prototype", { value: native.prototype, writable: false, enumerable: false, configurable: false });
+  Object.setPrototypeOf(guarded, Object.getPrototypeOf(native));
+  const constructor = Object.getOwnPropertyDescriptor(native.prototype, "constructor");
+  constructor.value = guarded;
+  Object.defineProperty(native.prototype, "constructor", constructor);
+  return guarded;
+};
+const plain = guard(g.Function, 0);
+const global = Object.getOwnPropertyDescriptor(g, "Function");
+global.value = plain;
+Object.defineProperty(g, "Function", global);
+guard(Object.getPrototypeOf(function* () {}).constructor, 1);
+return true;
+}))JS";
+
 }  // namespace
+
+bool InstallFunctionGuards(QJSEngine &engine, const QJSValue &prepare) {
+  QJSValue install = engine.evaluate(QString::fromUtf8(kFunctionGuards), QStringLiteral("quirvel:jscript-guards"));
+  return install.isCallable() && install.call({engine.globalObject(), prepare}).toBool();
+}
 
 bool InstallBuiltinGuards(QJSEngine &engine) {
   QJSValue install = engine.evaluate(QString::fromUtf8(kGuards), QStringLiteral("quirvel:jscript-guards"));

@@ -110,8 +110,12 @@ class Lexer {
       Kind kind = Kind::Punct;
       if (isNameStart(c)) {
         kind = Kind::Name;
-        ++i;
-        while (i < m_n && isNamePart(m_s[i])) ++i;
+        while (i < m_n && isNamePart(m_s[i])) {
+          // An escape with braces ("\u{65}") is part of the name.
+          const qsizetype close = m_s[i] == u'\\' && i + 2 < m_n && m_s[i + 1] == u'u' && m_s[i + 2] == u'{'
+                                      ? m_s.indexOf(u'}', i + 3) : -1;
+          i = close >= 0 ? close + 1 : i + 1;
+        }
       } else if (isDigit(c) || (c == u'.' && i + 1 < m_n && isDigit(m_s[i + 1]))) {
         kind = Kind::Number;
         i = number(i);
@@ -323,6 +327,32 @@ class Lexer {
   std::vector<QChar> m_braces;
 };
 
+std::size_t closer(const QString &s, const std::vector<Token> &t, std::size_t k);
+
+// A name as the engine reads it, its \u escapes ("\u0065val", "\u{65}val") decoded.
+QString nameValue(QStringView text) {
+  if (!text.contains(u'\\')) return text.toString();
+  QString out;
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    if (text[k] != u'\\' || k + 1 >= text.size() || text[k + 1] != u'u') {
+      out += text[k];
+      continue;
+    }
+    qsizetype from = k + 2, to = from + 4;
+    if (from < text.size() && text[from] == u'{') {
+      to = text.indexOf(u'}', from);
+      if (to < 0) return text.toString();
+      ++from;
+    }
+    bool ok = false;
+    const uint code = text.mid(from, to - from).toUInt(&ok, 16);
+    if (!ok || to > text.size()) return text.toString();
+    out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+    k = (text[k + 2] == u'{' ? to : to - 1);
+  }
+  return out;
+}
+
 // Reads the statements of a script for its loops, switches and labels. The engine underneath
 // lets a break without a label inside a labelled statement that is no loop (l: { break; }) end
 // that statement instead of the loop around it, and refuses a continue naming any label of a
@@ -333,8 +363,9 @@ class Lexer {
 // written with braces: into a for (;;), while or do loop's condition ("while (__qvTurn(), c)", an
 // empty one of a for becoming the call alone), at the start of the body of a for-in or for-of loop
 // (in braces of its own when it has none), and after the directives of a function body, so that
-// "use strict" stays one. A place that already holds the call gets none, so that a text prepared
-// twice stays the same.
+// "use strict" stays one; and it hands the text of every direct call of eval to the preparing
+// function. A place that already holds the call gets none, so that a text prepared twice stays the
+// same.
 class Structure {
  public:
   Structure(const QString &s, const std::vector<Token> &t, bool turns) : m_s(s), m_t(t), m_turns(turns) {}
@@ -433,7 +464,10 @@ class Structure {
   }
 
   // ---- turns ----
-  bool isTurn(std::size_t k) const { return k < m_t.size() && m_t[k].kind == Kind::Name && text(k) == QStringView(kTurnFunction); }
+  bool isTurn(std::size_t k) const {
+    if (isName(k, u"void")) ++k;
+    return isName(k, QStringView(kTurnFunction));
+  }
   // Puts the call, between `before` and `rest`, before token k.
   void turnBefore(std::size_t k, const QString &rest, const QString &before = QString()) {
     if (!m_turns || k >= m_t.size() || isTurn(k)) return;
@@ -482,16 +516,35 @@ class Structure {
     turnBefore(semicolon + 1, isPunct(semicolon + 1, u";") ? QStringLiteral("()") : QStringLiteral("(), "));
     return true;
   }
-  // The turn at the start of a loop's body, from token `start` to `end` (not taken).
+  // The turn at the start of a loop's body, from token `start` to `end` (not taken). It is void, so
+  // that a body whose statements give no value (declarations) gives none in eval's result either.
   void turnInBody(std::size_t start, std::size_t end) {
     if (!m_turns || end <= start || end > m_t.size()) return;
     if (isPunct(start, u"{")) {
-      turnBefore(start + 1, QStringLiteral("();"));
+      turnBefore(start + 1, QStringLiteral("();"), QStringLiteral("void "));
       return;
     }
     if (isTurn(start)) return;
-    m_turnEdits.push_back({m_t[start].start, m_t[start].start, u'{' + QString::fromUtf16(kTurnFunction) + QStringLiteral("(); ")});
+    m_turnEdits.push_back({m_t[start].start, m_t[start].start, QStringLiteral("{void ") + QString::fromUtf16(kTurnFunction) + QStringLiteral("(); ")});
     m_turnEdits.push_back({m_t[end - 1].end, m_t[end - 1].end, QStringLiteral(" }")});
+  }
+  // A direct call of eval at the name k: the name, not a member's and maybe in parentheses, right
+  // before the call's parenthesis ("eval(x)", "(eval)(x)", "eval?.(x)"). The call's arguments go to
+  // the preparing function, which returns the first: the others are still worked out in turn.
+  void evalCall(std::size_t k) {
+    if (!m_turns || (k > 0 && (isPunct(k - 1, u".") || isPunct(k - 1, u"?."))) || nameValue(text(k)) != u"eval") return;
+    // Parentheses around the name, not those of a call it is an argument of (f(eval)(x)).
+    std::size_t opened = 0;
+    while (opened < k && isPunct(k - 1 - opened, u"(") && !(k - 1 - opened > 0 && endsExpression(k - 2 - opened))) ++opened;
+    std::size_t j = k + 1;
+    for (std::size_t closed = 0; closed < opened && isPunct(j, u")"); ++closed) ++j;
+    if (isPunct(j, u"?.")) ++j;
+    if (!isPunct(j, u"(")) return;
+    if (isName(j + 1, QStringView(kPrepareFunction)) && isPunct(j + 2, u"(")) return;
+    const std::size_t close = closer(m_s, m_t, j);
+    if (close >= m_t.size()) return;
+    m_turnEdits.push_back({m_t[j].end, m_t[j].end, QString::fromUtf16(kPrepareFunction) + u'('});
+    m_turnEdits.push_back({m_t[close].start, m_t[close].start, QStringLiteral(")")});
   }
   // Whether the parenthesis closed at k closes parameters, not the class of an "extends (...)".
   bool closesParameters(std::size_t k) const {
@@ -753,6 +806,9 @@ class Structure {
           break;
         case Kind::TemplateTail:
           --depth;
+          break;
+        case Kind::Name:
+          evalCall(i);
           break;
         default:
           break;

@@ -9,6 +9,9 @@
 // With turns, every step of a loop and every start of a function also calls kTurnFunction, the
 // host's turn (jsruncontrol.h): a script that never ends then still lets the windows paint and the
 // user stop it, while the engine compiles its code to machine code as it would without the call.
+// A direct call of eval gets its text through kPrepareFunction, which prepares it the same way
+// when it is a string (eval(x) becomes eval(__qvPrep(x)), still a direct call that sees the
+// caller's variables); calls of a member named eval are left as they are.
 #pragma once
 
 #include <QtCore/QString>
@@ -29,6 +32,9 @@ struct PreparedSource {
 
 // The function the turns call; it returns true, so that it can stand in a loop's condition.
 inline constexpr const char16_t *kTurnFunction = u"__qvTurn";
+
+// The function that prepares a direct eval's text; it returns anything but a string unchanged.
+inline constexpr const char16_t *kPrepareFunction = u"__qvPrep";
 
 enum class Turns { Leave, Insert };
 

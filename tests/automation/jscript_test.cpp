@@ -1,11 +1,13 @@
 // The JScript engine: the program's objects through their wrappers (names in any case, the
 // default member, read-only members, enumeration, values both ways), errors with their numbers
-// and lines, routines called by name, the host's turns in loops and functions, and a script stopped
+// and lines, routines called by name, the host's turns in loops and functions (text run through
+// eval and Function too, which give what the engine gave without the turns), and a script stopped
 // from another thread.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
+#include <QtQml/QJSEngine>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -312,8 +314,8 @@ TEST(JScriptNamedItems, GlobalMembersAndTakenNames) {
 }
 
 TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
-  // Scripts that never end: the host asks for a turn every millisecond, and stops the script at
-  // the first one it gets.
+  // Scripts that never end: the host asks for a turn every millisecond once they run, and stops
+  // the script at the first one it gets.
   const struct {
     const char *what;
     const char *script;
@@ -331,6 +333,19 @@ TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
       {"a method's recursion",
        "class A extends (Object) { f(n) { return n <= 0 ? 0 : this.f(n - 1) + this.f(n - 1); } }\n"
        "function Main() { return new A().f(80); }"},
+      {"a loop run through eval", "function Main() { var n = 0; eval('while (true) n++;'); }"},
+      {"a loop in an eval inside an eval", "function Main() { eval(\"eval('for (;;) {}')\"); }"},
+      {"eval called by another way than its name",
+       "function Main() { var e = eval; (0, eval)('var x = 1'); e.call(null, 'do {} while (1)'); }"},
+      {"a loop in a function made by new Function", "function Main() { new Function('a', 'while (a) {}')(1); }"},
+      {"a recursion of a function made by Function", "var F = Function('n', 'return n <= 0 ? 0 : F(n - 1) + F(n - 1)');\n"
+       "function Main() { return F(80); }"},
+      {"Function reached as a function's constructor", "function Main() { (function () {}).constructor('for (;;);')(); }"},
+      {"Function reached through its prototype", "function Main() { Function.prototype.constructor('for (var k in [1]) k--; while (1);')(); }"},
+      {"a loop hidden in Function's parameters", "function Main() { Function('a = (function () { for (;;) {} })()', '')(); }"},
+      {"the generator function constructor",
+       "function Main() { var G = Object.getPrototypeOf(function* () {}).constructor; G('while (1) yield 1; ')().next(); "
+       "G('for (;;) {}')().next(); }"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -351,6 +366,8 @@ TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
     QElapsedTimer timer;
     timer.start();
     std::thread host([&] {
+      // Not before the script is well into its loop: the turn at Main's start must not serve.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       while (!done) {
         engine->requestYield();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -364,6 +381,50 @@ TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
     host.join();
     EXPECT_EQ(site.turns, 1);
     EXPECT_TRUE(engine->lastError().interrupted) << engine->lastError().description.toStdString();
+  }
+}
+
+TEST(JScriptTurns, EvalAndFunctionGiveWhatTheEngineGivesWithoutTheTurns) {
+  // Each body runs as Main, and in a bare engine, which has neither the turns nor the dialect.
+  const char *const bodies[] = {
+      "var a = 1; eval('a = a + 41'); return String(a);",
+      "eval('var b = 2; function f(n) { var s = 0; for (var i = 0; i < n; i++) s += i; return s; }'); return String(b + f(10));",
+      "function g(x) { return eval('arguments.length + x'); } return String(g(1, 2));",
+      "var n = 2; return String(eval(\"eval('n * 21')\"));",
+      "return [eval('1 + 1'), eval('for (var k in {a: 1}) { k; }'), eval('for (var k in {a: 1}) { var z = k; }'), eval('var q = 1'),"
+      " eval('while (false) {}'), eval('for (const v of [1, 2]) v * 2'), eval('for (const v of [1, 2]) { if (v > 1) 5; }'),"
+      " eval('{}'), eval('if (true) 3;')].join('|');",
+      "var o = {}; return [eval(o) === o, eval(5), typeof eval(), eval('7', 8), eval.name, eval.length, String(eval)].join('|');",
+      "return (function () { 'use strict'; var x = 3; eval('var x = 4'); return String(x); })();",
+      "var a = 'local'; var e = eval; return [(0, eval)('typeof a'), e('1 + 2'), eval.call(null, 'typeof a'), (eval)('typeof a'),"
+      " eval?.('typeof a')].join('|');",
+      "var f = new Function('a', 'b', 'return a + b'); return [f(1, 2), f.length, f.name, typeof f, f instanceof Function,"
+      " Object.getPrototypeOf(f) === Function.prototype, String(f), f.prototype.constructor === f].join('|');",
+      "var d = Object.getOwnPropertyDescriptor(Function, 'prototype'); return [Function.length, Function.name, String(Function),"
+      " Function.prototype.constructor === Function, (function () {}).constructor === Function, (() => 1).constructor === Function,"
+      " Object.getPrototypeOf(Function) === Function.prototype, Function instanceof Function, Object.keys(Function).length,"
+      " d.writable, d.enumerable, d.configurable, Function('return this')() === (0, eval)('this'),"
+      " Function.prototype.hasOwnProperty('constructor')].join('|');",
+      "var G = Object.getPrototypeOf(function* () {}).constructor; var g = new G('a', 'yield a; yield a * 2');"
+      " return [Array.from(g(3)).join(','), G.name, G.length, String(G), Object.getPrototypeOf(G) === Function, Object.getPrototypeOf(G) === Function.prototype,"
+      " g instanceof G, g instanceof Function, Object.getPrototypeOf(g) === G.prototype, G('yield 1')().next().value].join('|');",
+      "var f = Function('a = 1', '...r', '\"use strict\"; return a + r.length + (this === undefined)'); return String(f(undefined, 1, 2));",
+      "var f = Function('a,b', 'c', 'return a + b + c'); return String(f(1, 2, 3)) + Function()() + Function('')();",
+      "var t = ''; try { new Function('a', 'return ('); } catch (e) { t += e.name; }"
+      " try { Function('a) { return 1; } (function (', ''); } catch (e) { t += e.name; }"
+      " try { eval('1 +'); } catch (e) { t += e.name + (e instanceof SyntaxError); } return t;",
+      "class F2 extends Function {} var f = new F2('return 7'); return [f(), f instanceof F2, f instanceof Function].join('|');",
+      "var seen = []; var p = { toString: function () { seen.push('p'); return 'x'; } };"
+      " var b = { toString: function () { seen.push('b'); return 'return x * 2'; } }; return Function(p, b)(4) + seen.join('');",
+  };
+  for (const char *body : bodies) {
+    SCOPED_TRACE(body);
+    QJSEngine bare;
+    const QJSValue expected = bare.evaluate(QStringLiteral("(function () {\n") + QString::fromUtf8(body) + QStringLiteral("\n})()"));
+    ASSERT_FALSE(expected.isError()) << expected.toString().toStdString();
+    JsRun run;
+    EXPECT_EQ(run.main(QStringLiteral("function Main() {\n") + QString::fromUtf8(body) + QStringLiteral("\n}")),
+              QStringLiteral("String:") + expected.toString());
   }
 }
 

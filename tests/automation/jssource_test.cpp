@@ -65,10 +65,10 @@ TEST(JScriptSource, PutsTheHostsTurnIntoEveryLoopAndFunction) {
        "for (var i = 0, f = function () { __qvTurn();a; }; __qvTurn(), i < n; ++i) x(); for (;__qvTurn();) {}"},
       {"the body of a for-in or for-of loop, given braces when it has none",
        "for (k in o) { x(k); } for (const v of [a;b]) if (v) y(); else z(); w();",
-       "for (k in o) { __qvTurn();x(k); } for (const v of [a;b]) {__qvTurn(); if (v) y(); else z(); } w();"},
+       "for (k in o) { void __qvTurn();x(k); } for (const v of [a;b]) {void __qvTurn(); if (v) y(); else z(); } w();"},
       {"a body without braces ends where its statement does", "for (k in o) s += k\n++n; for (k in o) f\n`x`\ng()",
-       "for (k in o) {__qvTurn(); s += k }\n++n; for (k in o) {__qvTurn(); f\n`x` }\ng()"},
-      {"a closing brace goes before a number written out", "for (k in o) x(k);010", "for (k in o) {__qvTurn(); x(k); }8  "},
+       "for (k in o) {void __qvTurn(); s += k }\n++n; for (k in o) {void __qvTurn(); f\n`x` }\ng()"},
+      {"a closing brace goes before a number written out", "for (k in o) x(k);010", "for (k in o) {void __qvTurn(); x(k); }8  "},
       {"function bodies after their directives", "function f() { 'use strict'; \"x\"\n  return 1; } g = (a) => { a(); };",
        "function f() { 'use strict'; \"x\"\n  __qvTurn();return 1; } g = (a) => { __qvTurn();a(); };"},
       {"a last directive without its semicolon before the brace", "function g() { 'use strict' }", "function g() { 'use strict' ;__qvTurn();}"},
@@ -78,6 +78,15 @@ TEST(JScriptSource, PutsTheHostsTurnIntoEveryLoopAndFunction) {
       {"a loop labelled for its breaks", "while (true) { l: break; }", "__qvLoop1: while (__qvTurn(), true) { l: break __qvLoop1; }"},
       {"a place that holds the call already gets none", "while (__qvTurn(), a) {} function f() {__qvTurn();}",
        "while (__qvTurn(), a) {} function f() {__qvTurn();}"},
+      {"a direct eval's arguments go to the preparation, still worked out in turn", "eval(s); x = eval('a', b); eval()",
+       "eval(__qvPrep(s)); x = eval(__qvPrep('a', b)); eval(__qvPrep())"},
+      {"eval in parentheses, called optionally, spelled with escapes, nested",
+       "(eval)(s); ((eval))(s); eval?.(s); \\u0065val(s); \\u{65}val(s); eval(eval(t))",
+       "(eval)(__qvPrep(s)); ((eval))(__qvPrep(s)); eval?.(__qvPrep(s)); \\u0065val(__qvPrep(s)); \\u{65}val(__qvPrep(s)); "
+       "eval(__qvPrep(eval(__qvPrep(t))))"},
+      {"members named eval, eval as a value and names like it are left", "o.eval(s); o?.eval(s); f(eval)(s); e = eval; evaluate(s);",
+       "o.eval(s); o?.eval(s); f(eval)(s); e = eval; evaluate(s);"},
+      {"an eval whose text is prepared already", "eval(__qvPrep(s))", "eval(__qvPrep(s))"},
   };
   for (const RewriteCase &c : cases)
     EXPECT_EQ(prepareSource(QString::fromUtf8(c.script), jscript::Turns::Insert).text, QString::fromUtf8(c.prepared)) << c.what;

@@ -36,6 +36,9 @@ namespace {
 const QString kScriptFile = QStringLiteral("script");
 const QString kRuntimeSourceName = QStringLiteral("JScript runtime error");
 const QString kCompileSourceName = QStringLiteral("JScript compilation error");
+// Text the reader cannot follow to its end would run without the host's turns, where nothing
+// could stop it: it is refused.
+const QString kUnreadText = QStringLiteral("The script nests too deeply, or cannot be read to its end, to run where it can be stopped");
 
 // JScript's own numbers for the errors the language raises.
 constexpr int kSyntaxError = 1002;
@@ -439,7 +442,9 @@ struct Native {
     if (argc < 1) return QV4::Encode::undefined();
     const QV4::String *text = argv[0].stringValue();
     if (!text) return argv[0].asReturnedValue();
-    return f->engine()->newString(prepareSource(text->toQString(), Turns::Insert).text)->asReturnedValue();
+    const PreparedSource prepared = prepareSource(text->toQString(), Turns::Insert);
+    if (!prepared.complete) return f->engine()->throwSyntaxError(kUnreadText);
+    return f->engine()->newString(prepared.text)->asReturnedValue();
   }
   // The parameters and body that make the engine's Function constructor (kind 0) or generator
   // function constructor (kind 1) read the text it builds of them as prepared: [parameters, body].
@@ -449,7 +454,10 @@ struct Native {
     // The engine's own form of the text.
     const QString head = argv[0].toInt32() == 1 ? QStringLiteral("function* anonymous(") : QStringLiteral("function anonymous(");
     const QString between = QStringLiteral("\n){");
-    const QString text = prepareSource(head + argv[1].toQString() + between + argv[2].toQString() + QStringLiteral("\n}"), Turns::Insert).text;
+    const PreparedSource prepared =
+        prepareSource(head + argv[1].toQString() + between + argv[2].toQString() + QStringLiteral("\n}"), Turns::Insert);
+    if (!prepared.complete) return v4->throwSyntaxError(kUnreadText);
+    const QString &text = prepared.text;
     // The prepared text in the same form: any place where it reads ")\n{" may part the two, and
     // the engine closes the body again (a turn may stand before the brace of an empty one).
     const qsizetype at = text.indexOf(between, head.size());
@@ -885,6 +893,10 @@ bool Engine::addCode(const QString &code, int firstLine) {
     report(check, stack, true);
     m_units.pop_back();
     m_js.setInterrupted(false);
+    return false;
+  }
+  if (!prepared.complete) {
+    report(m_js.newErrorObject(QJSValue::SyntaxError, kUnreadText), {}, true);
     return false;
   }
   for (const FunctionSource &f : prepared.functions)

@@ -370,11 +370,12 @@ class Structure {
  public:
   Structure(const QString &s, const std::vector<Token> &t, bool turns) : m_s(s), m_t(t), m_turns(turns) {}
 
-  void run(std::vector<Edit> &edits) {
+  // False when the text nests deeper than the reader follows: it is left to the engine as it stands.
+  bool run(std::vector<Edit> &edits) {
     try {
       statements(false);
     } catch (const TooDeep &) {
-      return;  // nesting this deep is left to the engine as it stands
+      return false;
     }
     edits.insert(edits.end(), m_turnEdits.begin(), m_turnEdits.end());
     int synthetic = 0;
@@ -393,6 +394,7 @@ class Structure {
       const QString label = labelOf(m_targets[std::size_t(c.target)]);
       if (text(c.token) != label) edits.push_back({m_t[c.token].start, m_t[c.token].end, label});
     }
+    return true;
   }
 
  private:
@@ -878,7 +880,7 @@ PreparedSource prepareSource(const QString &script, Turns turns) {
   const bool whole = lexer.run();
   std::vector<Edit> edits = std::move(lexer.edits);
   // The statements are only read in a text the lexer read to its end.
-  if (whole) Structure(script, lexer.tokens, turns == Turns::Insert).run(edits);
+  const bool read = whole && Structure(script, lexer.tokens, turns == Turns::Insert).run(edits);
   // At one place an insertion goes before a replacement (a turn's closing brace before a number
   // written out).
   std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
@@ -886,6 +888,7 @@ PreparedSource prepareSource(const QString &script, Turns turns) {
   });
 
   PreparedSource out;
+  out.complete = read;
   qsizetype copied = 0;
   for (const Edit &e : edits) {
     out.text += QStringView(script).mid(copied, e.start - copied);

@@ -28,6 +28,9 @@ struct FunctionSource {
 struct PreparedSource {
   QString text;
   std::vector<FunctionSource> functions;
+  // Whether the whole text was read: false when the lexer stopped or the text nests deeper than
+  // the reader follows, and the rest is left as it stands, without turns.
+  bool complete = true;
 };
 
 // The function the turns call; it returns true, so that it can stand in a loop's condition.

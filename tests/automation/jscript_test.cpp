@@ -384,6 +384,28 @@ TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
   }
 }
 
+TEST(JScriptTurns, TextTheReaderCannotFollowIsRefusedInsteadOfRunWithoutTurns) {
+  // The engine reads both, but the reader gives up: blocks nested deeper than it follows, and a
+  // regular expression right after an if's condition, which it reads as a division. The loops are
+  // in functions never called, so that a text let through fails the case instead of running on.
+  const QString texts[] = {
+      QStringLiteral("function f() { ") + QString(1000, u'{') + QStringLiteral("while (true) {}") + QString(1000, u'}') +
+          QStringLiteral(" }"),
+      QStringLiteral("function f() { if (true) /'/.test(''); while (true) {} }"),
+  };
+  for (const QString &text : texts) {
+    SCOPED_TRACE(text.left(40).toStdString());
+    JsRun run;
+    EXPECT_FALSE(run.engine->addCode(text, 1));
+    EXPECT_EQ(run.engine->lastError().number, 1002);
+    for (const char *runner : {"eval", "Function"})
+      EXPECT_EQ(run.main(QStringLiteral("function Main() { try { %1(\"%2\"); return 'let through'; } catch (e) { return e.name; } }")
+                             .arg(QString::fromLatin1(runner), text)),
+                QStringLiteral("String:SyntaxError"))
+          << runner;
+  }
+}
+
 TEST(JScriptTurns, EvalAndFunctionGiveWhatTheEngineGivesWithoutTheTurns) {
   // Each body runs as Main, and in a bare engine, which has neither the turns nor the dialect.
   const char *const bodies[] = {

@@ -46,8 +46,9 @@ class ScriptSite {
   }
   // Called once for every error that ends a parse, a run or a call.
   virtual void scriptError(const ScriptError &error) { (void)error; }
-  // Called between two statements when the host asked for it (ScriptEngine::requestYield): the
-  // host keeps its windows painting and lets the user stop the script.
+  // Called between two statements (in JScript, at the next step of a loop or call of a function)
+  // when the host asked for it (ScriptEngine::requestYield): the host keeps its windows painting
+  // and lets the user stop the script.
   virtual void yield() {}
 };
 
@@ -80,8 +81,8 @@ class ScriptEngine {
   // Asks the running script to stop; safe from any thread. The engine stops within a few
   // statements, and the run or call in progress ends with an interrupted error.
   virtual void interrupt(StopReason reason = StopReason::Stopped) = 0;
-  // Asks the engine to call its site's yield() between the next two statements it runs; safe
-  // from any thread.
+  // Asks the engine to call its site's yield() between the next two statements it runs (in
+  // JScript, at the next step of a loop or call of a function); safe from any thread.
   virtual void requestYield() = 0;
   // The error of the last parse, run or call that failed; cleared when one starts.
   virtual const ScriptError &lastError() const = 0;

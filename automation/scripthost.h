@@ -9,10 +9,10 @@
 // an event prefix call the script's routines when they fire their events.
 //
 // Scripts run on the user-interface thread. While one runs, a watch thread asks its engine now
-// and then for a turn between two statements: the windows paint, and Esc, the Stop button or
-// closing a window stop the script (other input and commands wait for it, as during every long
-// loop). The watch also stops a script, as out of memory, once the program has grown by more
-// than a script may take.
+// and then for a turn between two statements (in JScript, at a step of a loop or a call of a
+// function): the windows paint, and Esc, the Stop button or closing a window stop the script
+// (other input and commands wait for it, as during every long loop). The watch also stops a
+// script, as out of memory, once the program has grown by more than a script may take.
 #pragma once
 
 #include <QtCore/QMetaType>

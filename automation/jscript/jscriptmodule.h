@@ -13,7 +13,7 @@ namespace jscriptmodule {
 
 // Raised whenever ScriptEngine, ScriptSite, the automation values or the dispatch interface
 // change, so that a module of another build is refused.
-constexpr int kInterfaceVersion = 1;
+constexpr int kInterfaceVersion = 2;
 constexpr char kModuleFileName[] = "libquirvel_jscript.so";
 constexpr char kEntryPoint[] = "QuirvelCreateJScriptEngine";
 

@@ -13,12 +13,13 @@ namespace jscript {
 inline constexpr const char *kDialectSource = R"JS((function (native, g) {
 "use strict";
 const OrigError = g.Error, errorProto = OrigError.prototype, OrigDate = g.Date, dateProto = OrigDate.prototype;
-const origSplit = String.prototype.split;
+const origSplit = String.prototype.split, OrigFunction = Function;
 const originals = { Error: OrigError, Date: OrigDate, toFixed: Number.prototype.toFixed,
                     toString: Function.prototype.toString };
 let made = null;
 function impl() {
-  if (made === null) made = new Function("native", "originals", native.implementation)(native, originals);
+  // The engine's own constructor: the runtime's text is not the script's and takes no turns.
+  if (made === null) made = new OrigFunction("native", "originals", native.implementation)(native, originals);
   return made;
 }
 function define(o, name, value) {

@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTime>
 #include <cmath>
+#include <unordered_set>
 
 // The engine's own value types: wrappers and member functions are made and read without a round
 // trip through QJSValue and the meta-object system.
@@ -16,6 +17,8 @@
 #include <private/qv4engine_p.h>
 #include <private/qv4function_p.h>
 #include <private/qv4functionobject_p.h>
+#include <private/qv4globalobject_p.h>
+#include <private/qv4identifiertable_p.h>
 #include <private/qv4mm_p.h>
 #include <private/qv4scopedvalue_p.h>
 
@@ -33,6 +36,9 @@ namespace {
 const QString kScriptFile = QStringLiteral("script");
 const QString kRuntimeSourceName = QStringLiteral("JScript runtime error");
 const QString kCompileSourceName = QStringLiteral("JScript compilation error");
+// Text the reader cannot follow to its end would run without the host's turns, where nothing
+// could stop it: it is refused.
+const QString kUnreadText = QStringLiteral("The script nests too deeply, or cannot be read to its end, to run where it can be stopped");
 
 // JScript's own numbers for the errors the language raises.
 constexpr int kSyntaxError = 1002;
@@ -149,6 +155,10 @@ struct AutomationWrapper : Object {
   // makes one wrapper per step, and each one then takes a single slot of the collector's heap.
   enum { NInlineProperties = 0 };
 
+  // A property read by its name as the object's member table declares it goes straight to the
+  // object (jsengine.cpp); any other read goes the ordinary way, along the prototypes.
+  static ReturnedValue virtualGet(const Managed *m, PropertyKey id, const Value *receiver, bool *hasProperty);
+
   // Two wrappers of one object are equal.
   static bool virtualIsEqualTo(Managed *m, Managed *other) {
     if (m == other) return true;
@@ -158,6 +168,31 @@ struct AutomationWrapper : Object {
 };
 
 DEFINE_OBJECT_VTABLE(AutomationWrapper);
+
+namespace Heap {
+
+// The engine's eval, which prepares the text it is given before it runs it (jssource.h).
+struct PreparingEval : EvalFunction {
+  void init(QV4::ExecutionContext *scope) {
+    Scope s(scope);
+    FunctionObject::init(scope, s.engine->id_eval());
+    ScopedFunctionObject f(s, this);
+    f->defineReadonlyConfigurableProperty(s.engine->id_length(), Value::fromInt32(1));
+  }
+};
+
+}  // namespace Heap
+
+// It takes the place of the engine's own eval, which then is nowhere to be reached: a call by
+// another way than its name (globalThis.eval(x), (0, eval)(x), eval.call(o, x)) comes here; a
+// direct call (eval(x)) runs the text without this function, and its text is prepared by the
+// script's own text (eval(__qvPrep(x))).
+struct PreparingEval : EvalFunction {
+  V4_OBJECT2(PreparingEval, EvalFunction)
+  static ReturnedValue virtualCall(const FunctionObject *f, const Value *thisObject, const Value *argv, int argc);
+};
+
+DEFINE_OBJECT_VTABLE(PreparingEval);
 
 }  // namespace QV4
 QT_END_NAMESPACE
@@ -335,6 +370,20 @@ struct Native {
     }, ReturnedValue(QV4::Encode::undefined()));
   }
 
+  // A property read of a wrapper by a name its member table declares: what the accessor on its
+  // prototype would do, without the engine looking the name up along the prototypes and calling
+  // the accessor as a function. Only for a wrapper of the shape its template gave it (no
+  // properties of its own, its prototype unchanged: the accessors cannot be redefined), read as
+  // itself; false for any other read.
+  static bool directGet(const QV4::AutomationWrapper *w, QV4::PropertyKey key, const Value *receiver, ReturnedValue *result) {
+    if (!receiver || receiver->heapObject() != w->d() || !w->d()->object || !key.isStringOrSymbol()) return false;
+    Engine &e = static_cast<OwnedJSEngine *>(w->engine()->jsEngine())->owner;
+    const int id = e.declaredProperty(w->d()->internalClass, key.id());
+    if (id == 0) return false;
+    *result = get(e, *receiver, id);
+    return true;
+  }
+
   // The members on the prototypes: the wrapper is `this`.
   static ReturnedValue memberGet(const QV4::FunctionObject *f, const Value *thisObject, const Value *, int) {
     return get(engineOf(f), *thisObject, memberOf(f));
@@ -378,6 +427,68 @@ struct Native {
     if (text == e.m_functionSources.constEnd()) return QV4::Encode::null();
     return f->engine()->newString(*text)->asReturnedValue();
   }
+  // The host's turn, which the script's loops and functions call (jssource.h): the host gets it
+  // when it asked for one. The engine ends the script right after it when the host stopped it.
+  static ReturnedValue turn(const QV4::FunctionObject *f, const Value *, const Value *, int) {
+    Engine &e = engineOf(f);
+    if (e.m_yieldDue.load(std::memory_order_relaxed)) {
+      e.m_yieldDue.store(false, std::memory_order_relaxed);
+      if (e.m_site) e.m_site->yield();
+    }
+    return QV4::Encode(true);
+  }
+  // The text of a direct eval as it is to run (jssource.h); anything but a string as it is.
+  static ReturnedValue prepare(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    if (argc < 1) return QV4::Encode::undefined();
+    const QV4::String *text = argv[0].stringValue();
+    if (!text) return argv[0].asReturnedValue();
+    const PreparedSource prepared = prepareSource(text->toQString(), Turns::Insert);
+    if (!prepared.complete) return f->engine()->throwSyntaxError(kUnreadText);
+    return f->engine()->newString(prepared.text)->asReturnedValue();
+  }
+  // The parameters and body that make the engine's Function constructor (kind 0) or generator
+  // function constructor (kind 1) read the text it builds of them as prepared: [parameters, body].
+  static ReturnedValue prepareFunction(const QV4::FunctionObject *f, const Value *, const Value *argv, int argc) {
+    QV4::ExecutionEngine *v4 = f->engine();
+    if (argc < 3) return v4->throwTypeError();
+    // The engine's own form of the text.
+    const QString head = argv[0].toInt32() == 1 ? QStringLiteral("function* anonymous(") : QStringLiteral("function anonymous(");
+    const QString between = QStringLiteral("\n){");
+    const PreparedSource prepared =
+        prepareSource(head + argv[1].toQString() + between + argv[2].toQString() + QStringLiteral("\n}"), Turns::Insert);
+    if (!prepared.complete) return v4->throwSyntaxError(kUnreadText);
+    const QString &text = prepared.text;
+    // The prepared text in the same form: any place where it reads ")\n{" may part the two, and
+    // the engine closes the body again (a turn may stand before the brace of an empty one).
+    const qsizetype at = text.indexOf(between, head.size());
+    if (!text.startsWith(head) || !text.endsWith(u'}') || at < 0 || at + between.size() > text.size() - 1)
+      return v4->throwSyntaxError(QStringLiteral("Parse error"));
+    QString body = text.mid(at + between.size(), text.size() - 1 - at - between.size());
+    if (body.endsWith(u'\n')) body.chop(1);
+    QV4::Scope scope(v4);
+    QV4::ScopedArrayObject parts(scope, v4->newArrayObject(2));
+    QV4::ScopedValue part(scope, v4->newString(text.mid(head.size(), at - head.size())));
+    parts->put(0u, part);
+    part = v4->newString(body);
+    parts->put(1u, part);
+    return parts.asReturnedValue();
+  }
+  // The host's turn and the preparation of a direct eval's text, which no script can replace,
+  // the eval that prepares its text in the engine's own place, and Function constructors that
+  // prepare theirs.
+  static bool defineRunControl(Engine &e) {
+    QV4::ExecutionEngine *v4 = e.m_js.handle();
+    QV4::Scope scope(v4);
+    const QJSValue turnFunction = function(e, turn, 0), prepareFunction = function(e, prepare, 0);
+    QV4::ScopedValue value(scope, QJSValuePrivate::asReturnedValue(&turnFunction));
+    v4->globalObject->defineReadonlyProperty(QString::fromUtf16(kTurnFunction), value);
+    value = QJSValuePrivate::asReturnedValue(&prepareFunction);
+    v4->globalObject->defineReadonlyProperty(QString::fromUtf16(kPrepareFunction), value);
+    value = v4->memoryManager->allocate<QV4::PreparingEval>(v4->rootContext());
+    v4->jsObjects[QV4::ExecutionEngine::Eval_Function] = value;
+    v4->globalObject->defineDefaultProperty(QStringLiteral("eval"), value);
+    return InstallFunctionGuards(e.m_js, function(e, Native::prepareFunction, 0));
+  }
   static ReturnedValue collect(const QV4::FunctionObject *f, const Value *, const Value *, int) {
     engineOf(f).m_js.collectGarbage();
     return QV4::Encode::undefined();
@@ -390,6 +501,29 @@ struct Native {
     return QJSValuePrivate::fromReturnedValue(f.asReturnedValue());
   }
 };
+
+}  // namespace jscript
+
+QT_BEGIN_NAMESPACE
+QV4::ReturnedValue QV4::PreparingEval::virtualCall(const FunctionObject *f, const Value *thisObject, const Value *argv, int argc) {
+  if (argc < 1) return Encode::undefined();
+  Scope scope(f->engine());
+  const ScopedValue text(scope, jscript::Native::prepare(f, thisObject, argv, 1));
+  if (scope.hasException()) return Encode::undefined();
+  return static_cast<const EvalFunction *>(f)->evalCall(thisObject, text.ptr, 1, false);
+}
+
+QV4::ReturnedValue QV4::AutomationWrapper::virtualGet(const Managed *m, PropertyKey id, const Value *receiver, bool *hasProperty) {
+  ReturnedValue result;
+  if (jscript::Native::directGet(static_cast<const AutomationWrapper *>(m), id, receiver, &result)) {
+    if (hasProperty) *hasProperty = true;
+    return result;
+  }
+  return Object::virtualGet(m, id, receiver, hasProperty);
+}
+QT_END_NAMESPACE
+
+namespace jscript {
 
 // ---------------------------------------------------------------------------------------------
 // Bridge
@@ -512,10 +646,7 @@ Engine::Engine() : m_bridge(*this) {
   m_tagBounds = dialect.property(QStringLiteral("tagBounds"));
   m_plainTemplate = QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({m_js.newArray(0)})));
   InstallBuiltinGuards(m_js);
-  // The script's own code is compiled from here on: it gives the host its turns.
-  InstallStatementHook(m_js, m_yieldDue, [this] {
-    if (m_site) m_site->yield();
-  });
+  Native::defineRunControl(*this);
 }
 
 Engine::~Engine() {
@@ -554,14 +685,52 @@ const QJSValue &Engine::wrapperTemplate(AutoDispatch *object) {
   if (key == m_lastTemplateKey) return *m_lastTemplate;
   auto it = m_templates.constFind(key);
   if (it == m_templates.constEnd()) {
-    const QJSValue shape = dynamic_cast<const TableDispatch *>(object)
-                               ? QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({memberList(object)})))
-                               : m_plainTemplate;
+    const auto *t = dynamic_cast<const TableDispatch *>(object);
+    const QJSValue shape =
+        t ? QJSValuePrivate::fromReturnedValue(Native::shapeOf(*this, m_makeProto.call({memberList(object)}))) : m_plainTemplate;
+    if (t) declareProperties(shape, t->table());
     it = m_templates.insert(key, shape);
   }
   m_lastTemplateKey = key;
   m_lastTemplate = &*it;
   return *it;
+}
+
+void Engine::declareProperties(const QJSValue &shape, const AutoMemberTable &table) {
+  QV4::ExecutionEngine *v4 = m_js.handle();
+  QV4::Scope scope(v4);
+  const QV4::ScopedObject like(scope, QJSValuePrivate::asReturnedValue(&shape));
+  // As the prototype holds them: the first member of a name, properties only.
+  std::vector<std::pair<quint64, int>> declared;
+  std::unordered_set<quint64> seen;
+  for (int id = 1; id <= table.count(); ++id) {
+    const quint64 key = v4->identifierTable->asPropertyKey(table.member(id).name).id();
+    if (seen.insert(key).second && table.member(id).kind != AutoMemberKind::Method) declared.emplace_back(key, id);
+  }
+  // An open table of at least twice as many places as names.
+  DeclaredProperties &d = m_declared[like->internalClass()];
+  d.bits = 4;
+  while ((std::size_t(1) << d.bits) < 2 * declared.size()) ++d.bits;
+  d.places.assign(std::size_t(1) << d.bits, {0, 0});
+  for (const auto &[key, id] : declared) {
+    std::size_t at = d.placeOf(key);
+    while (d.places[at].first != 0) at = (at + 1) & (d.places.size() - 1);
+    d.places[at] = {key, id};
+  }
+}
+
+int Engine::declaredProperty(const void *shape, quint64 name) {
+  if (shape != m_lastShape) {
+    const auto it = m_declared.find(shape);
+    if (it == m_declared.end()) return 0;
+    m_lastShape = shape;
+    m_lastDeclared = &it->second;
+  }
+  const DeclaredProperties &d = *m_lastDeclared;
+  for (std::size_t at = d.placeOf(name);; at = (at + 1) & (d.places.size() - 1)) {
+    if (d.places[at].first == name) return d.places[at].second;
+    if (d.places[at].first == 0) return 0;
+  }
 }
 
 QJSValue Engine::wrap(const AutoObject &object) {
@@ -714,7 +883,7 @@ bool Engine::addCode(const QString &code, int firstLine) {
   if (m_depth == 0) m_lastError = ScriptError();
   // The engine runs the script's text in the form it reads (jssource.h); errors show the script's
   // own lines, which stay where they are.
-  const PreparedSource prepared = prepareSource(code);
+  const PreparedSource prepared = prepareSource(code, Turns::Insert);
   // A syntax check first: nothing of a text with an error is kept. The text stays on its lines.
   QStringList stack;
   const QJSValue check = m_js.evaluate(QStringLiteral("(function(){") + prepared.text + QStringLiteral("\n})"),
@@ -724,6 +893,10 @@ bool Engine::addCode(const QString &code, int firstLine) {
     report(check, stack, true);
     m_units.pop_back();
     m_js.setInterrupted(false);
+    return false;
+  }
+  if (!prepared.complete) {
+    report(m_js.newErrorObject(QJSValue::SyntaxError, kUnreadText), {}, true);
     return false;
   }
   for (const FunctionSource &f : prepared.functions)

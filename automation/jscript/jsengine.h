@@ -2,7 +2,8 @@
 // reach scripts as wrappers whose members are native functions of the engine calling the objects'
 // dispatch interface, with the names matched without regard to case, the objects' read-only rules,
 // their default member as their value, and enumeration. A wrapper is an object of the engine's own
-// kind holding a reference to its object, released when the collector frees the wrapper. Values
+// kind holding a reference to its object, released when the collector frees the wrapper; it reads
+// a property by its declared name straight from its object, as the accessor would. Values
 // cross as AutoVariant both ways; the objects' errors become script exceptions carrying Err-style
 // numbers. Only the engine's own files include this; the program sees ScriptEngine.
 #pragma once
@@ -12,6 +13,7 @@
 #include <QtQml/QJSEngine>
 #include <QtQml/QJSValue>
 #include <atomic>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/autoerror.h"
@@ -107,6 +109,11 @@ class Engine : public ScriptEngine {
   // A wrapper of no object with the prototype of the object's member table: new wrappers take
   // its shape.
   const QJSValue &wrapperTemplate(AutoDispatch *object);
+  // Notes the properties a template's prototype declares, by their names as the engine keys
+  // them, for direct reads (Native::directGet).
+  void declareProperties(const QJSValue &shape, const AutoMemberTable &table);
+  // The member a wrapper of that shape reads by that name; 0 when it reads none that way.
+  int declaredProperty(const void *shape, quint64 name);
   // The members of an object as [name, id, kind, function, setter] rows for the runtime.
   QJSValue memberList(AutoDispatch *object);
   // Fills m_lastError from a thrown value and its stack, and tells the site.
@@ -128,6 +135,17 @@ class Engine : public ScriptEngine {
   const void *m_lastTemplateKey = nullptr;
   const QJSValue *m_lastTemplate = nullptr;
   QJSValue m_plainTemplate;
+  // The declared properties of one shape of wrappers: (name key, member) in an open table; a
+  // name key is never 0.
+  struct DeclaredProperties {
+    int bits = 0;
+    std::vector<std::pair<quint64, int>> places;
+    std::size_t placeOf(quint64 key) const { return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits)); }
+  };
+  // By the shape of the wrappers (the templates keep the shapes alive).
+  std::unordered_map<const void *, DeclaredProperties> m_declared;
+  const void *m_lastShape = nullptr;
+  const DeclaredProperties *m_lastDeclared = nullptr;
   ScriptSite *m_site = nullptr;
   std::vector<Pending> m_pending;
   std::vector<Pending> m_units;  // all code added, for the text of an error's line

@@ -1,31 +1,11 @@
-// The statement hook of the JScript engine (a debugger of the engine that never stops at a break
-// point) and the guards on its built-in functions.
+// The guards on the JScript engine's built-in functions.
 #include "automation/jscript/jsruncontrol.h"
 
 #include <QtQml/QJSEngine>
-#include <private/qv4debugging_p.h>
-#include <private/qv4engine_p.h>
 
 namespace jscript {
 
 namespace {
-
-class StatementHook : public QV4::Debugging::Debugger {
- public:
-  StatementHook(std::atomic<bool> &due, std::function<void()> yield) : m_due(due), m_yield(std::move(yield)) {}
-  bool pauseAtNextOpportunity() const override { return m_due.load(std::memory_order_relaxed); }
-  void maybeBreakAtInstruction() override {
-    m_due.store(false, std::memory_order_relaxed);
-    if (m_yield) m_yield();
-  }
-  void enteringFunction() override {}
-  void leavingFunction(const QV4::ReturnedValue &) override {}
-  void aboutToThrow() override {}
-
- private:
-  std::atomic<bool> &m_due;
-  std::function<void()> m_yield;
-};
 
 // The guards, in the script's language: a guarded function checks the length it is to work on
 // and calls the engine's own. The error is JScript's "Out of memory" (800A0007).
@@ -78,10 +58,39 @@ Object.defineProperty(g.JSON, "stringify", { value: function stringify_(value, r
 return true;
 }))JS";
 
+// Function constructors that make the function of the text as prepared: what scripts see of them
+// (instanceof, prototype, length, name, toString, the constructor of every function) stays as it
+// was. The arguments are read as the engine reads them, each as text in turn.
+const char *const kFunctionGuards = R"JS((function (g, prepare) {
+"use strict";
+const guard = function (native, kind) {
+  const name = native.name;
+  const guarded = { [name]: function (body) {
+    const n = arguments.length, parameters = [];
+    for (let k = 0; k < n - 1; ++k) parameters.push(`${arguments[k]}`);
+    const text = n > 0 ? `${arguments[n - 1]}` : "";
+    return Reflect.construct(native, prepare(kind, parameters.join(", "), text), new.target || native);
+  } }[name];
+  Object.defineProperty(guarded, "prototype", { value: native.prototype, writable: false, enumerable: false, configurable: false });
+  Object.setPrototypeOf(guarded, Object.getPrototypeOf(native));
+  const constructor = Object.getOwnPropertyDescriptor(native.prototype, "constructor");
+  constructor.value = guarded;
+  Object.defineProperty(native.prototype, "constructor", constructor);
+  return guarded;
+};
+const plain = guard(g.Function, 0);
+const global = Object.getOwnPropertyDescriptor(g, "Function");
+global.value = plain;
+Object.defineProperty(g, "Function", global);
+guard(Object.getPrototypeOf(function* () {}).constructor, 1);
+return true;
+}))JS";
+
 }  // namespace
 
-void InstallStatementHook(QJSEngine &engine, std::atomic<bool> &due, std::function<void()> yield) {
-  engine.handle()->setDebugger(new StatementHook(due, std::move(yield)));
+bool InstallFunctionGuards(QJSEngine &engine, const QJSValue &prepare) {
+  QJSValue install = engine.evaluate(QString::fromUtf8(kFunctionGuards), QStringLiteral("quirvel:jscript-guards"));
+  return install.isCallable() && install.call({engine.globalObject(), prepare}).toBool();
 }
 
 bool InstallBuiltinGuards(QJSEngine &engine) {

@@ -1,7 +1,8 @@
 // The preparation of JScript text: a lexer that knows strings, templates, comments, regular
 // expressions and numbers well enough to rewrite the forms the engine refuses and to find the
 // functions; and a reader of statements that follows loops, switches and labels, for the breaks
-// and continues the engine would send to the wrong place.
+// and continues the engine would send to the wrong place, and loops and function bodies, for the
+// host's turns.
 #include "automation/jscript/jssource.h"
 
 #include <QtCore/QStringView>
@@ -109,8 +110,12 @@ class Lexer {
       Kind kind = Kind::Punct;
       if (isNameStart(c)) {
         kind = Kind::Name;
-        ++i;
-        while (i < m_n && isNamePart(m_s[i])) ++i;
+        while (i < m_n && isNamePart(m_s[i])) {
+          // An escape with braces ("\u{65}") is part of the name.
+          const qsizetype close = m_s[i] == u'\\' && i + 2 < m_n && m_s[i + 1] == u'u' && m_s[i + 2] == u'{'
+                                      ? m_s.indexOf(u'}', i + 3) : -1;
+          i = close >= 0 ? close + 1 : i + 1;
+        }
       } else if (isDigit(c) || (c == u'.' && i + 1 < m_n && isDigit(m_s[i + 1]))) {
         kind = Kind::Number;
         i = number(i);
@@ -322,21 +327,57 @@ class Lexer {
   std::vector<QChar> m_braces;
 };
 
+std::size_t closer(const QString &s, const std::vector<Token> &t, std::size_t k);
+
+// A name as the engine reads it, its \u escapes ("\u0065val", "\u{65}val") decoded.
+QString nameValue(QStringView text) {
+  if (!text.contains(u'\\')) return text.toString();
+  QString out;
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    if (text[k] != u'\\' || k + 1 >= text.size() || text[k + 1] != u'u') {
+      out += text[k];
+      continue;
+    }
+    qsizetype from = k + 2, to = from + 4;
+    if (from < text.size() && text[from] == u'{') {
+      to = text.indexOf(u'}', from);
+      if (to < 0) return text.toString();
+      ++from;
+    }
+    bool ok = false;
+    const uint code = text.mid(from, to - from).toUInt(&ok, 16);
+    if (!ok || to > text.size()) return text.toString();
+    out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+    k = (text[k + 2] == u'{' ? to : to - 1);
+  }
+  return out;
+}
+
 // Reads the statements of a script for its loops, switches and labels. The engine underneath
 // lets a break without a label inside a labelled statement that is no loop (l: { break; }) end
 // that statement instead of the loop around it, and refuses a continue naming any label of a
 // loop but the last (a: b: while (...) continue a;). Such a break gets the loop's label (a label
 // of its own when it has none), and such a continue the loop's last label.
+//
+// With turns, it also puts the host's turn into every loop and at the start of every function body
+// written with braces: into a for (;;), while or do loop's condition ("while (__qvTurn(), c)", an
+// empty one of a for becoming the call alone), at the start of the body of a for-in or for-of loop
+// (in braces of its own when it has none), and after the directives of a function body, so that
+// "use strict" stays one; and it hands the text of every direct call of eval to the preparing
+// function. A place that already holds the call gets none, so that a text prepared twice stays the
+// same.
 class Structure {
  public:
-  Structure(const QString &s, const std::vector<Token> &t) : m_s(s), m_t(t) {}
+  Structure(const QString &s, const std::vector<Token> &t, bool turns) : m_s(s), m_t(t), m_turns(turns) {}
 
-  void run(std::vector<Edit> &edits) {
+  // False when the text nests deeper than the reader follows: it is left to the engine as it stands.
+  bool run(std::vector<Edit> &edits) {
     try {
       statements(false);
     } catch (const TooDeep &) {
-      return;  // nesting this deep is left to the engine as it stands
+      return false;
     }
+    edits.insert(edits.end(), m_turnEdits.begin(), m_turnEdits.end());
     int synthetic = 0;
     auto labelOf = [&](Target &t) -> QString {
       if (t.labels.empty() && t.synthetic.isEmpty()) {
@@ -353,6 +394,7 @@ class Structure {
       const QString label = labelOf(m_targets[std::size_t(c.target)]);
       if (text(c.token) != label) edits.push_back({m_t[c.token].start, m_t[c.token].end, label});
     }
+    return true;
   }
 
  private:
@@ -413,8 +455,107 @@ class Structure {
   void functionBody() {
     std::vector<Frame> outer;
     outer.swap(m_frames);
+    if (isPunct(i, u"{")) {
+      const std::size_t first = afterDirectives(i + 1);
+      // A last directive without its semicolon right before the closing brace gets one.
+      const bool separate = first > i + 1 && m_t[first - 1].kind == Kind::String && first < m_t.size() && !m_t[first].newlineBefore;
+      turnBefore(first, QStringLiteral("();"), separate ? QStringLiteral(";") : QString());
+    }
     block();
     m_frames.swap(outer);
+  }
+
+  // ---- turns ----
+  bool isTurn(std::size_t k) const {
+    if (isName(k, u"void")) ++k;
+    return isName(k, QStringView(kTurnFunction));
+  }
+  // Puts the call, between `before` and `rest`, before token k.
+  void turnBefore(std::size_t k, const QString &rest, const QString &before = QString()) {
+    if (!m_turns || k >= m_t.size() || isTurn(k)) return;
+    m_turnEdits.push_back({m_t[k].start, m_t[k].start, before + QString::fromUtf16(kTurnFunction) + rest});
+  }
+  // The first token of a function body after its directives ("use strict";).
+  std::size_t afterDirectives(std::size_t k) const {
+    while (k < m_t.size() && m_t[k].kind == Kind::String) {
+      if (isPunct(k + 1, u";")) {
+        k += 2;
+      } else if (k + 1 >= m_t.size() || isPunct(k + 1, u"}")) {
+        return k + 1;
+      } else if (m_t[k + 1].newlineBefore && startsStatement(k + 1)) {
+        ++k;
+      } else {
+        break;  // a string that starts an expression ("a".length) is no directive
+      }
+    }
+    return k;
+  }
+  // The first semicolon between a for's parentheses, open and close, outside any bracket; 0 for
+  // a for-in or for-of.
+  std::size_t firstSemicolon(std::size_t open, std::size_t close) const {
+    int depth = 0;
+    for (std::size_t k = open + 1; k < close; ++k) {
+      const QStringView p = text(k);
+      if (m_t[k].kind == Kind::TemplateHead) ++depth;
+      else if (m_t[k].kind == Kind::TemplateTail) --depth;
+      else if (m_t[k].kind != Kind::Punct) continue;
+      else if (p == u"(" || p == u"[" || p == u"{") ++depth;
+      else if (p == u")" || p == u"]" || p == u"}") --depth;
+      else if (depth == 0 && p == u";") return k;
+    }
+    return 0;
+  }
+  // The turn of a loop whose condition lies between the parentheses from `open` to `close`.
+  void turnInCondition(std::size_t open, std::size_t close) {
+    if (!isPunct(open, u"(") || close <= open + 1) return;
+    turnBefore(open + 1, QStringLiteral("(), "));
+  }
+  // The turn of a for loop; false for a for-in or for-of, whose body takes it.
+  bool turnInFor(std::size_t open, std::size_t close) {
+    if (!isPunct(open, u"(")) return true;
+    const std::size_t semicolon = firstSemicolon(open, close);
+    if (semicolon == 0) return false;
+    turnBefore(semicolon + 1, isPunct(semicolon + 1, u";") ? QStringLiteral("()") : QStringLiteral("(), "));
+    return true;
+  }
+  // The turn at the start of a loop's body, from token `start` to `end` (not taken). It is void, so
+  // that a body whose statements give no value (declarations) gives none in eval's result either.
+  void turnInBody(std::size_t start, std::size_t end) {
+    if (!m_turns || end <= start || end > m_t.size()) return;
+    if (isPunct(start, u"{")) {
+      turnBefore(start + 1, QStringLiteral("();"), QStringLiteral("void "));
+      return;
+    }
+    if (isTurn(start)) return;
+    m_turnEdits.push_back({m_t[start].start, m_t[start].start, QStringLiteral("{void ") + QString::fromUtf16(kTurnFunction) + QStringLiteral("(); ")});
+    m_turnEdits.push_back({m_t[end - 1].end, m_t[end - 1].end, QStringLiteral(" }")});
+  }
+  // A direct call of eval at the name k: the name, not a member's and maybe in parentheses, right
+  // before the call's parenthesis ("eval(x)", "(eval)(x)", "eval?.(x)"). The call's arguments go to
+  // the preparing function, which returns the first: the others are still worked out in turn.
+  void evalCall(std::size_t k) {
+    if (!m_turns || (k > 0 && (isPunct(k - 1, u".") || isPunct(k - 1, u"?."))) || nameValue(text(k)) != u"eval") return;
+    // Parentheses around the name, not those of a call it is an argument of (f(eval)(x)).
+    std::size_t opened = 0;
+    while (opened < k && isPunct(k - 1 - opened, u"(") && !(k - 1 - opened > 0 && endsExpression(k - 2 - opened))) ++opened;
+    std::size_t j = k + 1;
+    for (std::size_t closed = 0; closed < opened && isPunct(j, u")"); ++closed) ++j;
+    if (isPunct(j, u"?.")) ++j;
+    if (!isPunct(j, u"(")) return;
+    if (isName(j + 1, QStringView(kPrepareFunction)) && isPunct(j + 2, u"(")) return;
+    const std::size_t close = closer(m_s, m_t, j);
+    if (close >= m_t.size()) return;
+    m_turnEdits.push_back({m_t[j].end, m_t[j].end, QString::fromUtf16(kPrepareFunction) + u'('});
+    m_turnEdits.push_back({m_t[close].start, m_t[close].start, QStringLiteral(")")});
+  }
+  // Whether the parenthesis closed at k closes parameters, not the class of an "extends (...)".
+  bool closesParameters(std::size_t k) const {
+    int depth = 0;
+    for (std::size_t j = k + 1; j-- > 0;) {
+      if (isPunct(j, u")")) ++depth;
+      else if (isPunct(j, u"(") && --depth == 0) return !(j > 0 && isName(j - 1, u"extends"));
+    }
+    return false;
   }
 
   int newTarget(std::vector<QStringView> labels) {
@@ -458,16 +599,23 @@ class Structure {
       m_frames.pop_back();
       if (isName(i, u"while")) {
         ++i;
+        const std::size_t open = i;
         parens();
+        turnInCondition(open, i - 1);
       }
       if (isPunct(i, u";")) ++i;
       return;
     }
+    const bool isFor = isName(i - 1, u"for");
     if (isName(i, u"await")) ++i;
+    const std::size_t open = i;
     parens();
+    const bool turnTaken = isFor ? turnInFor(open, i - 1) : (turnInCondition(open, i - 1), true);
+    const std::size_t body = i;
     m_frames.push_back({Frame::Loop, target});
     statement({});
     m_frames.pop_back();
+    if (!turnTaken) turnInBody(body, i);
   }
 
   void switchStatement(std::vector<QStringView> labels) {
@@ -605,6 +753,9 @@ class Structure {
         return text(k) != u"in" && text(k) != u"instanceof" && text(k) != u"of";
       case Kind::Punct:
         return text(k) == u"{" || text(k) == u"!" || text(k) == u"~" || text(k) == u"++" || text(k) == u"--";
+      case Kind::Template:
+      case Kind::TemplateHead:
+        return false;  // a template after a line break tags the expression before it
       default:
         return true;
     }
@@ -639,7 +790,7 @@ class Structure {
           if (p == u"(" || p == u"[") {
             ++depth;
           } else if (p == u"{") {
-            if (i > 0 && (isPunct(i - 1, u")") || isPunct(i - 1, u"=>"))) {
+            if (i > 0 && (isPunct(i - 1, u"=>") || (isPunct(i - 1, u")") && closesParameters(i - 1)))) {
               functionBody();
               continue;
             }
@@ -658,6 +809,9 @@ class Structure {
         case Kind::TemplateTail:
           --depth;
           break;
+        case Kind::Name:
+          evalCall(i);
+          break;
         default:
           break;
       }
@@ -673,6 +827,8 @@ class Structure {
   std::vector<Frame> m_frames;
   std::vector<Jump> m_breaks;
   std::vector<Jump> m_continues;
+  const bool m_turns;
+  std::vector<Edit> m_turnEdits;
 };
 
 // Where a token's matching closer is: the index of the token that closes the bracket opened at
@@ -719,15 +875,20 @@ std::vector<std::pair<qsizetype, qsizetype>> functionRanges(const QString &s, co
 
 }  // namespace
 
-PreparedSource prepareSource(const QString &script) {
+PreparedSource prepareSource(const QString &script, Turns turns) {
   Lexer lexer(script);
   const bool whole = lexer.run();
   std::vector<Edit> edits = std::move(lexer.edits);
   // The statements are only read in a text the lexer read to its end.
-  if (whole) Structure(script, lexer.tokens).run(edits);
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+  const bool read = whole && Structure(script, lexer.tokens, turns == Turns::Insert).run(edits);
+  // At one place an insertion goes before a replacement (a turn's closing brace before a number
+  // written out).
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
+    return a.start < b.start || (a.start == b.start && a.start == a.end && b.start != b.end);
+  });
 
   PreparedSource out;
+  out.complete = read;
   qsizetype copied = 0;
   for (const Edit &e : edits) {
     out.text += QStringView(script).mid(copied, e.start - copied);

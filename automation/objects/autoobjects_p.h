@@ -101,6 +101,9 @@ class AutoPicture final : public TableDispatch {
   MyPicture *picture() const;
   // Its picture left the album (or the album closed): other programs are told it is gone.
   bool isGone() const override { return !picture(); }
+  // The object of a picture next to this one's in its album's list (its next or previous one),
+  // which is on the list too: the object starts with it found.
+  AutoObject neighbour(MyPicture *picture) const;
   // After the album deleted the picture through this object.
   void forget() {
     m_handle = PictureHandle();

@@ -130,6 +130,14 @@ MyPicture *AutoPicture::picture() const {
   return m_found;
 }
 
+AutoObject AutoPicture::neighbour(MyPicture *picture) const {
+  if (!picture || !m_found) return PictureObject(picture);
+  auto *o = new AutoPicture(picture);
+  o->m_found = picture;
+  o->m_foundGeneration = m_foundGeneration;
+  return AutoObject(o);
+}
+
 AutoVariant AutoPicture::call(int id, unsigned kind, std::span<AutoVariant> args) {
   if (std::optional<AutoVariant> answer = ViewerMemberAnswer(PictureMemberTable(), id, kind)) return *answer;
   MyPicture *p = picture();
@@ -166,8 +174,8 @@ AutoVariant AutoPicture::property(MyPicture &p, int id, unsigned kind, std::span
     case 13: return AutoVariant(AlbumObject(p.pAlbum));
     case 14: return intMember(p.lStatus, kind, args);
     case 15: return longResult(p.pAlbum ? p.pAlbum->GetPictureIndex(&p) : -1);
-    case 16: return AutoVariant(PictureObject(p.pNext));
-    case 17: return AutoVariant(PictureObject(p.pPrev));
+    case 16: return AutoVariant(neighbour(p.pNext));
+    case 17: return AutoVariant(neighbour(p.pPrev));
     case 18: return longResult(p.countPicData());
     case 19:
       if (put) {

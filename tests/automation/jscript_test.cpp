@@ -1,10 +1,15 @@
 // The JScript engine: the program's objects through their wrappers (names in any case, the
 // default member, read-only members, enumeration, values both ways), errors with their numbers
-// and lines, routines called by name, and a script stopped from another thread.
+// and lines, routines called by name, the host's turns in loops and functions (text run through
+// eval and Function too, which give what the engine gave without the turns), and a script stopped
+// from another thread.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
+#include <QtQml/QJSEngine>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -162,6 +167,20 @@ const Case kCases[] = {
      "try { new ActiveXObject('Shell.Application'); } catch (e) { return (e.number & 0xFFFF) + ''; }", "String:429"},
     {"results to the host", "return new Date(2024, 1, 29, 12, 0, 0);", "Date:2/29/2024 12:00:00 PM"},
     {"a whole number result is a Long", "return 6 * 7;", "Long:42"},
+    {"a property of its own or another prototype is read as the wrapper now holds it",
+     "var before = Probe.Locked; Object.setPrototypeOf(Probe, {Locked: 'other'}); var after = Probe.Locked;\n"
+     "Object.defineProperty(Probe, 'Locked', {value: 'own'}); return [before, after, Probe.Locked].join('|');",
+     "String:fixed|other|own"},
+    {"a read through an object made from a wrapper reaches the accessor with that object",
+     "try { return Object.create(Probe).Locked; } catch (e) { return 'error ' + (e.number & 0xFFFF); }", "String:error 424"},
+    {"a function keeps its own text beside the turns on its line",
+     "var s = ''; for (var k in {a: 1}) s = String(function (x) { while (x) x--; return x; }); return s;",
+     "String:function (x) { while (x) x--; return x; }"},
+    {"a function's directive stays one",
+     "'use strict';\ntry { undeclaredName = 1; return 'sloppy'; } catch (e) {\n"
+     "  return 'strict ' + (function () {\n'use strict'\nreturn this === undefined; })(); }",
+     "String:strict true"},
+    {"a string that starts an expression is no directive", "'abc'.length; undeclaredName = 1; return 'sloppy';", "String:sloppy"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, JScriptCases, testing::ValuesIn(kCases), testing_support::NameFromWhat());
@@ -292,6 +311,143 @@ TEST(JScriptNamedItems, GlobalMembersAndTakenNames) {
   AutoVariant r;
   ASSERT_TRUE(engine->callRoutine(QStringLiteral("Main"), {}, &r));
   EXPECT_EQ(r.toString(), QStringLiteral("x changed|changed"));
+}
+
+TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
+  // Scripts that never end: the host asks for a turn every millisecond once they run, and stops
+  // the script at the first one it gets.
+  const struct {
+    const char *what;
+    const char *script;
+  } cases[] = {
+      {"a while loop without braces in a function the engine compiled after its first calls",
+       "function Step(n) { while (n >= 0) n = n + 1; return n; }\n"
+       "function Main() { for (var i = 0; i < 50; ++i) Step(-1); return Step(0); }"},
+      {"a for loop without a condition", "function Main() { var n = 0; for (;;) n++; }"},
+      {"a for loop with a condition, braces and a continue",
+       "function Main() { for (var n = 0; n >= 0; n++) { if (n % 2) continue; } }"},
+      {"a do loop", "function Main() { var n = 0;\ndo n++; while (n > 0) }"},
+      {"a for-of loop without braces over a list that grows", "function Main() { var a = [1]; for (var x of a) a.push(x); }"},
+      {"a recursion without a loop", "function F(n) { return n <= 0 ? 0 : F(n - 1) + F(n - 1); }\nfunction Main() { return F(80); }"},
+      {"an arrow function's recursion", "function Main() { const f = (n) => { return n <= 0 ? 0 : f(n - 1) + f(n - 1); }; return f(80); }"},
+      {"a method's recursion",
+       "class A extends (Object) { f(n) { return n <= 0 ? 0 : this.f(n - 1) + this.f(n - 1); } }\n"
+       "function Main() { return new A().f(80); }"},
+      {"a loop run through eval", "function Main() { var n = 0; eval('while (true) n++;'); }"},
+      {"a loop in an eval inside an eval", "function Main() { eval(\"eval('for (;;) {}')\"); }"},
+      {"eval called by another way than its name",
+       "function Main() { var e = eval; (0, eval)('var x = 1'); e.call(null, 'do {} while (1)'); }"},
+      {"a loop in a function made by new Function", "function Main() { new Function('a', 'while (a) {}')(1); }"},
+      {"a recursion of a function made by Function", "var F = Function('n', 'return n <= 0 ? 0 : F(n - 1) + F(n - 1)');\n"
+       "function Main() { return F(80); }"},
+      {"Function reached as a function's constructor", "function Main() { (function () {}).constructor('for (;;);')(); }"},
+      {"Function reached through its prototype", "function Main() { Function.prototype.constructor('for (var k in [1]) k--; while (1);')(); }"},
+      {"a loop hidden in Function's parameters", "function Main() { Function('a = (function () { for (;;) {} })()', '')(); }"},
+      {"the generator function constructor",
+       "function Main() { var G = Object.getPrototypeOf(function* () {}).constructor; G('while (1) yield 1; ')().next(); "
+       "G('for (;;) {}')().next(); }"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    struct StoppingSite : fakeauto::RecordingSite {
+      ScriptEngine *engine = nullptr;
+      int turns = 0;
+      void yield() override {
+        ++turns;
+        engine->interrupt();
+      }
+    } site;
+    std::unique_ptr<ScriptEngine> engine = createJScriptEngine();
+    site.engine = engine.get();
+    engine->setSite(&site);
+    ASSERT_TRUE(engine->addCode(QString::fromUtf8(c.script), 1)) << engine->lastError().description.toStdString();
+    ASSERT_TRUE(engine->run());
+    std::atomic<bool> done{false};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread host([&] {
+      // Not before the script is well into its loop: the turn at Main's start must not serve.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      while (!done) {
+        engine->requestYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A script that gives no turn is stopped all the same, and the case fails.
+        if (timer.elapsed() > 5000) engine->interrupt();
+      }
+    });
+    AutoVariant r;
+    EXPECT_FALSE(engine->callRoutine(QStringLiteral("Main"), {}, &r));
+    done = true;
+    host.join();
+    EXPECT_EQ(site.turns, 1);
+    EXPECT_TRUE(engine->lastError().interrupted) << engine->lastError().description.toStdString();
+  }
+}
+
+TEST(JScriptTurns, TextTheReaderCannotFollowIsRefusedInsteadOfRunWithoutTurns) {
+  // The engine reads both, but the reader gives up: blocks nested deeper than it follows, and a
+  // regular expression right after an if's condition, which it reads as a division. The loops are
+  // in functions never called, so that a text let through fails the case instead of running on.
+  const QString texts[] = {
+      QStringLiteral("function f() { ") + QString(1000, u'{') + QStringLiteral("while (true) {}") + QString(1000, u'}') +
+          QStringLiteral(" }"),
+      QStringLiteral("function f() { if (true) /'/.test(''); while (true) {} }"),
+  };
+  for (const QString &text : texts) {
+    SCOPED_TRACE(text.left(40).toStdString());
+    JsRun run;
+    EXPECT_FALSE(run.engine->addCode(text, 1));
+    EXPECT_EQ(run.engine->lastError().number, 1002);
+    for (const char *runner : {"eval", "Function"})
+      EXPECT_EQ(run.main(QStringLiteral("function Main() { try { %1(\"%2\"); return 'let through'; } catch (e) { return e.name; } }")
+                             .arg(QString::fromLatin1(runner), text)),
+                QStringLiteral("String:SyntaxError"))
+          << runner;
+  }
+}
+
+TEST(JScriptTurns, EvalAndFunctionGiveWhatTheEngineGivesWithoutTheTurns) {
+  // Each body runs as Main, and in a bare engine, which has neither the turns nor the dialect.
+  const char *const bodies[] = {
+      "var a = 1; eval('a = a + 41'); return String(a);",
+      "eval('var b = 2; function f(n) { var s = 0; for (var i = 0; i < n; i++) s += i; return s; }'); return String(b + f(10));",
+      "function g(x) { return eval('arguments.length + x'); } return String(g(1, 2));",
+      "var n = 2; return String(eval(\"eval('n * 21')\"));",
+      "return [eval('1 + 1'), eval('for (var k in {a: 1}) { k; }'), eval('for (var k in {a: 1}) { var z = k; }'), eval('var q = 1'),"
+      " eval('while (false) {}'), eval('for (const v of [1, 2]) v * 2'), eval('for (const v of [1, 2]) { if (v > 1) 5; }'),"
+      " eval('{}'), eval('if (true) 3;')].join('|');",
+      "var o = {}; return [eval(o) === o, eval(5), typeof eval(), eval('7', 8), eval.name, eval.length, String(eval)].join('|');",
+      "return (function () { 'use strict'; var x = 3; eval('var x = 4'); return String(x); })();",
+      "var a = 'local'; var e = eval; return [(0, eval)('typeof a'), e('1 + 2'), eval.call(null, 'typeof a'), (eval)('typeof a'),"
+      " eval?.('typeof a')].join('|');",
+      "var f = new Function('a', 'b', 'return a + b'); return [f(1, 2), f.length, f.name, typeof f, f instanceof Function,"
+      " Object.getPrototypeOf(f) === Function.prototype, String(f), f.prototype.constructor === f].join('|');",
+      "var d = Object.getOwnPropertyDescriptor(Function, 'prototype'); return [Function.length, Function.name, String(Function),"
+      " Function.prototype.constructor === Function, (function () {}).constructor === Function, (() => 1).constructor === Function,"
+      " Object.getPrototypeOf(Function) === Function.prototype, Function instanceof Function, Object.keys(Function).length,"
+      " d.writable, d.enumerable, d.configurable, Function('return this')() === (0, eval)('this'),"
+      " Function.prototype.hasOwnProperty('constructor')].join('|');",
+      "var G = Object.getPrototypeOf(function* () {}).constructor; var g = new G('a', 'yield a; yield a * 2');"
+      " return [Array.from(g(3)).join(','), G.name, G.length, String(G), Object.getPrototypeOf(G) === Function, Object.getPrototypeOf(G) === Function.prototype,"
+      " g instanceof G, g instanceof Function, Object.getPrototypeOf(g) === G.prototype, G('yield 1')().next().value].join('|');",
+      "var f = Function('a = 1', '...r', '\"use strict\"; return a + r.length + (this === undefined)'); return String(f(undefined, 1, 2));",
+      "var f = Function('a,b', 'c', 'return a + b + c'); return String(f(1, 2, 3)) + Function()() + Function('')();",
+      "var t = ''; try { new Function('a', 'return ('); } catch (e) { t += e.name; }"
+      " try { Function('a) { return 1; } (function (', ''); } catch (e) { t += e.name; }"
+      " try { eval('1 +'); } catch (e) { t += e.name + (e instanceof SyntaxError); } return t;",
+      "class F2 extends Function {} var f = new F2('return 7'); return [f(), f instanceof F2, f instanceof Function].join('|');",
+      "var seen = []; var p = { toString: function () { seen.push('p'); return 'x'; } };"
+      " var b = { toString: function () { seen.push('b'); return 'return x * 2'; } }; return Function(p, b)(4) + seen.join('');",
+  };
+  for (const char *body : bodies) {
+    SCOPED_TRACE(body);
+    QJSEngine bare;
+    const QJSValue expected = bare.evaluate(QStringLiteral("(function () {\n") + QString::fromUtf8(body) + QStringLiteral("\n})()"));
+    ASSERT_FALSE(expected.isError()) << expected.toString().toStdString();
+    JsRun run;
+    EXPECT_EQ(run.main(QStringLiteral("function Main() {\n") + QString::fromUtf8(body) + QStringLiteral("\n}")),
+              QStringLiteral("String:") + expected.toString());
+  }
 }
 
 TEST(JScriptInterrupt, AnEndlessLoopEndsWhenStoppedFromAnotherThread) {

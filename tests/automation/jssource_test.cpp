@@ -1,11 +1,12 @@
 // The preparation of JScript text for the engine: the forms rewritten (numbers with a leading
-// zero, octal escapes, labelled breaks and continues), what is left alone (comments, regular
-// expressions, templates, object literals), lines kept, the functions found with their places;
-// and the fuzz target's seeds replayed.
+// zero, octal escapes, labelled breaks and continues), the host's turns put in, what is left alone
+// (comments, regular expressions, templates, object literals), lines kept, the functions found
+// with their places; and the fuzz target's seeds replayed.
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtQml/QJSEngine>
 
 #include "automation/jscript/jssource.h"
 #include "tests/fuzz/jssource_fuzz_driver.h"
@@ -54,6 +55,58 @@ TEST(JScriptSource, RewritesWhatTheEngineReadsOtherwise) {
   };
   for (const RewriteCase &c : cases)
     EXPECT_EQ(prepareSource(QString::fromUtf8(c.script)).text, QString::fromUtf8(c.prepared)) << c.what;
+}
+
+TEST(JScriptSource, PutsTheHostsTurnIntoEveryLoopAndFunction) {
+  const RewriteCase cases[] = {
+      {"a while loop's condition", "while (a, b) x();", "while (__qvTurn(), a, b) x();"},
+      {"a do loop's condition", "do { x(); } while (y)", "do { x(); } while (__qvTurn(), y)"},
+      {"a for loop's condition, an empty one too", "for (var i = 0, f = function () { a; }; i < n; ++i) x(); for (;;) {}",
+       "for (var i = 0, f = function () { __qvTurn();a; }; __qvTurn(), i < n; ++i) x(); for (;__qvTurn();) {}"},
+      {"the body of a for-in or for-of loop, given braces when it has none",
+       "for (k in o) { x(k); } for (const v of [a;b]) if (v) y(); else z(); w();",
+       "for (k in o) { void __qvTurn();x(k); } for (const v of [a;b]) {void __qvTurn(); if (v) y(); else z(); } w();"},
+      {"a body without braces ends where its statement does", "for (k in o) s += k\n++n; for (k in o) f\n`x`\ng()",
+       "for (k in o) {void __qvTurn(); s += k }\n++n; for (k in o) {void __qvTurn(); f\n`x` }\ng()"},
+      {"a closing brace goes before a number written out", "for (k in o) x(k);010", "for (k in o) {void __qvTurn(); x(k); }8  "},
+      {"function bodies after their directives", "function f() { 'use strict'; \"x\"\n  return 1; } g = (a) => { a(); };",
+       "function f() { 'use strict'; \"x\"\n  __qvTurn();return 1; } g = (a) => { __qvTurn();a(); };"},
+      {"a last directive without its semicolon before the brace", "function g() { 'use strict' }", "function g() { 'use strict' ;__qvTurn();}"},
+      {"methods; a string that starts an expression is no directive",
+       "o = { m() { 'a'.length; }, get p() {} }; class C extends (B) { constructor() { super(); } }",
+       "o = { m() { __qvTurn();'a'.length; }, get p() {__qvTurn();} }; class C extends (B) { constructor() { __qvTurn();super(); } }"},
+      {"a loop labelled for its breaks", "while (true) { l: break; }", "__qvLoop1: while (__qvTurn(), true) { l: break __qvLoop1; }"},
+      {"a place that holds the call already gets none", "while (__qvTurn(), a) {} function f() {__qvTurn();}",
+       "while (__qvTurn(), a) {} function f() {__qvTurn();}"},
+      {"a direct eval's arguments go to the preparation, still worked out in turn", "eval(s); x = eval('a', b); eval()",
+       "eval(__qvPrep(s)); x = eval(__qvPrep('a', b)); eval(__qvPrep())"},
+      {"eval in parentheses, called optionally, spelled with escapes, nested",
+       "(eval)(s); ((eval))(s); eval?.(s); \\u0065val(s); \\u{65}val(s); eval(eval(t))",
+       "(eval)(__qvPrep(s)); ((eval))(__qvPrep(s)); eval?.(__qvPrep(s)); \\u0065val(__qvPrep(s)); \\u{65}val(__qvPrep(s)); "
+       "eval(__qvPrep(eval(__qvPrep(t))))"},
+      {"members named eval, eval as a value and names like it are left", "o.eval(s); o?.eval(s); f(eval)(s); e = eval; evaluate(s);",
+       "o.eval(s); o?.eval(s); f(eval)(s); e = eval; evaluate(s);"},
+      {"an eval whose text is prepared already", "eval(__qvPrep(s))", "eval(__qvPrep(s))"},
+  };
+  for (const RewriteCase &c : cases)
+    EXPECT_EQ(prepareSource(QString::fromUtf8(c.script), jscript::Turns::Insert).text, QString::fromUtf8(c.prepared)) << c.what;
+}
+
+TEST(JScriptSource, TextsWithTheTurnsReadAsTheyDidWithout) {
+  // Every seed the engine reads as it stands, it still reads with the turns put in.
+  const QDir dir(testing_support::sourceDir() + QStringLiteral("/tests/fuzz/seeds/jssource"));
+  QJSEngine engine;
+  auto reads = [&](const QString &text) { return !engine.evaluate(QStringLiteral("(function(){") + text + QStringLiteral("\n})")).isError(); };
+  int read = 0;
+  for (const QString &name : dir.entryList(QDir::Files)) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(f.readAll());
+    if (!reads(prepareSource(script).text)) continue;
+    ++read;
+    EXPECT_TRUE(reads(prepareSource(script, jscript::Turns::Insert).text)) << name.toStdString();
+  }
+  EXPECT_GE(read, 3);
 }
 
 TEST(JScriptSource, FindsTheFunctionsWithTheirPlaceInThePreparedText) {

@@ -393,7 +393,8 @@ TEST_F(Members, DeletedPicturesAndClosedAlbumsHoldNothing) {
 
 // A picture object keeps the entry it found until an entry leaves its album, so it must notice
 // every way of leaving after it has been read once: each case reads the comment, changes the
-// album, and reads it again.
+// album, and reads it again; through an object made by the picture's number and one given as its
+// neighbour's prev, which starts with the entry found.
 TEST_F(Members, PictureObjectsFindTheirPictureGoneHoweverItLeftAfterARead) {
   struct Change {
     const char *name;
@@ -421,13 +422,18 @@ TEST_F(Members, PictureObjectsFindTheirPictureGoneHoweverItLeftAfterARead) {
       pictures[i]->sComment = QStringLiteral("comment %1").arg(i);
       album.AppendPicture(pictures[i]);
     }
-    const AutoObject object = PictureObject(pictures[0]);
-    const int comment = object->memberId(u"sComment");
-    ASSERT_EQ(object->invoke(comment, autoinvoke::kPropertyGet, {}).toString(), QStringLiteral("comment 0")) << change.name;
+    const AutoObject neighbour = PictureObject(pictures[1]);
+    const AutoObject objects[] = {PictureObject(pictures[0]),
+                                  AutoObject(neighbour->invoke(neighbour->memberId(u"prev"), autoinvoke::kPropertyGet, {}).objectValue())};
+    const int comment = objects[0]->memberId(u"sComment");
+    for (const AutoObject &object : objects)
+      ASSERT_EQ(object->invoke(comment, autoinvoke::kPropertyGet, {}).toString(), QStringLiteral("comment 0")) << change.name;
     change.apply(album, other, pictures);
-    EXPECT_EQ(object->isGone(), !change.stays) << change.name;
-    EXPECT_EQ(object->invoke(comment, autoinvoke::kPropertyGet, {}).toString(), change.stays ? QStringLiteral("comment 0") : QString())
-        << change.name;
+    for (const AutoObject &object : objects) {
+      EXPECT_EQ(object->isGone(), !change.stays) << change.name;
+      EXPECT_EQ(object->invoke(comment, autoinvoke::kPropertyGet, {}).toString(), change.stays ? QStringLiteral("comment 0") : QString())
+          << change.name;
+    }
   }
 }
 

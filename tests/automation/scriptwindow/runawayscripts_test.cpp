@@ -85,6 +85,9 @@ TEST_F(RunawayScripts, AScriptThatNeverEndsIsStoppedByEscWhileTheWindowsPaint) {
   } cases[] = {
       {3, "function Main(a, p, n) {\n  while (true) {}\n}\n"},
       {3, "function Main(a, p, n) {\n  for (var i = 0;; ++i) {\n    var s = 'x' + i;\n  }\n}\n"},
+      // Text run through eval or made a function gets its turns as the script's own text does.
+      {3, "function Main(a, p, n) {\n  eval('while (true) {}');\n}\n"},
+      {3, "function Main(a, p, n) {\n  Function.prototype.constructor('for (;;) {}')();\n}\n"},
       {2, "Function Main(a, p, n)\r\nDo\r\nLoop\r\nEnd Function\r\n"},
   };
   for (const auto &c : cases) {

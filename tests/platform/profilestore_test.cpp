@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 
 #include <linux/magic.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/profilestore.h"
@@ -186,22 +186,15 @@ TEST(ProfileStore, TwoProcessesWritingAtOnceLoseNoKey) {
   TempDir dir;
   const QString path = dir.file(QStringLiteral("Corvantis/Quirvel.ini"));
   constexpr int kPerProcess = 150;
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) {
-      ProfileStore p(path);
-      bool ok = true;
-      for (int i = 0; i < kPerProcess; ++i)
-        ok = p.writeInt(QStringLiteral("Race"), QStringLiteral("p%1_%2").arg(c).arg(i), i) && ok;
-      ::_exit(ok ? 0 : 1);
-    }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Two writer programs (tests/platform/programs/profile_writer.cpp) write at once.
+  QProcess writers[2];
+  for (int c = 0; c < 2; ++c)
+    writers[c].start(::testing_support::binaryDir() + QStringLiteral("/bin/profile_writer"),
+                     {path, QString::number(c), QString::number(kPerProcess)});
+  for (QProcess &writer : writers) {
+    ASSERT_TRUE(writer.waitForFinished(120000)) << writer.errorString().toStdString();
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer.exitCode(), 0);
   }
   ProfileStore p(path);
   EXPECT_EQ(p.keys(QStringLiteral("Race")).size(), 2 * kPerProcess);

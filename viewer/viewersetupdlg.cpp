@@ -1,7 +1,6 @@
 // The album viewer's set-up dialog.
 #include "viewer/viewersetupdlg.h"
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
@@ -51,16 +50,15 @@ CViewerSetupDlg::CViewerSetupDlg(CQuirvelDoc *album, QWidget *parent)
   monitors->addWidget(m_refresh, 4, 0, Qt::AlignLeft);
 
   m_albumGroup = Named(new QGroupBox(tr("Current album"), this), ids::IDC_VSETUP_ALBUM_GROUP, "albumGroup");
-  m_directDraw = Named(new QCheckBox(tr("Use &DirectDraw (DirectX)"), m_albumGroup), ids::IDC_VSETUP_DIRECTDRAW, "directDraw");
-  m_directShow = Named(new QCheckBox(tr("Use &DirectShow (Videos)"), m_albumGroup), ids::IDC_VSETUP_DIRECTSHOW, "directShow");
+  // The album's drawing-surface and video-player flags name choices that nothing here follows:
+  // they are not offered, and the album keeps them as they are.
   m_stretch = Named(new QComboBox(m_albumGroup), ids::IDC_VSETUP_STRETCH, "stretchMode");
   m_stretch->addItems({QStringLiteral("BLACKONWHITE"), QStringLiteral("WHITEONBLACK"), QStringLiteral("COLORONCOLOR"),
                        QStringLiteral("HALFTONE")});
   auto *albumLayout = new QGridLayout(m_albumGroup);
-  albumLayout->addWidget(m_directDraw, 0, 0, 1, 2);
-  albumLayout->addWidget(m_directShow, 1, 0, 1, 2);
-  albumLayout->addWidget(new QLabel(tr("Shrinking/enlarging mode:"), m_albumGroup), 2, 0);
-  albumLayout->addWidget(m_stretch, 2, 1);
+  albumLayout->addWidget(new QLabel(tr("Shrinking/enlarging mode:"), m_albumGroup), 0, 0);
+  albumLayout->addWidget(m_stretch, 0, 1);
+  albumLayout->setRowStretch(1, 1);
 
   m_plugins = Named(new QListWidget(this), ids::IDC_VSETUP_PLUGINS, "plugins");
   m_setup = Named(new QPushButton(tr("&Setup..."), this), ids::IDC_VSETUP_PLUGIN_SETUP, "pluginSetup");
@@ -111,8 +109,7 @@ bool CViewerSetupDlg::OnInitDialog() {
     m_albumGroup->setTitle(theApp.LoadString(ids::IDS_VIEWER_ALBUM_GROUP));
     m_hidden->setText(theApp.LoadString(ids::IDS_VIEWER_HIDDEN_BUTTON));
     // The controls whose texts the language file holds under their own ids.
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{m_setup, m_remove, m_whole, m_these, m_refresh,
-                                                                       m_directDraw, m_directShow})
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{m_setup, m_remove, m_whole, m_these, m_refresh})
       if (const std::optional<int> id = GetCtrlId(b)) b->setText(theApp.LoadString(*id));
   }
   (theApp.settings().nUseMonitorType == 1 ? m_these : m_whole)->setChecked(true);
@@ -122,8 +119,6 @@ bool CViewerSetupDlg::OnInitDialog() {
   OnPluginSelected();
   m_albumGroup->setEnabled(m_album != nullptr);
   if (m_album) {
-    m_directDraw->setChecked(m_album->llAlbumFlags & AlbumFlag::DirectDraw);
-    m_directShow->setChecked(m_album->llAlbumFlags & AlbumFlag::DirectShowVideo);
     m_stretch->setCurrentIndex(std::clamp(m_album->nStretchMode - 1, 0, m_stretch->count() - 1));
   }
   return true;
@@ -160,11 +155,6 @@ void CViewerSetupDlg::OnOK() {
   if (theApp.m_bICMAvailable) theApp.m_icm.SaveSettings();
   // The open album's choices hold while it is open; the viewer saves no album.
   if (m_album) {
-    auto flag = [this](std::uint64_t bit, bool on) {
-      m_album->llAlbumFlags = on ? (m_album->llAlbumFlags | bit) : (m_album->llAlbumFlags & ~bit);
-    };
-    flag(AlbumFlag::DirectDraw, m_directDraw->isChecked());
-    flag(AlbumFlag::DirectShowVideo, m_directShow->isChecked());
     m_album->nStretchMode = m_stretch->currentIndex() + 1;
   }
   CMyDialog::OnOK();

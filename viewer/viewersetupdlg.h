@@ -9,7 +9,6 @@
 #include "windows/mydialog.h"
 
 class CQuirvelDoc;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -41,8 +40,6 @@ class CViewerSetupDlg : public CMyDialog {
   QRadioButton *m_these;
   QListWidget *m_monitors;
   QPushButton *m_refresh;
-  QCheckBox *m_directDraw;
-  QCheckBox *m_directShow;
   QComboBox *m_stretch;
   QListWidget *m_plugins;
   QPushButton *m_setup;

@@ -274,13 +274,13 @@ TEST_F(ViewerWindow, SetupWritesTheMonitorChoiceAndChangesTheOpenAlbumOnly) {
   EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("stretchMode"))->currentIndex(), 3);
   dialog.findChild<QRadioButton *>(QStringLiteral("theseMonitors"))->click();
   monitors->item(1)->setCheckState(Qt::Checked);
-  dialog.findChild<QCheckBox *>(QStringLiteral("directShow"))->setChecked(!(album->llAlbumFlags & AlbumFlag::DirectShowVideo));
+  EXPECT_EQ(dialog.findChild<QCheckBox *>(QStringLiteral("directShow")), nullptr) << "no choice that nothing here follows";
   const std::uint64_t flags = album->llAlbumFlags;
   dialog.findChild<QComboBox *>(QStringLiteral("stretchMode"))->setCurrentIndex(2);
   dialog.OnOK();
   EXPECT_EQ(theApp.settings().nUseMonitorType, 1);
   EXPECT_EQ(theApp.settings().nUseTheseMonitors, 2);
-  EXPECT_EQ(album->llAlbumFlags, flags ^ AlbumFlag::DirectShowVideo);
+  EXPECT_EQ(album->llAlbumFlags, flags) << "the album keeps its flags";
   EXPECT_EQ(album->nStretchMode, 3);
   EXPECT_FALSE(album->IsModified()) << "the viewer saves no album";
   const QString ini = QString::fromUtf8(profile.dir().read(QStringLiteral("Corvantis/Quirvel.ini")));

@@ -6,8 +6,12 @@
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtNetwork/QNetworkProxyFactory>
+#include <QtWidgets/QApplication>
+#include <cstdio>
 
+#include "app/automationhooks.h"
 #include "automation/objects/autoobjects.h"
+#include "automation/pluginhost/hostexports.h"
 #include "automation/scripthost.h"
 #include "automation/scriptwindow/scriptwindow.h"
 #include "core/app.h"
@@ -15,6 +19,8 @@
 #include "core/safesavefile.h"
 #include "imaging/picturefile.h"
 #include "imaging/surface.h"
+#include "platform/closesignals.h"
+#include "platform/timingmarks.h"
 #include "settings/albuminfosheet.h"
 #include "slideshow/fullscreenwnd.h"
 #include "slideshow/slideshowmedia.h"
@@ -70,4 +76,37 @@ void PrepareStartInBackground() {
   // before the window is made).
   QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
   if (threadedFonts) QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+}
+
+int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
+               bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {
+  MarkTiming("main");
+  QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
+  MarkTiming("toolkit");
+  PrepareStartInBackground();
+  QGuiApplication::setDesktopFileName(QStringLiteral("quirvel"));
+  QApplication::setWindowIcon(ApplicationIcon());
+  // The window is closed through the program's exit path, which ends the loop itself.
+  app.setQuitOnLastWindowClosed(false);
+
+  // Every exported function stays in the program for the plug-ins.
+  std::size_t exportCount = 0;
+  if (!HostExports(&exportCount) || exportCount == 0) return 1;
+
+  installHooks();
+  MarkTiming("hooks");
+  if (!InstallCloseSignalHandlers([] { theApp.OnCloseRequest(); }))
+    std::fprintf(stderr, "%s: cannot watch for close requests; SIGTERM ends the program at once\n", name);
+
+  if (!initInstance(QCoreApplication::arguments())) {
+    exitInstance();
+    RemoveAutomationServer();
+    return 1;
+  }
+  MarkTiming("started");
+  if (g_pMainFrame) MarkTimingWhenIdleAfterPaint(g_pMainFrame->GetWindow(), "main-window-idle");
+  app.exec();
+  const int code = exitInstance();
+  RemoveAutomationServer();
+  return code;
 }

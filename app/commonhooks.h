@@ -5,6 +5,8 @@
 // proxy. Each program adds its own around them (app/programhooks.h, viewer/viewerhooks.h).
 #pragma once
 
+#include <QtCore/QStringList>
+
 void InstallCommonHooks();
 
 // Connecting to the session bus and reading the system's fonts wait on another process and on
@@ -12,3 +14,9 @@ void InstallCommonHooks();
 // programs start them on workers, once the toolkit is up, beside the building of the main window,
 // which finds them ready.
 void PrepareStartInBackground();
+
+// The whole run of either program, from main: the toolkit, the program's hooks (installHooks),
+// the start-up (initInstance, false when the program cannot start), the message loop and the exit
+// (exitInstance, which gives the exit code). `name` begins the program's messages on the error output.
+int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
+               bool (*initInstance)(const QStringList &arguments), int (*exitInstance)());

@@ -332,7 +332,7 @@ void CConvertDlg::OnFont() {
 void CConvertDlg::OnSelectStampFile() {
   if (!ReadControls()) return;
   const QString file = ChooseFileToOpen(this, theApp.LoadString(ids::IDS_SELECT_PICTURE_FILE),
-                                        NameFilters(theApp.LoadString(ids::IDS_ADD_FILES_FILTER)));
+                                        FileDialogNameFilters(theApp.LoadString(ids::IDS_ADD_FILES_FILTER)));
   if (!file.isEmpty()) m_settings.stampFile = file;
   FillControls();
 }

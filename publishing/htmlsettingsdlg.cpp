@@ -242,7 +242,7 @@ void CHtmlSettingsDlg::OnOK() {
 
 void CHtmlSettingsDlg::OnSelectFile(QLineEdit *field) {
   const QString file = ChooseFileToOpen(this, theApp.LoadString(ids::IDS_SELECT_PICTURE_FILE),
-                                        NameFilters(theApp.LoadString(ids::IDS_SELECT_PICTURE_FILTER)));
+                                        FileDialogNameFilters(theApp.LoadString(ids::IDS_SELECT_PICTURE_FILTER)));
   if (file.isEmpty()) return;
   field->setText(file);
 }

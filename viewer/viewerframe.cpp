@@ -154,10 +154,7 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreateStatusBar() {
   QStatusBar *bar = statusBar();
   SetCtrlId(bar, ids::IDW_STATUS_BAR);
-  m_idleMessage = new QLabel(theApp.LoadString(ids::IDS_IDLE_MESSAGE), bar);
-  bar->addWidget(m_idleMessage, 1);
-  connect(bar, &QStatusBar::messageChanged, m_idleMessage,
-          [this](const QString &message) { m_idleMessage->setVisible(message.isEmpty()); });
+  m_idleMessage = AddIdleMessagePane(bar);
   m_indicators = AddKeyIndicatorPanes(bar);
 }
 

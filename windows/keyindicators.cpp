@@ -1,4 +1,5 @@
-// Lock-key states from the keyboard LEDs, and the status bar's panes that show them.
+// Lock-key states from the keyboard LEDs, the status bar's panes that show them, and its message
+// pane.
 #include "windows/keyindicators.h"
 
 #include <QtCore/QDir>
@@ -47,6 +48,17 @@ LockKeyReader SetLockKeyReader(LockKeyReader reader) {
   LockKeyReader previous = std::move(installedReader());
   installedReader() = std::move(reader);
   return previous;
+}
+
+QLabel *AddIdleMessagePane(QStatusBar *bar) {
+  auto *idle = new QLabel(theApp.LoadString(ids::IDS_IDLE_MESSAGE), bar);
+  bar->addWidget(idle, 1);
+  // One pane, one text: the idle text hides whenever a message stands in the pane. The bar hides
+  // it only when it is on the screen at that moment, so a message that comes before the window
+  // shows (an album opened at start-up) would otherwise be drawn over it.
+  QObject::connect(bar, &QStatusBar::messageChanged, idle,
+                   [idle](const QString &message) { idle->setVisible(message.isEmpty()); });
+  return idle;
 }
 
 std::array<QLabel *, 3> AddKeyIndicatorPanes(QStatusBar *bar) {

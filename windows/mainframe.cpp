@@ -129,13 +129,7 @@ void CMainFrame::CreateStatusBar() {
   QStatusBar *bar = statusBar();
   SetCtrlId(bar, ids::IDW_STATUS_BAR);
   // The message pane: transient texts and prompts over the idle text.
-  m_idleMessage = new QLabel(theApp.LoadString(ids::IDS_IDLE_MESSAGE), bar);
-  bar->addWidget(m_idleMessage, 1);
-  // One pane, one text: the idle text hides whenever a message stands in the pane. The bar hides
-  // it only when it is on the screen at that moment, so a message that comes before the window
-  // shows (an album opened at start-up) would otherwise be drawn over it.
-  connect(bar, &QStatusBar::messageChanged, m_idleMessage,
-          [this](const QString &message) { m_idleMessage->setVisible(message.isEmpty()); });
+  m_idleMessage = AddIdleMessagePane(bar);
   m_indicators = AddKeyIndicatorPanes(bar);
 
   // The progress bar covers the right half of the status bar while long work runs.

@@ -13,21 +13,6 @@
 #include "platform/messageservice.h"
 #include "resources/ids.h"
 
-QStringList NameFilters(const QString &filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    // The text often names the patterns already: "JPEG file (*.jpg)".
-    filters << (parts[i].contains(QLatin1Char('(')) ? parts[i].left(parts[i].indexOf(QLatin1Char('('))).trimmed()
-                                                    : parts[i]) +
-                   QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return filters;
-}
-
 QString BrowseForFolder(QWidget *owner, const QString &title, bool allowNewFolder, const QString &initialFolder) {
   QFileDialog dialog(owner, title);
   dialog.setFileMode(QFileDialog::Directory);

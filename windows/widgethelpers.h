@@ -26,9 +26,6 @@ QStringList FileDialogNameFilters(const QString &filter);
 // flags ask: bit 0 only read-write kinds ("W"), bit 1 only writable kinds ("W" and "w"), bit 2
 // short names. Each item's data is its kind; the kind to select is selected.
 void FillFileTypeList(QWidget *list, int kindToSelect, unsigned filterFlags);
-// A filter text of the form "Text|*.a;*.b|Text|*.c||" as the file dialog's name filters
-// ("Text (*.a *.b)").
-QStringList NameFilters(const QString &filter);
 // Moves the selected item of a QListWidget one place up (direction < 0) or down; false when there
 // is no selection or it cannot move further.
 bool MoveListBoxItem(QWidget *list, int direction);

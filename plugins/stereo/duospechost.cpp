@@ -8,11 +8,6 @@ namespace {
 
 const char16_t *text(const QString &s) { return reinterpret_cast<const char16_t *>(s.utf16()); }
 
-template <typename Fn>
-void bindOne(Fn &fn, const std::function<void *(const char *)> &resolve, const char *name) {
-  fn = reinterpret_cast<Fn>(resolve(name));
-}
-
 }  // namespace
 
 DuospecHost &Host() {
@@ -24,13 +19,13 @@ void BindDuospecHost(const std::function<void *(const char *name)> &resolve) {
   DuospecHost &h = Host();
   h = DuospecHost();
   if (!resolve) return;
-  bindOne(h.getProfileString, resolve, "GetMyProfileString");
-  bindOne(h.writeProfileString, resolve, "WriteMyProfileString");
-  bindOne(h.getAppDispatch, resolve, "GetAppDispatch");
-  bindOne(h.getPictureCField, resolve, "GetPictureCField");
-  bindOne(h.loadString, resolve, "MyLoadString");
-  bindOne(h.initDlgBoxText, resolve, "InitDlgBoxText");
-  bindOne(h.trace, resolve, "Trace");
+  BindHostFunction(h.getProfileString, resolve, "GetMyProfileString");
+  BindHostFunction(h.writeProfileString, resolve, "WriteMyProfileString");
+  BindHostFunction(h.getAppDispatch, resolve, "GetAppDispatch");
+  BindHostFunction(h.getPictureCField, resolve, "GetPictureCField");
+  BindHostFunction(h.loadString, resolve, "MyLoadString");
+  BindHostFunction(h.initDlgBoxText, resolve, "InitDlgBoxText");
+  BindHostFunction(h.trace, resolve, "Trace");
 }
 
 QString HostProfileString(const QString &section, const QString &key, const QString &defaultValue) {

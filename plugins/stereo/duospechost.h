@@ -23,6 +23,12 @@ struct DuospecHost {
   void (*trace)(const char16_t *, const char16_t *, std::uint32_t, int) = nullptr;
 };
 
+// Binds one function of the host by name through the resolver: null when the host has none.
+template <typename Fn>
+void BindHostFunction(Fn &fn, const std::function<void *(const char *name)> &resolve, const char *name) {
+  fn = reinterpret_cast<Fn>(resolve(name));
+}
+
 // The bound functions (all null until BindDuospecHost).
 DuospecHost &Host();
 // Binds every function through the resolver (a name to an address, null when missing).

@@ -10,6 +10,7 @@
 
 #include "automation/pluginhost/qpx.h"
 #include "plugins/stereo/duospecapp.h"
+#include "plugins/stereo/duospechost.h"
 #include "plugins/stereo/duospectexts.h"
 
 namespace {
@@ -22,11 +23,6 @@ struct HostMemory {
   std::size_t (*size)(HGLOBAL) = nullptr;
   HGLOBAL (*free)(HGLOBAL) = nullptr;
 } g_memory;
-
-template <typename Fn>
-void bind(Fn &fn, void *handle, const char *name) {
-  fn = reinterpret_cast<Fn>(dlsym(handle, name));
-}
 
 QString fromCaller(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
@@ -67,13 +63,16 @@ QPX_EXPORT int QPX_GetString(unsigned id, char16_t *buffer, int bufferSize) {
 
 QPX_EXPORT int QPX_Init(void *hostHandle) {
   try {
-    bind(g_memory.alloc, hostHandle, "GlobalAlloc");
-    bind(g_memory.reAlloc, hostHandle, "GlobalReAlloc");
-    bind(g_memory.lock, hostHandle, "GlobalLock");
-    bind(g_memory.unlock, hostHandle, "GlobalUnlock");
-    bind(g_memory.size, hostHandle, "GlobalSize");
-    bind(g_memory.free, hostHandle, "GlobalFree");
-    CDuospecApp::Instance().Init([hostHandle](const char *name) { return dlsym(hostHandle, name); });
+    const std::function<void *(const char *)> resolve = [hostHandle](const char *name) {
+      return dlsym(hostHandle, name);
+    };
+    BindHostFunction(g_memory.alloc, resolve, "GlobalAlloc");
+    BindHostFunction(g_memory.reAlloc, resolve, "GlobalReAlloc");
+    BindHostFunction(g_memory.lock, resolve, "GlobalLock");
+    BindHostFunction(g_memory.unlock, resolve, "GlobalUnlock");
+    BindHostFunction(g_memory.size, resolve, "GlobalSize");
+    BindHostFunction(g_memory.free, resolve, "GlobalFree");
+    CDuospecApp::Instance().Init(resolve);
   } catch (...) {
   }
   return 1;

@@ -271,7 +271,7 @@ class CQuirvelDoc : public CDocument {
   PlayCommandPlayer *pPlayCommand = nullptr;
   QString sICMInfo;
   double dGamma = 0;
-  std::int32_t nPackageOffset = 0;
+  std::int64_t nPackageOffset = 0;  // where the album starts in a package file
   QString sNoRecentTag;
   QList<ListViewColumn> listColumns;
   std::int32_t nLastRandomTransition = -1;

@@ -153,7 +153,7 @@ void OpenPackage(bool hide, bool noStart, const QString &path) {
   if (hide) frame->hide();
   auto *album = dynamic_cast<CQuirvelDoc *>(g_packages->CreateNewDocument());
   if (!album) return;
-  album->nPackageOffset = std::int32_t(entry.dataOffset);
+  album->nPackageOffset = std::int64_t(entry.dataOffset);
   // The package path marks the album as read from it: its files are found there, and it joins no
   // recent list.
   album->sNoRecentTag = package.PackagePath();

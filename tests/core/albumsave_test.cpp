@@ -136,15 +136,23 @@ TEST(AlbumOpen, OutcomesOfOpeningFiles) {
 }
 
 TEST(AlbumOpen, AlbumInsideALargerFileIsReadFromItsOffset) {
-  testing_support::TempDir dir;
   auto rich = MakeRichAlbum();
   const QByteArray album = WriteAlbumBytes(*rich);
-  dir.write(QStringLiteral("package.bin"), QByteArray(1000, 'x') + album);
-  CQuirvelDoc read;
-  read.nPackageOffset = 1000;
-  ASSERT_FALSE(read.ReadAlbumFile(dir.file(QStringLiteral("package.bin"))).isError());
-  EXPECT_EQ(read.sAlbumTitle, rich->sAlbumTitle);
-  EXPECT_EQ(read.nPackageOffset, 0) << "used once";
+  // Packages hold up to 4 GiB: an album past the first 2 GiB is found too (the file is sparse).
+  for (const std::int64_t offset : {std::int64_t(1000), std::int64_t(3) << 30}) {
+    SCOPED_TRACE(offset);
+    testing_support::TempDir dir;
+    QFile file(dir.file(QStringLiteral("package.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_EQ(file.write(album), album.size());
+    file.close();
+    CQuirvelDoc read;
+    read.nPackageOffset = offset;
+    ASSERT_FALSE(read.ReadAlbumFile(dir.file(QStringLiteral("package.bin"))).isError());
+    EXPECT_EQ(read.sAlbumTitle, rich->sAlbumTitle);
+    EXPECT_EQ(read.nPackageOffset, 0) << "used once";
+  }
 }
 
 TEST(AlbumSave, KilledSaverLeavesOldOrNewAlbum) {

@@ -169,19 +169,10 @@ CConvertDlg::CConvertDlg(QWidget *parent, CQuirvelDoc &album, CView *view)
   stereoRow->addStretch(1);
   stampGrid->addLayout(stereoRow, 4, 0, 1, 3);
 
-  m_status = WithCtrlId(new QLabel(QStringLiteral("-"), this), ids::IDC_EXP_STATUS);
-  m_status->setObjectName(QStringLiteral("status"));
-  m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  m_status->setTextFormat(Qt::PlainText);
-  m_status->setMinimumWidth(300);
-  m_progress = WithCtrlId(new QProgressBar(this), ids::IDC_EXP_PROGRESS);
-  m_progress->setObjectName(QStringLiteral("progress"));
+  const ExportStatusControls statusControls = MakeExportStatusControls(this);
+  m_status = statusControls.status;
+  m_progress = statusControls.progress;
   m_progress->setFormat(QStringLiteral("%v / %m"));
-  // Shown only while an export runs; its place stays, so that the dialog keeps its size.
-  QSizePolicy keepPlace = m_progress->sizePolicy();
-  keepPlace.setRetainSizeWhenHidden(true);
-  m_progress->setSizePolicy(keepPlace);
-  m_progress->hide();
   m_start = WithCtrlId(new QPushButton(tr("&Start"), this), ids::IDC_EXP_START);
   m_start->setObjectName(QStringLiteral("start"));
   m_start->setDefault(true);

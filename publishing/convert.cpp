@@ -155,8 +155,7 @@ void convertFile(PictureConverter::Job &job);
 
 PictureConverter::PictureConverter(const ConvertSettings &settings, CQuirvelDoc &album, CView *view,
                                    ExportReporter &reporter)
-    : m_settings(settings), m_album(album), m_view(view), m_reporter(reporter),
-      m_pictures(PicturesInScope(album, view, settings.scope)) {}
+    : AlbumPictureJob(album, view, reporter, settings.scope), m_settings(settings) {}
 
 PictureConverter::~PictureConverter() = default;
 
@@ -336,8 +335,6 @@ bool PictureConverter::Run() {
   m_reporter.Status(Text(ids::IDS_CONV_DONE));
   return !stopped;
 }
-
-QString PictureConverter::Text(int id) const { return theApp.LoadString(id); }
 
 namespace {
 

@@ -48,13 +48,11 @@ struct ConvertSettings {
 // The standard sizes of the size choices 0 to 6.
 QSize StandardConvertSize(int choice);
 
-class PictureConverter {
+class PictureConverter : public AlbumPictureJob {
  public:
   PictureConverter(const ConvertSettings &settings, CQuirvelDoc &album, CView *view, ExportReporter &reporter);
-  ~PictureConverter();
+  ~PictureConverter() override;
 
-  void SetPictures(const QList<PictureId> &pictures) { m_pictures = pictures; }
-  void SetThreads(int threads) { m_threads = threads; }
   // Converts the pictures in the album's order until the scope ends, a picture fails (its error
   // in the status, the later ones left) or the user stops. True when every picture was converted
   // or skipped.
@@ -72,15 +70,9 @@ class PictureConverter {
 
  private:
   bool PrepareJob(Job &job);
-  QString Text(int id) const;
   void FinishInTurn(Job &job);
 
   const ConvertSettings &m_settings;
-  CQuirvelDoc &m_album;
-  CView *m_view;
-  ExportReporter &m_reporter;
-  QList<PictureId> m_pictures;
-  int m_threads = 0;
   int m_converted = 0, m_skipped = 0;
   bool m_failed = false;
 };

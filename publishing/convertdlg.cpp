@@ -17,8 +17,8 @@
 #include "core/albumdoc.h"
 #include "core/app.h"
 #include "core/docview.h"
-#include "platform/messageservice.h"
 #include "publishing/dialogreporter.h"
+#include "publishing/exportfields.h"
 #include "resources/ids.h"
 #include "windows/controls/colorbutton.h"
 #include "windows/ctrlid.h"
@@ -169,19 +169,10 @@ CConvertDlg::CConvertDlg(QWidget *parent, CQuirvelDoc &album, CView *view)
   stereoRow->addStretch(1);
   stampGrid->addLayout(stereoRow, 4, 0, 1, 3);
 
-  m_status = WithCtrlId(new QLabel(QStringLiteral("-"), this), ids::IDC_EXP_STATUS);
-  m_status->setObjectName(QStringLiteral("status"));
-  m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  m_status->setTextFormat(Qt::PlainText);
-  m_status->setMinimumWidth(300);
-  m_progress = WithCtrlId(new QProgressBar(this), ids::IDC_EXP_PROGRESS);
-  m_progress->setObjectName(QStringLiteral("progress"));
+  const ExportStatusControls statusControls = MakeExportStatusControls(this);
+  m_status = statusControls.status;
+  m_progress = statusControls.progress;
   m_progress->setFormat(QStringLiteral("%v / %m"));
-  // Shown only while an export runs; its place stays, so that the dialog keeps its size.
-  QSizePolicy keepPlace = m_progress->sizePolicy();
-  keepPlace.setRetainSizeWhenHidden(true);
-  m_progress->setSizePolicy(keepPlace);
-  m_progress->hide();
   m_start = WithCtrlId(new QPushButton(tr("&Start"), this), ids::IDC_EXP_START);
   m_start->setObjectName(QStringLiteral("start"));
   m_start->setDefault(true);
@@ -270,27 +261,14 @@ void CConvertDlg::EnableControls() {
 }
 
 bool CConvertDlg::ReadControls() {
-  struct Number {
-    QLineEdit *edit;
-    int *value;
-    bool positive;
-  };
   ConvertSettings &s = m_settings;
-  const Number numbers[] = {{m_width, &s.customWidth, true},   {m_height, &s.customHeight, true},
-                            {m_level, &s.subFolderLevel, true}, {m_stampX, &s.stampX, false},
-                            {m_stampY, &s.stampY, false},       {m_stereoOffset, &s.stereoOffset, false}};
-  for (const Number &n : numbers) {
-    bool ok = false;
-    const int value = n.edit->text().trimmed().toInt(&ok);
-    if (!ok || (n.positive && value < 0)) {
-      MessageService::show(theApp.LoadString(n.positive ? ids::IDS_ENTER_POSITIVE_INTEGER : ids::IDS_ENTER_INTEGER),
-                           theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, this);
-      n.edit->setFocus();
-      n.edit->selectAll();
-      return false;
-    }
-    *n.value = value;
-  }
+  if (!ReadNumberFields(this, {{m_width, &s.customWidth, true},
+                               {m_height, &s.customHeight, true},
+                               {m_level, &s.subFolderLevel, true},
+                               {m_stampX, &s.stampX, false},
+                               {m_stampY, &s.stampY, false},
+                               {m_stereoOffset, &s.stereoOffset, false}}))
+    return false;
   s.sizeChoice = std::max(0, m_sizes->checkedId());
   s.portraitLandscape = m_portrait->isChecked();
   s.exactSize = m_exact->isChecked();
@@ -318,14 +296,13 @@ void CConvertDlg::OnDisplayString() {
 }
 
 void CConvertDlg::OnFont() {
-  LOGFONT font = m_settings.stampFont;
   COLORREF colour = m_settings.stampColor;
-  // The stamp's font keeps its height in pixels of the picture; the chooser works in points.
+  // The stamp's font keeps its height in pixels of the picture; one not set yet starts at 12 points.
   const int dpi = logicalDpiY();
-  font.lfHeight = font.lfHeight == 0 ? 12 : std::max<LONG>(1, (std::abs(font.lfHeight) * 72 + dpi / 2) / dpi);
+  LOGFONT font = FontToPoints(m_settings.stampFont, dpi);
+  if (m_settings.stampFont.lfHeight == 0) font.lfHeight = 12;
   if (!ChooseFont(font, &colour)) return;
-  font.lfHeight = -std::max<LONG>(1, (font.lfHeight * dpi + 36) / 72);
-  m_settings.stampFont = font;
+  m_settings.stampFont = FontToPixels(font, dpi);
   m_settings.stampColor = colour;
 }
 

@@ -4,7 +4,24 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
+#include "resources/ids.h"
 #include "windows/commands/longloop.h"
+#include "windows/ctrlid.h"
+
+ExportStatusControls MakeExportStatusControls(QWidget *dialog) {
+  auto *status = WithCtrlId(new QLabel(QStringLiteral("-"), dialog), ids::IDC_EXP_STATUS);
+  status->setObjectName(QStringLiteral("status"));
+  status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  status->setTextFormat(Qt::PlainText);
+  status->setMinimumWidth(300);
+  auto *progress = WithCtrlId(new QProgressBar(dialog), ids::IDC_EXP_PROGRESS);
+  progress->setObjectName(QStringLiteral("progress"));
+  QSizePolicy keepPlace = progress->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  progress->setSizePolicy(keepPlace);
+  progress->hide();
+  return {status, progress};
+}
 
 DialogExportReporter::DialogExportReporter(QLabel *status, QProgressBar *progress, QWidget *stopControl)
     : m_status(status), m_progress(progress), m_stop(stopControl) {}

@@ -13,6 +13,14 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 
+// The status line and progress bar of an export dialog, made for the reporter below. The bar is
+// shown only while an export runs; its place stays, so that the dialog keeps its size.
+struct ExportStatusControls {
+  QLabel *status;
+  QProgressBar *progress;
+};
+ExportStatusControls MakeExportStatusControls(QWidget *dialog);
+
 class DialogExportReporter : public ExportReporter {
  public:
   // stopControl: the button that stops the export while it runs (it sets the abort flag).

@@ -24,6 +24,7 @@
 #include "platform/messageservice.h"
 #include "publishing/contactsheet.h"
 #include "publishing/dialogreporter.h"
+#include "publishing/exportfields.h"
 #include "publishing/htmlexport.h"
 #include "publishing/htmlsettingsdlg.h"
 #include "publishing/textexport.h"
@@ -54,19 +55,6 @@ QLabel *label(QWidget *parent, const QString &text, QWidget *buddy) {
   auto *l = new QLabel(text, parent);
   l->setBuddy(buddy);
   return l;
-}
-
-// Font heights are pixels in the profile (a negative height is the characters' own); the chooser
-// works in points on this screen.
-LOGFONT toPoints(const LOGFONT &font, int dpi) {
-  LOGFONT f = font;
-  f.lfHeight = std::max<LONG>(1, (std::abs(font.lfHeight) * 72 + dpi / 2) / dpi);
-  return f;
-}
-LOGFONT toPixels(const LOGFONT &font, int dpi) {
-  LOGFONT f = font;
-  f.lfHeight = -std::max<LONG>(1, (font.lfHeight * dpi + 36) / 72);
-  return f;
 }
 
 }  // namespace
@@ -225,18 +213,9 @@ CExportAlbumDlg::CExportAlbumDlg(QWidget *parent, CQuirvelDoc &album, CView *vie
   m_moreHtml->setObjectName(QStringLiteral("moreHtml"));
   m_moreHtml->setAutoDefault(false);
 
-  m_status = WithCtrlId(new QLabel(QStringLiteral("-"), this), ids::IDC_EXP_STATUS);
-  m_status->setObjectName(QStringLiteral("status"));
-  m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  m_status->setTextFormat(Qt::PlainText);
-  m_status->setMinimumWidth(300);
-  m_progress = WithCtrlId(new QProgressBar(this), ids::IDC_EXP_PROGRESS);
-  m_progress->setObjectName(QStringLiteral("progress"));
-  // Shown only while an export runs; its place stays, so that the dialog keeps its size.
-  QSizePolicy keepPlace = m_progress->sizePolicy();
-  keepPlace.setRetainSizeWhenHidden(true);
-  m_progress->setSizePolicy(keepPlace);
-  m_progress->hide();
+  const ExportStatusControls statusControls = MakeExportStatusControls(this);
+  m_status = statusControls.status;
+  m_progress = statusControls.progress;
   m_start = WithCtrlId(new QPushButton(tr("Start"), this), ids::IDC_EXP_START);
   m_start->setObjectName(QStringLiteral("start"));
   m_start->setDefault(true);
@@ -334,31 +313,15 @@ void CExportAlbumDlg::FillControls() {
 }
 
 bool CExportAlbumDlg::ReadControls() {
-  struct Number {
-    QLineEdit *edit;
-    int *value;
-    bool positive;
-  };
   int shadow = int(m_settings.shadowSize);
-  const Number numbers[] = {{m_subFolderLevel, &m_settings.subFolderLevel, false},
-                            {m_columns, &m_settings.columns, false},
-                            {m_rows, &m_settings.rows, false},
-                            {m_spacing, &m_settings.spacing, false},
-                            {m_sheetWidth, &m_settings.sheetWidth, false},
-                            {m_sheetHeight, &m_settings.sheetHeight, false},
-                            {m_shadow, &shadow, true}};
-  for (const Number &n : numbers) {
-    bool ok = false;
-    const int value = n.edit->text().trimmed().toInt(&ok);
-    if (!ok || (n.positive && value < 0)) {
-      MessageService::show(theApp.LoadString(n.positive ? ids::IDS_ENTER_POSITIVE_INTEGER : ids::IDS_ENTER_INTEGER),
-                           theApp.messages().strCaptionError, mb::MB_OK | mb::MB_ICONWARNING, this);
-      n.edit->setFocus();
-      n.edit->selectAll();
-      return false;
-    }
-    *n.value = value;
-  }
+  if (!ReadNumberFields(this, {{m_subFolderLevel, &m_settings.subFolderLevel, false},
+                               {m_columns, &m_settings.columns, false},
+                               {m_rows, &m_settings.rows, false},
+                               {m_spacing, &m_settings.spacing, false},
+                               {m_sheetWidth, &m_settings.sheetWidth, false},
+                               {m_sheetHeight, &m_settings.sheetHeight, false},
+                               {m_shadow, &shadow, true}}))
+    return false;
   ExportSettings &s = m_settings;
   s.shadowSize = std::uint32_t(shadow);
   s.outputFolder = m_outputFolder->text();
@@ -412,14 +375,14 @@ void CExportAlbumDlg::OnBrowse() {
 
 void CExportAlbumDlg::OnTitleFont() {
   const int dpi = logicalDpiY();
-  LOGFONT font = toPoints(m_settings.titleFont, dpi);
-  if (ChooseFont(font, nullptr)) m_settings.titleFont = toPixels(font, dpi);
+  LOGFONT font = FontToPoints(m_settings.titleFont, dpi);
+  if (ChooseFont(font, nullptr)) m_settings.titleFont = FontToPixels(font, dpi);
 }
 
 void CExportAlbumDlg::OnFileNameFont() {
   const int dpi = logicalDpiY();
-  LOGFONT font = toPoints(m_settings.captionFont, dpi);
-  if (ChooseFont(font, nullptr)) m_settings.captionFont = toPixels(font, dpi);
+  LOGFONT font = FontToPoints(m_settings.captionFont, dpi);
+  if (ChooseFont(font, nullptr)) m_settings.captionFont = FontToPixels(font, dpi);
 }
 
 void CExportAlbumDlg::OnMoreHtmlSettings() {

@@ -24,19 +24,21 @@ QList<PictureId> PicturesInScope(CQuirvelDoc &album, CView *view, int scope) {
   return ids;
 }
 
+AlbumPictureJob::AlbumPictureJob(CQuirvelDoc &album, CView *view, ExportReporter &reporter, int scope)
+    : m_album(album), m_view(view), m_reporter(reporter), m_pictures(PicturesInScope(album, view, scope)) {}
+
 ExportJob::ExportJob(const ExportSettings &settings, CQuirvelDoc &album, CView *view, ExportReporter &reporter)
-    : m_settings(settings), m_album(album), m_view(view), m_reporter(reporter),
-      m_pictures(PicturesInScope(album, view, settings.scope)) {}
+    : AlbumPictureJob(album, view, reporter, settings.scope), m_settings(settings) {}
 
-MyPicture *ExportJob::Picture(PictureId id) const { return m_album.PictureById(id); }
+MyPicture *AlbumPictureJob::Picture(PictureId id) const { return m_album.PictureById(id); }
 
-MyPicture *ExportJob::FirstPicture() const {
+MyPicture *AlbumPictureJob::FirstPicture() const {
   for (PictureId id : m_pictures)
     if (MyPicture *p = Picture(id)) return p;
   return nullptr;
 }
 
-bool ExportJob::ForEachPicture(const std::function<bool(qsizetype, MyPicture &, int)> &visit) {
+bool AlbumPictureJob::ForEachPicture(const std::function<bool(qsizetype, MyPicture &, int)> &visit) {
   int number = 0;
   for (qsizetype i = 0; i < m_pictures.size(); ++i) {
     if (!m_reporter.Step()) return false;
@@ -46,13 +48,13 @@ bool ExportJob::ForEachPicture(const std::function<bool(qsizetype, MyPicture &, 
   return true;
 }
 
-bool ExportJob::MoreAfter(qsizetype index) const {
+bool AlbumPictureJob::MoreAfter(qsizetype index) const {
   for (qsizetype j = index + 1; j < m_pictures.size(); ++j)
     if (Picture(m_pictures[j])) return true;
   return false;
 }
 
-QString ExportJob::Expand(const QString &templ, MyPicture *picture) const {
+QString AlbumPictureJob::Expand(const QString &templ, MyPicture *picture) const {
   QString out;
   ExpandDisplayString(m_view, &m_album, picture, templ, out);
   return out;
@@ -62,4 +64,4 @@ QString ExportJob::ExpandText(int text, MyPicture *picture) const {
   return Expand(m_settings.texts[std::size_t(text)], picture);
 }
 
-QString ExportJob::Text(int id) const { return theApp.LoadString(id); }
+QString AlbumPictureJob::Text(int id) const { return theApp.LoadString(id); }

@@ -33,10 +33,12 @@ class ExportReporter {
 // a window, in the album's order, the visible ones being those not hidden.
 QList<PictureId> PicturesInScope(CQuirvelDoc &album, CView *view, int scope);
 
-class ExportJob {
+// A job over the pictures of a scope: the album, its window, where it reports, the pictures it
+// takes and the threads it may use. The exports and the conversion build on it.
+class AlbumPictureJob {
  public:
-  ExportJob(const ExportSettings &settings, CQuirvelDoc &album, CView *view, ExportReporter &reporter);
-  virtual ~ExportJob() = default;
+  AlbumPictureJob(CQuirvelDoc &album, CView *view, ExportReporter &reporter, int scope);
+  virtual ~AlbumPictureJob() = default;
 
   // The pictures the job takes: its settings' scope unless given.
   void SetPictures(const QList<PictureId> &pictures) { m_pictures = pictures; }
@@ -57,14 +59,22 @@ class ExportJob {
   bool MoreAfter(qsizetype index) const;
   // A display string expanded for the window, the album and a picture (or none).
   QString Expand(const QString &templ, MyPicture *picture) const;
-  // A page text of the settings (title, ...) expanded.
-  QString ExpandText(int text, MyPicture *picture) const;
   QString Text(int id) const;
 
-  const ExportSettings &m_settings;
   CQuirvelDoc &m_album;
   CView *m_view;
   ExportReporter &m_reporter;
   QList<PictureId> m_pictures;
   int m_threads = 0;
+};
+
+class ExportJob : public AlbumPictureJob {
+ public:
+  ExportJob(const ExportSettings &settings, CQuirvelDoc &album, CView *view, ExportReporter &reporter);
+
+ protected:
+  // A page text of the settings (title, ...) expanded.
+  QString ExpandText(int text, MyPicture *picture) const;
+
+  const ExportSettings &m_settings;
 };

@@ -6,7 +6,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
-#include <QtGui/QPainter>
 
 #include "core/app.h"
 #include "core/render.h"
@@ -37,15 +36,9 @@ class ConvertTest : public ExportFixture {
     return done;
   }
   QImage Result(const QString &name) { return QImage(out.file(name)); }
-  // A picture of four quarters: red, green (top), blue, yellow (bottom).
+  // A picture of four quarters in the pictures folder, added to the album.
   MyPicture *AddQuarters(const QString &name, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.fillRect(0, 0, width / 2, height / 2, Qt::red);
-    p.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
-    p.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
-    p.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    p.end();
+    const QImage image = testing_support::QuartersPicture(width, height);
     EXPECT_TRUE(image.save(pictures.file(name)));
     return album->AddPictureFile(pictures.file(name), true);
   }

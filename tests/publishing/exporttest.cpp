@@ -33,6 +33,13 @@ void ExportFixture::SetUp() {
   settings.startBrowser = false;
 }
 
+void ExportFixture::StartAgain(int n) {
+  album = std::make_unique<CQuirvelDoc>();
+  album->SetTitle(QStringLiteral("Rome.alb"));
+  AddPictures(n);
+  QDir(out.path()).removeRecursively();
+}
+
 void ExportFixture::TearDown() {
   const bool pages = !FilesBelow(out.path()).filter(QRegularExpression(QStringLiteral("\\.html$"))).isEmpty();
   if (tidyPages && pages) {

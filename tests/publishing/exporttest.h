@@ -55,6 +55,9 @@ class ExportFixture : public ::testing::Test {
   MyPicture *AddPicture(const QString &name, QColor colour, int width = 64, int height = 48, bool png = false);
   // n pictures "p00.jpg" ... of distinct colours.
   QList<MyPicture *> AddPictures(int n);
+  // For a case of a table: a new album "Rome.alb" of n pictures made by AddPictures, and an empty
+  // output folder.
+  void StartAgain(int n);
   // The colour of the n-th picture AddPictures makes.
   static QColor ColourOf(int n);
 

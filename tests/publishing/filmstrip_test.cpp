@@ -54,10 +54,7 @@ TEST_F(FilmStripTest, StripPagesFollowTheLimit) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    album = std::make_unique<CQuirvelDoc>();
-    album->SetTitle(QStringLiteral("Rome.alb"));
-    AddPictures(c.pictures);
-    QDir(out.path()).removeRecursively();
+    StartAgain(c.pictures);
     settings.maxThumbsFilm = c.limit;
     ASSERT_TRUE(Run());
     QStringList pages = FilesBelow(out.path()).filter(QStringLiteral("_th"));

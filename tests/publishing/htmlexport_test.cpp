@@ -79,10 +79,7 @@ TEST_F(HtmlPagesTest, ThumbnailPagesSplitByRowsWithPreviousAndNextButtons) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    album = std::make_unique<CQuirvelDoc>();
-    album->SetTitle(QStringLiteral("Rome.alb"));
-    AddPictures(c.pictures);
-    QDir(out.path()).removeRecursively();
+    StartAgain(c.pictures);
     settings.columns = c.columns;
     settings.rows = c.rows;
     ASSERT_TRUE(Run(HtmlForm::ThumbnailPages));
@@ -255,10 +252,7 @@ TEST_F(HtmlPagesTest, ThumbnailPagesWrittenOnEveryCoreAreThoseOfOneThread) {
 TEST_F(HtmlPagesTest, AUserStopEndsThePageItWasOn) {
   for (int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    album = std::make_unique<CQuirvelDoc>();
-    album->SetTitle(QStringLiteral("Rome.alb"));
-    AddPictures(40);
-    QDir(out.path()).removeRecursively();
+    StartAgain(40);
     // A page of an earlier export after the stop stays as it was.
     QDir().mkpath(out.path());
     QFile old(out.file(QStringLiteral("Rome06.html")));

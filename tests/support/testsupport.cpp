@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QPainter>
 #include <chrono>
 #include <cstdio>
 #include <dlfcn.h>
@@ -20,6 +21,17 @@
 namespace testing_support {
 
 TempDir::TempDir() { m_dir.setAutoRemove(true); }
+
+QImage QuartersPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.fillRect(0, 0, width / 2, height / 2, Qt::red);
+  p.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
+  p.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
+  p.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
+  p.end();
+  return image;
+}
 
 bool TempDir::write(const QString &name, const QByteArray &data) const {
   QFile f(file(name));

@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,6 +58,10 @@ class ScopedDataFolders {
   TempDir m_dir;
   QByteArray m_oldData, m_oldDirs;
 };
+
+// A picture of four quarters, red and green at the top, blue and yellow at the bottom: where each
+// colour ends up shows how a picture was turned, flipped or cropped.
+QImage QuartersPicture(int width, int height);
 
 // Records every message box and answers from a queue (the default button when it is empty).
 class MessageRecorder {

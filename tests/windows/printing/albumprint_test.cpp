@@ -8,7 +8,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
-#include <QtGui/QPainter>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
@@ -184,13 +183,7 @@ class PrintFixture : public view_test::ViewFixture {
   // An album of pictures with a picture whose quarters are red, green (top) and blue, yellow
   // (bottom) first, current.
   CQuirvelView *PosterAlbum(int width = 200, int height = 100) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.fillRect(0, 0, width / 2, height / 2, Qt::red);
-    p.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
-    p.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
-    p.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    p.end();
+    const QImage image = testing_support::QuartersPicture(width, height);
     const QString path = pictures.file(QStringLiteral("quarters.png"));
     EXPECT_TRUE(image.save(path, "PNG"));
     CQuirvelView *view = NewAlbumView();

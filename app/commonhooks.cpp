@@ -5,7 +5,6 @@
 #include <QtDBus/QDBusConnection>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
-#include <QtNetwork/QNetworkProxyFactory>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 
@@ -62,8 +61,6 @@ void InstallCommonHooks() {
   // Scripts in VBScript and JScript: requests, the album's scripts and the Run script window.
   InstallScriptHost();
   InstallScriptWindow();
-  // Web requests go through the proxy the desktop is set up with.
-  QNetworkProxyFactory::setUseSystemConfiguration(true);
 }
 
 void PrepareStartInBackground() {

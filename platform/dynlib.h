@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <mutex>
 
 class DynamicLibrary {
  public:
@@ -42,3 +43,34 @@ template <typename Fn>
 Fn ProgramModuleFunction(const QString &fileName, const char *function, QString *error) {
   return reinterpret_cast<Fn>(ProgramModuleFunction(fileName, function, error));
 }
+
+// Makes a module's one object through its function (entryPoint), handing it the interface version
+// and args; null with *why saying why (no module, no function, a module of another build).
+template <typename Module, typename... Args>
+Module *CreateProgramModule(const char *fileName, const char *entryPoint, int interfaceVersion, QString *why, Args... args) {
+  const QString file = QString::fromLatin1(fileName);
+  const auto entry = ProgramModuleFunction<Module *(*)(int, Args...)>(file, entryPoint, why);
+  if (!entry) return nullptr;
+  Module *module = entry(interfaceVersion, args...);
+  if (!module) *why = QStringLiteral("%1 belongs to another build of the program").arg(file);
+  return module;
+}
+
+// A module loaded the first time it is asked for, from whichever thread asks first.
+template <typename Module>
+class ProgramModuleOnce {
+ public:
+  // The module load gave (load runs once: it returns the module, or null with its *error), or
+  // null with that error.
+  template <typename Load>
+  Module *Get(Load load, QString *error) {
+    std::call_once(m_tried, [&] { m_module = load(&m_error); });
+    if (!m_module && error) *error = m_error;
+    return m_module;
+  }
+
+ private:
+  std::once_flag m_tried;
+  Module *m_module = nullptr;
+  QString m_error;
+};

@@ -2,7 +2,6 @@
 #include "slideshow/mediamoduleloader.h"
 
 #include <QtCore/QFile>
-#include <mutex>
 
 #include "core/app.h"
 #include "imaging/openfile.h"
@@ -11,39 +10,17 @@
 #include "slideshow/media/mediamodule.h"
 #include "slideshow/mediabackend.h"
 
-namespace {
-
-struct ModuleState {
-  std::once_flag tried;  // videos are read on the picture loader's workers too
-  MediaModule *module = nullptr;
-  QString error;
-};
-
-ModuleState &State() {
-  static ModuleState state;
-  return state;
-}
-
-MediaModule *Load(QString *error) {
-  const auto entry = ProgramModuleFunction<MediaModuleEntry>(QString::fromLatin1(mediamodule::kModuleFileName),
-                                                             mediamodule::kEntryPoint, error);
-  if (!entry) return nullptr;
-  MediaModule *module = entry(mediamodule::kInterfaceVersion, &ProgramMediaHost());
-  if (!module) *error = QStringLiteral("%1 belongs to another build of the program").arg(QString::fromLatin1(mediamodule::kModuleFileName));
-  return module;
-}
-
-}  // namespace
-
 MediaModule *TheMediaModule(QString *error) {
-  ModuleState &state = State();
-  std::call_once(state.tried, [&state] {
-    state.module = Load(&state.error);
-    if (!state.module)
-      theApp.WriteLog(QStringLiteral("Sounds, music and videos cannot be played: %1").arg(state.error), QStringLiteral("MEDIA"));
-  });
-  if (!state.module && error) *error = state.error;
-  return state.module;
+  // Videos are read on the picture loader's workers too.
+  static ProgramModuleOnce<MediaModule> once;
+  return once.Get(
+      [](QString *why) {
+        MediaModule *module = CreateProgramModule<MediaModule>(mediamodule::kModuleFileName, mediamodule::kEntryPoint,
+                                                               mediamodule::kInterfaceVersion, why, &ProgramMediaHost());
+        if (!module) theApp.WriteLog(QStringLiteral("Sounds, music and videos cannot be played: %1").arg(*why), QStringLiteral("MEDIA"));
+        return module;
+      },
+      error);
 }
 
 const MediaHost &ProgramMediaHost() {

@@ -1,13 +1,12 @@
 // The direct link between copies of the program.
 #include "automation/sharing/conferencelink.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <algorithm>
 
 #include "automation/sharing/sharingmessage.h"
+#include "core/networkmodule.h"
+#include "platform/network/netmodule.h"
 
 namespace sharing {
 
@@ -16,18 +15,12 @@ namespace {
 // What a member's socket keeps of what arrives before it is read: the rest waits in the system.
 constexpr qint64 kMemberReadBuffer = 1 << 20;
 
-QString addressOf(const QTcpSocket *socket) {
-  QHostAddress host = socket->peerAddress();
-  bool v4 = false;
-  const quint32 ipv4 = host.toIPv4Address(&v4);
-  if (v4) host = QHostAddress(ipv4);
-  return QStringLiteral("%1:%2").arg(host.toString()).arg(socket->peerPort());
-}
-
 }  // namespace
 
 struct ConferenceLink::Peer {
-  QTcpSocket *socket = nullptr;
+  // Events of the link find their peer by this number, never by an address that may be reused.
+  quint64 serial = 0;
+  std::unique_ptr<NetLink> link;
   bool incoming = false;
   bool greeted = false;
   bool asking = false;
@@ -49,41 +42,45 @@ ConferenceLink::~ConferenceLink() {
   leave();
 }
 
-bool ConferenceLink::startWaiting(const QHostAddress &address, quint16 port, QString *error) {
-  if (m_server && m_server->isListening()) {
-    if (m_server->serverAddress() == address && (port == 0 || port == m_server->serverPort())) return true;
-    delete m_server;
-    m_server = nullptr;
+bool ConferenceLink::startWaiting(const QString &address, quint16 port, QString *error) {
+  if (isWaiting()) {
+    if (m_listenAddress == address && (port == 0 || port == m_listener->Port())) return true;
+    m_listener.reset();
   }
-  auto server = std::make_unique<QTcpServer>(this);
-  if (!server->listen(address, port)) {
-    if (error) *error = server->errorString();
-    return false;
-  }
-  connect(server.get(), &QTcpServer::newConnection, this, [this, s = server.get()] {
-    while (QTcpSocket *socket = s->nextPendingConnection()) adopt(socket, true);
+  NetworkModule *module = TheNetworkModule(error);
+  if (!module) return false;
+  auto listener = module->CreateListener([this](std::unique_ptr<NetLink> link) {
+    const QString from = link->PeerAddress();
+    adopt(std::move(link), true, from);
   });
-  m_server = server.release();
+  if (!listener->Listen(address, port, error)) return false;
+  m_listener = std::move(listener);
+  m_listenAddress = address;
   return true;
 }
 
-bool ConferenceLink::isWaiting() const { return m_server && m_server->isListening(); }
+bool ConferenceLink::isWaiting() const { return m_listener && m_listener->IsListening(); }
 
-quint16 ConferenceLink::waitingPort() const { return isWaiting() ? m_server->serverPort() : 0; }
+quint16 ConferenceLink::waitingPort() const { return isWaiting() ? m_listener->Port() : 0; }
 
 void ConferenceLink::call(const QString &host, quint16 port) {
-  auto *socket = new QTcpSocket(this);
-  adopt(socket, false);
-  if (peerOf(socket)) {
-    Peer *peer = peerOf(socket);
-    peer->address = QStringLiteral("%1:%2").arg(host).arg(port);
-    socket->connectToHost(host, port);
+  const QString address = QStringLiteral("%1:%2").arg(host).arg(port);
+  QString error;
+  NetworkModule *module = TheNetworkModule(&error);
+  if (!module) {
+    emit linkFailed(address, error);
+    return;
   }
+  std::unique_ptr<NetLink> link = module->CreateLink();
+  NetLink *raw = link.get();
+  adopt(std::move(link), false, address);
+  if (std::any_of(m_peers.begin(), m_peers.end(), [raw](const auto &p) { return p->link.get() == raw; }))
+    raw->ConnectTo(host, port);
 }
 
 void ConferenceLink::leave() {
-  delete m_server;
-  m_server = nullptr;
+  m_listener.reset();
+  m_listenAddress.clear();
   while (!m_peers.empty()) {
     Peer *peer = m_peers.back().get();
     if (peer->member) emit memberLeft(peer->userId, peer->name);
@@ -103,39 +100,38 @@ bool ConferenceLink::send(quint16 userId, const QByteArray &message) {
   int taken = 0;
   for (const auto &peer : m_peers) {
     if (!peer->member || (userId != 0 && peer->userId != userId)) continue;
-    if (peer->socket->write(frame) == frame.size()) ++taken;
+    if (peer->link->Write(frame) == frame.size()) ++taken;
   }
   return taken > 0;
 }
 
-void ConferenceLink::adopt(QTcpSocket *socket, bool incoming) {
+void ConferenceLink::adopt(std::unique_ptr<NetLink> link, bool incoming, const QString &address) {
   if (int(m_peers.size()) >= kMaxMembers) {
-    emit linkFailed(addressOf(socket), tr("There are eight members already."));
-    socket->abort();
-    socket->deleteLater();
+    emit linkFailed(address, tr("There are eight members already."));
     return;
   }
   auto peer = std::make_unique<Peer>();
   Peer *p = peer.get();
-  p->socket = socket;
+  const quint64 serial = p->serial = ++m_lastSerial;
+  p->link = std::move(link);
   p->incoming = incoming;
-  if (incoming) p->address = addressOf(socket);
+  p->address = address;
   // Until it is a member, a peer is kept to its greeting: the rest waits in the system.
-  socket->setReadBufferSize(qint64(kMaxGreetingBytes) + 4);
-  socket->setParent(this);
+  p->link->SetReadBufferSize(qint64(kMaxGreetingBytes) + 4);
   m_peers.push_back(std::move(peer));
 
-  connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-    if (Peer *peer = peerOf(socket)) onReadable(peer);
-  });
-  connect(socket, &QTcpSocket::connected, this, [this, socket] {
-    socket->write(Frame(EncodeGreeting(m_localName)));
-  });
-  connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-    Peer *peer = peerOf(socket);
+  NetLink::Events events;
+  events.readable = [this, serial] {
+    if (Peer *peer = peerOf(serial)) onReadable(peer);
+  };
+  events.connected = [this, serial] {
+    if (Peer *peer = peerOf(serial)) peer->link->Write(Frame(EncodeGreeting(m_localName)));
+  };
+  events.closed = [this, serial] {
+    Peer *peer = peerOf(serial);
     if (!peer) return;
     onReadable(peer);  // what it sent before it went
-    if ((peer = peerOf(socket))) {
+    if ((peer = peerOf(serial))) {
       if (peer->member) {
         emit memberLeft(peer->userId, peer->name);
       } else {
@@ -143,15 +139,16 @@ void ConferenceLink::adopt(QTcpSocket *socket, bool incoming) {
       }
       remove(peer);
     }
-  });
-  connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
+  };
+  events.failed = [this, serial](bool peerClosed) {
     // A member's closing is told by the end of the link; a failed call by its error.
-    if (error == QAbstractSocket::RemoteHostClosedError) return;
-    if (Peer *peer = peerOf(socket); peer && !peer->member) drop(peer, socket->errorString());
-  });
+    if (peerClosed) return;
+    if (Peer *peer = peerOf(serial); peer && !peer->member) drop(peer, peer->link->ErrorString());
+  };
+  p->link->SetEvents(std::move(events));
   p->greetingTimer.setSingleShot(true);
-  connect(&p->greetingTimer, &QTimer::timeout, this, [this, socket] {
-    if (Peer *peer = peerOf(socket); peer && !peer->greeted) drop(peer, tr("It did not greet in time."));
+  connect(&p->greetingTimer, &QTimer::timeout, this, [this, serial] {
+    if (Peer *peer = peerOf(serial); peer && !peer->greeted) drop(peer, tr("It did not greet in time."));
   });
   p->greetingTimer.start(m_greetingTimeoutMs);
 }
@@ -159,8 +156,8 @@ void ConferenceLink::adopt(QTcpSocket *socket, bool incoming) {
 void ConferenceLink::onReadable(Peer *peer) {
   // While the user decides about a caller, what it sends stays unread.
   if (peer->asking) return;
-  QTcpSocket *socket = peer->socket;
-  if (!peer->reader.append(socket->readAll())) {
+  const quint64 serial = peer->serial;
+  if (!peer->reader.append(peer->link->ReadAll())) {
     drop(peer, tr("It sent a block larger than picture sharing allows."));
     return;
   }
@@ -172,7 +169,7 @@ void ConferenceLink::onReadable(Peer *peer) {
         return;
       }
       onGreeting(peer, *name);
-      if (!peerOf(socket) || peer->asking) return;
+      if (!peerOf(serial) || peer->asking) return;
       continue;
     }
     if (!DecodeMessage(*unit)) {
@@ -182,7 +179,7 @@ void ConferenceLink::onReadable(Peer *peer) {
     const quint16 from = peer->userId;
     emit received(from, *unit);
     // Whoever handled the message may have closed the link.
-    if (peerOf(socket) != peer) return;
+    if (peerOf(serial) != peer) return;
   }
   if (peer->reader.failed()) drop(peer, tr("It sent a block larger than picture sharing allows."));
 }
@@ -197,23 +194,22 @@ void ConferenceLink::onGreeting(Peer *peer, const QString &name) {
   }
   // The user decides once the message that brought the greeting has been handled.
   peer->asking = true;
-  QPointer<QTcpSocket> socket = peer->socket;
-  QTimer::singleShot(0, this, [this, socket] {
-    Peer *p = socket ? peerOf(socket) : nullptr;
+  QTimer::singleShot(0, this, [this, serial = peer->serial] {
+    Peer *p = peerOf(serial);
     if (!p) return;
     const QString name = p->name, address = p->address;
     const bool yes = m_ask && m_ask(name, address);
     // The question may have waited long: the caller may have gone, or the user left.
-    p = socket ? peerOf(socket) : nullptr;
+    p = peerOf(serial);
     if (!p) return;
     p->asking = false;
     if (!yes) {
       drop(p, tr("The call was refused."));
       return;
     }
-    p->socket->write(Frame(EncodeGreeting(m_localName)));
+    p->link->Write(Frame(EncodeGreeting(m_localName)));
     admit(p);
-    if ((p = peerOf(socket))) onReadable(p);
+    if ((p = peerOf(serial))) onReadable(p);
   });
 }
 
@@ -225,7 +221,7 @@ void ConferenceLink::admit(Peer *peer) {
   peer->member = true;
   peer->userId = nextUserId();
   peer->reader.setLimit(kMaxUnitBytes);
-  peer->socket->setReadBufferSize(kMemberReadBuffer);
+  peer->link->SetReadBufferSize(kMemberReadBuffer);
   emit memberJoined(peer->userId, peer->name);
 }
 
@@ -241,16 +237,14 @@ void ConferenceLink::drop(Peer *peer, const QString &reason) {
 void ConferenceLink::remove(Peer *peer) {
   const auto it = std::find_if(m_peers.begin(), m_peers.end(), [peer](const auto &p) { return p.get() == peer; });
   if (it == m_peers.end()) return;
+  // Deleting the link closes it at once.
   std::unique_ptr<Peer> gone = std::move(*it);
   m_peers.erase(it);
-  gone->socket->disconnect(this);
-  gone->socket->abort();
-  gone->socket->deleteLater();
 }
 
-ConferenceLink::Peer *ConferenceLink::peerOf(QTcpSocket *socket) const {
+ConferenceLink::Peer *ConferenceLink::peerOf(quint64 serial) const {
   for (const auto &peer : m_peers)
-    if (peer->socket == socket) return peer.get();
+    if (peer->serial == serial) return peer.get();
   return nullptr;
 }
 

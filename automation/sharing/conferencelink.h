@@ -1,5 +1,6 @@
 // The conference of picture sharing: a direct TCP link between copies of the program, in place
-// of the conference service the program was written for. One copy waits for calls on a port the
+// of the conference service the program was written for, through the network module's links
+// (core/networkmodule.h). One copy waits for calls on a port the
 // user chose; the other calls it. Each side greets the other with its user's name; the user of
 // the waiting copy accepts or refuses each caller by name and address before anything of it is
 // read, and up to eight members take part. Members get user ids (1, 2, ...) by which messages are
@@ -13,12 +14,11 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
-#include <QtNetwork/QHostAddress>
 #include <functional>
 #include <memory>
 
-class QTcpServer;
-class QTcpSocket;
+class NetLink;
+class NetListener;
 
 namespace sharing {
 
@@ -44,9 +44,9 @@ class ConferenceLink : public QObject {
   // How long a new link may take to greet (kGreetingTimeoutMs unless set).
   void setGreetingTimeout(int ms) { m_greetingTimeoutMs = ms; }
 
-  // Waits for calls on the address and port (0: a free port the system picks); false with the
-  // reason when it cannot.
-  bool startWaiting(const QHostAddress &address, quint16 port, QString *error);
+  // Waits for calls on the address (empty: every network) and port (0: a free port the system
+  // picks); false with the reason when it cannot (the address itself when it is no address).
+  bool startWaiting(const QString &address, quint16 port, QString *error);
   bool isWaiting() const;
   quint16 waitingPort() const;
   // Calls a waiting copy; memberJoined or linkFailed tells how it went.
@@ -70,20 +70,23 @@ class ConferenceLink : public QObject {
 
  private:
   struct Peer;
-  void adopt(QTcpSocket *socket, bool incoming);
+  void adopt(std::unique_ptr<NetLink> link, bool incoming, const QString &address);
   void onReadable(Peer *peer);
   void onGreeting(Peer *peer, const QString &name);
   void admit(Peer *peer);
   void drop(Peer *peer, const QString &reason);
   void remove(Peer *peer);
-  Peer *peerOf(QTcpSocket *socket) const;
+  // The peer of that serial number, while it is there.
+  Peer *peerOf(quint64 serial) const;
   quint16 nextUserId();
 
   QString m_localName;
   AcceptQuestion m_ask;
   int m_greetingTimeoutMs = kGreetingTimeoutMs;
-  QTcpServer *m_server = nullptr;
+  std::unique_ptr<NetListener> m_listener;
+  QString m_listenAddress;
   std::vector<std::unique_ptr<Peer>> m_peers;
+  quint64 m_lastSerial = 0;
   quint16 m_lastUserId = 0;
 };
 

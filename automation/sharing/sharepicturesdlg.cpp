@@ -183,11 +183,10 @@ void CSharePicturesDlg::OnWait() {
   }
   // An address typed in the computer's field is this computer's to wait on; none means every network.
   const QString where = m_computer->text().trimmed();
-  const QHostAddress address = where.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(where);
   StartLink();
   QString error;
-  if (address.isNull() || !m_link->startWaiting(address, quint16(port), &error)) {
-    LogSharingStatus(text(ids::IDS_SHARE_WAIT_FAILED).arg(address.isNull() ? where : error));
+  if (!m_link->startWaiting(where, quint16(port), &error)) {
+    LogSharingStatus(text(ids::IDS_SHARE_WAIT_FAILED).arg(error));
     return;
   }
   m_port->setText(QString::number(m_link->waitingPort()));

@@ -40,5 +40,7 @@ constexpr int IDS_SHARE_EVERYONE = 46111;      // "everyone"
 constexpr int IDS_SHARE_BAD_PORT = 46112;      // the port is no number from 1 to 65535
 constexpr int IDS_SHARE_NO_COMPUTER = 46113;   // no computer to call was typed
 constexpr int IDS_SHARE_WAITING_ON = 46114;    // "Waiting for calls on port %1"
+// The network module that sharing and web downloads go through cannot be loaded: %1 says why.
+constexpr int IDS_NETWORK_MODULE_MISSING = 46115;
 
 }  // namespace ids

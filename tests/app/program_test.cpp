@@ -8,10 +8,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <sys/stat.h>
 
 #include "core/albumdoc.h"
+#include "tests/support/privatebus.h"
 #include "tests/support/programexports.h"
 #include "tests/support/programrun.h"
 #include "tests/support/testsupport.h"
@@ -224,6 +228,89 @@ TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
                            "InitDlgBoxText", "qpxAddPicture", "ReDrawDoc"}) {
     const QRegularExpression exported(QStringLiteral(" T %1\\n").arg(QLatin1String(name)));
     EXPECT_TRUE(exported.match(symbols).hasMatch()) << name << " is not exported by its plain name";
+  }
+}
+
+// Qt Network and the libraries below it load with the network module, when sharing or a download
+// first needs it, never with a program's start.
+TEST(Program, NoProgramNeedsQtNetworkToStart) {
+  const QString bin = ::testing_support::binaryDir() + QStringLiteral("/bin/");
+  for (const char *program : {"Quirvel", "QuirvelViewer", "quirvel-screensaver"}) {
+    const QStringList needed = testing_support::NeededLibraries(bin + QLatin1String(program));
+    EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so.6"))) << program << ": " << needed.join(' ').toStdString();
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6Network.so.6"))) << program;
+  }
+  EXPECT_TRUE(testing_support::NeededLibraries(bin + QStringLiteral("libquirvel_network.so")).contains(QStringLiteral("libQt6Network.so.6")));
+}
+
+// The files a running process has mapped, by name ("libQt6Core.so.6.4.2"), one a line.
+QString MappedFiles(qint64 pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly)) return {};
+  QStringList names;
+  for (const QByteArray &line : maps.readAll().split('\n'))
+    if (const int slash = line.lastIndexOf('/'); slash >= 0) names << QString::fromLocal8Bit(line.mid(slash + 1));
+  names.removeDuplicates();
+  return QLatin1Char('\n') + names.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// A script's download in the running program: Qt Network is not there until the first download
+// loads the network module from beside the program, which then fetches the page. A copy of the
+// program without the module says so in its log and the download fails.
+TEST(Program, TheFirstDownloadLoadsTheNetworkModule) {
+  const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+  QUIRVEL_REQUIRE_TOOL(!gdbus.isEmpty(), "gdbus (libglib2.0-bin)");
+  QTcpServer web;
+  ASSERT_TRUE(web.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&web, &QTcpServer::newConnection, &web, [&web] {
+    while (QTcpSocket *socket = web.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        if (!socket->readAll().contains("\r\n\r\n")) return;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+        socket->disconnectFromHost();
+      });
+    }
+  });
+  for (const bool withModule : {true, false}) {
+    SCOPED_TRACE(withModule ? "beside the build's module" : "a copy without the module");
+    ProgramRun run;
+    if (!withModule) run.CopyProgram();
+    // A bus of its own: other tests' programs, running at the same time, would answer to the name.
+    PrivateBus bus(run.root.file("bus"));
+    const QString busError = bus.Start(QProcessEnvironment::systemEnvironment(), run.root.file("work"));
+    QUIRVEL_REQUIRE_TOOL(busError.isEmpty(), "dbus-daemon (dbus)");
+    run.UseBus(bus.address());
+    run.Start({QStringLiteral("null")});
+    ASSERT_TRUE(run.WaitForLog(QStringLiteral("Message loop running"))) << run.Errors().toStdString();
+    const QString before = MappedFiles(run.process.processId());
+    ASSERT_TRUE(before.contains(QStringLiteral("\nlibQt6Widgets.so.6"))) << before.toStdString();
+    EXPECT_FALSE(before.contains(QStringLiteral("\nlibQt6Network.so.6")));
+    EXPECT_FALSE(before.contains(QStringLiteral("\nlibquirvel_network.so\n")));
+
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    client.setProcessEnvironment(env);
+    client.start(gdbus, {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), QStringLiteral("com.corvantis.Quirvel"),
+                         QStringLiteral("--object-path"), QStringLiteral("/com/corvantis/Quirvel/Application"), QStringLiteral("--method"),
+                         QStringLiteral("com.corvantis.Quirvel.Application.HTTPGetString"),
+                         QStringLiteral("'http://127.0.0.1:%1/page.txt'").arg(web.serverPort())});
+    // The test's server answers from this loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 30000));
+    const QString reply = QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError()).trimmed();
+    const QString after = MappedFiles(run.process.processId());
+    if (withModule) {
+      EXPECT_EQ(reply.toStdString(), "('hello',)");
+      EXPECT_TRUE(after.contains(QStringLiteral("\nlibquirvel_network.so\n"))) << after.toStdString();
+      EXPECT_TRUE(after.contains(QStringLiteral("\nlibQt6Network.so.6")));
+    } else {
+      EXPECT_EQ(reply.toStdString(), "('',)");
+      EXPECT_TRUE(run.Log().contains(QStringLiteral(
+          "The network module, which picture sharing and web downloads need, cannot be loaded: libquirvel_network.so is in none of: ")))
+          << run.Log().toStdString();
+      EXPECT_FALSE(after.contains(QStringLiteral("\nlibQt6Network.so.6")));
+    }
+    EXPECT_EQ(run.Terminate(), 0);
   }
 }
 

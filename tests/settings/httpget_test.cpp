@@ -10,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
+#include <QtNetwork/QNetworkProxyFactory>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtCore/QThread>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "core/app.h"
+#include "core/networkmodule.h"
 #include "platform/messageservice.h"
 #include "settings/httpget.h"
 #include "tests/settings/httptestserver.h"
@@ -30,6 +32,12 @@ class HttpGet : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(http_test::Certificate().isNull()) << "openssl made no test certificate";
+    // Downloads run through the network module beside the test program, as in the program. It
+    // takes up the desktop's proxy when it loads: the tests' requests stay on the loopback
+    // interface whatever the machine's proxy is.
+    QString why;
+    ASSERT_NE(TheNetworkModule(&why), nullptr) << why.toStdString();
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
     m_oldDebug = theApp.settings().nDebug;
     m_oldDir = QDir::currentPath();
     theApp.settings().nDebug = 1;

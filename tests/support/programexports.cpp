@@ -30,6 +30,18 @@ QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctio
   return extra;
 }
 
+QStringList NeededLibraries(const QString &file) {
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), file});
+  if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+    return {QStringLiteral("readelf failed: ") + readelf.errorString() + QString::fromLocal8Bit(readelf.readAllStandardError())};
+  QStringList needed;
+  static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
+  for (auto it = entry.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput())); it.hasNext();)
+    needed << it.next().captured(1);
+  return needed;
+}
+
 QStringList HostFunctionList(const QString &listPath) {
   QFile list(sourceDir() + QLatin1Char('/') + listPath);
   if (!list.open(QIODevice::ReadOnly)) return {};

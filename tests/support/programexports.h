@@ -16,5 +16,8 @@ namespace testing_support {
 QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctions);
 // The functions a dynamic list of the checkout names (a path relative to the source folder).
 QStringList HostFunctionList(const QString &listPath);
+// The libraries a program or library needs before it runs (its NEEDED entries, read with readelf),
+// or one entry "readelf failed: ..." when they cannot be read.
+QStringList NeededLibraries(const QString &file);
 
 }  // namespace testing_support

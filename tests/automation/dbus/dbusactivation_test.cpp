@@ -2,6 +2,7 @@
 // folder, and the one the install puts beside the desktop entry for the prefix it installs to.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -64,7 +65,8 @@ TEST(DBusActivation, TheUsersCopyIsWrittenWhenMissingOrStale) {
 }
 
 // The install writes both files for the prefix it installs to, whatever the build was configured
-// with, and quotes the program's path as the program does in its own copies.
+// with, and quotes the program's path as the program does in its own copies. The program's modules
+// go to one folder of their own.
 TEST(DBusActivation, TheInstallNamesTheProgramUnderItsPrefix) {
   const QString cmake = QStandardPaths::findExecutable(QStringLiteral("cmake"));
   QUIRVEL_REQUIRE_TOOL(!cmake.isEmpty(), "cmake");
@@ -83,6 +85,16 @@ TEST(DBusActivation, TheInstallNamesTheProgramUnderItsPrefix) {
   QFile entry(prefix + QStringLiteral("/share/applications/quirvel.desktop"));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(entry.readAll()), DesktopEntryText(program));
+  QStringList modules;
+  for (QDirIterator it(prefix, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    if (const QString path = it.next(); QFileInfo(path).fileName().startsWith(QLatin1String("libquirvel_")))
+      modules << path.mid(prefix.size() + 1);
+  modules.sort();
+  ASSERT_EQ(modules.size(), 4) << modules.join(' ').toStdString();
+  const QString folder = QFileInfo(modules.front()).path();
+  EXPECT_TRUE(folder.endsWith(QLatin1String("/quirvel"))) << folder.toStdString();
+  for (const char *name : {"libquirvel_jscript.so", "libquirvel_media.so", "libquirvel_network.so", "libquirvel_webengine.so"})
+    EXPECT_TRUE(modules.contains(folder + QLatin1Char('/') + QLatin1String(name))) << name << " in " << modules.join(' ').toStdString();
 }
 
 }  // namespace

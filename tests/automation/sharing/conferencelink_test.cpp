@@ -36,7 +36,7 @@ struct Side {
   }
   quint16 Wait() {
     QString error;
-    EXPECT_TRUE(link.startWaiting(QHostAddress::LocalHost, 0, &error)) << error.toStdString();
+    EXPECT_TRUE(link.startWaiting(QStringLiteral("127.0.0.1"), 0, &error)) << error.toStdString();
     return link.waitingPort();
   }
   bool Has(const QString &event) const { return events.contains(event); }

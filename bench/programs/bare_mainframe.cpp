@@ -3,9 +3,8 @@
 // menu bar with the same menus and items, the tool bar with as many buttons and images of the same
 // size (drawn with QPainter, as the program draws its own) and the slideshow button's drop-down, the bar with the "Info" button and the
 // picture's status text, and the status bar with its message and three key panes. It marks its
-// steps as bare_mainwindow does, up to the first moment its window has been painted and its event
+// steps as bare_mainwindow does (barewindow.h), up to the first moment its window has been painted and its event
 // loop has nothing left to do. Usage: bare_mainframe [main|viewer]   (default main).
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -17,25 +16,13 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <initializer_list>
 #include <span>
 
-namespace {
+#include "barewindow.h"
 
-void mark(const char *name) {
-  const char *path = std::getenv("QUIRVEL_TIMING_FILE");
-  if (!path) return;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  if (std::FILE *file = std::fopen(path, "a")) {
-    std::fprintf(file, "%s %lld\n", name, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    std::fclose(file);
-  }
-}
+namespace {
 
 // A button image of 16 x 15 pixels at 1x and 2x: a framed square with a figure that differs from
 // button to button.
@@ -84,7 +71,7 @@ const Menu kViewerMenus[] = {
     {"&Help", {"&About Quirvel Viewer..."}},
 };
 
-class Window : public QMainWindow {
+class Window : public bare::MarkedWindow {
  public:
   explicit Window(bool viewer) {
     const int buttons = viewer ? 5 : 15;
@@ -125,31 +112,19 @@ class Window : public QMainWindow {
     else setCentralWidget(new QMdiArea(this));
   }
 
- protected:
-  void paintEvent(QPaintEvent *event) override {
-    if (!m_painted) mark("first-paint");
-    QMainWindow::paintEvent(event);
-    if (m_painted) return;
-    m_painted = true;
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                     [] { mark("main-window-idle"); }, Qt::SingleShotConnection);
-  }
-
- private:
-  bool m_painted = false;
 };
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  mark("main");
+  bare::mark("main");
   QApplication app(argc, argv);
-  mark("toolkit");
+  bare::mark("toolkit");
   const bool viewer = argc > 1 && std::strcmp(argv[1], "viewer") == 0;
   Window window(viewer);
   window.resize(viewer ? 800 : 900, viewer ? 600 : 650);
-  mark("main-frame");
+  bare::mark("main-frame");
   window.show();
-  mark("shown");
+  bare::mark("shown");
   return app.exec();
 }

@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kCodecs = 5;
 
-[[noreturn]] void Refuse(const char *what, const char *reason) {
-  std::fprintf(stderr, "%s: cannot load %s: %s\n", program_invocation_short_name, what, reason ? reason : "unknown error");
+// Worded as the dynamic loader words its refusal to start a program without a library.
+[[noreturn]] void Refuse(const char *problem, const char *soname, const char *reason) {
+  std::fprintf(stderr, "%s: %s %s: %s\n", program_invocation_short_name, problem, soname,
+               reason ? reason : "unknown error");
   std::fflush(stderr);
   std::abort();
 }
@@ -31,7 +33,7 @@ const char *Soname(Codec codec) {
 void *LoadOrAbort(const char *soname) {
   // By the soname alone, as the loader finds what a program needs: never a path from elsewhere.
   void *handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) Refuse(soname, dlerror());
+  if (!handle) Refuse("error while loading shared library", soname, dlerror());
   return handle;
 }
 
@@ -47,7 +49,7 @@ void *Function(Codec codec, const char *name) {
   void *handle = Library(codec);
   dlerror();
   void *function = dlsym(handle, name);
-  if (!function) Refuse(Soname(codec), dlerror());
+  if (!function) Refuse("symbol lookup error in", Soname(codec), dlerror());
   return function;
 }
 

@@ -40,4 +40,24 @@ QStringList HostFunctionList(const QString &listPath) {
   return names;
 }
 
+QStringList NeededLibraries(const QString &program) {
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), program});
+  if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
+    return {QStringLiteral("readelf failed: ") + readelf.errorString() + QString::fromLocal8Bit(readelf.readAllStandardError())};
+  QStringList needed;
+  static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
+  for (auto it = entry.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput())); it.hasNext();)
+    needed << it.next().captured(1);
+  return needed;
+}
+
+QStringList CodecLibrariesNeeded(const QString &program) {
+  static const QRegularExpression codec(QStringLiteral("^lib(tiff|jpeg|turbojpeg|lcms2|deflate)\\.so"));
+  const QStringList needed = NeededLibraries(program);
+  // A list without the C library was not read.
+  if (!needed.contains(QStringLiteral("libc.so.6"))) return needed;
+  return needed.filter(codec);
+}
+
 }  // namespace testing_support

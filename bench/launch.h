@@ -101,59 +101,72 @@ inline double LoadAverage() {
 }
 
 // The start of a program to the first idle moment after its main window was painted
-// ("main-window-idle"), against the bare QMainWindow program (bench/programs/bare_mainwindow.cpp)
-// measured the same way: after a first run of each (which writes the desktop entry and the profile,
-// as a user's first start does), pairs run side by side, taking turns, so that a busy spell of the
-// machine falls on both alike. Prints the medians, their ratio against the limit and where the
-// program's time goes (the median moment of each step it marks, beside the bare program's).
-// Returns the ratio, or -1 when a start never reached an idle main window.
+// ("main-window-idle"), against two floors measured the same way: the bare QMainWindow program with
+// an empty window (bench/programs/bare_mainwindow.cpp), which gives the figure, and a bare Qt program
+// that shows the same bars, menus and panes as the program's first window with plain Qt calls
+// (bench/programs/bare_mainframe.cpp, run with `frameKind`: "main" or "viewer"), which shows how much
+// of the gap is the window's own contents. After a first run of each (which writes the desktop entry
+// and the profile, as a user's first start does), the three run side by side, taking turns, so that a
+// busy spell of the machine falls on all alike. Prints the medians, the ratios (the figure against the
+// limit) and where the program's time goes (the median moment of each step it marks, beside the
+// floors'). Returns the figure's ratio, or -1 when a start never reached an idle main window.
 inline double CompareStartWithBareWindow(const char *title, const QString &program, const QStringList &arguments,
-                                         int pairs, double limit) {
-  const QString floor = QFileInfo(program).absolutePath() + QStringLiteral("/bare_mainwindow");
+                                         int pairs, double limit, const QString &frameKind) {
+  const QString folder = QFileInfo(program).absolutePath();
+  struct Runner {
+    QString label, path;
+    QStringList arguments;
+    std::vector<double> idle;
+    std::map<std::string, std::vector<double>> steps;
+  };
+  std::vector<Runner> runners{{QFileInfo(program).fileName(), program, arguments, {}, {}},
+                              {QStringLiteral("bare QMainWindow"), folder + QStringLiteral("/bare_mainwindow"), {}, {}, {}},
+                              {QStringLiteral("bare same window"), folder + QStringLiteral("/bare_mainframe"), {frameKind}, {}, {}}};
   const std::string idle = "main-window-idle";
   Home home;
-  Run(home, program, arguments, idle);
-  Run(home, floor, {}, idle);
-  std::vector<double> ours, bare;
-  std::map<std::string, std::vector<double>> steps, floorSteps;
+  for (const Runner &r : runners) Run(home, r.path, r.arguments, idle);
   std::vector<std::string> order;
   const double loadBefore = LoadAverage();
   for (int i = 0; i < pairs; ++i) {
-    const Marks a = Run(home, program, arguments, idle);
-    const Marks b = Run(home, floor, {}, idle);
-    if (a.at(idle) < 0 || b.at(idle) < 0) {
-      std::printf("a start did not reach an idle main window\n");
-      return -1;
+    for (Runner &r : runners) {
+      const Marks m = Run(home, r.path, r.arguments, idle);
+      if (m.at(idle) < 0) {
+        std::printf("a start of %s did not reach an idle main window\n", qPrintable(r.label));
+        return -1;
+      }
+      r.idle.push_back(m.at(idle));
+      for (const auto &[name, ms] : m.list) {
+        if (&r == &runners.front() && !r.steps.count(name)) order.push_back(name);
+        r.steps[name].push_back(ms);
+      }
     }
-    ours.push_back(a.at(idle));
-    bare.push_back(b.at(idle));
-    for (const auto &[name, ms] : a.list) {
-      if (!steps.count(name)) order.push_back(name);
-      steps[name].push_back(ms);
-    }
-    for (const auto &[name, ms] : b.list) floorSteps[name].push_back(ms);
   }
   const double loadAfter = LoadAverage();
-  const double figure = Median(ours), floorMs = Median(bare), ratio = figure / floorMs;
-  std::printf("%s to an idle main window, median of %d pairs (load %.2f before, %.2f after)\n", title, pairs,
+  std::printf("%s to an idle main window, median of %d rounds (load %.2f before, %.2f after)\n", title, pairs,
               loadBefore, loadAfter);
-  std::printf("  %-22s  %8.1f ms   (fastest %.1f, slowest %.1f)\n", qPrintable(QFileInfo(program).fileName()), figure,
-              *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()));
-  std::printf("  bare QMainWindow        %8.1f ms   (fastest %.1f, slowest %.1f)\n", floorMs,
-              *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
-  std::printf("  ratio                   %8.2fx  (limit %.1fx)  %s\n", ratio, limit, ratio <= limit ? "met" : "MISSED");
-  std::printf("Where its start goes (median moment of each step, ms from exec), beside the bare program's:\n");
-  double previous = 0, floorPrevious = 0;
+  for (const Runner &r : runners)
+    std::printf("  %-22s  %8.1f ms   (fastest %.1f, slowest %.1f)\n", qPrintable(r.label), Median(r.idle),
+                *std::min_element(r.idle.begin(), r.idle.end()), *std::max_element(r.idle.begin(), r.idle.end()));
+  const double figure = Median(runners[0].idle);
+  const double ratio = figure / Median(runners[1].idle), sameWindow = figure / Median(runners[2].idle);
+  std::printf("  ratio to the empty window   %5.2fx  (limit %.1fx)  %s\n", ratio, limit, ratio <= limit ? "met" : "MISSED");
+  std::printf("  ratio to the same window    %5.2fx\n", sameWindow);
+  std::printf("Where its start goes (median moment of each step, ms from exec), beside the floors':\n");
+  std::printf("  %-22s %20s %20s %20s\n", "", qPrintable(runners[0].label), "empty window", "same window");
+  std::vector<double> previous(runners.size(), 0);
   for (const std::string &name : order) {
-    const double at = Median(steps[name]);
-    std::printf("  %-22s %8.1f ms  (+%4.1f)", name.c_str(), at, at - previous);
-    if (floorSteps.count(name)) {
-      const double floorAt = Median(floorSteps[name]);
-      std::printf("   bare %8.1f ms  (+%4.1f)", floorAt, floorAt - floorPrevious);
-      floorPrevious = floorAt;
+    std::printf("  %-22s", name.c_str());
+    for (std::size_t k = 0; k < runners.size(); ++k) {
+      const auto it = runners[k].steps.find(name);
+      if (it == runners[k].steps.end()) {
+        std::printf(" %20s", "");
+        continue;
+      }
+      const double at = Median(it->second);
+      std::printf("   %7.1f ms (+%4.1f)", at, at - previous[k]);
+      previous[k] = at;
     }
     std::printf("\n");
-    previous = at;
   }
   return ratio;
 }

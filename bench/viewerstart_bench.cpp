@@ -3,8 +3,9 @@
 //     picture on the screen, against the viewer opening the same album as plain files with "-play"
 //     (limit: 1.3x).
 //  2. The viewer to an idle main window (painted, its event loop with nothing left to do), against
-//     the bare QMainWindow program that is the main program's floor too, 20 pairs side by side
-//     (limit: 1.1x), with where the viewer's start goes (bench/launch.h).
+//     the bare QMainWindow program that is the main program's floor too, 20 rounds side by side
+//     (limit: 1.1x), beside a bare program showing the viewer's bars and menus, with where the
+//     viewer's start goes (bench/launch.h).
 // For the first, the viewer tells the moment in its log (switched on in the private profile the
 // runs use), which is polled; rounds alternate after one warm-up round of each, and the median
 // counts. Usage: viewerstart_bench [pictures [rounds [pairs]]] (default 200 pictures, 9 rounds,
@@ -145,7 +146,8 @@ int main(int argc, char **argv) {
   std::printf("  the viewer on the same album as files (-play)           %7.0f ms\n", plain * 1000);
   std::printf("  ratio %.2fx; figure (at most %.1fx): %s\n", albumRatio, kAlbumLimit, albumRatio <= kAlbumLimit ? "met" : "MISSED");
   const double idleRatio =
-      launch::CompareStartWithBareWindow("The album viewer's start", viewer, {QStringLiteral("null")}, pairs, kIdleLimit);
+      launch::CompareStartWithBareWindow("The album viewer's start", viewer, {QStringLiteral("null")}, pairs, kIdleLimit,
+                                         QStringLiteral("viewer"));
   if (idleRatio < 0) return 2;
   return albumRatio <= kAlbumLimit && idleRatio <= kIdleLimit ? 0 : 1;
 }

@@ -61,10 +61,12 @@ function(quirvel_library name)
 endfunction()
 
 # A program of the system. EXPORTS names the linker's dynamic list of the functions plug-ins bind
-# by name: the program exports those and nothing else.
+# by name: the program exports those and nothing else. The program links the forwarders of the
+# codec libraries in their place (cmake/CodecLibraries.cmake), so that it starts without them.
 function(quirvel_program name)
   cmake_parse_arguments(ARG "" "EXPORTS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_property(TARGET ${name} PROPERTY QUIRVEL_LAZY_CODECS ON)
   if(ARG_EXPORTS)
     # The dynamic list says what to export; a version script made from it keeps everything else
     # local, also what a shared library the program loads happens to reference (a sound library

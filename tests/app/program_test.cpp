@@ -214,6 +214,16 @@ TEST(Program, ExportsNothingButItsHostFunctions) {
             "-Trace");
 }
 
+// The picture codec libraries are loaded the first time the program calls them, so the loader
+// maps none of them at its start; the check finds them in a program that needs one.
+TEST(Program, NeedsNoCodecLibraryToStart) {
+  EXPECT_TRUE(testing_support::NeededLibraries(kProgram).contains(QStringLiteral("libQt6Core.so.6")));
+  EXPECT_EQ(testing_support::CodecLibrariesNeeded(kProgram).join(' ').toStdString(), "");
+  const QStringList planted = testing_support::CodecLibrariesNeeded(::testing_support::binaryDir() + QStringLiteral("/bin/planted_exports"));
+  ASSERT_EQ(planted.size(), 1) << planted.join(' ').toStdString();
+  EXPECT_TRUE(planted.front().startsWith(QStringLiteral("libtiff.so."))) << planted.front().toStdString();
+}
+
 TEST(Program, HostFunctionsAreInTheDynamicSymbolTable) {
   QProcess nm;
   nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), kProgram});

@@ -34,6 +34,7 @@
 #include "screensaver/saverdispatch.h"
 #include "screensaver/saverinstall.h"
 #include "tests/support/privatebus.h"
+#include "tests/support/programexports.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testxserver.h"
 
@@ -550,6 +551,8 @@ TEST(SaverInstall, TheInstallPutsTheSaverAndItsEntriesUnderThePrefix) {
   ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
   const QString saver = prefix + QStringLiteral("/bin/quirvel-screensaver");
   EXPECT_TRUE(QFileInfo(saver).isExecutable());
+  // It loads the codec libraries on first use, installed as built.
+  EXPECT_EQ(testing_support::CodecLibrariesNeeded(saver).join(' ').toStdString(), "");
   EXPECT_EQ(QString::fromUtf8(root.read(QStringLiteral("a prefix/share/applications/quirvel-screensaver.desktop"))),
             SaverDesktopEntryText(saver));
   EXPECT_EQ(QString::fromUtf8(root.read(QStringLiteral("a prefix/etc/xdg/autostart/quirvel-screensaver.desktop"))),

@@ -30,9 +30,19 @@ QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctio
   return extra;
 }
 
-QStringList NeededLibraries(const QString &file) {
+QStringList HostFunctionList(const QString &listPath) {
+  QFile list(sourceDir() + QLatin1Char('/') + listPath);
+  if (!list.open(QIODevice::ReadOnly)) return {};
+  QStringList names;
+  static const QRegularExpression entry(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*);\\s*$"));
+  for (const QString &text : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+    if (const QRegularExpressionMatch m = entry.match(text); m.hasMatch()) names << m.captured(1);
+  return names;
+}
+
+QStringList NeededLibraries(const QString &program) {
   QProcess readelf;
-  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), file});
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), program});
   if (!readelf.waitForFinished(60000) || readelf.exitCode() != 0)
     return {QStringLiteral("readelf failed: ") + readelf.errorString() + QString::fromLocal8Bit(readelf.readAllStandardError())};
   QStringList needed;
@@ -42,14 +52,12 @@ QStringList NeededLibraries(const QString &file) {
   return needed;
 }
 
-QStringList HostFunctionList(const QString &listPath) {
-  QFile list(sourceDir() + QLatin1Char('/') + listPath);
-  if (!list.open(QIODevice::ReadOnly)) return {};
-  QStringList names;
-  static const QRegularExpression entry(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*);\\s*$"));
-  for (const QString &text : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
-    if (const QRegularExpressionMatch m = entry.match(text); m.hasMatch()) names << m.captured(1);
-  return names;
+QStringList CodecLibrariesNeeded(const QString &program) {
+  static const QRegularExpression codec(QStringLiteral("^lib(tiff|jpeg|turbojpeg|lcms2|deflate)\\.so"));
+  const QStringList needed = NeededLibraries(program);
+  // A list without the C library was not read.
+  if (!needed.contains(QStringLiteral("libc.so.6"))) return needed;
+  return needed.filter(codec);
 }
 
 }  // namespace testing_support

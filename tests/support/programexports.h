@@ -1,5 +1,6 @@
 // What a program exports: its dynamic symbol table read with nm, against the list of host
-// functions it must export and nothing beyond (the main program's and the album viewer's checks).
+// functions it must export and nothing beyond (the main program's and the album viewer's checks);
+// and what it needs: the libraries the dynamic loader maps before it starts.
 #pragma once
 
 #include <QtCore/QString>
@@ -16,8 +17,10 @@ namespace testing_support {
 QStringList ExportsBeyond(const QString &program, const QStringList &hostFunctions);
 // The functions a dynamic list of the checkout names (a path relative to the source folder).
 QStringList HostFunctionList(const QString &listPath);
-// The libraries a program or library needs before it runs (its NEEDED entries, read with readelf),
-// or one entry "readelf failed: ..." when they cannot be read.
-QStringList NeededLibraries(const QString &file);
+
+// The program's NEEDED entries (readelf -d), or one entry "readelf failed: ..." when it cannot be read.
+QStringList NeededLibraries(const QString &program);
+// Those of them that are picture codec libraries, which the programs load on first use instead.
+QStringList CodecLibrariesNeeded(const QString &program);
 
 }  // namespace testing_support

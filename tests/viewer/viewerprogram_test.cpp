@@ -147,4 +147,10 @@ TEST(ViewerProgram, ExportsItsHostFunctionsAndNothingElse) {
       << "+: exported but no host function, -: a host function not exported";
 }
 
+// Its codec libraries are loaded on first use: a start maps none of them.
+TEST(ViewerProgram, NeedsNoCodecLibraryToStart) {
+  EXPECT_TRUE(testing_support::NeededLibraries(kViewer).contains(QStringLiteral("libQt6Core.so.6")));
+  EXPECT_EQ(testing_support::CodecLibrariesNeeded(kViewer).join(' ').toStdString(), "");
+}
+
 }  // namespace

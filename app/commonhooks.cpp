@@ -4,9 +4,13 @@
 #include <QtCore/QThreadPool>
 #include <QtDBus/QDBusConnection>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <future>
+#include <thread>
 
 #include "app/automationhooks.h"
 #include "automation/objects/autoobjects.h"
@@ -63,7 +67,7 @@ void InstallCommonHooks() {
   InstallScriptWindow();
 }
 
-void PrepareStartInBackground() {
+void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
   PrepareIconsInBackground();
   // The fonts only where the platform reads them on any thread.
   const QString platform = QGuiApplication::platformName();
@@ -72,15 +76,28 @@ void PrepareStartInBackground() {
   // Each on a worker of its own: the bus is wanted first (the automation server registers on it
   // before the window is made).
   QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
-  if (threadedFonts) QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+  // Measuring a text once matches the application's font against the system's (fontconfig) and
+  // keeps what it found for every thread: the window's first measure finds it done.
+  if (threadedFonts)
+    QThreadPool::globalInstance()->start([fontSetup] {
+      if (fontSetup.valid()) fontSetup.wait();
+      QFontDatabase::families();
+      QFontMetrics(QGuiApplication::font()).boundingRect(QStringLiteral("Info"));
+    });
 }
 
 int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
                bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {
   MarkTiming("main");
+  // The toolkit's start mostly waits on the display server. Meanwhile, each on a thread of its
+  // own: the program's own texts, which every step after it reads, and the system's font set-up
+  // (its configuration files and font folders), which the fonts' worker goes on from.
+  std::thread texts([] { BuiltinStringTable(); });
+  const std::shared_future<void> fontSetup = std::async(std::launch::async, [] { FcInit(); }).share();
   QApplication app(argc, argv);  // takes the toolkit's own switches off the command line
+  texts.join();
   MarkTiming("toolkit");
-  PrepareStartInBackground();
+  PrepareStartInBackground(fontSetup);
   QGuiApplication::setDesktopFileName(QStringLiteral("quirvel"));
   QApplication::setWindowIcon(ApplicationIcon());
   // The window is closed through the program's exit path, which ends the loop itself.

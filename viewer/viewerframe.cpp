@@ -66,10 +66,9 @@ CMainFrame::CMainFrame() {
   // The window takes the program's icon, which main sets once for every window.
   g_closing = false;
   m_actions = new CommandActions(CommandRouter::Instance(), this);
-  CreateBars();
-  CreateStatusBar();
+  // The menu and keys first, the bars after them: the bars' images and texts are being prepared on
+  // workers meanwhile (PrepareStartInBackground).
   BuildMenu();
-  MapCommands();
   for (const Accelerator &acc : kAccelerators) {
     auto *action = new QAction(this);
     action->setShortcut(QKeySequence(acc.key));
@@ -81,6 +80,9 @@ CMainFrame::CMainFrame() {
     });
     addAction(action);
   }
+  CreateBars();
+  CreateStatusBar();
+  MapCommands();
   // An empty window until the album's window comes.
   setCentralWidget(new QWidget(this));
   resize(800, 600);

@@ -61,10 +61,12 @@ CMainFrame::CMainFrame() {
   setCentralWidget(m_mdi);
   connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { OnActiveChildChanged(); });
 
-  CreateBars();
-  CreateStatusBar();
+  // The menus and keys first, the bars after them: the bars' images and texts are being prepared
+  // on workers meanwhile (PrepareStartInBackground).
   BuildMenus();
   CreateAccelerators();
+  CreateBars();
+  CreateStatusBar();
   MapCommands();
   m_contextHelp = new ContextHelpMode([this](QWidget *w) { return HelpTopicOf(w); },
                                       [this](int topic) { WinHelp(quint32(topic), kHelpContext); }, this);

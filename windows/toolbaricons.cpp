@@ -15,6 +15,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "resources/resources.h"
 
@@ -314,18 +315,16 @@ QIcon IconOf(const std::array<QImage, 2> &scales) {
 QIcon IconOf(const std::function<void(QPainter &)> &draw) { return IconOf({Render(1, draw), Render(2, draw)}); }
 
 // Pictures are made on any thread; pixmaps (what icons hold) only on the window thread, from them.
-struct PreparedImages {
-  std::vector<std::array<QImage, 2>> toolbar;  // by image number, at 1x and 2x
-  std::vector<QImage> application;             // every size of the program's icon
-};
+using ToolbarImages = std::vector<std::array<QImage, 2>>;  // by image number, at 1x and 2x
+using ApplicationImages = std::vector<QImage>;             // every size of the program's icon
 
 std::array<QImage, 2> DrawToolbarImage(int image) {
   const auto draw = [image](QPainter &p) { DrawImage(p, image); };
   return {Render(1, draw), Render(2, draw)};
 }
 
-std::vector<QImage> ReadApplicationImages() {
-  std::vector<QImage> sizes;
+ApplicationImages ReadApplicationImages() {
+  ApplicationImages sizes;
   for (const EmbeddedFile &file : quirvelApplicationIcons()) {
     QImage image;
     if (file.name.endsWith(QLatin1String(".png")) && image.loadFromData(file.data, "PNG")) sizes.push_back(std::move(image));
@@ -333,9 +332,11 @@ std::vector<QImage> ReadApplicationImages() {
   return sizes;
 }
 
+// The two are made apart, each on a worker of its own, so that neither waits for the other.
 struct Preparation {
   std::once_flag started;
-  std::shared_future<PreparedImages> images;
+  std::shared_future<ToolbarImages> toolbar;
+  std::shared_future<ApplicationImages> application;
 };
 
 Preparation &ThePreparation() {
@@ -343,10 +344,18 @@ Preparation &ThePreparation() {
   return preparation;
 }
 
-// The images prepared in the background, once they are there; null when nobody started them.
-const PreparedImages *Prepared() {
-  Preparation &p = ThePreparation();
-  return p.images.valid() ? &p.images.get() : nullptr;
+// Images prepared in the background, once they are there; null when nobody started them.
+template <typename T>
+const T *Prepared(const std::shared_future<T> &future) {
+  return future.valid() ? &future.get() : nullptr;
+}
+
+template <typename T, typename Make>
+std::shared_future<T> StartOnWorker(Make make) {
+  auto task = std::make_shared<std::packaged_task<T()>>(std::move(make));
+  std::shared_future<T> future = task->get_future().share();
+  QThreadPool::globalInstance()->start([task] { (*task)(); });
+  return future;
 }
 
 // An icon whose pixmaps are made from prepared images the first time they are asked for, on the
@@ -388,7 +397,7 @@ QImage ToolbarImage(int image, int scale) {
 
 QIcon ToolbarIcon(int image) {
   if (image < 0 || image >= kToolbarImageCount) return QIcon();
-  if (const PreparedImages *prepared = Prepared()) return IconOf(prepared->toolbar[std::size_t(image)]);
+  if (const ToolbarImages *prepared = Prepared(ThePreparation().toolbar)) return IconOf((*prepared)[std::size_t(image)]);
   return IconOf(DrawToolbarImage(image));
 }
 
@@ -421,8 +430,8 @@ QIcon ApplicationIcon() {
   // its main window and every album window show it.
   static const QIcon icon(new PreparedIconEngine([] {
     QIcon sizes;
-    const PreparedImages *prepared = Prepared();
-    for (const QImage &image : prepared ? prepared->application : ReadApplicationImages())
+    const ApplicationImages *prepared = Prepared(ThePreparation().application);
+    for (const QImage &image : prepared ? *prepared : ReadApplicationImages())
       sizes.addPixmap(QPixmap::fromImage(image));
     return sizes;
   }));
@@ -432,13 +441,13 @@ QIcon ApplicationIcon() {
 void PrepareIconsInBackground() {
   Preparation &p = ThePreparation();
   std::call_once(p.started, [&p] {
-    auto task = std::make_shared<std::packaged_task<PreparedImages()>>([] {
-      PreparedImages images;
-      for (int i = 0; i < kToolbarImageCount; ++i) images.toolbar.push_back(DrawToolbarImage(i));
-      images.application = ReadApplicationImages();
+    p.toolbar = StartOnWorker<ToolbarImages>([] {
+      ToolbarImages images;
+      for (int i = 0; i < kToolbarImageCount; ++i) images.push_back(DrawToolbarImage(i));
       return images;
     });
-    p.images = task->get_future().share();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    // Reading the icon also loads the toolkit's picture-format plug-ins, which the tool bars' own
+    // images (the extension arrow) would otherwise wait for on the window thread.
+    p.application = StartOnWorker<ApplicationImages>(ReadApplicationImages);
   });
 }

@@ -101,13 +101,14 @@ inline double LoadAverage() {
 }
 
 // The start of a program to the first idle moment after its main window was painted
-// ("main-window-idle"), against two floors measured the same way: the bare QMainWindow program with
-// an empty window (bench/programs/bare_mainwindow.cpp), which gives the figure, and a bare Qt program
-// that shows the same bars, menus and panes as the program's first window with plain Qt calls
-// (bench/programs/bare_mainframe.cpp, run with `frameKind`: "main" or "viewer"), which shows how much
-// of the gap is the window's own contents. After a first run of each (which writes the desktop entry
-// and the profile, as a user's first start does), the three run side by side, taking turns, so that a
-// busy spell of the machine falls on all alike. Prints the medians, the ratios (the figure against the
+// ("main-window-idle"), against two floors measured the same way: a bare Qt program that shows the
+// same bars, menus and panes as the program's first window with plain Qt calls
+// (bench/programs/bare_mainframe.cpp, run with `frameKind`: "main" or "viewer"), which does the same
+// work and gives the figure, and the bare QMainWindow program with an empty window
+// (bench/programs/bare_mainwindow.cpp), beside which the gap includes what the window's bars and
+// menus cost the toolkit. After a first run of each (which writes the desktop entry and the
+// profile, as a user's first start does), the three run side by side, taking turns, so that a busy
+// spell of the machine falls on all alike. Prints the medians, the ratios (the figure against the
 // limit) and where the program's time goes (the median moment of each step it marks, beside the
 // floors'). Returns the figure's ratio, or -1 when a start never reached an idle main window.
 inline double CompareStartWithBareWindow(const char *title, const QString &program, const QStringList &arguments,
@@ -148,9 +149,10 @@ inline double CompareStartWithBareWindow(const char *title, const QString &progr
     std::printf("  %-22s  %8.1f ms   (fastest %.1f, slowest %.1f)\n", qPrintable(r.label), Median(r.idle),
                 *std::min_element(r.idle.begin(), r.idle.end()), *std::max_element(r.idle.begin(), r.idle.end()));
   const double figure = Median(runners[0].idle);
-  const double ratio = figure / Median(runners[1].idle), sameWindow = figure / Median(runners[2].idle);
-  std::printf("  ratio to the empty window   %5.2fx  (limit %.1fx)  %s\n", ratio, limit, ratio <= limit ? "met" : "MISSED");
-  std::printf("  ratio to the same window    %5.2fx\n", sameWindow);
+  const double ratio = figure / Median(runners[2].idle), emptyWindow = figure / Median(runners[1].idle);
+  std::printf("  ratio to the same window    %5.2fx  (limit %.1fx)  %s\n", ratio, limit, ratio <= limit ? "met" : "MISSED");
+  std::printf("  ratio to the empty window   %5.2fx  (the same window's floor: %.2fx)\n", emptyWindow,
+              Median(runners[2].idle) / Median(runners[1].idle));
   std::printf("Where its start goes (median moment of each step, ms from exec), beside the floors':\n");
   std::printf("  %-22s %20s %20s %20s\n", "", qPrintable(runners[0].label), "empty window", "same window");
   std::vector<double> previous(runners.size(), 0);

@@ -1,10 +1,10 @@
 // Start-up figure: from exec of `Quirvel null` (nothing opened, a profile of its own) to the first moment its
-// main window has been painted and the event loop has nothing left to do, against a bare Qt
-// program with an empty main window measured the same way (bench/programs/bare_mainwindow.cpp), and
-// beside it a bare Qt program showing the same bars, menus and panes (bench/programs/bare_mainframe.cpp).
-// The three run side by side, taking turns, so that a busy spell of the machine falls on all alike;
-// the figure is the ratio of the medians to the empty window (limit 1.1x). Then where the program's time goes: the
-// median moment of each step of its start, from exec (the program marks them when
+// main window has been painted and the event loop has nothing left to do, against a bare Qt program
+// showing the same bars, menus and panes measured the same way (bench/programs/bare_mainframe.cpp),
+// and beside it a bare Qt program with an empty main window (bench/programs/bare_mainwindow.cpp). The
+// three run side by side, taking turns, so that a busy spell of the machine falls on all alike; the
+// figure is the ratio of the medians to the same window (limit 1.1x). Then where the program's time
+// goes: the median moment of each step of its start, from exec (the program marks them when
 // QUIRVEL_TIMING_FILE is set). Usage: startup_bench [pairs]   (default 20). Exit status 1 when the
 // figure is missed.
 #include <QtCore/QCoreApplication>

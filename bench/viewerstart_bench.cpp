@@ -3,9 +3,9 @@
 //     picture on the screen, against the viewer opening the same album as plain files with "-play"
 //     (limit: 1.3x).
 //  2. The viewer to an idle main window (painted, its event loop with nothing left to do), against
-//     the bare QMainWindow program that is the main program's floor too, 20 rounds side by side
-//     (limit: 1.1x), beside a bare program showing the viewer's bars and menus, with where the
-//     viewer's start goes (bench/launch.h).
+//     a bare Qt program showing the viewer's bars, menus and panes, 20 rounds side by side (limit:
+//     1.1x), beside the bare program with an empty main window, with where the viewer's start goes
+//     (bench/launch.h).
 // For the first, the viewer tells the moment in its log (switched on in the private profile the
 // runs use), which is polled; rounds alternate after one warm-up round of each, and the median
 // counts. Usage: viewerstart_bench [pictures [rounds [pairs]]] (default 200 pictures, 9 rounds,

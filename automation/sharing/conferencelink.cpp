@@ -71,11 +71,7 @@ void ConferenceLink::call(const QString &host, quint16 port) {
     emit linkFailed(address, error);
     return;
   }
-  std::unique_ptr<NetLink> link = module->CreateLink();
-  NetLink *raw = link.get();
-  adopt(std::move(link), false, address);
-  if (std::any_of(m_peers.begin(), m_peers.end(), [raw](const auto &p) { return p->link.get() == raw; }))
-    raw->ConnectTo(host, port);
+  if (Peer *peer = adopt(module->CreateLink(), false, address)) peer->link->ConnectTo(host, port);
 }
 
 void ConferenceLink::leave() {
@@ -105,10 +101,10 @@ bool ConferenceLink::send(quint16 userId, const QByteArray &message) {
   return taken > 0;
 }
 
-void ConferenceLink::adopt(std::unique_ptr<NetLink> link, bool incoming, const QString &address) {
+ConferenceLink::Peer *ConferenceLink::adopt(std::unique_ptr<NetLink> link, bool incoming, const QString &address) {
   if (int(m_peers.size()) >= kMaxMembers) {
     emit linkFailed(address, tr("There are eight members already."));
-    return;
+    return nullptr;
   }
   auto peer = std::make_unique<Peer>();
   Peer *p = peer.get();
@@ -151,6 +147,7 @@ void ConferenceLink::adopt(std::unique_ptr<NetLink> link, bool incoming, const Q
     if (Peer *peer = peerOf(serial); peer && !peer->greeted) drop(peer, tr("It did not greet in time."));
   });
   p->greetingTimer.start(m_greetingTimeoutMs);
+  return p;
 }
 
 void ConferenceLink::onReadable(Peer *peer) {

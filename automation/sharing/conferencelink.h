@@ -70,7 +70,8 @@ class ConferenceLink : public QObject {
 
  private:
   struct Peer;
-  void adopt(std::unique_ptr<NetLink> link, bool incoming, const QString &address);
+  // The new peer of that link, or null when the conference is full (the link is then closed).
+  Peer *adopt(std::unique_ptr<NetLink> link, bool incoming, const QString &address);
   void onReadable(Peer *peer);
   void onGreeting(Peer *peer, const QString &name);
   void admit(Peer *peer);

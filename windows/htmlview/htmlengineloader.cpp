@@ -55,13 +55,10 @@ HtmlEngine *LoadModule(QString *error) {
     return nullptr;
   }
   QString why;
-  HtmlEngine *engine = nullptr;
   // The graphics context first: the engine takes it when it loads.
   if (!ProgramModulePath(QString::fromLatin1(htmlengine::kModuleFileName), &why).isEmpty()) ShareGraphicsContext();
-  const auto entry =
-      ProgramModuleFunction<HtmlEngineEntry>(QString::fromLatin1(htmlengine::kModuleFileName), htmlengine::kEntryPoint, &why);
-  if (entry && !(engine = entry(htmlengine::kInterfaceVersion)))
-    why = QStringLiteral("%1 belongs to another build of the program").arg(QString::fromLatin1(htmlengine::kModuleFileName));
+  HtmlEngine *engine = CreateProgramModule<HtmlEngine>(htmlengine::kModuleFileName, htmlengine::kEntryPoint,
+                                                       htmlengine::kInterfaceVersion, &why);
   if (!engine) *error = theApp.LoadString(ids::IDS_HTML_ENGINE_MISSING).arg(why);
   return engine;
 }

@@ -447,12 +447,11 @@ TEST(PictureList, AStoredPathOfTensOfThousandsOfSeparatorsResolvesAtOnce) {
   const QString bare = folders + QStringLiteral("\\x.jpg");
   const QString inFolder = folders + QStringLiteral("\\deep\\y.jpg");
   const std::clock_t start = std::clock();
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(album.ResolveFilePath(bare), dir.file(QStringLiteral("albums/x.jpg")));
-    EXPECT_EQ(album.ResolveFilePath(inFolder), dir.file(QStringLiteral("albums/deep/y.jpg")));
-  }
-  // Seconds of CPU for all twenty, where they took minutes each; far from any machine's speed.
-  EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 2.0);
+  EXPECT_EQ(album.ResolveFilePath(bare), dir.file(QStringLiteral("albums/x.jpg")));
+  EXPECT_EQ(album.ResolveFilePath(inFolder), dir.file(QStringLiteral("albums/deep/y.jpg")));
+  // Each still probes its 20,000 tails on the disk (a tenth of a second, a quarter under the
+  // sanitizers); copied whole they took 37 s each. The bound sits far from both.
+  EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 15.0);
 }
 
 TEST(PictureList, ResolvedPathsFollowTheAlbumToItsNewFolder) {

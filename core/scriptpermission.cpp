@@ -126,10 +126,11 @@ void addPlayCommandScripts(const QString &text, const CQuirvelDoc &album, QSet<Q
   if (text.isEmpty()) return;
   for (const PlayCommandLine &item : ParsePlayCommandText(text, &album).items) {
     if (item.kind != PlayCommandLine::Script) continue;
-    if (item.NamesFile() || item.IsFileItem()) {
+    if (item.NamesFile()) {
       if (const std::optional<AlbumScript> script = ReadAlbumScript(item.file)) covered.insert(digestOf(*script));
     } else {
-      covered.insert(digestOf({item.file, item.options.isEmpty() ? 0 : item.options.at(0).unicode() - u'0', QString()}));
+      // The code itself, in the language its options begin with (they are never empty here).
+      covered.insert(digestOf({item.file, item.options.at(0).unicode() - u'0', QString()}));
     }
   }
 }

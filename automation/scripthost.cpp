@@ -371,8 +371,9 @@ void ScriptRunner::requestYield() {
 
 void ScriptRunner::yield() {
   // A turn of the host: the windows paint; Esc, a click on Stop or closing a window stop the
-  // script, while other input and commands wait for it, as during every long loop. A script run
-  // from inside this turn (a caption painted) takes no turn of its own.
+  // script, while other input and commands wait for it, as during every long loop. This script
+  // re-entered from inside its turn (an event routine it connected, fired meanwhile) takes no turn
+  // of its own; another script run meanwhile (a caption painted) has its own runner and turns.
   if (m_inTurn || !Services().beginLongWork) return;
   const QPointer<ScriptRunner> self(this);
   m_inTurn = true;

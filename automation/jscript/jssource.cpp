@@ -359,13 +359,13 @@ QString nameValue(QStringView text) {
 // loop but the last (a: b: while (...) continue a;). Such a break gets the loop's label (a label
 // of its own when it has none), and such a continue the loop's last label.
 //
-// With turns, it also puts the host's turn into every loop and at the start of every function body
-// written with braces: into a for (;;), while or do loop's condition ("while (__qvTurn(), c)", an
-// empty one of a for becoming the call alone), at the start of the body of a for-in or for-of loop
-// (in braces of its own when it has none), and after the directives of a function body, so that
-// "use strict" stays one; and it hands the text of every direct call of eval to the preparing
-// function. A place that already holds the call gets none, so that a text prepared twice stays the
-// same.
+// With turns, it also puts the host's turn into every loop and every function: into a for (;;),
+// while or do loop's condition ("while (__qvTurn(), c)", an empty one of a for becoming the call
+// alone), at the start of the body of a for-in or for-of loop (in braces of its own when it has
+// none), after the directives of a function body, so that "use strict" stays one, and into a last
+// parameter of an arrow function whose body is an expression (but a rest parameter); and it hands the text of every
+// direct call of eval to the preparing function. A place that already holds the call gets none, so
+// that a text prepared twice stays the same.
 class Structure {
  public:
   Structure(const QString &s, const std::vector<Token> &t, bool turns) : m_s(s), m_t(t), m_turns(turns) {}
@@ -547,6 +547,38 @@ class Structure {
     if (close >= m_t.size()) return;
     m_turnEdits.push_back({m_t[j].end, m_t[j].end, QString::fromUtf16(kPrepareFunction) + u'('});
     m_turnEdits.push_back({m_t[close].start, m_t[close].start, QStringLiteral(")")});
+  }
+  // The turn of an arrow function whose body is an expression ("n => f(n)"), which has no start of
+  // a body to take it: a last parameter whose default calls it at every call ("(n, __qvTurned =
+  // __qvTurn()) => f(n)"), which leaves the function's length as it was. An arrow whose last
+  // parameter is a rest parameter gets none.
+  void turnInConciseArrow(std::size_t arrow) {
+    if (!m_turns || arrow == 0 || arrow + 1 >= m_t.size() || isPunct(arrow + 1, u"{")) return;
+    const QString parameter = QStringLiteral("__qvTurned = ") + QString::fromUtf16(kTurnFunction) + QStringLiteral("()");
+    const std::size_t last = arrow - 1;
+    if (m_t[last].kind == Kind::Name) {
+      m_turnEdits.push_back({m_t[last].start, m_t[last].start, QStringLiteral("(")});
+      m_turnEdits.push_back({m_t[last].end, m_t[last].end, QStringLiteral(", ") + parameter + u')'});
+      return;
+    }
+    if (!isPunct(last, u")") || (last >= 3 && isName(last - 3, QStringView(kTurnFunction)))) return;
+    // Back to the parentheses' opening, noting a rest parameter among them.
+    int depth = 0;
+    bool rest = false;
+    for (std::size_t j = last + 1; j-- > 0;) {
+      if (m_t[j].kind == Kind::TemplateTail) ++depth;
+      else if (m_t[j].kind == Kind::TemplateHead) --depth;
+      else if (m_t[j].kind != Kind::Punct) continue;
+      else if (text(j) == u")" || text(j) == u"]" || text(j) == u"}") ++depth;
+      else if (text(j) == u"(" || text(j) == u"[" || text(j) == u"{") --depth;
+      else if (text(j) == u"..." && depth == 1) rest = true;
+      if (depth == 0) {
+        if (rest || !isPunct(j, u"(")) return;
+        const bool first = j + 1 == last || isPunct(last - 1, u",");
+        m_turnEdits.push_back({m_t[last].start, m_t[last].start, (first ? QString() : QStringLiteral(", ")) + parameter});
+        return;
+      }
+    }
   }
   // Whether the parenthesis closed at k closes parameters, not the class of an "extends (...)".
   bool closesParameters(std::size_t k) const {
@@ -801,6 +833,8 @@ class Structure {
               ++i;
               return;
             }
+          } else if (p == u"=>") {
+            turnInConciseArrow(i);
           }
           break;
         case Kind::TemplateHead:

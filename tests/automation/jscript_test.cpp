@@ -330,6 +330,8 @@ TEST(JScriptTurns, EveryLoopAndEveryFunctionGiveTheHostItsTurn) {
       {"a for-of loop without braces over a list that grows", "function Main() { var a = [1]; for (var x of a) a.push(x); }"},
       {"a recursion without a loop", "function F(n) { return n <= 0 ? 0 : F(n - 1) + F(n - 1); }\nfunction Main() { return F(80); }"},
       {"an arrow function's recursion", "function Main() { const f = (n) => { return n <= 0 ? 0 : f(n - 1) + f(n - 1); }; return f(80); }"},
+      {"a recursion of arrow functions whose body is an expression",
+       "function Main() { const f = n => n <= 0 ? 0 : f(n - 1) + f(n - 1); return f(80); }"},
       {"a method's recursion",
        "class A extends (Object) { f(n) { return n <= 0 ? 0 : this.f(n - 1) + this.f(n - 1); } }\n"
        "function Main() { return new A().f(80); }"},
@@ -435,6 +437,8 @@ TEST(JScriptTurns, EvalAndFunctionGiveWhatTheEngineGivesWithoutTheTurns) {
       "var t = ''; try { new Function('a', 'return ('); } catch (e) { t += e.name; }"
       " try { Function('a) { return 1; } (function (', ''); } catch (e) { t += e.name; }"
       " try { eval('1 +'); } catch (e) { t += e.name + (e instanceof SyntaxError); } return t;",
+      "var f = (a, b) => a + b, g = x => x * 2, h = () => 7, k = (a, b = 1,) => a + b, r = (a, ...b) => b.length;"
+      " return [f(1, 2), f.length, g(3), g.length, h(), h.length, k(1), k.length, r(1, 2, 3), r.length].join('|');",
       "class F2 extends Function {} var f = new F2('return 7'); return [f(), f instanceof F2, f instanceof Function].join('|');",
       "var seen = []; var p = { toString: function () { seen.push('p'); return 'x'; } };"
       " var b = { toString: function () { seen.push('b'); return 'return x * 2'; } }; return Function(p, b)(4) + seen.join('');",

@@ -75,6 +75,10 @@ TEST(JScriptSource, PutsTheHostsTurnIntoEveryLoopAndFunction) {
       {"methods; a string that starts an expression is no directive",
        "o = { m() { 'a'.length; }, get p() {} }; class C extends (B) { constructor() { super(); } }",
        "o = { m() { __qvTurn();'a'.length; }, get p() {__qvTurn();} }; class C extends (B) { constructor() { __qvTurn();super(); } }"},
+      {"arrow functions whose body is an expression, by a last parameter",
+       "f = n => g(n); h = async (a, b) => a, c => c; k = () => ({}); m = (a, [b] = [1],) => 0; r = (a, ...b) => b;",
+       "f = (n, __qvTurned = __qvTurn()) => g(n); h = async (a, b, __qvTurned = __qvTurn()) => a, (c, __qvTurned = __qvTurn()) => c; "
+       "k = (__qvTurned = __qvTurn()) => ({}); m = (a, [b] = [1],__qvTurned = __qvTurn()) => 0; r = (a, ...b) => b;"},
       {"a loop labelled for its breaks", "while (true) { l: break; }", "__qvLoop1: while (__qvTurn(), true) { l: break __qvLoop1; }"},
       {"a place that holds the call already gets none", "while (__qvTurn(), a) {} function f() {__qvTurn();}",
        "while (__qvTurn(), a) {} function f() {__qvTurn();}"},

@@ -12,3 +12,4 @@ function strictOne() {
 function onlyADirective() { "use strict" }
 class Mixed extends (Object) { constructor() { super(); } *gen() { while (true) yield 1; } }
 var arrow = (x) => { for (const y of x) y; }, gen = function* (x) { for (const y of x) yield y; };
+var concise = n => n <= 0 ? 0 : concise(n - 1), pair = (a, [b] = [1],) => a + b, rest = (...r) => r, none = () => ({});

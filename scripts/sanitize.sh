@@ -17,7 +17,7 @@ lane=${1:-}
 [ $# -gt 0 ] && shift
 
 # The suites that run worker threads, and the programs that hold them.
-threaded='^(Thumbnails|AlbumThumbnails|AlbumSave|AlbumOpen|AlbumMemory|PictureFileAdder|PictureLoad|FolderScan|FolderWatch|ViewThumbnails|ViewAdd|BusTest|DBusActivation|AlbumOverTheBus|Video|VideoFrameDraw|QtMediaBackend|PlayCommandVolume|JScriptInterrupt|RunawayScripts|AlbumRest|FullScreenReads|ConvertTest|ThumbnailFilesTest|HtmlPagesTest|SocketChannel|CutAndSendLink|LoopbackPair)\.'
+threaded='^(Thumbnails|AlbumThumbnails|AlbumSave|AlbumOpen|AlbumMemory|PictureFileAdder|PictureLoad|FolderScan|FolderWatch|ViewThumbnails|ViewAdd|BusTest|DBusActivation|AlbumOverTheBus|Video|VideoFrameDraw|QtMediaBackend|PlayCommandVolume|JScriptInterrupt|JScriptTurns|ScriptHostTest|RunawayScripts|AlbumRest|FullScreenReads|ConvertTest|ThumbnailFilesTest|HtmlPagesTest|SocketChannel|CutAndSendLink|LoopbackPair)\.'
 threadedPrograms=(test_core test_windows test_slideshow test_automation test_automation_dbus test_automation_scriptwindow
                   test_publishing test_plugins_stereo)
 

@@ -26,5 +26,16 @@ JScriptEngineEntry Entry() {
 
 std::unique_ptr<ScriptEngine> createJScriptEngine() {
   const JScriptEngineEntry entry = Entry();
-  return std::unique_ptr<ScriptEngine>(entry ? entry(jscriptmodule::kInterfaceVersion) : nullptr);
+  if (!entry) return nullptr;
+  std::unique_ptr<ScriptEngine> engine(entry(jscriptmodule::kInterfaceVersion));
+  if (!engine) {
+    // A module of another build refuses this one's interface.
+    static std::once_flag told;
+    std::call_once(told, [] {
+      theApp.WriteLog(QStringLiteral("JScript scripts cannot run: %1 belongs to another build of the program")
+                          .arg(QString::fromLatin1(jscriptmodule::kModuleFileName)),
+                      QStringLiteral("SCRIPT"));
+    });
+  }
+  return engine;
 }

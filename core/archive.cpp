@@ -227,37 +227,39 @@ bool ArchiveReader::fill(std::int64_t need) {
 }
 
 // The same from the blocks read ahead: the unread tail goes into the room in front of the next
-// block, whose bytes are then used where they lie.
+// block, whose bytes are then used where they lie. A record that reaches past the end of that block
+// too (the reader leapt to a few bytes before it) goes on into the block after it the same way.
 bool ArchiveReader::fillAhead(std::int64_t need) {
   auto failRead = [this](int error) {
     fail(ArchiveError::IO, QStringLiteral("The file could not be read: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
     return false;
   };
-  // Nothing is read after a failed read.
-  if (m_ahead->current && m_ahead->current->error) return failRead(m_ahead->current->error);
-  const std::size_t tail = m_filled - m_next;
-  const std::int64_t wanted = m_bufferPos + std::int64_t(m_filled);  // the first byte not at hand
-  ReadAhead::Block *block = nullptr;
-  for (;;) {
-    block = m_ahead->take();
-    if (block->error || block->pos + std::int64_t(block->size) > wanted) break;
-    // A block wholly before the bytes wanted: passed over.
-    m_ahead->release(block);
+  while (std::int64_t(m_filled - m_next) < need) {
+    // Nothing is read after a failed read.
+    if (m_ahead->current && m_ahead->current->error) return failRead(m_ahead->current->error);
+    const std::size_t tail = m_filled - m_next;
+    const std::int64_t wanted = m_bufferPos + std::int64_t(m_filled);  // the first byte not at hand
+    ReadAhead::Block *block = nullptr;
+    for (;;) {
+      block = m_ahead->take();
+      if (block->error || block->pos + std::int64_t(block->size) > wanted) break;
+      // A block wholly before the bytes wanted: passed over.
+      m_ahead->release(block);
+    }
+    if (block->pos > wanted || (block->error && block->pos + std::int64_t(block->size) <= wanted)) {
+      const int error = block->error ? block->error : EIO;
+      m_ahead->release(block);
+      return failRead(error);
+    }
+    const std::size_t skipped = std::size_t(wanted - block->pos);
+    char *start = block->bytes() + skipped - tail;
+    if (tail) std::memcpy(start, m_data + m_next, tail);
+    m_ahead->release(std::exchange(m_ahead->current, block));
+    m_data = start;
+    m_bufferPos = wanted - std::int64_t(tail);
+    m_next = 0;
+    m_filled = tail + block->size - skipped;
   }
-  if (block->pos > wanted || (block->error && block->pos + std::int64_t(block->size) <= wanted)) {
-    const int error = block->error ? block->error : EIO;
-    m_ahead->release(block);
-    return failRead(error);
-  }
-  const std::size_t skipped = std::size_t(wanted - block->pos);
-  char *start = block->bytes() + skipped - tail;
-  if (tail) std::memcpy(start, m_data + m_next, tail);
-  m_ahead->release(std::exchange(m_ahead->current, block));
-  m_data = start;
-  m_bufferPos = wanted - std::int64_t(tail);
-  m_next = 0;
-  m_filled = tail + block->size - skipped;
-  if (std::int64_t(m_filled) < need) return failRead(block->error ? block->error : EIO);
   return true;
 }
 

@@ -58,8 +58,12 @@ bool ReadWholeFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QStr
     if (error) *error = QStringLiteral("'%1' is larger than %2 bytes.").arg(path).arg(maxBytes);
     return false;
   }
-  // The file may grow while it is read: no more than the limit is taken.
-  *bytes = file.read(maxBytes + 1);
+  // As much as the file holds and a byte more, to see whether it grew meanwhile: asking for the
+  // whole limit at once would reserve that much memory for every small file. One that grew is
+  // read on, but never more than a byte past the limit.
+  const qint64 expected = file.size() + 1;
+  *bytes = file.read(expected);
+  if (bytes->size() == expected && expected <= maxBytes) bytes->append(file.read(maxBytes + 1 - expected));
   if (bytes->size() > maxBytes || file.error() != QFileDevice::NoError) {
     if (error)
       *error = bytes->size() > maxBytes ? QStringLiteral("'%1' is larger than %2 bytes.").arg(path).arg(maxBytes)

@@ -98,6 +98,7 @@ bool ContactSheetBuilder::Build() {
     PictureReadRequest request;
     request.path = m_settings.backFile;
     request.kind = GetPictureTypeFromExtension(m_settings.backFile);
+    request.codec = codecSettings();
     PictureReadResult read;
     if (ReadPicture(request, read) && !read.metafile) m_background = DIBToRGB32Image(read.bits).copy();
   }

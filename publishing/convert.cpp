@@ -129,6 +129,7 @@ struct PictureConverter::Job {
   std::unique_ptr<StampInfo> stamp;  // a text stamp of its own, expanded for the picture
   const StampInfo *sharedStamp = nullptr;
   const MyICMInfo *icm = nullptr;
+  const CodecSettings *codec = nullptr;
   // What it hands back.
   bool ok = false;
   QString error;
@@ -278,6 +279,8 @@ bool PictureConverter::Run() {
   }
   std::unique_ptr<MyICMInfo> icm;
   if (theApp.m_bICMAvailable) icm = std::make_unique<MyICMInfo>(theApp.m_icm);
+  // The readers on the workers follow a copy of the codec settings, which the user may change meanwhile.
+  const CodecSettings codec = codecSettings();
   FolderMaker folders;
 
   m_reporter.BeginProgress(count);
@@ -294,6 +297,7 @@ bool PictureConverter::Run() {
         }
         job.sharedStamp = pictureStamp.get();
         job.icm = icm.get();
+        job.codec = &codec;
         job.staged = StagingPath(job.target);
         return [&job] { convertFile(job); };
       },
@@ -354,6 +358,7 @@ void convertFile(PictureConverter::Job &job) {
   PictureReadRequest request;
   request.path = job.source;
   request.kind = job.kind;
+  request.codec = *job.codec;
   if (resize) {
     // A reduced decoding still covers the box; a crop needs as much more as it cuts away.
     QSize read = box;

@@ -2,6 +2,8 @@
 #include "tests/core/albumfixtures.h"
 
 #include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <cstring>
 
 #include "imaging/dib.h"
@@ -337,6 +339,23 @@ QByteArray WriteAlbumBytes(CQuirvelDoc &doc) {
   doc.Serialize(writer);
   writer.flush();
   return out;
+}
+
+QByteArray JpegFailingAfterItsHeader() {
+  QImage photo(48, 32, QImage::Format_RGB32);
+  photo.fill(qRgb(90, 140, 200));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setProgressiveScanWrite(true);
+  if (!writer.write(photo)) return {};
+  QByteArray jpeg = buffer.data();
+  // The second scan's spectral selection made impossible: an error of the library.
+  const qsizetype first = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+  const qsizetype second = jpeg.indexOf(QByteArray("\xFF\xDA", 2), first + 2);
+  if (second < 0) return {};
+  jpeg[second + 5 + 2 * uchar(jpeg[second + 4])] = char(70);
+  return jpeg;
 }
 
 }  // namespace album_fixtures

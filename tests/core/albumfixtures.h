@@ -41,6 +41,10 @@ ArchiveError ReadAlbumBytes(CQuirvelDoc &doc, const QByteArray &bytes, const QSt
 // The bytes the current writer produces for an album.
 QByteArray WriteAlbumBytes(CQuirvelDoc &doc);
 
+// A progressive JPEG that fails to decode after its header: only the setting to keep partly
+// decoded pictures gives it bits. Empty when it could not be made.
+QByteArray JpegFailingAfterItsHeader();
+
 // Records what reaches the status bar (progress and message texts) while it exists.
 class ProgressRecorder : public StatusProgressSink {
  public:

@@ -4,6 +4,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <cstring>
 #include <unistd.h>
 
 #include "core/archive.h"
@@ -214,4 +215,35 @@ TEST(Archive, AFileCutWhileItIsReadAheadFailsAsUnreadable) {
   EXPECT_FALSE(ar.ok());
   EXPECT_EQ(ar.error().kind, ArchiveError::IO);
   EXPECT_FALSE(ar.error().text.isEmpty());
+}
+
+TEST(Archive, ARecordStraddlingTwoBlocksReadAheadAfterALeapIsReadWhole) {
+  // The reader leaps over a thumbnail of more than a block and lands a few bytes before the end of
+  // the block it lands in: the record there reaches into the next block. Rows: the bytes left in
+  // the block where it lands, and a record of 4 bytes or of a buffer's worth.
+  constexpr std::int64_t kBlock = 1 << 20;
+  struct Case {
+    std::int64_t leftInBlock;
+    std::int64_t record;
+  } cases[] = {{1, 4}, {3, 4}, {4, 4}, {100, 64 * 1024}, {64 * 1024 - 1, 64 * 1024}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.leftInBlock << " bytes left of the block, a record of " << c.record);
+    QByteArray bytes(qsizetype(12 * kBlock), '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 131 % 251);
+    testing_support::TempDir dir;
+    ASSERT_TRUE(dir.write(QStringLiteral("leap.bin"), bytes));
+    QFile file(dir.file(QStringLiteral("leap.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ArchiveReader ar(file, file.size());
+    std::uint32_t first = 0;
+    std::memcpy(&first, bytes.constData(), 4);
+    ASSERT_EQ(ar.readU32(), first);
+    const std::int64_t landing = 3 * kBlock - c.leftInBlock;
+    ASSERT_TRUE(ar.skip(landing - 4));
+    QByteArray record(qsizetype(c.record), '\0');
+    ASSERT_TRUE(ar.readBytes(record.data(), c.record)) << ar.error().text.toStdString();
+    EXPECT_EQ(record, bytes.mid(qsizetype(landing), qsizetype(c.record)));
+    EXPECT_EQ(ar.readU8(), std::uint8_t(bytes[qsizetype(landing + c.record)]));
+    EXPECT_TRUE(ar.ok());
+  }
 }

@@ -4,8 +4,6 @@
 // thumbnail optimisation.
 #include <gtest/gtest.h>
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <cmath>
@@ -23,6 +21,7 @@
 #include "imaging/qimagebridge.h"
 #include "platform/progress.h"
 #include "platform/scopedhook.h"
+#include "tests/core/albumfixtures.h"
 #include "tests/core/pipelinefixtures.h"
 #include "tests/support/exiffixture.h"
 #include "tests/support/testsupport.h"
@@ -461,29 +460,10 @@ TEST(Thumbnails, ManyPicturesOnWorkersEqualOneByOne) {
   EXPECT_FALSE(batch[3]->thumbnail());
 }
 
-// A JPEG that fails to decode after its header: only the setting to keep partly decoded pictures
-// gives it bits.
-QByteArray JpegFailingAfterItsHeader() {
-  QImage photo(48, 32, QImage::Format_RGB32);
-  photo.fill(qRgb(90, 140, 200));
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setProgressiveScanWrite(true);
-  if (!writer.write(photo)) return {};
-  QByteArray jpeg = buffer.data();
-  // The second scan's spectral selection made impossible: an error of the library.
-  const qsizetype first = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
-  const qsizetype second = jpeg.indexOf(QByteArray("\xFF\xDA", 2), first + 2);
-  if (second < 0) return {};
-  jpeg[second + 5 + 2 * uchar(jpeg[second + 4])] = char(70);
-  return jpeg;
-}
-
 TEST(Thumbnails, WorkersFollowTheCodecSettingsTheBatchStartedWith) {
   // The workers read the settings record while the user interface wrote it: a data race. They get
   // a copy now, taken when the batch starts.
-  const QByteArray jpeg = JpegFailingAfterItsHeader();
+  const QByteArray jpeg = album_fixtures::JpegFailingAfterItsHeader();
   ASSERT_FALSE(jpeg.isEmpty());
   testing_support::TempDir dir;
   CQuirvelDoc album;
@@ -512,7 +492,7 @@ TEST(Thumbnails, WorkersFollowTheCodecSettingsTheBatchStartedWith) {
 TEST(PictureLoad, AJobReadsWithTheCodecSettingsOfWhenItWasMade) {
   // The show reads ahead on a worker: what the job carries, taken on the window's thread, rules
   // the read, never the record the window may be writing meanwhile.
-  const QByteArray jpeg = JpegFailingAfterItsHeader();
+  const QByteArray jpeg = album_fixtures::JpegFailingAfterItsHeader();
   ASSERT_FALSE(jpeg.isEmpty());
   testing_support::TempDir dir;
   ASSERT_TRUE(dir.write(QStringLiteral("p.jpg"), jpeg));

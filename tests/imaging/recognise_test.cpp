@@ -10,6 +10,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/jpegtransform.h"
 #include "imaging/metafile.h"
+#include "imaging/openfile.h"
 #include "imaging/pcx.h"
 #include "imaging/png.h"
 #include "imaging/targa.h"
@@ -94,6 +95,45 @@ TEST(Readers, RefuseWhatIsNotARegularFile) {
     EXPECT_FALSE(transformed) << path.toStdString();
     EXPECT_FALSE(error.isEmpty()) << path.toStdString();
   }
+}
+
+// A whole file read at once (scripts, embedded files): one larger than the limit is refused, not
+// cut, and what is read holds about the file's size, not the limit's.
+TEST(Readers, AWholeFileIsReadUpToItsLimit) {
+  testing_support::TempDir dir;
+  constexpr qint64 kLimit = qint64(64) << 20;
+  struct Case {
+    const char *name;
+    qint64 size;
+    qint64 limit;
+    bool read;
+  } cases[] = {
+      {"empty", 0, kLimit, true},
+      {"small beside a large limit", 3, kLimit, true},
+      {"at the limit", 4096, 4096, true},
+      {"a byte past the limit", 4097, 4096, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray content(qsizetype(c.size), '\0');
+    for (qsizetype i = 0; i < content.size(); ++i) content[i] = char('a' + i % 26);
+    ASSERT_TRUE(dir.write(QStringLiteral("whole.bin"), content));
+    QByteArray bytes("before");
+    QString error;
+    EXPECT_EQ(ReadWholeFile(dir.file(QStringLiteral("whole.bin")), c.limit, &bytes, &error), c.read);
+    if (c.read) {
+      EXPECT_EQ(bytes, content);
+      EXPECT_TRUE(error.isEmpty());
+      EXPECT_LT(bytes.capacity(), 2 * c.size + 4096) << "memory reserved for the whole limit";
+    } else {
+      EXPECT_TRUE(bytes.isEmpty() || bytes == "before");
+      EXPECT_TRUE(error.contains(QStringLiteral("larger than"))) << error.toStdString();
+    }
+  }
+  QByteArray bytes;
+  QString error;
+  EXPECT_FALSE(ReadWholeFile(dir.path(), kLimit, &bytes, &error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 // Every report of a reader names the file it came from, the libraries' own messages included.

@@ -10,8 +10,10 @@
 #include "core/app.h"
 #include "core/render.h"
 #include "core/thumbnail.h"
+#include "imaging/codecsettings.h"
 #include "publishing/convert.h"
 #include "resources/ids.h"
+#include "tests/core/albumfixtures.h"
 #include "tests/publishing/exporttest.h"
 
 using namespace export_test;
@@ -162,6 +164,24 @@ TEST_F(ConvertTest, AFailureOrAStopEndsTheRunAfterThePictureBeforeIt) {
   EXPECT_FALSE(Run(1));
   EXPECT_EQ(converted, 2);
   EXPECT_EQ(reporter.Last(), theApp.LoadString(ids::IDS_CONV_DONE));
+}
+
+TEST_F(ConvertTest, APartlyDecodedPictureIsConvertedOnlyWhenTheSettingKeepsIt) {
+  const QByteArray jpeg = album_fixtures::JpegFailingAfterItsHeader();
+  ASSERT_FALSE(jpeg.isEmpty());
+  ASSERT_TRUE(pictures.write(QStringLiteral("damaged.jpg"), jpeg));
+  ASSERT_NE(album->AddPictureFile(pictures.file(QStringLiteral("damaged.jpg")), true), nullptr);
+  const CodecSettings saved = codecSettings();
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    QDir(out.path()).removeRecursively();
+    codecSettings().keepPartialJpeg = keep;
+    EXPECT_EQ(Run(2), keep);
+    EXPECT_EQ(converted, keep ? 1 : 0);
+    EXPECT_EQ(QFileInfo::exists(out.file(QStringLiteral("damaged.png"))), keep);
+    if (keep) EXPECT_EQ(Result(QStringLiteral("damaged.png")).size(), QSize(48, 32));
+  }
+  codecSettings() = saved;
 }
 
 TEST_F(ConvertTest, PicturesSharingATargetAreConvertedInTheAlbumsOrder) {

@@ -67,6 +67,13 @@ void InstallCommonHooks() {
   InstallScriptWindow();
 }
 
+namespace {
+
+// Connecting to the session bus and reading the system's fonts wait on another process and on
+// files, and the toolbar's images and the program's icon take a while to draw and to read: both
+// programs start them on workers, once the toolkit is up, beside the building of the main window,
+// which finds them ready. The fonts' worker first waits for fontSetup (the system's font set-up,
+// read while the toolkit started).
 void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
   PrepareIconsInBackground();
   // The fonts only where the platform reads them on any thread.
@@ -80,11 +87,13 @@ void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
   // keeps what it found for every thread: the window's first measure finds it done.
   if (threadedFonts)
     QThreadPool::globalInstance()->start([fontSetup] {
-      if (fontSetup.valid()) fontSetup.wait();
+      fontSetup.wait();
       QFontDatabase::families();
       QFontMetrics(QGuiApplication::font()).boundingRect(QStringLiteral("Info"));
     });
 }
+
+}  // namespace
 
 int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
                bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {

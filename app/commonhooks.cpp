@@ -95,8 +95,8 @@ void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
 
 }  // namespace
 
-int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
-               bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {
+int ProgramMain(int &argc, char **argv, const char *name, void (*installHooks)(),
+                bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {
   MarkTiming("main");
   // The toolkit's start mostly waits on the display server. Meanwhile, each on a thread of its
   // own: the program's own texts, which every step after it reads, and the system's font set-up

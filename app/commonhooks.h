@@ -13,5 +13,5 @@ void InstallCommonHooks();
 // The whole run of either program, from main: the toolkit, the program's hooks (installHooks),
 // the start-up (initInstance, false when the program cannot start), the message loop and the exit
 // (exitInstance, which gives the exit code). `name` begins the program's messages on the error output.
-int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
-               bool (*initInstance)(const QStringList &arguments), int (*exitInstance)());
+int ProgramMain(int &argc, char **argv, const char *name, void (*installHooks)(),
+                bool (*initInstance)(const QStringList &arguments), int (*exitInstance)());

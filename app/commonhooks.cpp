@@ -81,7 +81,7 @@ void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
   const bool threadedFonts = platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
                              platform == QLatin1String("offscreen");
   // Each on a worker of its own: the bus is wanted first (the automation server registers on it
-  // before the window is made).
+  // as soon as the window is made).
   QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
   // Measuring a text once matches the application's font against the system's (fontconfig) and
   // keeps what it found for every thread: the window's first measure finds it done.

@@ -67,6 +67,13 @@ void InstallCommonHooks() {
   InstallScriptWindow();
 }
 
+namespace {
+
+// Connecting to the session bus and reading the system's fonts wait on another process and on
+// files, and the toolbar's images and the program's icon take a while to draw and to read: both
+// programs start them on workers, once the toolkit is up, beside the building of the main window,
+// which finds them ready. The fonts' worker first waits for fontSetup (the system's font set-up,
+// read while the toolkit started).
 void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
   PrepareIconsInBackground();
   // The fonts only where the platform reads them on any thread.
@@ -74,20 +81,22 @@ void PrepareStartInBackground(const std::shared_future<void> &fontSetup) {
   const bool threadedFonts = platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
                              platform == QLatin1String("offscreen");
   // Each on a worker of its own: the bus is wanted first (the automation server registers on it
-  // before the window is made).
+  // as soon as the window is made).
   QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
   // Measuring a text once matches the application's font against the system's (fontconfig) and
   // keeps what it found for every thread: the window's first measure finds it done.
   if (threadedFonts)
     QThreadPool::globalInstance()->start([fontSetup] {
-      if (fontSetup.valid()) fontSetup.wait();
+      fontSetup.wait();
       QFontDatabase::families();
       QFontMetrics(QGuiApplication::font()).boundingRect(QStringLiteral("Info"));
     });
 }
 
-int RunProgram(int &argc, char **argv, const char *name, void (*installHooks)(),
-               bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {
+}  // namespace
+
+int ProgramMain(int &argc, char **argv, const char *name, void (*installHooks)(),
+                bool (*initInstance)(const QStringList &arguments), int (*exitInstance)()) {
   MarkTiming("main");
   // The toolkit's start mostly waits on the display server. Meanwhile, each on a thread of its
   // own: the program's own texts, which every step after it reads, and the system's font set-up

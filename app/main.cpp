@@ -11,5 +11,5 @@ int exitInstance() { return theApp.ExitInstance(); }
 }  // namespace
 
 int main(int argc, char **argv) {
-  return RunProgram(argc, argv, "Quirvel", InstallProgramHooks, initInstance, exitInstance);
+  return ProgramMain(argc, argv, "Quirvel", InstallProgramHooks, initInstance, exitInstance);
 }

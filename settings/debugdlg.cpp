@@ -18,10 +18,10 @@
 #include "core/services.h"
 #include "imaging/libraryversions.h"
 #include "resources/ids.h"
-#include "windows/controls/reportlistbox.h"
-#include "windows/ctrlid.h"
 #include "slideshow/media/mediamodule.h"
 #include "slideshow/mediamoduleloader.h"
+#include "windows/controls/reportlistbox.h"
+#include "windows/ctrlid.h"
 
 namespace {
 

@@ -209,7 +209,6 @@ CSetupQPXPage::CSetupQPXPage() : CSetupPage(ids::IDD_SETUP_QPX) {
   m_description = Control(PlainTextLabel(QString(), this), 1214, "description");
   m_description->setWordWrap(true);
   m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_description->setTextFormat(Qt::PlainText);
   m_namePath = Control(new QLineEdit(this), 1294, "namePath");
   m_namePath->setReadOnly(true);
   m_add = Control(new QPushButton(QStringLiteral("&Add..."), this), 1212, "add");

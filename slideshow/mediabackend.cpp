@@ -61,7 +61,6 @@ MediaBackend *SetMediaBackend(MediaBackend *backend) {
   return previous;
 }
 
-
 MediaError CheckMediaFile(const QString &path, QString *text) {
   const QFileInfo info(path);
   if (path.isEmpty() || !info.exists()) {

@@ -1,7 +1,7 @@
 // The state of the lock keys that the status bar's indicator panes show (CAP, NUM, SCRL), those
-// panes, and the idle message pane beside them. The toolkit does not report lock states, so they are read from the keyboard LEDs the kernel lists
-// under /sys/class/leds; a machine without such LEDs reports the state as unknown. Tests install
-// a reader of their own.
+// panes, and the idle message pane beside them. The toolkit does not report lock states, so they
+// are read from the keyboard LEDs the kernel lists under /sys/class/leds; a machine without such
+// LEDs reports the state as unknown. Tests install a reader of their own.
 #pragma once
 
 #include <array>

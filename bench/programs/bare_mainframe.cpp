@@ -111,7 +111,6 @@ class Window : public bare::MarkedWindow {
     if (viewer) setCentralWidget(new QWidget(this));
     else setCentralWidget(new QMdiArea(this));
   }
-
 };
 
 }  // namespace

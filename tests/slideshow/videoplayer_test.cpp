@@ -32,7 +32,6 @@
 #include "slideshow/media/mediahost.h"
 #include "slideshow/media/videoplayer.h"
 #include "slideshow/mediamoduleloader.h"
-#include "slideshow/slideshowmedia.h"
 #include "tests/slideshow/videoclips.h"
 #include "tests/slideshow/mediashowfixture.h"
 #include "tests/support/testsupport.h"

@@ -8,5 +8,5 @@ void installHooks() { InstallViewerHooks(); }
 }  // namespace
 
 int main(int argc, char **argv) {
-  return RunProgram(argc, argv, "QuirvelViewer", installHooks, viewer::InitInstance, viewer::ExitInstance);
+  return ProgramMain(argc, argv, "QuirvelViewer", installHooks, viewer::InitInstance, viewer::ExitInstance);
 }

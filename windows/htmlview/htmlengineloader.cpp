@@ -17,7 +17,6 @@
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
-
 namespace {
 
 struct EngineState {
@@ -37,7 +36,6 @@ QString ReadSmallFile(const QString &path) {
   if (!file.open(QIODevice::ReadOnly)) return QString();
   return QString::fromLatin1(file.read(64)).trimmed();
 }
-
 
 // The engine draws through a graphics context shared with the toolkit's, which a program that
 // links the engine makes at its start. Made here instead, when the first page is shown; where the

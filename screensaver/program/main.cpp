@@ -8,6 +8,10 @@
 #include "windows/toolbaricons.h"
 
 int main(int argc, char **argv) {
+  // Every position the mouse reports counts: while the saver waits on the main program, the
+  // toolkit would otherwise merge the moves it holds into one, and a move away from where the
+  // mouse first stood could be taken for that first position and end nothing.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("quirvel-screensaver"));
   QApplication::setWindowIcon(ApplicationIcon());

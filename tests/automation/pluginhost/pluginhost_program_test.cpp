@@ -56,15 +56,6 @@ class Receiver : public QObject {
   QList<std::uint32_t> received;
 };
 
-class PaintCounter : public QObject {
- public:
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-  int paints = 0;
-};
-
 class PluginProgram : public fs_test::FullScreenShow {
  protected:
   void SetUp() override {
@@ -287,7 +278,7 @@ TEST_F(PluginProgram, AStereoShowSwitchesTheDisplayAsTheStereoPluginsModeSays) {
     EXPECT_EQ(fake.attached, w);
 
     // The driver's repaint message repaints the window when its parameters say so.
-    PaintCounter counter;
+    testing_support::PaintCounter counter;
     w->installEventFilter(&counter);
     const struct {
       std::uintptr_t wParam;
@@ -295,10 +286,10 @@ TEST_F(PluginProgram, AStereoShowSwitchesTheDisplayAsTheStereoPluginsModeSays) {
       bool repaints;
     } messagesSent[] = {{0, 0, true}, {0, 0xFFFF, true}, {1, 0, false}, {0, 0x10000, false}};
     for (const auto &m : messagesSent) {
-      counter.paints = 0;
+      counter.count = 0;
       ASSERT_TRUE(fake.PostRepaint(m.wParam, m.lParam));
       QCoreApplication::sendPostedEvents(w);
-      EXPECT_EQ(counter.paints > 0, m.repaints) << m.wParam << " " << m.lParam;
+      EXPECT_EQ(counter.count > 0, m.repaints) << m.wParam << " " << m.lParam;
     }
     w->removeEventFilter(&counter);
 
